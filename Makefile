@@ -1,0 +1,53 @@
+# The two commands of the README:
+#   make run    installs what is missing, builds, starts the program with --demo
+#               (on a machine with no display: a screenshot, then it quits)
+#   make test   installs what is missing, builds, runs every test
+# and, on demand: make bench (the benchmarks), make asan (tests under the
+# address and undefined-behaviour sanitizers).
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+SHOT       ?= $(BUILD)/orvel-rack-demo.png
+PROGRAM    := $(BUILD)/bin/Orvel Rack
+XVFB       := xvfb-run -a -s "-screen 0 1920x1080x24"
+
+.PHONY: all deps configure build run test bench asan clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -n "$$DISPLAY" ]; then \
+		"$(PROGRAM)" --demo; \
+	else \
+		echo "No display: running on a virtual one and writing a screenshot to $(SHOT)"; \
+		$(XVFB) "$(PROGRAM)" --demo --shot "$(abspath $(SHOT))" 4 && echo "Screenshot: $(abspath $(SHOT))"; \
+	fi
+
+test: build
+	$(XVFB) ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; "$$b" || exit 1; done
+
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON
+
+asan: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+		$(XVFB) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --timeout 900
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,139 @@
+#include "app/TarvikApplication.h"
+
+#include "app/SettingsFile.h"
+
+#include <iostream>
+
+namespace tarvik
+{
+
+bool TarvikApplication::moreThanOneInstanceAllowed()
+{
+    // JUCE's single-instance lock would swallow a sandbox child silently.
+    return getCommandLineParameters().contains ("tarvik-sandbox");
+}
+
+void TarvikApplication::initialise (const juce::String& commandLine)
+{
+    const auto options = parseCommandLine (commandLine);
+
+    for (const auto& warning : options.warnings)
+        std::cerr << warning << std::endl;
+
+    if (options.sandboxChild)
+    {
+        startSandboxChild (commandLine);
+        return;
+    }
+
+    openSettings();
+    openMainWindow();
+    scheduleScreenshot (options);
+}
+
+void TarvikApplication::startSandboxChild (const juce::String& commandLine)
+{
+    sandboxChild = true;
+    sandboxWorker = sandbox::startSandboxWorker (commandLine, [] { juce::JUCEApplicationBase::quit(); });
+
+    if (sandboxWorker == nullptr)
+        quit();
+}
+
+void TarvikApplication::openSettings()
+{
+    auto options = makeSettingsOptions();
+    juce::String error;
+
+    if (! migrateLegacySettings (options, error))
+        std::cerr << error << std::endl;
+
+    settings.setStorageParameters (options);
+    appDataFolder = options.getDefaultFile().getParentDirectory();
+
+    if (! appDataFolder.createDirectory())
+        std::cerr << "Couldn't create the folder " << appDataFolder.getFullPathName() << "." << std::endl;
+}
+
+void TarvikApplication::openMainWindow()
+{
+    AppContext context;
+    context.settings = settings.getUserSettings();
+    context.appDataFolder = appDataFolder;
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), juce::Colour (0xff15171a), context);
+}
+
+void TarvikApplication::scheduleScreenshot (const CommandLineOptions& options)
+{
+    if (! options.shot)
+        return;
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.shotPath);
+    juce::Timer::callAfterDelay (options.shotSeconds * 1000, [this, file] { takeScreenshot (file); });
+}
+
+bool TarvikApplication::writeScreenshot (juce::Component& component, const juce::File& file)
+{
+    if (file.exists() && ! file.deleteFile())
+        return false;
+
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    juce::FileOutputStream stream (file, 16384);
+
+    if (! stream.openedOk())
+        return false;
+
+    juce::PNGImageFormat png;
+
+    if (! png.writeImageToStream (image, stream))
+        return false;
+
+    stream.flush();
+    return stream.getStatus().wasOk();
+}
+
+void TarvikApplication::takeScreenshot (const juce::File& file)
+{
+    auto* content = mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
+
+    if (content == nullptr || ! writeScreenshot (*content, file))
+    {
+        std::cerr << "Couldn't write the screenshot to " << file.getFullPathName() << "." << std::endl;
+        setApplicationReturnValue (1);
+    }
+
+    quit();
+}
+
+void TarvikApplication::shutdown()
+{
+    if (sandboxChild)
+    {
+        sandboxWorker.reset();
+        return;
+    }
+
+    if (mainWindow != nullptr)
+        if (auto* content = mainWindow->getMainComponent())
+            content->autosaveSession();
+
+    mainWindow.reset();
+
+    if (auto* userSettings = settings.getUserSettings())
+        userSettings->saveIfNeeded();
+}
+
+void TarvikApplication::systemRequestedQuit()
+{
+    if (sandboxChild)
+        return;
+
+    quit();
+}
+
+void TarvikApplication::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+}
+
+} // namespace tarvik

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/CommandLine.h"
+#include "mainwindow/MainWindow.h"
+#include "plugins/SandboxWorker.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tarvik
+{
+
+/** The process: decides between main application and sandbox child, owns the
+    settings, the window and (later) the engine, and starts and stops them in
+    a fixed order. Made by the framework; every call is on the message thread. */
+class TarvikApplication final : public juce::JUCEApplication,
+                                public juce::ChangeListener
+{
+public:
+    static constexpr const char* applicationName = "Orvel Rack";
+    static constexpr const char* applicationVersion = "0.28.0";
+
+    TarvikApplication() = default;
+
+    const juce::String getApplicationName() override { return applicationName; }
+    const juce::String getApplicationVersion() override { return applicationVersion; }
+
+    /** True only for a sandbox child, so children run side by side while the
+        main application stays single. */
+    bool moreThanOneInstanceAllowed() override;
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String&) override {}
+    void systemRequestedQuit() override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
+
+    /** Writes a PNG of the component's whole area, children included, to file,
+        replacing it. Returns false when the file could not be written. */
+    static bool writeScreenshot (juce::Component& component, const juce::File& file);
+
+private:
+    void startSandboxChild (const juce::String& commandLine);
+    void openSettings();
+    void openMainWindow();
+    void scheduleScreenshot (const CommandLineOptions& options);
+    void takeScreenshot (const juce::File& file);
+
+    juce::ApplicationProperties settings;
+    juce::File appDataFolder;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<sandbox::SandboxWorker> sandboxWorker;
+    bool sandboxChild = false;
+};
+
+} // namespace tarvik

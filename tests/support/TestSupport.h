@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace tarvik::test
+{
+
+/** Runs the message loop until condition() holds or timeoutMs passes.
+    Returns whether the condition held. Call from the message thread. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+/** Runs the message loop for about the given time. */
+void pumpFor (int milliseconds);
+
+/** Paints a component (and its children) into an image of its size, at
+    scale 1, without putting it on the desktop; works with no display. */
+juce::Image renderComponent (juce::Component& component);
+
+/** True when a real window can be put on the desktop (an X display is set).
+    Tests that need one skip themselves visibly without it. */
+bool haveDisplay();
+
+/** The folder holding the test VST3 bundles, "<Name>.vst3". */
+juce::File testPluginFolder();
+
+/** The bundle of one test plug-in, for example testPluginBundle ("OrvelTestGain"). */
+juce::File testPluginBundle (const juce::String& name);
+
+/** The build tree and the source tree, for tests that run programs or read
+    fixtures. */
+juce::File buildFolder();
+juce::File sourceFolder();
+
+/** A fresh, empty folder deleted with everything in it at the end of scope. */
+class ScopedTempFolder
+{
+public:
+    ScopedTempFolder();
+    ~ScopedTempFolder();
+
+    const juce::File& get() const noexcept { return folder; }
+    juce::File file (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+
+private:
+    juce::File folder;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedTempFolder)
+};
+
+/** Sets an environment variable for the scope and puts the old value back. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* name, const juce::String& value);
+    ~ScopedEnvironment();
+
+private:
+    juce::String name, oldValue;
+    bool hadValue = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedEnvironment)
+};
+
+} // namespace tarvik::test
+
+/** Skips the test visibly when no display is there for a real window. */
+#define ORVEL_REQUIRE_DISPLAY()                                                     \
+    do {                                                                            \
+        if (! tarvik::test::haveDisplay())                                          \
+            GTEST_SKIP() << "needs a display for a real window (run under xvfb-run)"; \
+    } while (false)
