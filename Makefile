@@ -12,7 +12,7 @@ SHOT       ?= $(BUILD)/orvel-rack-demo.png
 PROGRAM    := $(BUILD)/bin/Orvel Rack
 XVFB       := xvfb-run -a -s "-screen 0 1920x1080x24"
 
-.PHONY: all deps configure build run test bench asan clean
+.PHONY: all deps configure build run test bench asan clean fuzz
 
 all: build
 
@@ -49,5 +49,15 @@ asan: deps $(ASAN_BUILD)/build.ninja
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		$(XVFB) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --timeout 900
 
+# On demand: the OSC decoder under libFuzzer (clang), for FUZZ_SECONDS.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) --target fuzz_osc_decoder -j $(JOBS)
+	mkdir -p $(FUZZ_BUILD)/fuzz-corpus
+	$(FUZZ_BUILD)/tests/desks/fuzz_osc_decoder -max_total_time=$(FUZZ_SECONDS) -max_len=2048 \
+		$(FUZZ_BUILD)/fuzz-corpus tests/desks/fuzz-corpus
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,91 @@
+#include "desks/DeskDiscovery.h"
+#include "desks/DeskDrivers.h"
+#include "desks/DeskPlanApply.h"
+
+namespace tarvik::remote
+{
+namespace
+{
+/** The WING driver: reaches the desk over its USB audio ("USB") or its option
+    card ("MOD"). Holds only that link word; made by makeDesk, owned by the
+    view that asked for it; see Desk for threads. */
+class WingDesk final : public Desk
+{
+public:
+    explicit WingDesk (juce::String linkToUse) : link (std::move (linkToUse)) {}
+
+    bool isCard() const { return link == "MOD"; }
+
+    juce::String getName() const override { return isCard() ? "WING card" : "WING"; }
+    juce::String getKey() const override { return isCard() ? "wingcard" : "wing"; }
+    int getPort() const override { return 2223; }
+    int getMaxChannels() const override { return 40; }
+
+    juce::Array<int> getChannelChoices() const override
+    {
+        juce::Array<int> choices;
+        for (int n = 1; n <= 40; ++n)
+            choices.add (n);
+        return choices;
+    }
+
+    juce::String getLinkName() const override { return isCard() ? "Card" : "USB"; }
+
+    juce::String getSetupText() const override
+    {
+        juce::String text ("Each mic stays the channel's Main source. Orvel Rack becomes its Alt source, and the WING switches to Alt.");
+        if (isCard())
+            text << " Audio goes over the option card: route the card and this computer to each other in SoundGrid Studio (or Dante Controller).";
+        return text;
+    }
+
+    juce::String getUndoText() const override { return "On the WING: SETUP > Audio > Input Select > Main."; }
+    juce::String getNetworkHint() const override { return "on the WING: SETUP > Network"; }
+
+    std::vector<DeskFound> discover (int timeoutMs, const juce::String& extraAddress) const override
+    {
+        return discoverWings (timeoutMs, extraAddress);
+    }
+
+    bool readState (OscLink&, juce::ValueTree&, juce::String& error, const std::function<void (float)>&) const override
+    {
+        error = "Reading a WING is not available in this version.";
+        return false;
+    }
+
+    int getChannelsSetUp (const juce::ValueTree&) const override { return 0; }
+    bool isSwitched (const juce::ValueTree& state) const override { return (int) state.getProperty ("altsw", 0) == 1; }
+    juce::String getSwitchAddress() const override { return "/io/altsw"; }
+    DeskPlan makeSetupPlan (const juce::ValueTree&, int) const override { return {}; }
+    bool isSwitchOnly (const DeskPlan&) const override { return false; }
+
+    DeskPlan makeSwitchPlan (const juce::ValueTree&, int, bool through) const override
+    {
+        DeskPlan plan;
+        plan.add ("/io/altsw", OscArg::ofInt (through ? 1 : 0));
+        return plan;
+    }
+
+    DeskPlan makeRestorePlan (const juce::ValueTree&, const juce::ValueTree&) const override { return {}; }
+
+    bool applyPlan (OscLink& oscLink, DeskPlan& plan, const juce::ValueTree&, juce::StringArray& failures,
+                    const std::function<void (float)>& progress) const override
+    {
+        return applyDeskPlan (oscLink, plan, failures, progress);
+    }
+
+    std::vector<wing::Strip> getDeskChannels (const juce::ValueTree&, juce::StringArray&) const override { return {}; }
+    DeskPlan checkRouting (const juce::ValueTree&, const std::vector<wing::Strip>&) const override { return {}; }
+    std::map<int, juce::String> getReturnMap (const juce::ValueTree&) const override { return {}; }
+
+private:
+    juce::String link;
+};
+} // namespace
+
+std::unique_ptr<Desk> drivers::makeWingDesk (juce::String link)
+{
+    return std::make_unique<WingDesk> (std::move (link));
+}
+
+} // namespace tarvik::remote

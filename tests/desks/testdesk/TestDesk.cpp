@@ -1,0 +1,301 @@
+#include "TestDesk.h"
+
+#include <cstring>
+
+namespace tarvik::test
+{
+
+using remote::OscArg;
+using remote::OscMessage;
+
+class TestDesk::Worker : public juce::Thread
+{
+public:
+    explicit Worker (TestDesk& d) : juce::Thread ("Test desk"), desk (d) {}
+
+    void run() override
+    {
+        char buffer[4096];
+        while (! threadShouldExit())
+        {
+            if (desk.socket.waitUntilReady (true, 20) != 1)
+                continue;
+            juce::String senderIp;
+            int senderPort = 0;
+            const auto got = desk.socket.read (buffer, (int) sizeof (buffer), false, senderIp, senderPort);
+            if (got > 0)
+                desk.handle (buffer, got, senderIp, senderPort);
+        }
+    }
+
+private:
+    TestDesk& desk;
+};
+
+TestDesk::TestDesk()
+{
+    // Loopback only: a test desk must never be reachable from, or talk to,
+    // anything but this machine.
+    running = socket.bindToPort (0, "127.0.0.1") && otherSocket.bindToPort (0, "127.0.0.1");
+    port = socket.getBoundPort();
+    if (running)
+    {
+        worker = std::make_unique<Worker> (*this);
+        worker->startThread();
+    }
+}
+
+TestDesk::~TestDesk()
+{
+    if (worker != nullptr)
+        worker->stopThread (2000);
+    socket.shutdown();
+    otherSocket.shutdown();
+}
+
+void TestDesk::loadTable (const TestDeskTable& t)
+{
+    std::lock_guard<std::mutex> g (lock);
+    for (const auto& [address, args] : t)
+        table[address] = args;
+}
+
+void TestDesk::setValue (const juce::String& address, const OscArg& value)
+{
+    std::lock_guard<std::mutex> g (lock);
+    table[address] = { value };
+}
+
+void TestDesk::setReply (const juce::String& address, std::vector<OscArg> arguments)
+{
+    std::lock_guard<std::mutex> g (lock);
+    table[address] = std::move (arguments);
+}
+
+void TestDesk::removeAddress (const juce::String& address)
+{
+    std::lock_guard<std::mutex> g (lock);
+    table.erase (address);
+}
+
+std::optional<OscArg> TestDesk::getValue (const juce::String& address) const
+{
+    std::lock_guard<std::mutex> g (lock);
+    const auto it = table.find (address);
+    if (it == table.end() || it->second.empty())
+        return std::nullopt;
+    return it->second.front();
+}
+
+TestDeskTable TestDesk::getTable() const
+{
+    std::lock_guard<std::mutex> g (lock);
+    return table;
+}
+
+void TestDesk::setWriteRule (WriteRule rule)
+{
+    std::lock_guard<std::mutex> g (lock);
+    writeRule = std::move (rule);
+}
+
+void TestDesk::neverAnswer (const juce::String& address)
+{
+    std::lock_guard<std::mutex> g (lock);
+    silentAddresses.insert (address);
+}
+
+void TestDesk::goSilentAfterQueries (int k)
+{
+    std::lock_guard<std::mutex> g (lock);
+    queriesLeft = juce::jmax (0, k);
+}
+
+void TestDesk::ignoreWritesTo (const juce::String& address)
+{
+    std::lock_guard<std::mutex> g (lock);
+    ignoredWrites.insert (address);
+}
+
+void TestDesk::setReplyDelayMs (int ms)
+{
+    std::lock_guard<std::mutex> g (lock);
+    replyDelayMs = juce::jmax (0, ms);
+}
+
+void TestDesk::answerIntsAsText (bool shouldAnswerAsText)
+{
+    std::lock_guard<std::mutex> g (lock);
+    intsAsText = shouldAnswerAsText;
+}
+
+void TestDesk::answerIntsAsFloat (bool shouldAnswerAsFloat)
+{
+    std::lock_guard<std::mutex> g (lock);
+    intsAsFloat = shouldAnswerAsFloat;
+}
+
+void TestDesk::answerOtherAddressFirst (const juce::String& otherAddress)
+{
+    std::lock_guard<std::mutex> g (lock);
+    otherAddressFirst = otherAddress;
+}
+
+void TestDesk::answerFromOtherSocket (bool shouldUseOtherSocket)
+{
+    std::lock_guard<std::mutex> g (lock);
+    fromOtherSocket = shouldUseOtherSocket;
+}
+
+void TestDesk::setWingDiscoveryAnswer (const juce::String& text)
+{
+    std::lock_guard<std::mutex> g (lock);
+    wingAnswer = text;
+}
+
+void TestDesk::setAnswerRepeats (int times)
+{
+    std::lock_guard<std::mutex> g (lock);
+    answerRepeats = juce::jmax (1, times);
+}
+
+std::vector<TestDeskDatagram> TestDesk::getLog() const
+{
+    std::lock_guard<std::mutex> g (lock);
+    return log;
+}
+
+juce::StringArray TestDesk::getUnknownAddresses() const
+{
+    std::lock_guard<std::mutex> g (lock);
+    return unknown;
+}
+
+int TestDesk::countQueries (const juce::String& address) const
+{
+    std::lock_guard<std::mutex> g (lock);
+    int n = 0;
+    for (const auto& d : log)
+        n += (d.decoded && d.message.address == address && d.message.arguments.empty()) ? 1 : 0;
+    return n;
+}
+
+int TestDesk::countQueries() const
+{
+    std::lock_guard<std::mutex> g (lock);
+    int n = 0;
+    for (const auto& d : log)
+        n += (d.decoded && d.message.arguments.empty()) ? 1 : 0;
+    return n;
+}
+
+int TestDesk::countSets (const juce::String& address) const
+{
+    std::lock_guard<std::mutex> g (lock);
+    int n = 0;
+    for (const auto& d : log)
+        n += (d.decoded && d.message.address == address && ! d.message.arguments.empty()) ? 1 : 0;
+    return n;
+}
+
+void TestDesk::clearLog()
+{
+    std::lock_guard<std::mutex> g (lock);
+    log.clear();
+    unknown.clear();
+}
+
+OscArg TestDesk::typed (const OscArg& value) const
+{
+    if (value.type == 'i' && intsAsText)
+        return OscArg::ofText (juce::String (value.intValue));
+    if (value.type == 'i' && intsAsFloat)
+        return OscArg::ofFloat ((float) value.intValue);
+    return value;
+}
+
+void TestDesk::handle (const char* data, int size, const juce::String& senderIp, int senderPort)
+{
+    std::vector<OscMessage> answers;
+    int delayMs = 0, repeats = 1;
+    bool fromOther = false;
+    {
+        std::lock_guard<std::mutex> g (lock);
+        TestDeskDatagram entry;
+        entry.timeMs = juce::Time::getMillisecondCounterHiRes();
+        entry.senderIp = senderIp;
+        entry.senderPort = senderPort;
+        entry.bytes.append (data, (size_t) size);
+        entry.decoded = remote::decodeOscPacket (data, (size_t) size, entry.message);
+        log.push_back (entry);
+        delayMs = replyDelayMs;
+        repeats = answerRepeats;
+        fromOther = fromOtherSocket;
+
+        if (! entry.decoded)
+        {
+            if (size == 5 && std::memcmp (data, "WING?", 5) == 0 && wingAnswer.isNotEmpty())
+            {
+                const auto text = wingAnswer;
+                for (int i = 0; i < repeats; ++i)
+                    socket.write (senderIp, senderPort, text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+            }
+            return;
+        }
+
+        const auto& m = entry.message;
+        const auto it = table.find (m.address);
+        if (it == table.end())
+        {
+            unknown.add (m.address);
+            return;
+        }
+
+        if (! m.arguments.empty())
+        {
+            // A set: stored unless this address ignores writes; never echoed.
+            if (ignoredWrites.count (m.address) == 0)
+            {
+                it->second = { m.arguments.front() };
+                if (writeRule)
+                    writeRule (table, m.address, m.arguments.front());
+            }
+            return;
+        }
+
+        if (queriesLeft == 0 || silentAddresses.count (m.address) > 0)
+            return;
+        if (queriesLeft > 0)
+            --queriesLeft;
+
+        if (otherAddressFirst.isNotEmpty())
+        {
+            OscMessage other;
+            other.address = otherAddressFirst;
+            const auto o = table.find (otherAddressFirst);
+            other.arguments.push_back (o != table.end() && ! o->second.empty() ? typed (o->second.front()) : OscArg::ofInt (0));
+            answers.push_back (other);
+        }
+
+        OscMessage answer;
+        answer.address = m.address;
+        for (const auto& a : it->second)
+            answer.arguments.push_back (typed (a));
+        answers.push_back (answer);
+    }
+
+    if (delayMs > 0)
+        juce::Thread::sleep (delayMs);
+    for (const auto& a : answers)
+        reply (a, senderIp, senderPort, fromOther, repeats);
+}
+
+void TestDesk::reply (const OscMessage& message, const juce::String& ip, int toPort, bool fromOther, int repeats)
+{
+    const auto packet = remote::encodeOscPacket (message);
+    auto& out = fromOther ? otherSocket : socket;
+    for (int i = 0; i < repeats; ++i)
+        out.write (ip, toPort, packet.getData(), (int) packet.getSize());
+}
+
+} // namespace tarvik::test

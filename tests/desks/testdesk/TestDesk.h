@@ -1,0 +1,124 @@
+#pragma once
+
+#include "desks/OscMessage.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace tarvik::test
+{
+
+/** The values a test desk holds: address to reply arguments (one correctly
+    typed value for a desk parameter; more for replies such as "/xinfo"). A
+    desk family's table is built in its own file (WingTable.cpp, and an X32
+    table beside it) and loaded into a TestDesk. */
+using TestDeskTable = std::map<juce::String, std::vector<remote::OscArg>>;
+
+/** One datagram the test desk received, with its arrival time. */
+struct TestDeskDatagram
+{
+    double timeMs = 0;          // juce::Time::getMillisecondCounterHiRes at arrival
+    juce::String senderIp;
+    int senderPort = 0;
+    bool decoded = false;       // it was an OSC message
+    remote::OscMessage message; // when decoded
+    juce::MemoryBlock bytes;
+};
+
+/** A desk on loopback for tests: a UDP peer on 127.0.0.1 at a free port,
+    run by its own thread, that keeps a table of values and answers like a
+    desk. A query (a message without arguments) of a known address is answered
+    with that address and its value; a set (one argument) changes the value
+    and is never echoed; an unknown address gets no answer and is logged.
+    Every datagram is logged with a time stamp. Fault switches make it lose,
+    delay, mistype or misdirect its answers. Owned by a test; its switches and
+    readers may be called from any thread (one mutex guards the state). */
+class TestDesk
+{
+public:
+    TestDesk();
+    ~TestDesk();
+
+    /** False when no loopback port could be bound (the test should fail). */
+    bool isRunning() const noexcept { return running; }
+    juce::String getIp() const { return "127.0.0.1"; }
+    int getPort() const noexcept { return port; }
+
+    // The model ---------------------------------------------------------------
+    void loadTable (const TestDeskTable& table);
+    void setValue (const juce::String& address, const remote::OscArg& value);
+    void setReply (const juce::String& address, std::vector<remote::OscArg> arguments);
+    void removeAddress (const juce::String& address);
+    /** The first argument held for the address, if the address is known. */
+    std::optional<remote::OscArg> getValue (const juce::String& address) const;
+    TestDeskTable getTable() const;
+
+    /** Called on the desk's thread, with the state locked, after a set has
+        changed the table: a family's table uses it for what a write does
+        beyond storing its value. */
+    using WriteRule = std::function<void (TestDeskTable&, const juce::String& address, const remote::OscArg& value)>;
+    void setWriteRule (WriteRule rule);
+
+    // Fault switches -------------------------------------------------------------
+    void neverAnswer (const juce::String& address);
+    /** Answers the first k queries (counted from now on), then none. */
+    void goSilentAfterQueries (int k);
+    void ignoreWritesTo (const juce::String& address);
+    /** Every answer leaves this much later. */
+    void setReplyDelayMs (int ms);
+    /** 'i' values are answered as their decimal text, or as a float. */
+    void answerIntsAsText (bool shouldAnswerAsText);
+    void answerIntsAsFloat (bool shouldAnswerAsFloat);
+    /** Before each answer, an answer for this other address is sent. */
+    void answerOtherAddressFirst (const juce::String& otherAddress);
+    /** Answers leave from a second socket (another port): a stranger's reply. */
+    void answerFromOtherSocket (bool shouldUseOtherSocket);
+
+    // Discovery -------------------------------------------------------------------
+    /** The text answered to the 5 bytes "WING?"; empty: no answer. */
+    void setWingDiscoveryAnswer (const juce::String& text);
+    /** How many times each answer is sent (a desk heard on two targets). */
+    void setAnswerRepeats (int times);
+
+    // The log --------------------------------------------------------------------
+    std::vector<TestDeskDatagram> getLog() const;
+    /** Addresses asked or set that the table does not hold, in arrival order. */
+    juce::StringArray getUnknownAddresses() const;
+    int countQueries (const juce::String& address) const;
+    int countSets (const juce::String& address) const;
+    int countQueries() const;
+    void clearLog();
+
+private:
+    class Worker;
+    void handle (const char* data, int size, const juce::String& senderIp, int senderPort);
+    void reply (const remote::OscMessage& message, const juce::String& ip, int toPort, bool fromOther, int repeats);
+    remote::OscArg typed (const remote::OscArg& value) const;
+
+    mutable std::mutex lock;
+    TestDeskTable table;
+    WriteRule writeRule;
+    std::set<juce::String> silentAddresses, ignoredWrites;
+    int queriesLeft = -1; // -1: no limit
+    int replyDelayMs = 0;
+    bool intsAsText = false, intsAsFloat = false, fromOtherSocket = false;
+    juce::String otherAddressFirst, wingAnswer;
+    int answerRepeats = 1;
+    std::vector<TestDeskDatagram> log;
+    juce::StringArray unknown;
+
+    juce::DatagramSocket socket { false }, otherSocket { false };
+    int port = 0;
+    bool running = false;
+    std::unique_ptr<Worker> worker;
+
+    JUCE_DECLARE_NON_COPYABLE (TestDesk)
+};
+
+} // namespace tarvik::test
