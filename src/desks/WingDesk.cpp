@@ -1,6 +1,7 @@
 #include "desks/DeskDiscovery.h"
 #include "desks/DeskDrivers.h"
 #include "desks/DeskPlanApply.h"
+#include "desks/WingState.h"
 
 namespace tarvik::remote
 {
@@ -47,14 +48,18 @@ public:
         return discoverWings (timeoutMs, extraAddress);
     }
 
-    bool readState (OscLink&, juce::ValueTree&, juce::String& error, const std::function<void (float)>&) const override
+    bool readState (OscLink& oscLink, juce::ValueTree& tree, juce::String& error,
+                    const std::function<void (float)>& progress) const override
     {
-        error = "Reading a WING is not available in this version.";
-        return false;
+        WingState state;
+        if (! readWingState (oscLink, state, error, progress, link))
+            return false;
+        tree = wingStateToTree (state);
+        return true;
     }
 
     int getChannelsSetUp (const juce::ValueTree&) const override { return 0; }
-    bool isSwitched (const juce::ValueTree& state) const override { return (int) state.getProperty ("altsw", 0) == 1; }
+    bool isSwitched (const juce::ValueTree& tree) const override { return wingStateFromTree (tree).altsw == 1; }
     juce::String getSwitchAddress() const override { return "/io/altsw"; }
     DeskPlan makeSetupPlan (const juce::ValueTree&, int) const override { return {}; }
     bool isSwitchOnly (const DeskPlan&) const override { return false; }

@@ -108,7 +108,7 @@ void TestDesk::neverAnswer (const juce::String& address)
 void TestDesk::goSilentAfterQueries (int k)
 {
     std::lock_guard<std::mutex> g (lock);
-    queriesLeft = juce::jmax (0, k);
+    queriesLeft = k < 0 ? -1 : k;
 }
 
 void TestDesk::ignoreWritesTo (const juce::String& address)

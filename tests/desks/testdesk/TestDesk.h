@@ -67,7 +67,8 @@ public:
 
     // Fault switches -------------------------------------------------------------
     void neverAnswer (const juce::String& address);
-    /** Answers the first k queries (counted from now on), then none. */
+    /** Answers the first k queries (counted from now on), then none; a
+        negative k answers again without limit. */
     void goSilentAfterQueries (int k);
     void ignoreWritesTo (const juce::String& address);
     /** Every answer leaves this much later. */
