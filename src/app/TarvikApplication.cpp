@@ -1,6 +1,9 @@
 #include "app/TarvikApplication.h"
 
 #include "app/SettingsFile.h"
+#include "ui/Skins.h"
+#include "ui/Typefaces.h"
+#include "ui/UiKit.h"
 
 #include <iostream>
 
@@ -20,6 +23,8 @@ void TarvikApplication::initialise (const juce::String& commandLine)
     for (const auto& warning : options.warnings)
         std::cerr << warning << std::endl;
 
+    installFontsAndLook();
+
     if (options.sandboxChild)
     {
         startSandboxChild (commandLine);
@@ -27,8 +32,31 @@ void TarvikApplication::initialise (const juce::String& commandLine)
     }
 
     openSettings();
+    restoreSkin();
     openMainWindow();
     scheduleScreenshot (options);
+}
+
+void TarvikApplication::installFontsAndLook()
+{
+    orvelui::initUiKit();
+    lookAndFeel = std::make_unique<orvelui::LookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+}
+
+void TarvikApplication::restoreSkin()
+{
+    // A negative stored index leaves the Dark skin.
+    if (auto* userSettings = settings.getUserSettings())
+        if (const auto skin = userSettings->getIntValue ("skin", 0); skin > 0)
+            orvelui::applySkin (juce::jmin (skin, orvelui::numSkins - 1), *lookAndFeel);
+}
+
+void TarvikApplication::releaseFontsAndLook()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    lookAndFeel.reset();
+    orvelui::releaseTypefaces();
 }
 
 void TarvikApplication::startSandboxChild (const juce::String& commandLine)
@@ -111,6 +139,7 @@ void TarvikApplication::shutdown()
     if (sandboxChild)
     {
         sandboxWorker.reset();
+        releaseFontsAndLook();
         return;
     }
 
@@ -122,6 +151,8 @@ void TarvikApplication::shutdown()
 
     if (auto* userSettings = settings.getUserSettings())
         userSettings->saveIfNeeded();
+
+    releaseFontsAndLook();
 }
 
 void TarvikApplication::systemRequestedQuit()

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "mainwindow/MainWindow.h"
 #include "plugins/SandboxWorker.h"
+#include "ui/LookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,12 +43,16 @@ public:
     static bool writeScreenshot (juce::Component& component, const juce::File& file);
 
 private:
+    void installFontsAndLook();
+    void restoreSkin();
+    void releaseFontsAndLook();
     void startSandboxChild (const juce::String& commandLine);
     void openSettings();
     void openMainWindow();
     void scheduleScreenshot (const CommandLineOptions& options);
     void takeScreenshot (const juce::File& file);
 
+    std::unique_ptr<orvelui::LookAndFeel> lookAndFeel;
     juce::ApplicationProperties settings;
     juce::File appDataFolder;
     std::unique_ptr<MainWindow> mainWindow;

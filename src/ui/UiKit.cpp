@@ -1,0 +1,18 @@
+#include "ui/UiKit.h"
+
+#include "ui/EmbeddedFonts.h"
+#include "ui/Skins.h"
+#include "ui/Theme.h"
+#include "ui/Typefaces.h"
+
+namespace orvelui
+{
+
+void initUiKit()
+{
+    setTypefaceData (embeddedFont (0), embeddedFont (1), embeddedFont (2), embeddedFont (3), embeddedFont (4));
+    skinCallbacks() = [] { tarvik::refreshTheme(); };
+    setSkin (0);
+}
+
+} // namespace orvelui

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace orvelui
+{
+
+/** The kit's start-up step, run first of all by the application (before the
+    look and feel and any window exist): gives the five embedded Inter faces
+    to the typeface table, installs the application's theme refresh as the
+    skin-changed callback and sets skin 0, which fills the palette and the
+    theme. Message thread. */
+void initUiKit();
+
+} // namespace orvelui
