@@ -61,11 +61,13 @@ function(orvel_add_benchmark name)
     set_property(GLOBAL APPEND PROPERTY ORVEL_BENCHMARKS ${name})
 endfunction()
 
-# orvel_add_test_plugin(<Name> CODE <4 chars> SOURCES <file>... [CHANNELS ...])
+# orvel_add_test_plugin(<Name> CODE <4 chars> SOURCES <file>... [MANUFACTURER <text>]
+#                       [DEFINITIONS <NAME=value>...])
 # Builds <Name>.vst3/Contents/x86_64-linux/<Name>.so under the test plug-in
 # folder, with JUCE's VST3 wrapper compiled into the module itself.
+# DEFINITIONS let several plug-ins share one source file.
 function(orvel_add_test_plugin name)
-    cmake_parse_arguments(ARG "SYNTH;MIDI_IN" "CODE;CATEGORY;MANUFACTURER;MANUFACTURER_CODE" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "SYNTH;MIDI_IN" "CODE;CATEGORY;MANUFACTURER;MANUFACTURER_CODE" "SOURCES;DEFINITIONS" ${ARGN})
     if(NOT ARG_CATEGORY)
         set(ARG_CATEGORY "Fx")
     endif()
@@ -110,7 +112,8 @@ function(orvel_add_test_plugin name)
         JucePlugin_VSTUniqueID=JucePlugin_PluginCode
         JucePlugin_Vst3Category="${ARG_CATEGORY}"
         JucePlugin_Vst3ComponentFlags=0
-        JucePlugin_Enable_ARA=0)
+        JucePlugin_Enable_ARA=0
+        ${ARG_DEFINITIONS})
     set(bundle "${ORVEL_TEST_PLUGIN_DIR}/${name}.vst3")
     set_target_properties(${target} PROPERTIES
         PREFIX ""
