@@ -49,15 +49,18 @@ asan: deps $(ASAN_BUILD)/build.ninja
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		$(XVFB) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --timeout 900
 
-# On demand: the OSC decoder under libFuzzer (clang), for FUZZ_SECONDS.
+# On demand: the OSC decoder and the WAV header reader under libFuzzer
+# (clang), for FUZZ_SECONDS each.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) --target fuzz_osc_decoder -j $(JOBS)
-	mkdir -p $(FUZZ_BUILD)/fuzz-corpus
+	cmake --build $(FUZZ_BUILD) --target fuzz_osc_decoder fuzz_wav_header -j $(JOBS)
+	mkdir -p $(FUZZ_BUILD)/fuzz-corpus $(FUZZ_BUILD)/fuzz-corpus-wav
 	$(FUZZ_BUILD)/tests/desks/fuzz_osc_decoder -max_total_time=$(FUZZ_SECONDS) -max_len=2048 \
 		$(FUZZ_BUILD)/fuzz-corpus tests/desks/fuzz-corpus
+	$(FUZZ_BUILD)/tests/recording/fuzz_wav_header -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
+		$(FUZZ_BUILD)/fuzz-corpus-wav
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

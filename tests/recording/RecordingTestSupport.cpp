@@ -1,0 +1,158 @@
+#include "RecordingTestSupport.h"
+
+namespace orvel::test
+{
+
+ToolOutput runTool (const juce::StringArray& arguments, int timeoutMs)
+{
+    ToolOutput out;
+    juce::ChildProcess process;
+
+    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return out;
+
+    out.ran = true;
+    out.text = process.readAllProcessOutput();
+
+    if (process.waitForProcessToFinish (timeoutMs))
+        out.exitCode = (int) process.getExitCode();
+    else
+        process.kill();
+
+    return out;
+}
+
+bool haveTool (const juce::String& name)
+{
+    return runTool ({ "sh", "-c", "command -v " + name }).exitCode == 0;
+}
+
+juce::String ffprobeStreamField (const juce::File& file, const juce::String& field)
+{
+    return runTool ({ "ffprobe", "-v", "error", "-show_entries", "stream=" + field, "-of",
+                      "default=noprint_wrappers=1:nokey=1", file.getFullPathName() })
+        .text.trim();
+}
+
+juce::String ffprobeFormatTag (const juce::File& file, const juce::String& tag)
+{
+    return runTool ({ "ffprobe", "-v", "error", "-show_entries", "format_tags=" + tag, "-of",
+                      "default=noprint_wrappers=1:nokey=1", file.getFullPathName() })
+        .text.trim();
+}
+
+juce::File writeTestTrack (const juce::File& path, int frames, int sampleFormat, const juce::String& name, int sampleRate)
+{
+    TrackHeaderInfo info;
+    info.sampleRate = sampleRate;
+    info.sampleFormat = sampleFormat;
+    info.description = name.toStdString();
+    info.originator = "Orvel Rack";
+    info.originatorReference = "Sunday Service";
+    info.originationDate = "2026-12-20";
+    info.originationTime = "10:30:00";
+    info.timeReference = 123456789;
+
+    TrackFile track;
+    juce::String error;
+    path.getParentDirectory().createDirectory();
+
+    if (! openTrackFile (track, path, info, error))
+        return {};
+
+    std::vector<float> samples ((size_t) frames);
+
+    for (int i = 0; i < frames; ++i)
+        samples[(size_t) i] = (float) ((i % 200) - 100) / 128.0f;
+
+    std::vector<std::uint8_t> bytes ((size_t) frames * bytesPerSampleOf (sampleFormat));
+    encodeSamples (samples.data(), samples.size(), sampleFormat, bytes.data());
+    writeTrackData (track, bytes.data(), bytes.size());
+    closeTrackFile (track);
+    return path;
+}
+
+namespace
+{
+    class CappedFile final : public tarvik::platform::RawFile
+    {
+    public:
+        CappedFile (std::unique_ptr<RawFile> realFile, std::int64_t maxLength) : real (std::move (realFile)), cap (maxLength) {}
+
+        // Like a full disk: the file may not grow past its cap, but bytes
+        // inside it can be overwritten.
+        size_t write (const void* data, size_t bytes) override
+        {
+            auto allowed = bytes;
+
+            if (cap >= 0)
+                allowed = position >= (std::uint64_t) cap ? 0 : (size_t) std::min<std::uint64_t> (bytes, (std::uint64_t) cap - position);
+
+            const auto written = real->write (data, allowed);
+            position += written;
+            return written;
+        }
+
+        size_t read (void* data, size_t bytes) override
+        {
+            const auto n = real->read (data, bytes);
+            position += n;
+            return n;
+        }
+
+        bool seek (std::uint64_t p) override
+        {
+            position = p;
+            return real->seek (p);
+        }
+
+        bool seekToEnd() override
+        {
+            position = (std::uint64_t) std::max<std::int64_t> (0, real->length());
+            return real->seekToEnd();
+        }
+
+        std::int64_t length() override { return real->length(); }
+        bool flush() override { return real->flush(); }
+        bool sync() override { return real->sync(); }
+        bool truncate (std::uint64_t n) override { return real->truncate (n); }
+        bool close() override { return real->close(); }
+        juce::String lastError() const override { return "No space left on device"; }
+
+    private:
+        std::unique_ptr<RawFile> real;
+        std::int64_t cap;
+        std::uint64_t position = 0;
+    };
+} // namespace
+
+std::unique_ptr<tarvik::platform::RawFile> FaultyOpener::open (const juce::File& path, tarvik::platform::RawFile::Mode mode,
+                                                               juce::String& error)
+{
+    if (failOpen)
+    {
+        error = "Permission denied";
+        return {};
+    }
+
+    auto real = tarvik::platform::FileOpener::system().open (path, mode, error);
+    return real == nullptr ? nullptr : std::make_unique<CappedFile> (std::move (real), maxLength);
+}
+
+std::vector<std::uint8_t> readAllBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    auto* p = static_cast<const std::uint8_t*> (block.getData());
+    return std::vector<std::uint8_t> (p, p + block.getSize());
+}
+
+void writeAllBytes (const juce::File& file, const std::vector<std::uint8_t>& bytes)
+{
+    // replaceWithData deletes the file for no bytes; an empty file is a case too.
+    file.deleteFile();
+    file.create();
+    file.appendData (bytes.data(), bytes.size());
+}
+
+} // namespace orvel::test

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "recording/MarkersFile.h"
+#include "recording/TrackFile.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace orvel::test
+{
+
+/** The output of an outside program (sndfile-info, ffprobe, soxi) run on a
+    file, stdout and stderr together; ran is false when it could not start. */
+struct ToolOutput
+{
+    bool ran = false;
+    int exitCode = -1;
+    juce::String text;
+};
+
+ToolOutput runTool (const juce::StringArray& arguments, int timeoutMs = 30000);
+
+/** True when the program is on the PATH. */
+bool haveTool (const juce::String& name);
+
+/** ffprobe's value of one stream field (for example "sample_rate"), or empty. */
+juce::String ffprobeStreamField (const juce::File& file, const juce::String& field);
+
+/** ffprobe's value of one format tag of the file (for example "comment"), or empty. */
+juce::String ffprobeFormatTag (const juce::File& file, const juce::String& tag);
+
+/** A mono track file made with the writer: frames samples of a ramp. */
+juce::File writeTestTrack (const juce::File& path, int frames, int sampleFormat = sampleFormatPcm24,
+                           const juce::String& name = "Vocal", int sampleRate = 48000);
+
+/** Opens real files on a disk that runs out of room: no file it opens can
+    grow past maxLength bytes (writes there come out short), or no file opens
+    at all with failOpen. */
+class FaultyOpener : public tarvik::platform::FileOpener
+{
+public:
+    bool failOpen = false;
+    std::int64_t maxLength = -1; ///< -1 for no limit
+
+    std::unique_ptr<tarvik::platform::RawFile> open (const juce::File& path, tarvik::platform::RawFile::Mode mode,
+                                                     juce::String& error) override;
+};
+
+/** The file's bytes. */
+std::vector<std::uint8_t> readAllBytes (const juce::File& file);
+
+/** Writes bytes over a file. */
+void writeAllBytes (const juce::File& file, const std::vector<std::uint8_t>& bytes);
+
+} // namespace orvel::test
+
+/** Skips the test visibly when an outside reader is missing. */
+#define ORVEL_REQUIRE_TOOL(name)                                                        \
+    do {                                                                                \
+        if (! orvel::test::haveTool (name))                                             \
+            GTEST_SKIP() << name << " is not installed (Debian: see scripts/debian-packages.txt)"; \
+    } while (false)
