@@ -1,7 +1,6 @@
 #include "desks/DeskDiscovery.h"
 #include "desks/DeskDrivers.h"
-#include "desks/DeskPlanApply.h"
-#include "desks/WingState.h"
+#include "desks/WingPlans.h"
 
 namespace tarvik::remote
 {
@@ -58,30 +57,47 @@ public:
         return true;
     }
 
-    int getChannelsSetUp (const juce::ValueTree&) const override { return 0; }
+    int getChannelsSetUp (const juce::ValueTree& tree) const override { return wingChannelsSetUp (wingStateFromTree (tree)); }
     bool isSwitched (const juce::ValueTree& tree) const override { return wingStateFromTree (tree).altsw == 1; }
     juce::String getSwitchAddress() const override { return "/io/altsw"; }
-    DeskPlan makeSetupPlan (const juce::ValueTree&, int) const override { return {}; }
-    bool isSwitchOnly (const DeskPlan&) const override { return false; }
 
-    DeskPlan makeSwitchPlan (const juce::ValueTree&, int, bool through) const override
+    DeskPlan makeSetupPlan (const juce::ValueTree& tree, int channels) const override
     {
-        DeskPlan plan;
-        plan.add ("/io/altsw", OscArg::ofInt (through ? 1 : 0));
-        return plan;
+        return planWingSetup (wingStateFromTree (tree), channels);
     }
 
-    DeskPlan makeRestorePlan (const juce::ValueTree&, const juce::ValueTree&) const override { return {}; }
+    bool isSwitchOnly (const DeskPlan& plan) const override { return isWingSwitchOnly (plan); }
 
-    bool applyPlan (OscLink& oscLink, DeskPlan& plan, const juce::ValueTree&, juce::StringArray& failures,
+    DeskPlan makeSwitchPlan (const juce::ValueTree& tree, int channels, bool through) const override
+    {
+        return planWingSwitch (wingStateFromTree (tree), channels, through);
+    }
+
+    DeskPlan makeRestorePlan (const juce::ValueTree& target, const juce::ValueTree& current) const override
+    {
+        return planWingRestore (wingStateFromTree (target), wingStateFromTree (current));
+    }
+
+    bool applyPlan (OscLink& oscLink, DeskPlan& plan, const juce::ValueTree& tree, juce::StringArray& failures,
                     const std::function<void (float)>& progress) const override
     {
-        return applyDeskPlan (oscLink, plan, failures, progress);
+        return applyWingPlan (oscLink, plan, wingStateFromTree (tree), failures, progress);
     }
 
-    std::vector<wing::Strip> getDeskChannels (const juce::ValueTree&, juce::StringArray&) const override { return {}; }
-    DeskPlan checkRouting (const juce::ValueTree&, const std::vector<wing::Strip>&) const override { return {}; }
-    std::map<int, juce::String> getReturnMap (const juce::ValueTree&) const override { return {}; }
+    std::vector<wing::Strip> getDeskChannels (const juce::ValueTree& tree, juce::StringArray& notes) const override
+    {
+        return wingDeskChannels (wingStateFromTree (tree), notes);
+    }
+
+    DeskPlan checkRouting (const juce::ValueTree& tree, const std::vector<wing::Strip>& strips) const override
+    {
+        return checkWingRouting (wingStateFromTree (tree), strips);
+    }
+
+    std::map<int, juce::String> getReturnMap (const juce::ValueTree& tree) const override
+    {
+        return wingReturnMap (wingStateFromTree (tree));
+    }
 
 private:
     juce::String link;
