@@ -12,7 +12,7 @@ SHOT       ?= $(BUILD)/orvel-rack-demo.png
 PROGRAM    := $(BUILD)/bin/Orvel Rack
 XVFB       := xvfb-run -a -s "-screen 0 1920x1080x24"
 
-.PHONY: all deps configure build run test bench asan clean fuzz
+.PHONY: all deps configure build run test bench asan clean fuzz fuzz-remote
 
 all: build
 
@@ -61,6 +61,14 @@ fuzz: deps
 		$(FUZZ_BUILD)/fuzz-corpus tests/desks/fuzz-corpus
 	$(FUZZ_BUILD)/tests/recording/fuzz_wav_header -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
 		$(FUZZ_BUILD)/fuzz-corpus-wav
+
+# On demand: the phone remote's request reader under libFuzzer, for FUZZ_SECONDS.
+fuzz-remote: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) --target fuzz_remote_request -j $(JOBS)
+	mkdir -p $(FUZZ_BUILD)/fuzz-corpus-remote
+	$(FUZZ_BUILD)/tests/remote/fuzz_remote_request -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
+		$(FUZZ_BUILD)/fuzz-corpus-remote tests/remote/fuzz-corpus
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

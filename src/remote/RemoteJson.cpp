@@ -29,6 +29,10 @@ juce::var parseActionBody (const std::string& body)
     if (jsonNestingDepth (body, maxActionJsonDepth) > maxActionJsonDepth)
         return {};
 
+    // Its number reader adds digits up in fixed-size integers.
+    if (! jsonNumbersFit (body))
+        return {};
+
     juce::var parsed;
 
     if (juce::JSON::parse (juce::String::fromUTF8 (body.data(), (int) body.size()), parsed).failed())

@@ -303,4 +303,62 @@ int jsonNestingDepth (const std::string& text, int limit)
     return deepest;
 }
 
+bool jsonNumbersFit (const std::string& text)
+{
+    constexpr std::size_t maxIntegerDigits = 18, maxExponentDigits = 9;
+    char quote = 0;
+
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = text[i];
+
+        if (quote != 0)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+
+            continue;
+        }
+
+        if (c == '"' || c == '\'')
+        {
+            quote = c;
+            continue;
+        }
+
+        if (c < '0' || c > '9')
+            continue;
+
+        auto end = i;
+
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+
+        // What comes before the run tells its kind; fraction digits are read
+        // as a double with a limit of significant figures, so any count is safe.
+        auto before = i > 0 ? text[i - 1] : ' ';
+
+        if ((before == '+' || before == '-') && i > 1 && (text[i - 2] == 'e' || text[i - 2] == 'E'))
+            before = 'e';
+
+        const auto digits = end - i;
+
+        if (before == 'e' || before == 'E')
+        {
+            if (digits > maxExponentDigits)
+                return false;
+        }
+        else if (before != '.' && digits > maxIntegerDigits)
+        {
+            return false;
+        }
+
+        i = end - 1;
+    }
+
+    return true;
+}
+
 } // namespace tarvik

@@ -87,4 +87,9 @@ bool isCleanUtf8 (const char* data, std::size_t size);
     and returns limit + 1 as soon as the depth passes limit. */
 int jsonNestingDepth (const std::string& text, int limit);
 
+/** False when a number outside the strings of a JSON text has more digits
+    than the framework's parser can add up without overflowing: more than 18
+    before a decimal point, or more than 9 in an exponent. */
+bool jsonNumbersFit (const std::string& text);
+
 } // namespace tarvik

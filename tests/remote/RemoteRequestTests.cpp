@@ -153,6 +153,17 @@ TEST (RemoteJsonDepth, bracketsInsideStringsDoNotCount)
     EXPECT_EQ (jsonNestingDepth (std::string (100000, '['), 64), 65);
 }
 
+TEST (RemoteJsonNumbers, numbersTheParserCannotAddUpAreRefused)
+{
+    EXPECT_TRUE (jsonNumbersFit ("{\"a\":123456789012345678,\"b\":-1.5e-300}"));
+    EXPECT_TRUE (jsonNumbersFit ("{\"a\":0.30000000000000000000000004}"));
+    EXPECT_TRUE (jsonNumbersFit ("{\"a\":\"12345678901234567890123\"}"));
+    EXPECT_FALSE (jsonNumbersFit ("{\"a\":1234567890123456789}"));
+    EXPECT_FALSE (jsonNumbersFit ("{\"a\":1e1234567890}"));
+    EXPECT_FALSE (jsonNumbersFit ("{\"a\":1.5E-3333333333}"));
+    EXPECT_TRUE (parseActionBody ("{\"channel\":33333333333333333333}").isVoid());
+}
+
 TEST (RemoteJson, errorJsonIsOneLineWithOkFirst)
 {
     EXPECT_EQ (makeErrorJson ("Not found"), "{\"ok\": false, \"message\": \"Not found\"}");
