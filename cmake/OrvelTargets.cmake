@@ -33,8 +33,8 @@ endfunction()
 function(orvel_add_area_tests area)
     cmake_parse_arguments(ARG "" "" "LIBS;PROPERTIES" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-    # Test plug-ins (vst3/) and child programs (programs/) are built on their own.
-    list(FILTER sources EXCLUDE REGEX "/(vst3|programs|testdesk)/")
+    # Test plug-ins (vst3/), child programs (programs/) and test kits (testdesk/, kit/) are built on their own.
+    list(FILTER sources EXCLUDE REGEX "/(vst3|programs|testdesk|kit)/")
     if(NOT sources)
         return()
     endif()

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "engine/EngineBus.h"
+#include "engine/EngineChannel.h"
+#include "engine/KeyTaps.h"
+#include "recording/SessionRecorder.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace tarvik
+{
+
+/** The whole mixer: the audio device manager, the plug-in formats and the
+    known-plug-in list, Main L/R, the 8 buses, the 128 channels and the
+    session recorder. It is the device's audio callback and the side-chain
+    tap provider of its chains.
+
+    Owned by the application object, which opens the device for it and
+    deletes it at shutdown. Every edit and query runs on the message thread;
+    the device thread runs only audioDeviceIOCallbackWithContext (and the
+    start and stop callbacks while JUCE holds the callback off). News for the
+    views travels as atomics and asynchronous change messages. */
+class AudioEngine : public juce::AudioIODeviceCallback,
+                    public juce::ChangeBroadcaster,
+                    public KeyTaps
+{
+public:
+    AudioEngine();
+    ~AudioEngine() override;
+
+    //==============================================================================
+    // Device callback.
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputChannels,
+                                           float* const* outputs, int numOutputChannels, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+
+    /** Side-chain taps of the current sub-block. Audio thread only. */
+    bool getTap (int sourceCode, int mode, const float*& left, const float*& right, float& gain) noexcept override;
+
+    //==============================================================================
+    // Device and preparation (message thread).
+
+    /** Prepares every record for the rate and block (0 or less gives 48000,
+        below 1 gives 1) with inputs and outputs clamped to 0..128. */
+    void prepare (double rate, int block, int inputs, int outputs);
+
+    /** Removes the engine from the device and closes it, when running. */
+    void shutdownAudio();
+
+    /** Enables the first 128 (or fewer) inputs and outputs of the open device;
+        nothing when no device is open or they are already enabled. */
+    void enableAllDeviceChannels();
+
+    /** The 1-based device channel number of the activeIndex-th active input
+        (output); activeIndex + 1 without a device or with fewer actives. */
+    int getPhysicalInputNumber (int activeIndex) const;
+    int getPhysicalOutputNumber (int activeIndex) const;
+
+    /** "Input N" per active input, with the device's own channel name after
+        three spaces when it says more; likewise "Output N". */
+    juce::StringArray getInputLabels() const;
+    juce::StringArray getOutputLabels() const;
+
+    /** "None" below 0, "Output N" or, for stereo, "Outputs N-M". */
+    juce::String getOutputLabel (int output, bool stereo) const;
+
+    /** The current device's name, or "No audio device". */
+    juce::String getDeviceName() const;
+
+    //==============================================================================
+    // Targets (message thread).
+
+    /** The chain of a channel, bus or Main id; null for any other id. Does
+        not look at whether the target is in use. */
+    PluginChain* getChain (int target);
+
+    /** A channel id below 128, a bus in use, or Main. */
+    bool targetExists (int target) const;
+
+    /** The channel's or bus's name, "Main L/R", or empty. */
+    juce::String getTargetName (int target) const;
+
+    /** Indices 0..7 of the buses in use, ascending. */
+    juce::Array<int> getActiveBuses() const;
+
+    /** The index is 0..7 and that bus is in use and a group. */
+    bool isGroupBus (int bus) const;
+
+    /** Channels in use that are not hidden and are armed. */
+    int countArmedChannels() const;
+
+    /** The channel's input, or its own index when the input is negative. */
+    int channelInputIndex (int channel) const;
+
+    //==============================================================================
+    // Latency and vocal focus.
+
+    /** Delays every channel to the longest channel chain latency. Message thread. */
+    void updateLatencyCompensation();
+
+    /** effectiveRole of every channel from its focus or, on Auto, its name. */
+    void refreshChannelRoles();
+
+    /** Moves the two focus dips for one sub-block of n samples. Audio thread. */
+    void updateVocalFocus (int numSamples) noexcept;
+
+    //==============================================================================
+    /** Runs one device block. Audio thread only; never allocates, locks or waits. */
+    void processBlock (const float* const* inputs, int numInputChannels,
+                       float* const* outputs, int numOutputChannels, int numSamples) noexcept;
+
+    //==============================================================================
+    std::atomic<bool> sandboxThirdParty { true };
+    std::atomic<bool> latencyCompensation { true };
+    std::atomic<bool> focusOn { true };
+    std::atomic<float> focusLeadDb { 5.0f };
+    std::atomic<float> focusVoicesDb { 3.0f };
+    std::atomic<float> focusThresholdDb { -40.0f };
+    std::atomic<bool> outputsSilenced { false };
+
+    // Vocal focus state: written by the audio thread, read by the views.
+    std::atomic<float> leadDipGain { 1.0f };
+    std::atomic<float> voiceDipGain { 1.0f };
+    int leadHold = 0;
+    int voiceHold = 0;
+    std::atomic<float> leadDipDb { 0.0f };
+    std::atomic<float> voiceDipDb { 0.0f };
+
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioPluginFormatManager formatManager;
+    juce::KnownPluginList knownPlugins;
+    EngineBus main { true };
+    juce::OwnedArray<EngineBus> buses;
+    juce::OwnedArray<EngineChannel> channels;
+
+    std::atomic<int> channelsInUse { 0 };
+    std::atomic<int> numOutputs { 2 };
+    std::atomic<int> numInputs { 0 };
+    std::atomic<int> channelCount { 0 };
+    std::atomic<int> compensatedLatency { 0 };
+
+private:
+    void processChannels (const float* const* inputs, int numInputChannels, int offset, int n, bool anySolo) noexcept;
+    void fillInputTaps (const float* const* inputs, int numInputChannels, int offset, int n) noexcept;
+    void processBuses (const float* const* inputs, int numInputChannels, float* const* outputs,
+                       int numOutputChannels, int offset, int n) noexcept;
+    void handToRecorder (const float* const* inputs, int numInputChannels, int offset, int n) noexcept;
+    int physicalNumber (bool isInput, int activeIndex) const;
+    juce::StringArray channelLabels (bool isInput) const;
+
+    juce::AudioBuffer<float> outputBuffer { engine::numChannels, 512 };
+    float* outputPointers[engine::numChannels] {};
+    juce::AudioBuffer<float> tapBuffer { engine::numChannels * 2, 512 };
+    MixContext mixContext;
+
+    // The current device block, for getTap.
+    const float* const* blockInputs = nullptr;
+    int blockInputCount = 0;
+    int blockOffset = 0;
+    int subBlockCounter = 0;
+
+public:
+    SessionRecorder recorder;
+
+private:
+    const float* recorderTaps[DiskWriter::numTaps] {};
+
+public:
+    std::atomic<double> sampleRate { 48000.0 };
+    std::atomic<int> maxBlock { 512 };
+    bool running = false;
+
+private:
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
+};
+
+/** The vocal-focus role guessed from a channel name: 1 Lead, 2 Voice,
+    3 Instrument or 4 Other. */
+int classifyChannelRole (const juce::String& name);
+
+} // namespace tarvik

@@ -1,0 +1,231 @@
+// The realtime mixer: one device block on the audio thread, cut into
+// sub-blocks no longer than the prepared block. Nothing here allocates,
+// locks (other than the chains' try-enter) or waits.
+#include "engine/AudioEngine.h"
+
+#include "engine/EngineLevels.h"
+
+namespace tarvik
+{
+
+namespace
+{
+const float* deviceInput (const float* const* inputs, int numInputs, int index, int offset) noexcept
+{
+    if (inputs == nullptr || index < 0 || index >= numInputs || inputs[index] == nullptr)
+        return nullptr;
+
+    return inputs[index] + offset;
+}
+} // namespace
+
+void AudioEngine::processBlock (const float* const* inputs, int numInputChannels,
+                                float* const* outputs, int numOutputChannels, int numSamples) noexcept
+{
+    const auto block = juce::jmax (1, juce::jmin (maxBlock.load(), outputBuffer.getNumSamples()));
+    const auto inUse = juce::jlimit (0, engine::numChannels, channelsInUse.load());
+    const auto outs = outputs != nullptr ? juce::jlimit (0, engine::numChannels, numOutputChannels) : 0;
+    bool anySolo = false;
+
+    // A hidden channel (the second half of a pair) has no strip, so a solo
+    // left on it would silence every other channel with nothing to show why.
+    for (int i = 0; i < inUse && ! anySolo; ++i)
+    {
+        const auto* channel = channels.getUnchecked (i);
+        anySolo = channel->solo.load() && ! channel->hidden.load();
+    }
+
+    for (int k = 0; k < outs; ++k)
+        if (outputs[k] != nullptr)
+            juce::FloatVectorOperations::clear (outputs[k], numSamples);
+
+    for (int offset = 0; offset < numSamples;)
+    {
+        const auto n = juce::jmin (numSamples - offset, block);
+        ++subBlockCounter;
+        blockInputs = inputs;
+        blockInputCount = numInputChannels;
+        blockOffset = offset;
+
+        fillInputTaps (inputs, numInputChannels, offset, n);
+
+        main.mixBuffer.clear (0, n);
+        mixContext = MixContext();
+        mixContext.mainLeft = main.mixBuffer.getWritePointer (0);
+        mixContext.mainRight = main.mixBuffer.getWritePointer (1);
+
+        for (int j = 0; j < engine::numBuses; ++j)
+        {
+            auto* bus = buses.getUnchecked (j);
+
+            if (! bus->inUse.load())
+                continue;
+
+            bus->mixBuffer.clear (0, n);
+            auto& entry = mixContext.buses[j];
+            entry.inUse = true;
+            entry.stereo = bus->stereo.load();
+            entry.preFader = bus->preFader.load();
+            entry.group = bus->group.load();
+            entry.left = bus->mixBuffer.getWritePointer (0);
+            entry.right = entry.stereo ? bus->mixBuffer.getWritePointer (1) : entry.left;
+        }
+
+        const auto engineOuts = juce::jmin (outs, outputBuffer.getNumChannels());
+
+        for (int k = 0; k < engineOuts; ++k)
+            juce::FloatVectorOperations::clear (outputPointers[k], n);
+
+        mixContext.outputs = outputPointers;
+        mixContext.numOutputs = engineOuts;
+        mixContext.taps = this;
+        mixContext.focusOn = focusOn.load();
+        mixContext.leadDipGain = leadDipGain.load (std::memory_order_relaxed);
+        mixContext.voiceDipGain = voiceDipGain.load (std::memory_order_relaxed);
+
+        processChannels (inputs, numInputChannels, offset, n, anySolo);
+        updateVocalFocus (n);
+        processBuses (inputs, numInputChannels, outputs, outs, offset, n);
+        handToRecorder (inputs, numInputChannels, offset, n);
+
+        for (int k = 0; k < engineOuts; ++k)
+            if (outputs[k] != nullptr)
+                juce::FloatVectorOperations::add (outputs[k] + offset, outputPointers[k], n);
+
+        offset += n;
+    }
+
+    if (outputsSilenced.load())
+        for (int k = 0; k < outs; ++k)
+            if (outputs[k] != nullptr)
+                juce::FloatVectorOperations::clear (outputs[k], numSamples);
+}
+
+void AudioEngine::fillInputTaps (const float* const* inputs, int numInputChannels, int offset, int n) noexcept
+{
+    const auto inUse = juce::jlimit (0, engine::numChannels, channelsInUse.load());
+    const auto hold = (int) (sampleRate.load (std::memory_order_relaxed) * 0.05);
+
+    for (int c = 0; c < inUse; ++c)
+    {
+        auto* channel = channels.getUnchecked (c);
+
+        if (channel->keyed.load (std::memory_order_relaxed))
+        {
+            channel->keyHold = hold;
+        }
+        else if (channel->keyHold > 0)
+        {
+            channel->keyHold -= n;
+
+            if (channel->keyHold <= 0)
+                continue;
+        }
+        else
+        {
+            continue;
+        }
+
+        const auto first = channelInputIndex (c);
+        const auto sides = channel->stereo.load() ? 2 : 1;
+        const auto gain = trimToGain (channel->trimDb.load (std::memory_order_relaxed));
+        const auto silent = channel->noInput.load();
+
+        for (int side = 0; side < sides; ++side)
+        {
+            auto* tap = tapBuffer.getWritePointer (2 * c + side);
+            const auto* source = silent ? nullptr : deviceInput (inputs, numInputChannels, first + side, offset);
+
+            if (source != nullptr)
+                juce::FloatVectorOperations::multiply (tap, source, gain, n);
+            else
+                juce::FloatVectorOperations::clear (tap, n);
+        }
+    }
+}
+
+void AudioEngine::processChannels (const float* const* inputs, int numInputChannels, int offset, int n, bool anySolo) noexcept
+{
+    const auto inUse = juce::jlimit (0, engine::numChannels, channelsInUse.load());
+
+    for (int c = 0; c < inUse; ++c)
+    {
+        auto* channel = channels.getUnchecked (c);
+
+        if (channel->hidden.load())
+            continue;
+
+        const float* left = nullptr;
+        const float* right = nullptr;
+
+        if (! channel->noInput.load())
+        {
+            const auto first = channelInputIndex (c);
+            left = deviceInput (inputs, numInputChannels, first, offset);
+
+            if (channel->stereo.load())
+                right = deviceInput (inputs, numInputChannels, first + 1, offset);
+        }
+
+        mixContext.soloedOut = anySolo && ! channel->solo.load();
+        channel->process (left, right, n, mixContext);
+    }
+}
+
+void AudioEngine::processBuses (const float* const* inputs, int numInputChannels, float* const* outputs,
+                                int numOutputChannels, int offset, int n) noexcept
+{
+    auto* mainLeft = main.mixBuffer.getWritePointer (0);
+    auto* mainRight = main.mixBuffer.getWritePointer (1);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int j = 0; j < engine::numBuses; ++j)
+        {
+            auto* bus = buses.getUnchecked (j);
+
+            if (! bus->inUse.load())
+                continue;
+
+            const auto early = bus->group.load() || ! bus->lateMix.load();
+
+            if (early != (pass == 0))
+                continue;
+
+            bus->applyInput (inputs, numInputChannels, offset, n);
+            bus->process (n, outputs, numOutputChannels, offset,
+                          pass == 0 ? mainLeft : nullptr, pass == 0 ? mainRight : nullptr,
+                          this, -(j + 1), subBlockCounter);
+        }
+
+        if (pass == 0)
+        {
+            main.applyInput (inputs, numInputChannels, offset, n);
+            main.process (n, outputs, numOutputChannels, offset, nullptr, nullptr, this, -100, subBlockCounter);
+        }
+    }
+}
+
+void AudioEngine::handToRecorder (const float* const* inputs, int numInputChannels, int offset, int n) noexcept
+{
+    auto& writer = recorder.getDiskWriter();
+
+    if (! writer.isActive())
+        return;
+
+    for (int k = 0; k < SessionRecorder::numInputs; ++k)
+        recorderTaps[k] = deviceInput (inputs, numInputChannels, k, offset);
+
+    recorderTaps[SessionRecorder::numInputs] = main.mixBuffer.getReadPointer (0);
+    recorderTaps[SessionRecorder::numInputs + 1] = main.mixBuffer.getReadPointer (1);
+    writer.pushBlock (recorderTaps, DiskWriter::numTaps, n);
+}
+
+// Side-chain keying fills this in; until then no source has audio.
+bool AudioEngine::getTap (int, int, const float*&, const float*&, float& gain) noexcept
+{
+    gain = 1.0f;
+    return false;
+}
+
+} // namespace tarvik

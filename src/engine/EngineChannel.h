@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/MixContext.h"
+#include "engine/PluginChain.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <vector>
+
+namespace tarvik
+{
+
+/** A linear gain ramp of 20 ms: a new target starts a straight ramp over
+    floor(rate x 0.02) samples; the same target again changes nothing. */
+using GainRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+/** The vocal-focus role of a channel. */
+enum ChannelRole
+{
+    roleAuto = 0,
+    roleLead = 1,
+    roleVoice = 2,
+    roleInstrument = 3,
+    roleOther = 4
+};
+
+/** One of the engine's 128 input channels: its settings, insert chain,
+    latency line, ramps and meters.
+
+    Owned by AudioEngine. The message thread writes the atomics and the plain
+    message-thread fields (name, colour, focus); the audio thread runs
+    process() and raises the meters, which the views read and reset. */
+struct EngineChannel
+{
+    explicit EngineChannel (int index);
+
+    /** The slot of this channel's chain, or null (read under the chain lock). */
+    PluginSlot* getSlot (int slotIndex) const { return chain.getSlot (slotIndex); }
+
+    /** Sizes the work buffer, clears the latency lines, sets the ramps at
+        once and prepares the chain. Message thread or device start. */
+    void prepare (double rate, int block);
+
+    /** Runs the strip for one sub-block: trim, chain, latency, meters, fader,
+        pan, Main feed with vocal focus, sends and direct out. left or right
+        may be null (silence). Audio thread only. */
+    void process (const float* left, const float* right, int numSamples, const MixContext& context) noexcept;
+
+    // Message thread only.
+    juce::String name;
+    juce::uint32 colour;
+    int focus = roleAuto;
+
+    std::atomic<float> trimDb { 0.0f };
+    std::atomic<float> faderDb { 0.0f };
+    std::atomic<float> pan { 0.0f };
+    std::atomic<bool> mute { false };
+    std::atomic<bool> solo { false };
+    std::atomic<bool> recallSafe { false };
+    std::atomic<int> group { -1 };
+    std::atomic<int> effectiveRole { roleOther };
+    std::atomic<float> focusDipDb { 0.0f };   // audio thread, for display
+    std::atomic<float> mainLevel { 0.0f };    // audio thread, read by vocal focus
+    std::atomic<bool> armed { false };
+    std::atomic<bool> stereo { false };
+    std::atomic<bool> hidden { false };
+    std::atomic<int> input { -1 };
+    std::atomic<bool> noInput { false };
+    std::atomic<bool> toMain { true };
+    std::atomic<int> directOut { -1 };
+    std::atomic<bool> directOutPre { false };
+    std::atomic<int> outWidth { 0 };
+    std::atomic<int> deskChannel { 0 };
+    std::atomic<float> sends[engine::numBuses];
+    std::atomic<bool> keyed { false };
+    int keyHold = 0;                           // audio thread
+
+    const int index;
+    PluginChain chain { 1 };
+
+    juce::AudioBuffer<float> workBuffer { 2, 512 };
+    std::vector<float> delayLeft, delayRight;
+    int delayWritePosition = 0;
+    std::atomic<int> delaySamples { 0 };
+
+    GainRamp trimRamp, mainLeftRamp, mainRightRamp, directRamp;
+    GainRamp sendRamps[engine::numBuses * 2]; // left (or mono) and right per bus
+
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+
+    std::atomic<float> peakLeft { 0.0f };
+    std::atomic<float> peakRight { 0.0f };
+    std::atomic<float> peak { 0.0f };
+
+private:
+    void runLatencyLine (bool twoSided, int n) noexcept;
+    void feedMain (float focusedGain, float leftGain, float rightGain, float levelLeft, float levelRight,
+                   float faderGain, int n, const MixContext& context) noexcept;
+    void feedSends (bool twoSided, float faderGain, float leftGain, float rightGain, int n, const MixContext& context) noexcept;
+    void feedDirectOut (bool twoSided, bool outStereo, float faderGain, int n, const MixContext& context) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (EngineChannel)
+};
+
+} // namespace tarvik

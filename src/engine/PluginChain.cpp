@@ -1,0 +1,228 @@
+#include "engine/PluginChain.h"
+
+namespace tarvik
+{
+
+namespace
+{
+void releaseSlot (PluginSlot* slot)
+{
+    if (slot != nullptr && slot->processor != nullptr)
+        slot->processor->releaseResources();
+}
+
+constexpr int midiEventSpace = 2048;
+} // namespace
+
+PluginChain::PluginChain (int mode) : channelMode (clampMode (mode))
+{
+    midiBuffer.ensureSize (midiEventSpace);
+    workBuffer.clear();
+    dryBuffer.clear();
+}
+
+PluginChain::~PluginChain()
+{
+    clear();
+}
+
+void PluginChain::prepare (double rate, int block)
+{
+    const juce::ScopedLock sl (lock);
+    sampleRate = rate > 0.0 ? rate : 48000.0;
+    blockSize = juce::jmax (1, block);
+
+    if (workBuffer.getNumSamples() != blockSize || workBuffer.getNumChannels() != engine::chainWorkChannels)
+        workBuffer.setSize (engine::chainWorkChannels, blockSize);
+
+    if (dryBuffer.getNumSamples() != blockSize || dryBuffer.getNumChannels() != 2)
+        dryBuffer.setSize (2, blockSize);
+
+    for (auto& slot : slots)
+        slot->prepare (sampleRate, blockSize, channelMode.load());
+
+    prepared = true;
+}
+
+void PluginChain::release()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& slot : slots)
+        releaseSlot (slot.get());
+
+    prepared = false;
+}
+
+bool PluginChain::isPrepared() const
+{
+    const juce::ScopedLock sl (lock);
+    return prepared;
+}
+
+void PluginChain::setChannelMode (int mode)
+{
+    mode = clampMode (mode);
+    const juce::ScopedLock sl (lock);
+
+    if (mode == channelMode.load())
+        return;
+
+    channelMode.store (mode);
+
+    if (prepared)
+        for (auto& slot : slots)
+            slot->prepare (sampleRate, blockSize, mode);
+}
+
+void PluginChain::insertSlot (std::unique_ptr<PluginSlot> slot, int position)
+{
+    if (slot == nullptr)
+        return;
+
+    double rate;
+    int block;
+    bool isReady;
+
+    {
+        const juce::ScopedLock sl (lock);
+        rate = sampleRate;
+        block = blockSize;
+        isReady = prepared;
+    }
+
+    if (isReady)
+        slot->prepare (rate, block, channelMode.load());
+
+    std::unique_ptr<PluginSlot> refused;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if ((int) slots.size() >= engine::maxSlotsPerChain)
+            refused = std::move (slot);
+        else if (position >= 0 && position <= (int) slots.size())
+            slots.insert (slots.begin() + position, std::move (slot));
+        else
+            slots.push_back (std::move (slot));
+    }
+
+    // A refused slot is destroyed here, after the lock is released.
+    releaseSlot (refused.get());
+}
+
+std::unique_ptr<PluginSlot> PluginChain::replaceSlot (int index, std::unique_ptr<PluginSlot> slot)
+{
+    if (slot == nullptr)
+        return {};
+
+    double rate;
+    int block;
+    bool isReady;
+
+    {
+        const juce::ScopedLock sl (lock);
+        rate = sampleRate;
+        block = blockSize;
+        isReady = prepared;
+    }
+
+    if (isReady)
+        slot->prepare (rate, block, channelMode.load());
+
+    std::unique_ptr<PluginSlot> old;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (index < 0 || index >= (int) slots.size())
+            return slot;
+
+        old = std::move (slots[(size_t) index]);
+        slots[(size_t) index] = std::move (slot);
+    }
+
+    releaseSlot (old.get());
+    return old;
+}
+
+std::unique_ptr<PluginSlot> PluginChain::removeSlot (int index)
+{
+    std::unique_ptr<PluginSlot> removed;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (index < 0 || index >= (int) slots.size())
+            return {};
+
+        removed = std::move (slots[(size_t) index]);
+        slots.erase (slots.begin() + index);
+    }
+
+    releaseSlot (removed.get());
+    return removed;
+}
+
+void PluginChain::moveSlot (int from, int to)
+{
+    const juce::ScopedLock sl (lock);
+    const auto count = (int) slots.size();
+
+    if (from < 0 || from >= count || to == from)
+        return;
+
+    auto slot = std::move (slots[(size_t) from]);
+    slots.erase (slots.begin() + from);
+    to = juce::jlimit (0, count - 1, to);
+    slots.insert (slots.begin() + to, std::move (slot));
+}
+
+void PluginChain::clear()
+{
+    std::vector<std::unique_ptr<PluginSlot>> old;
+
+    {
+        const juce::ScopedLock sl (lock);
+        old.swap (slots);
+    }
+
+    for (auto& slot : old)
+        releaseSlot (slot.get());
+
+    old.clear();
+}
+
+PluginSlot* PluginChain::getSlot (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return index >= 0 && index < (int) slots.size() ? slots[(size_t) index].get() : nullptr;
+}
+
+int PluginChain::getNumSlots() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) slots.size();
+}
+
+bool PluginChain::hasRoom() const
+{
+    return getNumSlots() < engine::maxSlotsPerChain;
+}
+
+int PluginChain::getLatency() const
+{
+    if (fxOff.load())
+        return 0;
+
+    const juce::ScopedLock sl (lock);
+    int total = 0;
+
+    for (auto& slot : slots)
+        if (slot->processor != nullptr && ! slot->bypassed.load() && ! slot->autoBypassed.load())
+            total += juce::jmax (0, slot->processor->getLatencySamples());
+
+    return total;
+}
+
+} // namespace tarvik

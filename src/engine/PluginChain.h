@@ -1,0 +1,113 @@
+#pragma once
+
+#include "engine/PluginSlot.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace tarvik
+{
+
+class KeyTaps;
+
+/** The clock a chain measures plug-in load with: JUCE's high-resolution
+    clock unless a test puts in one of its own. */
+struct LoadClock
+{
+    juce::int64 (*ticks)() = &juce::Time::getHighResolutionTicks;
+    juce::int64 (*ticksPerSecond)() = &juce::Time::getHighResolutionTicksPerSecond;
+};
+
+/** An ordered list of at most 10 plug-in slots, embedded in every channel,
+    bus and Main, with the buffers the audio thread runs them in.
+
+    Owned by its channel or bus. Every edit and read of the slot list runs on
+    the message thread under the chain lock; the audio thread only try-enters
+    that lock (process) and passes the chain through when it is busy, so it
+    never waits. Plug-ins are prepared before they enter the list and released
+    and destroyed after they leave it, outside the lock. */
+class PluginChain
+{
+public:
+    /** mode 1 mono, 2 stereo (0 or less gives 1, above 2 gives 2). */
+    explicit PluginChain (int mode);
+    ~PluginChain();
+
+    /** Sizes the buffers and prepares every slot; a rate of 0 or less gives
+        48000, a block below 1 gives 1. Message thread or device start. */
+    void prepare (double rate, int block);
+
+    /** releaseResources on every plug-in; the chain is unprepared. */
+    void release();
+
+    /** Changes the mode (clamped to 1..2) and, when prepared, prepares every
+        slot again under the lock. */
+    void setChannelMode (int mode);
+
+    /** Inserts at position (0..count), anything else appends; a full chain
+        refuses the slot and destroys it. A prepared chain prepares the slot
+        first, outside the lock. */
+    void insertSlot (std::unique_ptr<PluginSlot> slot, int position);
+
+    /** Puts slot at index and returns the old one (released); with an
+        invalid index nothing changes and slot is handed back. */
+    std::unique_ptr<PluginSlot> replaceSlot (int index, std::unique_ptr<PluginSlot> slot);
+
+    /** Takes the slot out (later slots move up) and returns it released;
+        null for an invalid index. */
+    std::unique_ptr<PluginSlot> removeSlot (int index);
+
+    /** Moves slot from to position to, clamped to 0..count-1; nothing for an
+        invalid from or when to equals from. */
+    void moveSlot (int from, int to);
+
+    /** Releases and destroys every slot. */
+    void clear();
+
+    /** The slot at index or null; the count; whether fewer than 10 are held.
+        Each reads under the lock. */
+    PluginSlot* getSlot (int index) const;
+    int getNumSlots() const;
+    bool hasRoom() const;
+
+    /** Sum of the latencies of the slots that run (none when fxOff). */
+    int getLatency() const;
+
+    /** Runs every slot over the channels (1 or 2 by the mode) unless fxOff;
+        when the message thread holds the lock the chain is passed through
+        for this block. Audio thread only; never allocates, locks or waits. */
+    void process (float* const* channels, int numSamples, KeyTaps* taps, int ownCode) noexcept;
+
+    /** Runs one slot with its channel mapping and automatic bypass. Audio
+        thread only, with the chain lock held. */
+    void processSlot (PluginSlot& slot, float* const* channels, int numSamples, KeyTaps* taps, int ownCode) noexcept;
+
+    /** Puts in another clock for load measurement; call before audio runs. */
+    void setLoadClock (LoadClock clock) noexcept { loadClock = clock; }
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getBlockSize() const noexcept { return blockSize; }
+    bool isPrepared() const;
+
+    std::atomic<bool> fxOff { false };
+    std::atomic<int> channelMode;
+
+private:
+    static int clampMode (int mode) noexcept { return mode <= 1 ? 1 : 2; }
+    bool sandboxCheckBypasses (PluginSlot& slot) noexcept;
+    void fillWorkChannels (const float* const* channels, int mode, int mainIns, int need, int n) noexcept;
+    void mapOutputBack (float* const* channels, int mode, int mainOuts, int n) noexcept;
+
+    mutable juce::CriticalSection lock;
+    std::vector<std::unique_ptr<PluginSlot>> slots;
+    juce::AudioBuffer<float> workBuffer { engine::chainWorkChannels, 512 };
+    juce::AudioBuffer<float> dryBuffer { 2, 512 };
+    juce::MidiBuffer midiBuffer;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    bool prepared = false;
+    LoadClock loadClock;
+
+    JUCE_DECLARE_NON_COPYABLE (PluginChain)
+};
+
+} // namespace tarvik

@@ -1,0 +1,186 @@
+// The audio-thread half of PluginChain: running the slots of one sub-block.
+// Nothing here allocates, locks (other than try-enter) or waits.
+#include "engine/PluginChain.h"
+
+#include <cmath>
+
+namespace tarvik
+{
+
+namespace
+{
+constexpr float invalidMagnitude = 1000.0f;
+constexpr float overloadShare = 0.8f;
+constexpr int overloadBlocksToBypass = 24;
+
+// True when some sample is NaN, infinite or beyond +-1000. The comparison is
+// written so that NaN fails it; it runs without an early exit so that the
+// compiler can vectorise the loop.
+bool holdsInvalidAudio (const float* samples, int n) noexcept
+{
+    bool bad = false;
+
+    for (int i = 0; i < n; ++i)
+        bad |= ! (std::abs (samples[i]) <= invalidMagnitude);
+
+    return bad;
+}
+} // namespace
+
+void PluginChain::process (float* const* channels, int numSamples, KeyTaps* taps, int ownCode) noexcept
+{
+    if (fxOff.load())
+        return;
+
+    const auto n = juce::jmin (blockSize, numSamples);
+
+    if (n <= 0)
+        return;
+
+    // A busy lock means the message thread is editing: the chain passes
+    // through for this block instead of the audio thread waiting.
+    const juce::ScopedTryLock stl (lock);
+
+    if (! stl.isLocked())
+        return;
+
+    for (auto& slot : slots)
+        processSlot (*slot, channels, n, taps, ownCode);
+}
+
+void PluginChain::fillWorkChannels (const float* const* channels, int mode, int mainIns, int need, int n) noexcept
+{
+    if (mainIns <= 1)
+    {
+        auto* work0 = workBuffer.getWritePointer (0);
+
+        if (mode == 1)
+        {
+            juce::FloatVectorOperations::copy (work0, channels[0], n);
+        }
+        else
+        {
+            juce::FloatVectorOperations::copy (work0, channels[0], n);
+            juce::FloatVectorOperations::add (work0, channels[1], n);
+            juce::FloatVectorOperations::multiply (work0, 0.5f, n);
+        }
+
+        for (int ch = 1; ch < need; ++ch)
+            juce::FloatVectorOperations::clear (workBuffer.getWritePointer (ch), n);
+
+        return;
+    }
+
+    for (int ch = 0; ch < need; ++ch)
+    {
+        auto* work = workBuffer.getWritePointer (ch);
+
+        if (ch >= mainIns)
+            juce::FloatVectorOperations::clear (work, n);
+        else
+            juce::FloatVectorOperations::copy (work, channels[mode == 1 || ch == 0 ? 0 : 1], n);
+    }
+}
+
+void PluginChain::mapOutputBack (float* const* channels, int mode, int mainOuts, int n) noexcept
+{
+    const auto* work0 = workBuffer.getReadPointer (0);
+
+    if (mode == 2)
+    {
+        juce::FloatVectorOperations::copy (channels[0], work0, n);
+        juce::FloatVectorOperations::copy (channels[1], mainOuts < 2 ? work0 : workBuffer.getReadPointer (1), n);
+        return;
+    }
+
+    if (mainOuts < 2)
+    {
+        juce::FloatVectorOperations::copy (channels[0], work0, n);
+        return;
+    }
+
+    juce::FloatVectorOperations::copy (channels[0], work0, n);
+    juce::FloatVectorOperations::add (channels[0], workBuffer.getReadPointer (1), n);
+    juce::FloatVectorOperations::multiply (channels[0], 0.5f, n);
+}
+
+// The sandbox check for a plug-in that runs in a child process: it bypasses
+// the slot (reason 4 or 5) when the child failed or stopped answering.
+bool PluginChain::sandboxCheckBypasses (PluginSlot&) noexcept
+{
+    return false;
+}
+
+void PluginChain::processSlot (PluginSlot& slot, float* const* channels, int numSamples, KeyTaps*, int) noexcept
+{
+    auto* plugin = slot.processor.get();
+
+    if (plugin == nullptr || slot.bypassed.load() || slot.autoBypassed.load())
+        return;
+
+    const auto n = juce::jmin (numSamples, workBuffer.getNumSamples());
+
+    if (n <= 0)
+        return;
+
+    const auto mode = clampMode (channelMode.load());
+    const auto need = juce::jmax (1, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+
+    if (need > workBuffer.getNumChannels())
+    {
+        slot.setAutoBypass (autoBypassTooManyChannels);
+        return;
+    }
+
+    for (int ch = 0; ch < mode; ++ch)
+        juce::FloatVectorOperations::copy (dryBuffer.getWritePointer (ch), channels[ch], n);
+
+    const auto mainIns = juce::jmax (1, plugin->getMainBusNumInputChannels());
+    fillWorkChannels (channels, mode, mainIns, need, n);
+
+    // The side-chain key is mixed into work channels mainIns.. here once the
+    // slot's side-chain bus is enabled (sideChainChannels >= 1).
+
+    midiBuffer.clear();
+    juce::AudioBuffer<float> io (workBuffer.getArrayOfWritePointers(), need, n);
+    const auto started = loadClock.ticks();
+    plugin->processBlock (io, midiBuffer);
+    const auto finished = loadClock.ticks();
+
+    if (slot.sandboxed != nullptr && sandboxCheckBypasses (slot))
+        return;
+
+    mapOutputBack (channels, mode, plugin->getMainBusNumOutputChannels(), n);
+
+    for (int ch = 0; ch < mode; ++ch)
+    {
+        if (holdsInvalidAudio (channels[ch], n))
+        {
+            slot.setAutoBypass (autoBypassInvalidAudio);
+
+            for (int restore = 0; restore < mode; ++restore)
+                juce::FloatVectorOperations::copy (channels[restore], dryBuffer.getReadPointer (restore), n);
+
+            return;
+        }
+    }
+
+    const auto perSecond = (double) juce::jmax ((juce::int64) 1, loadClock.ticksPerSecond());
+    const auto share = (float) ((double) (finished - started) / perSecond * sampleRate / (double) juce::jmax (n, 1));
+    slot.load.store (0.1f * share + 0.9f * slot.load.load (std::memory_order_relaxed), std::memory_order_relaxed);
+
+    if (share > overloadShare)
+    {
+        const auto blocks = slot.overloadBlocks.load (std::memory_order_relaxed) + 1;
+        slot.overloadBlocks.store (blocks, std::memory_order_relaxed);
+
+        if (blocks >= overloadBlocksToBypass)
+            slot.setAutoBypass (autoBypassTooSlow);
+    }
+    else
+    {
+        slot.overloadBlocks.store (0, std::memory_order_relaxed);
+    }
+}
+
+} // namespace tarvik

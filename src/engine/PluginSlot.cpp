@@ -1,0 +1,105 @@
+#include "engine/PluginSlot.h"
+
+namespace tarvik
+{
+
+PluginSlot::PluginSlot() : uid (makeUid()) {}
+
+PluginSlot::~PluginSlot() = default;
+
+juce::String PluginSlot::makeUid()
+{
+    const juce::Uuid id;
+    return juce::String::toHexString (id.getRawData(), 6, 0).toLowerCase();
+}
+
+bool PluginSlot::isCrashedOrHung() const noexcept
+{
+    if (! autoBypassed.load())
+        return false;
+
+    const auto reason = autoBypassReason.load();
+    return reason == autoBypassSandboxFailed || reason == autoBypassSandboxHung;
+}
+
+void PluginSlot::setAutoBypass (int reason) noexcept
+{
+    autoBypassReason.store (reason);
+    autoBypassed.store (true);
+}
+
+bool PluginSlot::tryLayout (const juce::AudioProcessor::BusesLayout& layout)
+{
+    if (layout.inputBuses.size() != processor->getBusCount (true)
+        || layout.outputBuses.size() != processor->getBusCount (false))
+        return false;
+
+    return processor->checkBusesLayoutSupported (layout) && processor->setBusesLayout (layout);
+}
+
+bool PluginSlot::tryMainLayout (const juce::AudioChannelSet& set)
+{
+    auto layout = processor->getBusesLayout();
+    layout.inputBuses.getReference (0) = set;
+    layout.outputBuses.getReference (0) = set;
+    return tryLayout (layout);
+}
+
+bool PluginSlot::trySideChainLayout (const juce::AudioChannelSet& set)
+{
+    auto layout = processor->getBusesLayout();
+    layout.inputBuses.getReference (1) = set;
+    return tryLayout (layout);
+}
+
+void PluginSlot::prepare (double rate, int block, int mode)
+{
+    if (processor == nullptr)
+        return;
+
+    processor->releaseResources();
+    const auto current = processor->getBusesLayout();
+
+    if (! current.inputBuses.isEmpty() && ! current.outputBuses.isEmpty())
+    {
+        const auto mono = juce::AudioChannelSet::mono();
+        const auto stereo = juce::AudioChannelSet::stereo();
+        const auto& first = mode == 1 ? mono : stereo;
+        const auto& second = mode == 1 ? stereo : mono;
+
+        if (! tryMainLayout (first))
+            tryMainLayout (second);
+
+        hasSideChain = processor->getBusCount (true) > 1;
+        sideChainChannels = 0;
+
+        if (hasSideChain)
+        {
+            if (! layoutSaved)
+            {
+                savedSideChainLayout = processor->getBusesLayout().getChannelSet (true, 1);
+                layoutSaved = true;
+            }
+
+            if (! sideChainOn)
+            {
+                if (processor->getBusesLayout().getChannelSet (true, 1) != savedSideChainLayout)
+                    trySideChainLayout (savedSideChainLayout);
+            }
+            else if (trySideChainLayout (stereo))
+            {
+                sideChainChannels = 2;
+            }
+            else if (trySideChainLayout (mono))
+            {
+                sideChainChannels = 1;
+            }
+        }
+    }
+
+    processor->setNonRealtime (false);
+    processor->setRateAndBufferSizeDetails (rate, block);
+    processor->prepareToPlay (rate, block);
+}
+
+} // namespace tarvik

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/TargetId.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace tarvik
+{
+
+namespace sandbox
+{
+class SandboxedPlugin;
+}
+
+/** Why the engine bypassed a plug-in by itself. */
+enum AutoBypassReason
+{
+    autoBypassNone = 0,
+    autoBypassTooSlow = 1,        // above 80 % of the block time in 24 blocks in a row
+    autoBypassInvalidAudio = 2,   // a non-finite sample or one beyond +-1000
+    autoBypassTooManyChannels = 3,// more channels than the chain's 16 work channels
+    autoBypassSandboxFailed = 4,
+    autoBypassSandboxHung = 5
+};
+
+/** One insert of a plug-in chain: the plug-in (or, offline, only what is
+    needed to load it again) and the engine's health and key fields.
+
+    Owned by its PluginChain. The message thread edits the plain fields and
+    the user's flags; the audio thread reads the atomics, writes the health
+    and key-playing fields, and touches a slot only while it holds its
+    chain's lock, so a slot is never deleted under it. */
+struct PluginSlot
+{
+    PluginSlot();
+    ~PluginSlot();
+
+    /** Prepares the plug-in for the rate, block size and chain mode (1 mono,
+        2 stereo): main bus layout, side-chain bus saved or enabled, then
+        prepareToPlay. Does nothing for an offline slot. Message thread (or
+        the device start, while the callback is held off). */
+    void prepare (double rate, int block, int mode);
+
+    /** True when bypassed because its sandbox failed or hung (reason 4 or 5). */
+    bool isCrashedOrHung() const noexcept;
+
+    /** Bypasses the slot for a reason: the reason is stored first and then
+        the flag, so a reader that sees the flag also sees its reason. */
+    void setAutoBypass (int reason) noexcept;
+
+    /** A new slot id: 12 lower-case hex characters from a new juce::Uuid. */
+    static juce::String makeUid();
+
+    std::unique_ptr<juce::AudioPluginInstance> processor; // null while offline
+    sandbox::SandboxedPlugin* sandboxed = nullptr;        // same object as processor when sandboxed; not owning
+    juce::PluginDescription description;
+    juce::MemoryBlock state;     // stored plug-in state, used offline and when reloading
+    juce::String message;        // why the slot is offline
+    juce::String uid;
+
+    std::atomic<bool> bypassed { false };
+    std::atomic<bool> autoBypassed { false };
+    std::atomic<int> autoBypassReason { autoBypassNone };
+    std::atomic<float> load { 0.0f };          // smoothed share of the block time
+    std::atomic<int> overloadBlocks { 0 };     // audio thread; cleared by clearAutoBypass
+
+    std::vector<int> keys;                     // the user's KeySourceCodes, at most 4
+    bool hasSideChain = false;
+    bool sideChainOn = false;
+    int sideChainChannels = 0;                 // 0, 1 or 2; set while preparing under the chain lock
+    juce::AudioChannelSet savedSideChainLayout;
+    bool layoutSaved = false;
+    double keyLostTime = 0.0;
+
+    std::atomic<int> keyCodes[engine::maxKeySources] {};
+    std::atomic<int> keyDelays[engine::maxKeySources] {};
+    std::unique_ptr<float[]> keyDelayMemory;   // 4 sources x 2 sides x 16384, allocated once
+    int keyWritePosition = 0;
+    int keyPlaying[engine::maxKeySources] {};
+    float keyGains[engine::maxKeySources] {};
+
+    juce::String trackInfo;                    // "name|colour" last sent to the plug-in; message thread only
+
+private:
+    bool tryLayout (const juce::AudioProcessor::BusesLayout& layout);
+    bool tryMainLayout (const juce::AudioChannelSet& set);
+    bool trySideChainLayout (const juce::AudioChannelSet& set);
+
+    JUCE_DECLARE_NON_COPYABLE (PluginSlot)
+};
+
+} // namespace tarvik

@@ -1,0 +1,61 @@
+#include "recording/SessionRecorder.h"
+
+namespace tarvik
+{
+
+SessionRecorder::~SessionRecorder()
+{
+    stop();
+}
+
+bool SessionRecorder::start (const std::string& takeFolder, double sampleRate, const std::string&,
+                             const std::vector<RecordTrackSpec>& tracks, std::string& error)
+{
+    if (isRecording())
+    {
+        error = "Already recording.";
+        return false;
+    }
+
+    if (! (sampleRate > 0.0))
+    {
+        error = "No audio device is running.";
+        return false;
+    }
+
+    if (tracks.empty())
+    {
+        error = "Nothing to record.";
+        return false;
+    }
+
+    const auto path = juce::String::fromUTF8 (takeFolder.c_str());
+
+    if (! juce::File::isAbsolutePath (path))
+    {
+        error = "Cannot create the recording folder: the path is not absolute.";
+        return false;
+    }
+
+    const juce::File folder (path);
+    const auto created = folder.createDirectory();
+
+    if (created.failed())
+    {
+        error = "Cannot create the recording folder: " + created.getErrorMessage().toStdString();
+        return false;
+    }
+
+    return writer.open (tracks, error);
+}
+
+void SessionRecorder::stop()
+{
+    writer.close();
+}
+
+void SessionRecorder::addMarker (const std::string&)
+{
+}
+
+} // namespace tarvik
