@@ -1,5 +1,7 @@
 #include "RecordingTestSupport.h"
 
+#include "recording/WavReader.h"
+
 namespace orvel::test
 {
 
@@ -137,6 +139,70 @@ std::unique_ptr<tarvik::platform::RawFile> FaultyOpener::open (const juce::File&
 
     auto real = tarvik::platform::FileOpener::system().open (path, mode, error);
     return real == nullptr ? nullptr : std::make_unique<CappedFile> (std::move (real), maxLength);
+}
+
+juce::File writePart (const juce::File& path, int frames, int seed, int sampleFormat, int sampleRate, const juce::String& name)
+{
+    TrackHeaderInfo info;
+    info.sampleRate = sampleRate;
+    info.sampleFormat = sampleFormat;
+    info.description = name.toStdString();
+    info.originator = "Orvel Rack";
+
+    TrackFile track;
+    juce::String error;
+    path.getParentDirectory().createDirectory();
+
+    if (! openTrackFile (track, path, info, error))
+        return {};
+
+    std::vector<float> samples ((size_t) frames);
+
+    for (int i = 0; i < frames; ++i)
+        samples[(size_t) i] = (float) (((i * (seed + 3) + seed * 101) % 2001) - 1000) / 1024.0f;
+
+    std::vector<std::uint8_t> bytes ((size_t) frames * bytesPerSampleOf (sampleFormat));
+    encodeSamples (samples.data(), samples.size(), sampleFormat, bytes.data());
+    writeTrackData (track, bytes.data(), bytes.size());
+    closeTrackFile (track);
+    return path;
+}
+
+std::vector<std::uint8_t> audioBytes (const juce::File& file)
+{
+    const auto info = parseWavFile (file);
+    const auto all = readAllBytes (file);
+
+    if (! info.ok || info.dataOffset + info.dataBytes() > all.size())
+        return {};
+
+    return std::vector<std::uint8_t> (all.begin() + (long) info.dataOffset, all.begin() + (long) (info.dataOffset + info.dataBytes()));
+}
+
+std::vector<std::uint8_t> interleavedParts (const juce::File& left, const juce::File& right)
+{
+    const auto l = audioBytes (left);
+    const auto r = audioBytes (right);
+    const auto frames = std::max (l.size(), r.size()) / 3;
+    std::vector<std::uint8_t> out (frames * 6, 0);
+
+    for (size_t i = 0; i < frames; ++i)
+    {
+        if (3 * i + 3 <= l.size())
+            std::memcpy (out.data() + 6 * i, l.data() + 3 * i, 3);
+
+        if (3 * i + 3 <= r.size())
+            std::memcpy (out.data() + 6 * i + 3, r.data() + 3 * i, 3);
+    }
+
+    return out;
+}
+
+std::vector<std::uint8_t> ffmpegRawPcm24 (const juce::File& file, const juce::File& scratch)
+{
+    const auto run = runTool ({ "ffmpeg", "-v", "error", "-y", "-i", file.getFullPathName(), "-f", "s24le", "-acodec", "pcm_s24le",
+                                scratch.getFullPathName() });
+    return run.exitCode == 0 ? readAllBytes (scratch) : std::vector<std::uint8_t>();
 }
 
 std::vector<std::uint8_t> readAllBytes (const juce::File& file)

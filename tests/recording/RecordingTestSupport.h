@@ -47,6 +47,21 @@ public:
                                                      juce::String& error) override;
 };
 
+/** A finished mono part of frames samples whose values depend on seed, so
+    that left and right differ; 24-bit unless told. */
+juce::File writePart (const juce::File& path, int frames, int seed, int sampleFormat = sampleFormatPcm24,
+                      int sampleRate = 48000, const juce::String& name = "Part");
+
+/** The audio bytes of a WAV file as its header places them. */
+std::vector<std::uint8_t> audioBytes (const juce::File& file);
+
+/** The bytes a stereo file of the two mono 24-bit parts must hold: frames
+    left sample then right sample, the shorter side filled with zeros. */
+std::vector<std::uint8_t> interleavedParts (const juce::File& left, const juce::File& right);
+
+/** ffmpeg's decoding of a 24-bit file as raw interleaved s24le bytes. */
+std::vector<std::uint8_t> ffmpegRawPcm24 (const juce::File& file, const juce::File& scratch);
+
 /** The file's bytes. */
 std::vector<std::uint8_t> readAllBytes (const juce::File& file);
 
