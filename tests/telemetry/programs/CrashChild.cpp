@@ -121,3 +121,11 @@ int main (int argc, char** argv)
     orvel::telemetry::Session::getInstance().start ("orvel-rack", "0.28.0");
     return fail (argv[1], argc > 2 ? argv[2] : "");
 }
+
+// Under the address sanitizer the crashes must reach the crash reporter and
+// then the default action, as in the product, rather than the sanitizer's
+// own report and exit.
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
