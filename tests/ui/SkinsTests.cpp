@@ -170,10 +170,19 @@ TEST_F (UiKitTest, applySkinRewritesTheColourOverridesOfATreeAndSendsOneLookAndF
     EXPECT_EQ (root.changes, 2);
 }
 
+/** A look and feel of the application's kind: the kit's colours, then its own. */
+struct SeeThroughWindows : LookAndFeel
+{
+    void updateColours() override
+    {
+        LookAndFeel::updateColours();
+        setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0x80102030));
+    }
+};
+
 TEST_F (UiKitTest, applySkinGivesAWindowTheLookAndFeelsBackground)
 {
-    LookAndFeel lookAndFeel;
-    lookAndFeel.setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0x80102030));
+    SeeThroughWindows lookAndFeel;
     juce::ResizableWindow window ("test", false);
     window.setColour (juce::ResizableWindow::backgroundColourId, juce::Colours::red);
 
