@@ -1,6 +1,8 @@
 #include "app/TarvikApplication.h"
 
 #include "app/SettingsFile.h"
+#include "telemetry/Sender.h"
+#include "telemetry/Session.h"
 #include "ui/Skins.h"
 #include "ui/Typefaces.h"
 #include "ui/UiKit.h"
@@ -33,8 +35,21 @@ void TarvikApplication::initialise (const juce::String& commandLine)
 
     openSettings();
     restoreSkin();
+    orvel::telemetry::Session::getInstance().start (productId, applicationVersion);
     openMainWindow();
     scheduleScreenshot (options);
+    startUsageSender();
+}
+
+void TarvikApplication::startUsageSender()
+{
+    auto& sender = orvel::telemetry::Sender::getInstance();
+    sender.setProduct (productId);
+
+    // Until the main component can tell whether the show is live, the only
+    // hold is a missing main window.
+    sender.setHoldCheck ([this] { return mainWindow == nullptr || mainWindow->getMainComponent() == nullptr; });
+    sender.startTimer (orvel::telemetry::Sender::firstCheckMs);
 }
 
 void TarvikApplication::installFontsAndLook()
@@ -147,6 +162,8 @@ void TarvikApplication::shutdown()
         if (auto* content = mainWindow->getMainComponent())
             content->autosaveSession();
 
+    orvel::telemetry::Sender::getInstance().stop();
+    orvel::telemetry::Session::getInstance().finish();
     mainWindow.reset();
 
     if (auto* userSettings = settings.getUserSettings())

@@ -20,6 +20,9 @@ public:
     static constexpr const char* applicationName = "Orvel Rack";
     static constexpr const char* applicationVersion = "0.28.0";
 
+    /** Names this application in every usage, crash and consent file. */
+    static constexpr const char* productId = "orvel-rack";
+
     TarvikApplication() = default;
 
     const juce::String getApplicationName() override { return applicationName; }
@@ -49,6 +52,7 @@ private:
     void startSandboxChild (const juce::String& commandLine);
     void openSettings();
     void openMainWindow();
+    void startUsageSender();
     void scheduleScreenshot (const CommandLineOptions& options);
     void takeScreenshot (const juce::File& file);
 

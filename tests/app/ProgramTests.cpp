@@ -12,6 +12,8 @@ class ProgramTest : public testing::Test
 protected:
     test::ScopedTempFolder folder;
     test::ScopedEnvironment config { "XDG_CONFIG_HOME", folder.file ("config").getFullPathName() };
+    test::ScopedEnvironment support { "ORVEL_AUDIO_SUPPORT_DIR", folder.file ("support").getFullPathName() };
+    test::ScopedEnvironment usageService { "ORVEL_CONNECT_SERVER", "http://127.0.0.1:9/" };
 
     juce::File program() const { return test::buildFolder().getChildFile ("bin/Orvel Rack"); }
 
@@ -60,6 +62,24 @@ TEST_F (ProgramTest, aScreenshotThatCannotBeWrittenEndsWithAnError)
     juce::String output;
     EXPECT_NE (run ({ "--demo", "--shot", folder.file ("no/such/folder/shot.png").getFullPathName(), "1" }, 30000, &output), 0);
     EXPECT_TRUE (output.contains ("screenshot")) << output;
+}
+
+TEST_F (ProgramTest, aRunWithUsageSharingOnQueuesItsSessionRecordAtShutdown)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    ASSERT_TRUE (folder.file ("support").createDirectory());
+    ASSERT_TRUE (folder.file ("support/privacy.json").replaceWithText (R"({"v": 1, "usage": true, "crash": false, "deviceId": "d", "policyVersion": 1})"));
+
+    ASSERT_EQ (run ({ "--demo", "--shot", folder.file ("shot.png").getFullPathName(), "1" }, 30000), 0);
+
+    juce::StringArray lines;
+    lines.addLines (folder.file ("support/telemetry/queue-orvel-rack.jsonl").loadFileAsString());
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 1);
+    const auto record = juce::JSON::parse (lines[0]);
+    EXPECT_EQ (record["t"].toString(), "session");
+    EXPECT_EQ (record["version"].toString(), "0.28.0");
+    EXPECT_FALSE (folder.file ("support/telemetry/session-orvel-rack.json").exists());
 }
 
 TEST_F (ProgramTest, aSandboxChildWithoutAHostEndsCleanlyBesideTheMainProgram)
