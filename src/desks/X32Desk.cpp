@@ -1,16 +1,15 @@
-// The X32/M32 driver's place in the factory. This holds the family's texts,
-// discovery, switch and plan sending; reading the desk and its planners come
-// with the X32/M32 driver, which replaces this file with X32Desk.cpp.
 #include "desks/DeskDiscovery.h"
 #include "desks/DeskDrivers.h"
 #include "desks/DeskPlanApply.h"
+#include "desks/X32Plans.h"
 
 namespace tarvik::remote
 {
 namespace
 {
-const char* const switchAddress = "/config/routing/routswitch";
-
+/** The X32/M32 driver: routes channels through the desk's expansion card with
+    its REC/PLAY switch. Holds no data; made by makeDesk, owned by the view
+    that asked for it; see Desk for threads. */
 class X32Desk final : public Desk
 {
 public:
@@ -20,11 +19,13 @@ public:
     int getMaxChannels() const override { return 32; }
     juce::Array<int> getChannelChoices() const override { return { 8, 16, 24, 32 }; }
     juce::String getLinkName() const override { return "Card"; }
+
     juce::String getSetupText() const override
     {
         return "The card sends the mics to Orvel Rack. The desk's PLAY inputs listen to the card, and the desk "
                "switches from REC to PLAY. REC stays on the mics.";
     }
+
     juce::String getUndoText() const override { return "On the desk: ROUTING > Home (Inputs): switch from PLAY back to REC."; }
     juce::String getNetworkHint() const override { return "on the desk: SETUP > Network"; }
 
@@ -33,36 +34,51 @@ public:
         return discoverX32s (timeoutMs, extraAddress);
     }
 
-    bool readState (OscLink&, juce::ValueTree&, juce::String& error, const std::function<void (float)>&) const override
+    bool readState (OscLink& link, juce::ValueTree& tree, juce::String& error,
+                    const std::function<void (float)>& progress) const override
     {
-        error = "Reading an X32 / M32 is not available in this version.";
-        return false;
+        X32State state;
+
+        if (! readX32State (link, state, error, progress))
+            return false;
+
+        tree = x32StateToTree (state);
+        return true;
     }
 
-    int getChannelsSetUp (const juce::ValueTree&) const override { return 8; }
-    bool isSwitched (const juce::ValueTree& state) const override { return (int) state.getProperty ("routswitch", 0) == 1; }
-    juce::String getSwitchAddress() const override { return switchAddress; }
-    DeskPlan makeSetupPlan (const juce::ValueTree&, int) const override { return {}; }
+    int getChannelsSetUp (const juce::ValueTree& tree) const override { return x32ChannelsSetUp (x32StateFromTree (tree)); }
+    bool isSwitched (const juce::ValueTree& tree) const override { return x32StateFromTree (tree).routswitch == 1; }
+    juce::String getSwitchAddress() const override { return x32SwitchAddress; }
+
+    DeskPlan makeSetupPlan (const juce::ValueTree& tree, int channels) const override
+    {
+        return planX32Setup (x32StateFromTree (tree), channels);
+    }
 
     bool isSwitchOnly (const DeskPlan& plan) const override
     {
         if (plan.changeCount < 1)
             return false;
+
         for (const auto& m : plan.messages)
-            if (m.address != switchAddress)
+            if (m.address != x32SwitchAddress)
                 return false;
+
         return true;
     }
 
     DeskPlan makeSwitchPlan (const juce::ValueTree&, int, bool through) const override
     {
         DeskPlan plan;
-        plan.add (switchAddress, OscArg::ofInt (through ? 1 : 0));
+        plan.add (x32SwitchAddress, OscArg::ofInt (through ? 1 : 0));
         plan.changeCount = 1;
         return plan;
     }
 
-    DeskPlan makeRestorePlan (const juce::ValueTree&, const juce::ValueTree&) const override { return {}; }
+    DeskPlan makeRestorePlan (const juce::ValueTree& saved, const juce::ValueTree& current) const override
+    {
+        return planX32Restore (x32StateFromTree (saved), x32StateFromTree (current));
+    }
 
     bool applyPlan (OscLink& link, DeskPlan& plan, const juce::ValueTree&, juce::StringArray& failures,
                     const std::function<void (float)>& progress) const override
@@ -70,9 +86,20 @@ public:
         return applyDeskPlan (link, plan, failures, progress);
     }
 
-    std::vector<wing::Strip> getDeskChannels (const juce::ValueTree&, juce::StringArray&) const override { return {}; }
-    DeskPlan checkRouting (const juce::ValueTree&, const std::vector<wing::Strip>&) const override { return {}; }
-    std::map<int, juce::String> getReturnMap (const juce::ValueTree&) const override { return {}; }
+    std::vector<wing::Strip> getDeskChannels (const juce::ValueTree& tree, juce::StringArray& notes) const override
+    {
+        return x32DeskChannels (x32StateFromTree (tree), notes);
+    }
+
+    DeskPlan checkRouting (const juce::ValueTree& tree, const std::vector<wing::Strip>& strips) const override
+    {
+        return checkX32Routing (x32StateFromTree (tree), strips);
+    }
+
+    std::map<int, juce::String> getReturnMap (const juce::ValueTree& tree) const override
+    {
+        return x32ReturnMap (x32StateFromTree (tree));
+    }
 };
 } // namespace
 
