@@ -90,6 +90,36 @@ TEST_F (X32DeskTest, setUpSwitchBothWaysAndRestoreBringBackEveryRoutingBlock)
     EXPECT_TRUE (desk.getUnknownAddresses().isEmpty()) << desk.getUnknownAddresses().joinIntoString (", ");
 }
 
+TEST_F (X32DeskTest, aDeskOnPlayWithMixedSourcesAndAHalfCardIsRestoredExactly)
+{
+    auto model = stageModel();
+    model.routswitch = 1;
+    model.in = { 4, 10, 1, 22 };      // AES50 A, AES50 B, local, P16
+    model.play = { 4, 17, 1, 3 };
+    model.card = { 20, 10, 2, 21 };
+    model.ufmode = 1;                 // 16 channels on the card
+    test::loadX32 (desk, model);
+
+    const auto original = read();
+    auto setup = driver->makeSetupPlan (original, 32);
+    EXPECT_EQ (setup.changeCount, 15);   // blocks 1-8 and 9-16; the keyboard pair is one route
+    EXPECT_EQ (setup.skipped.size(), 2);
+    apply (setup, original);
+
+    const auto through = x32StateFromTree (read());
+    EXPECT_EQ (through.card[0], 4);
+    EXPECT_EQ (through.play[0], 16);
+    EXPECT_EQ (through.play[1], 17);
+    EXPECT_EQ (through.play[3], 22);   // left out: PLAY follows REC
+
+    const auto current = read();
+    const auto restore = driver->makeRestorePlan (original, current);
+    EXPECT_EQ (restore.changeCount, 2);
+    apply (restore, current);
+    EXPECT_TRUE (read().isEquivalentTo (original));
+    EXPECT_TRUE (desk.getUnknownAddresses().isEmpty()) << desk.getUnknownAddresses().joinIntoString (", ");
+}
+
 TEST_F (X32DeskTest, theReadAsksOnlyTheDesksOwnAddressesWithTwoDigitChannels)
 {
     const auto tree = read();
