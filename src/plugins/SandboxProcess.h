@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+
+namespace tarvik::sandbox
+{
+
+/** The host's end of one sandbox child: starts the child (the program itself
+    with "tarvik-sandbox", or an injected executable), sends it one request
+    at a time and waits for the matching reply. A lost connection or a child
+    that ends wakes a waiting request at once. Closing lets the child end on
+    JUCE's kill message and kills it after a second if it does not; the
+    child watch reaps it either way.
+    Owned by one sandboxed plug-in or by the scanner. request is for any
+    thread but the audio thread; replies arrive on JUCE's connection thread. */
+class SandboxProcess final : public juce::ChildProcessCoordinator
+{
+public:
+    /** A process that starts the default executable when launched. */
+    SandboxProcess();
+    explicit SandboxProcess (juce::File executableToStart);
+    ~SandboxProcess() override;
+
+    /** The executable that new processes start: the program itself unless a
+        test set another (an empty File puts the program back). */
+    static void setDefaultExecutable (const juce::File& executable);
+    static juce::File getDefaultExecutable();
+
+    /** Starts the child. False with "The plugin sandbox couldn't be started."
+        in error when it cannot be started or does not connect. */
+    bool launch (juce::String& error);
+
+    /** Sends the request (its "id" is set here) and returns the reply, or an
+        invalid tree when the child is not running, sending failed, or no
+        matching reply came within timeoutMs. */
+    juce::ValueTree request (juce::ValueTree& requestTree, int timeoutMs);
+
+    /** Stops the child and wakes a waiting request. */
+    void close();
+
+    bool isRunning() const noexcept { return running.load(); }
+
+    /** The child's process id, 0 when not known. */
+    int getProcessId() const noexcept { return processId.load(); }
+
+    /** How long a closed child gets to end before it is killed. */
+    static constexpr int killGraceMs = 1000;
+
+private:
+    void handleMessageFromWorker (const juce::MemoryBlock& message) override;
+    void handleConnectionLost() override;
+    void markGone();
+
+    const juce::File executable;
+    juce::CriticalSection requestLock;
+    juce::CriticalSection connectionLock; // guards sending against closing
+    juce::WaitableEvent replyEvent { false };
+    juce::SpinLock replyLock;
+    juce::ValueTree storedReply;
+    int pendingId = 0;
+    std::uint32_t idCounter = 0;
+    std::atomic<bool> running { false };
+    std::atomic<int> processId { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (SandboxProcess)
+};
+
+} // namespace tarvik::sandbox
