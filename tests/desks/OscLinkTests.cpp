@@ -81,6 +81,13 @@ TEST_F (OscLinkTest, aReplyLateForTheFirstTryIsTakenDuringTheSecond)
     desk.setReplyDelayMs (answerTimeoutMs + answerTimeoutMs / 2);
     OscMessage reply;
     EXPECT_TRUE (link.query ("/io/altsw", reply, answerTimeoutMs));
+
+    // The desk may still be sending the late reply when the link takes it,
+    // and only then read the second try.
+    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    while (desk.countQueries ("/io/altsw") < 2 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+
     EXPECT_EQ (desk.countQueries ("/io/altsw"), 2);
 }
 
