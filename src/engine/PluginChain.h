@@ -93,7 +93,7 @@ public:
 
 private:
     static int clampMode (int mode) noexcept { return mode <= 1 ? 1 : 2; }
-    bool sandboxCheckBypasses (PluginSlot& slot) noexcept;
+    bool sandboxCheckBypasses (PluginSlot& slot, float* const* channels, int numSamples) noexcept;
     void fillWorkChannels (const float* const* channels, int mode, int mainIns, int need, int n) noexcept;
     void mapOutputBack (float* const* channels, int mode, int mainOuts, int n) noexcept;
 

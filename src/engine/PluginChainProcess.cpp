@@ -2,6 +2,8 @@
 // Nothing here allocates, locks (other than try-enter) or waits.
 #include "engine/PluginChain.h"
 
+#include "plugins/SandboxedPlugin.h"
+
 #include <cmath>
 
 namespace tarvik
@@ -105,10 +107,21 @@ void PluginChain::mapOutputBack (float* const* channels, int mode, int mainOuts,
 }
 
 // The sandbox check for a plug-in that runs in a child process: it bypasses
-// the slot (reason 4 or 5) when the child failed or stopped answering.
-bool PluginChain::sandboxCheckBypasses (PluginSlot&) noexcept
+// the slot (reason 5 when hung, else 4) when the child failed or stopped
+// answering, and the block leaves the slot as it entered.
+bool PluginChain::sandboxCheckBypasses (PluginSlot& slot, float* const* channels, int numSamples) noexcept
 {
-    return false;
+    const auto hung = slot.sandboxed->isHung();
+
+    if (! hung && ! slot.sandboxed->hasFailed())
+        return false;
+
+    slot.setAutoBypass (hung ? autoBypassSandboxHung : autoBypassSandboxFailed);
+
+    for (int ch = 0; ch < clampMode (channelMode.load()); ++ch)
+        juce::FloatVectorOperations::copy (channels[ch], dryBuffer.getReadPointer (ch), numSamples);
+
+    return true;
 }
 
 void PluginChain::processSlot (PluginSlot& slot, float* const* channels, int numSamples, KeyTaps*, int) noexcept
@@ -147,7 +160,7 @@ void PluginChain::processSlot (PluginSlot& slot, float* const* channels, int num
     plugin->processBlock (io, midiBuffer);
     const auto finished = loadClock.ticks();
 
-    if (slot.sandboxed != nullptr && sandboxCheckBypasses (slot))
+    if (slot.sandboxed != nullptr && sandboxCheckBypasses (slot, channels, n))
         return;
 
     mapOutputBack (channels, mode, plugin->getMainBusNumOutputChannels(), n);

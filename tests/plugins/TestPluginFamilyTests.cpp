@@ -116,7 +116,7 @@ TEST (TestPluginFamilyMembers, theStereoGainAppliesMakeupAndRestoresItsState)
     ASSERT_NE (mode, nullptr);
     makeup->setValueNotifyingHost (0.625f); // +6 dB of -24..+24
     mode->setValueNotifyingHost (0.75f);
-    EXPECT_EQ (makeup->getText (makeup->getValue(), 32).trim(), "6.0000000");
+    EXPECT_EQ (makeup->getText (makeup->getValue(), 32).trim(), "6.0");
 
     instance->prepareToPlay (sampleRate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize), dry (2, blockSize);

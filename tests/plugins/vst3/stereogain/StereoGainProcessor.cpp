@@ -19,8 +19,9 @@ public:
     StereoGainProcessor() : TestProcessor (stereoInOut())
     {
         using Range = juce::NormalisableRange<float>;
-        auto decibels = juce::AudioParameterFloatAttributes().withLabel ("dB");
-        auto ms = juce::AudioParameterFloatAttributes().withLabel ("ms");
+        auto oneDecimal = [] (float v, int) { return juce::String (v, 1); };
+        auto decibels = juce::AudioParameterFloatAttributes().withLabel ("dB").withStringFromValueFunction (oneDecimal);
+        auto ms = juce::AudioParameterFloatAttributes().withLabel ("ms").withStringFromValueFunction (oneDecimal);
 
         addParameter (new juce::AudioParameterFloat ({ "threshold", 1 }, "Threshold", Range (-60.0f, 0.0f), -20.0f, decibels));
         addParameter (new juce::AudioParameterFloat ({ "ratio", 1 }, "Ratio", Range (1.0f, 20.0f), 4.0f,
@@ -31,7 +32,7 @@ public:
         addParameter (makeup = new juce::AudioParameterFloat ({ "makeup", 1 }, "Makeup", Range (-24.0f, 24.0f), 0.0f, decibels));
         addParameter (new juce::AudioParameterFloat ({ "knee", 1 }, "Knee", Range (0.0f, 24.0f), 6.0f, decibels));
         addParameter (new juce::AudioParameterFloat ({ "mix", 1 }, "Mix", Range (0.0f, 100.0f), 100.0f,
-                                                     juce::AudioParameterFloatAttributes().withLabel ("%")));
+                                                     juce::AudioParameterFloatAttributes().withLabel ("%").withStringFromValueFunction (oneDecimal)));
         addParameter (new juce::AudioParameterBool ({ "softclip", 1 }, "Soft Clip", false));
         addParameter (new juce::AudioParameterChoice ({ "mode", 1 }, "Mode",
                                                       juce::StringArray { "Clean", "Warm", "Punch", "Glue", "Vintage" }, 0));

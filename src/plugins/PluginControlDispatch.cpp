@@ -1,0 +1,32 @@
+#include "plugins/PluginControlDispatch.h"
+
+#include "plugins/SandboxedPlugin.h"
+
+namespace tarvik
+{
+
+std::vector<PluginControl> getPluginControls (juce::AudioProcessor& processor)
+{
+    if (auto* sandboxed = dynamic_cast<sandbox::SandboxedPlugin*> (&processor))
+        return sandboxed->getControls();
+
+    return listControls (processor);
+}
+
+bool setPluginControl (juce::AudioProcessor& processor, int index, float value, juce::String& text)
+{
+    if (auto* sandboxed = dynamic_cast<sandbox::SandboxedPlugin*> (&processor))
+        return sandboxed->setControl (index, value, text);
+
+    return setControl (processor, index, value, text);
+}
+
+bool setPluginControlTo (juce::AudioProcessor& processor, int index, double target, bool milliseconds, juce::String& text)
+{
+    if (auto* sandboxed = dynamic_cast<sandbox::SandboxedPlugin*> (&processor))
+        return sandboxed->setControlTo (index, target, milliseconds, text);
+
+    return setControlTo (processor, index, target, milliseconds, text);
+}
+
+} // namespace tarvik

@@ -1,0 +1,338 @@
+#include "plugins/SandboxedPlugin.h"
+
+#include "platform/PrivateRuntimeFolder.h"
+#include "plugins/SandboxAudioBlock.h"
+#include "plugins/SandboxMessages.h"
+
+namespace tarvik::sandbox
+{
+namespace
+{
+    // Numbers and texts from a child are clamped before use: a broken or
+    // hostile child must not size anything in the host.
+    constexpr int maxLatencySamples = 1 << 20;
+    constexpr int maxReplyTextLength = 400;
+    constexpr int maxControlTextLength = 64;
+
+    int clampedInt (const juce::ValueTree& tree, const juce::Identifier& name, int fallback, int low, int high)
+    {
+        return juce::jlimit (low, high, (int) tree.getProperty (name, fallback));
+    }
+
+    juce::String clampedText (const juce::ValueTree& tree, const juce::Identifier& name, int length)
+    {
+        return tree[name].toString().substring (0, length);
+    }
+
+    juce::AudioChannelSet channelSetFor (int channels)
+    {
+        return channels >= 2 ? juce::AudioChannelSet::canonicalChannelSet (channels) : juce::AudioChannelSet::mono();
+    }
+
+    bool replied (const juce::ValueTree& reply)
+    {
+        return reply.isValid() && (bool) reply[ids::ok];
+    }
+}
+
+juce::AudioProcessor::BusesProperties SandboxedPlugin::sandboxBusesProperties (int ins, int outs, int sideChannels, bool sideOn)
+{
+    auto buses = BusesProperties().withInput ("In", channelSetFor (ins), true).withOutput ("Out", channelSetFor (outs), true);
+
+    if (sideChannels > 0)
+        buses = buses.withInput ("Sidechain", channelSetFor (sideChannels), sideOn);
+
+    return buses;
+}
+
+SandboxedPlugin::SandboxedPlugin (const juce::PluginDescription& d, int ins, int outs, int sideChannels, bool sideOn)
+    : juce::AudioPluginInstance (sandboxBusesProperties (ins, outs, sideChannels, sideOn)),
+      description (d), inputs (ins), outputs (outs), side (sideChannels), currentSide (sideOn ? sideChannels : 0)
+{
+}
+
+SandboxedPlugin::~SandboxedPlugin()
+{
+    if (header != nullptr)
+    {
+        audioHeaderOf (header)->stop.store (1);
+        audioSignal->signal();
+    }
+
+    process.reset(); // clears the running mark, sends JUCE's kill message, wakes a waiting request
+    audioSignal.reset();
+    audioMapping.reset(); // unmaps and deletes the block's file
+}
+
+std::unique_ptr<SandboxedPlugin> SandboxedPlugin::create (const juce::PluginDescription& description, double sampleRate,
+                                                          int blockSize, int wantedOutputs, juce::String& error)
+{
+    auto process = std::make_unique<SandboxProcess>();
+
+    if (! process->launch (error))
+        return nullptr;
+
+    juce::String detail;
+    const auto folder = platform::privateRuntimeFolder (detail);
+    const auto id = makeSandboxId();
+    std::unique_ptr<platform::NamedEvent> event;
+
+    if (folder != juce::File())
+    {
+        removeStaleSandboxFilesOnce (folder);
+        event = platform::NamedEvent::create (folder, audioEventName (id), detail);
+    }
+
+    if (event == nullptr)
+    {
+        error = "Couldn't create the sandbox audio signal.";
+        return nullptr;
+    }
+
+    auto mapping = platform::SharedMemoryFile::create (folder.getChildFile (audioBlockFileName (id)), audioBlockBytes, detail);
+
+    if (mapping == nullptr)
+    {
+        error = "Couldn't create the sandbox audio buffer.";
+        return nullptr;
+    }
+
+    if (mapping->getData() == nullptr || mapping->getSize() < audioBlockBytes)
+    {
+        error = "Couldn't map the sandbox audio buffer.";
+        return nullptr;
+    }
+
+    juce::ValueTree load (ids::load);
+    load.setProperty (ids::rate, sampleRate, nullptr);
+    load.setProperty (ids::block, juce::jlimit (1, maxChunkSamples, blockSize), nullptr);
+    load.setProperty (ids::shm, mapping->getFile().getFullPathName(), nullptr);
+    load.setProperty (ids::signal, event->getName(), nullptr);
+    load.setProperty (ids::outputs, wantedOutputs, nullptr);
+    load.appendChild (descriptionToTree (description), nullptr);
+
+    const auto reply = process->request (load, loadTimeoutMs);
+
+    if (! replied (reply))
+    {
+        // Returning drops the process, event and mapping: the child ends and
+        // the block's file goes.
+        error = reply.isValid() ? clampedText (reply, ids::error, maxReplyTextLength)
+                                : description.name + " crashed or didn't respond while loading in its sandbox.";
+
+        if (error.isEmpty())
+            error = "Couldn't load " + description.name + ".";
+
+        return nullptr;
+    }
+
+    const auto sideChannels = clampedInt (reply, ids::side, 0, 0, 2);
+    std::unique_ptr<SandboxedPlugin> plugin (new SandboxedPlugin (description,
+                                                                  clampedInt (reply, ids::inputs, 1, 1, maxChunkChannels),
+                                                                  clampedInt (reply, ids::outputs, 1, 1, maxChunkChannels),
+                                                                  sideChannels,
+                                                                  sideChannels > 0 && (bool) reply.getProperty (ids::sideOn, false)));
+    plugin->process = std::move (process);
+    plugin->audioSignal = std::move (event);
+    plugin->audioMapping = std::move (mapping);
+    plugin->header = plugin->audioMapping->getData();
+    plugin->sampleRate = sampleRate;
+    plugin->setLatencySamples (clampedInt (reply, ids::latency, 0, 0, maxLatencySamples));
+    plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+
+    juce::MemoryBlock first;
+    plugin->getStateInformation (first);
+    return plugin;
+}
+
+bool SandboxedPlugin::canRequest() const noexcept
+{
+    return ! failed.load() && ! hung.load() && process != nullptr && process->isRunning();
+}
+
+bool SandboxedPlugin::hasFailed() const noexcept
+{
+    return failed.load() || process == nullptr || ! process->isRunning();
+}
+
+void SandboxedPlugin::closeChild()
+{
+    if (process != nullptr && process->isRunning())
+        process->close();
+}
+
+void SandboxedPlugin::takeLatencyFrom (const juce::ValueTree& reply)
+{
+    if (reply.isValid() && reply.hasProperty (ids::latency))
+        setLatencySamples (clampedInt (reply, ids::latency, getLatencySamples(), 0, maxLatencySamples));
+}
+
+void SandboxedPlugin::markFailedIfGone (const juce::ValueTree& reply)
+{
+    if (! reply.isValid() && ! process->isRunning())
+        failed = true;
+}
+
+void SandboxedPlugin::prepareToPlay (double rate, int maximumBlockSize)
+{
+    sampleRate = rate > 0.0 ? rate : 48000.0;
+    misses.store (0);
+
+    if (! canRequest())
+        return;
+
+    juce::ValueTree request (ids::prepare);
+    request.setProperty (ids::rate, sampleRate, nullptr);
+    request.setProperty (ids::block, juce::jlimit (1, maxChunkSamples, maximumBlockSize), nullptr);
+    const auto reply = process->request (request, requestTimeoutMs);
+    takeLatencyFrom (reply);
+    markFailedIfGone (reply);
+}
+
+void SandboxedPlugin::processorLayoutsChanged()
+{
+    if (side <= 0 || ! canRequest())
+        return;
+
+    const auto wanted = getBusCount (true) >= 2 && getBus (true, 1)->isEnabled() ? side : 0;
+
+    if (wanted == currentSide)
+        return;
+
+    currentSide = wanted;
+    juce::ValueTree request (ids::sidechain);
+    request.setProperty (ids::value, wanted, nullptr);
+    const auto reply = process->request (request, requestTimeoutMs);
+    takeLatencyFrom (reply);
+    markFailedIfGone (reply);
+}
+
+bool SandboxedPlugin::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.inputBuses.size() >= 2 && ! layouts.inputBuses[1].isDisabled() && layouts.inputBuses[1].size() != side)
+        return false;
+
+    const auto mainIn = layouts.inputBuses.isEmpty() ? 0 : layouts.inputBuses[0].size();
+    const auto mainOut = layouts.outputBuses.isEmpty() ? 0 : layouts.outputBuses[0].size();
+    return mainIn == inputs && mainOut == outputs;
+}
+
+void SandboxedPlugin::getStateInformation (juce::MemoryBlock& data)
+{
+    bool fresh = false;
+
+    if (canRequest())
+    {
+        juce::ValueTree request (ids::getState);
+        const auto reply = process->request (request, requestTimeoutMs);
+        juce::MemoryBlock state;
+
+        if (replied (reply) && decodeState (reply[ids::data].toString(), state))
+        {
+            const juce::ScopedLock sl (stateLock);
+            lastState = std::move (state);
+            fresh = true;
+        }
+    }
+
+    stateStale = ! fresh;
+    const juce::ScopedLock sl (stateLock);
+    data = lastState;
+}
+
+void SandboxedPlugin::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (! canRequest())
+        return;
+
+    juce::ValueTree request (ids::setState);
+    request.setProperty (ids::data, encodeState (juce::MemoryBlock (data, (size_t) juce::jmax (0, sizeInBytes))), nullptr);
+    const auto reply = process->request (request, requestTimeoutMs);
+    takeLatencyFrom (reply);
+    markFailedIfGone (reply);
+}
+
+juce::MemoryBlock SandboxedPlugin::getCachedState() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return lastState;
+}
+
+std::vector<PluginControl> SandboxedPlugin::getControls()
+{
+    std::vector<PluginControl> controls;
+
+    if (! canRequest())
+        return controls;
+
+    juce::ValueTree request (ids::getControls);
+    const auto reply = process->request (request, requestTimeoutMs);
+
+    if (! replied (reply))
+        return controls;
+
+    for (const auto& child : reply)
+    {
+        if ((int) controls.size() >= maxPluginControls)
+            break;
+
+        PluginControl control;
+        control.index = juce::jmax (0, (int) child[ids::index]);
+        control.name = clampedText (child, "name", maxControlNameLength);
+        control.text = clampedText (child, ids::text, maxControlTextLength);
+        const auto value = (float) (double) child[ids::value];
+        control.value = std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
+        control.steps = clampedInt (child, "steps", 0, 0, 32);
+        control.main = (bool) child["main"];
+        controls.push_back (control);
+    }
+
+    return controls;
+}
+
+bool SandboxedPlugin::setControl (int index, float value, juce::String& text)
+{
+    if (! canRequest())
+        return false;
+
+    juce::ValueTree request (ids::setControl);
+    request.setProperty (ids::index, index, nullptr);
+    request.setProperty (ids::value, (double) value, nullptr);
+    const auto reply = process->request (request, requestTimeoutMs);
+
+    if (! replied (reply))
+        return false;
+
+    text = clampedText (reply, ids::text, maxControlTextLength);
+    return true;
+}
+
+bool SandboxedPlugin::setControlTo (int index, double target, bool milliseconds, juce::String& text)
+{
+    if (! canRequest())
+        return false;
+
+    juce::ValueTree request (ids::setControlTo);
+    request.setProperty (ids::index, index, nullptr);
+    request.setProperty (ids::value, target, nullptr);
+    request.setProperty ("ms", milliseconds, nullptr);
+    const auto reply = process->request (request, requestTimeoutMs);
+
+    if (! replied (reply))
+        return false;
+
+    text = clampedText (reply, ids::text, maxControlTextLength);
+    return true;
+}
+
+void SandboxedPlugin::showEditor (const juce::String& title)
+{
+    if (! canRequest())
+        return;
+
+    juce::ValueTree request (ids::showEditor);
+    request.setProperty (ids::title, title, nullptr);
+    process->request (request, requestTimeoutMs);
+}
+
+} // namespace tarvik::sandbox

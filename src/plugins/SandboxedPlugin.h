@@ -1,0 +1,126 @@
+#pragma once
+
+#include "platform/NamedEvent.h"
+#include "platform/SharedMemoryFile.h"
+#include "plugins/PluginControls.h"
+#include "plugins/SandboxProcess.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+namespace tarvik::sandbox
+{
+
+/** A plug-in that runs in a sandbox child, standing in the engine's chains
+    as an ordinary plug-in instance. It owns the child process, the audio
+    event and the shared block. Audio passes through the block: the audio
+    thread copies each chunk in, signals the child and spins with yields for
+    at most max (half the chunk, 0.5 ms); a child late 8 chunks in a row is
+    hung, a child that is gone has failed, and both pass audio through
+    untouched. Everything else is a request with a time-out.
+    Owned by a chain slot. processBlock runs on the audio thread only; every
+    other call on any thread but the audio thread (in practice the message
+    thread), blocking for at most its request's time-out. */
+class SandboxedPlugin final : public juce::AudioPluginInstance
+{
+public:
+    ~SandboxedPlugin() override;
+
+    /** Starts a child, makes the event and the block and loads the plug-in
+        there. wantedOutputs 1 asks for mono, else stereo. Returns null with a
+        whole sentence in error when any step fails. */
+    static std::unique_ptr<SandboxedPlugin> create (const juce::PluginDescription& description, double sampleRate,
+                                                    int blockSize, int wantedOutputs, juce::String& error);
+
+    // juce::AudioProcessor
+    const juce::String getName() const override { return description.name; }
+    void prepareToPlay (double rate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& data) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void processorLayoutsChanged() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void fillInPluginDescription (juce::PluginDescription& result) const override { result = description; }
+
+    /** The plug-in's controls as its child lists them; empty on any failure. */
+    std::vector<PluginControl> getControls();
+
+    /** Sets a control in the child; false (text unchanged) on any failure. */
+    bool setControl (int index, float value, juce::String& text);
+    bool setControlTo (int index, double target, bool milliseconds, juce::String& text);
+
+    /** Asks the child to show the plug-in's editor in a window of its own. */
+    void showEditor (const juce::String& title);
+
+    /** The state last received from the child, which outlives a crash. */
+    juce::MemoryBlock getCachedState() const;
+
+    /** True when the last getStateInformation could not get the state from
+        the child and handed out the cached one (which may be older, or empty
+        when none was ever received). */
+    bool stateMayBeStale() const noexcept { return stateStale.load(); }
+
+    /** True once marked failed or when the child no longer runs. Any thread. */
+    bool hasFailed() const noexcept;
+
+    /** True after 8 late chunks in a row. Any thread. */
+    bool isHung() const noexcept { return hung.load(); }
+
+    /** Ends the child when it runs; the engine calls this after bypassing. */
+    void closeChild();
+
+    /** The side-chain channels the plug-in accepts (0, 1 or 2) and the count
+        last told to the child. */
+    int getSideChannels() const noexcept { return side; }
+    int getCurrentSideChannels() const noexcept { return currentSide; }
+
+    /** Chunks the child was late with, in a row. Audio thread writes. */
+    int getMisses() const noexcept { return misses.load (std::memory_order_relaxed); }
+
+    /** The child's process id (0 when not known), for tests that end it. */
+    int getProcessIdForTests() const noexcept { return process != nullptr ? process->getProcessId() : 0; }
+
+    static constexpr int missesToHang = 8;
+
+private:
+    SandboxedPlugin (const juce::PluginDescription&, int inputs, int outputs, int side, bool sideOn);
+
+    static BusesProperties sandboxBusesProperties (int inputs, int outputs, int side, bool sideOn);
+    bool canRequest() const noexcept;
+    void exchangeChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
+    void countMiss() noexcept;
+    void takeLatencyFrom (const juce::ValueTree& reply);
+    void markFailedIfGone (const juce::ValueTree& reply);
+
+    juce::PluginDescription description;
+    int inputs = 1, outputs = 1, side = 0, currentSide = 0;
+    std::unique_ptr<SandboxProcess> process;
+    std::unique_ptr<platform::NamedEvent> audioSignal;
+    std::unique_ptr<platform::SharedMemoryFile> audioMapping;
+    void* header = nullptr;
+    std::uint32_t sequence = 0;
+    std::atomic<int> misses { 0 };
+    double sampleRate = 48000.0;
+    std::atomic<bool> failed { false };
+    std::atomic<bool> hung { false };
+    std::atomic<bool> stateStale { false };
+    juce::CriticalSection stateLock;
+    juce::MemoryBlock lastState;
+
+    JUCE_DECLARE_NON_COPYABLE (SandboxedPlugin)
+};
+
+} // namespace tarvik::sandbox

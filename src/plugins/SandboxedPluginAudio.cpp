@@ -1,0 +1,76 @@
+// The host's half of the audio exchange with a sandbox child. Audio thread
+// only: no lock, no allocation, no message traffic; the one wait is a
+// bounded spin with yields.
+#include "plugins/SandboxedPlugin.h"
+
+#include "platform/SteadyClock.h"
+#include "plugins/SandboxAudioBlock.h"
+
+#include <thread>
+
+namespace tarvik::sandbox
+{
+
+void SandboxedPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (failed.load() || hung.load() || process == nullptr || ! process->isRunning())
+        return;
+
+    const auto total = buffer.getNumSamples();
+
+    for (int start = 0; start < total; start += maxChunkSamples)
+        exchangeChunk (buffer, start, juce::jmin (maxChunkSamples, total - start));
+}
+
+void SandboxedPlugin::countMiss() noexcept
+{
+    const auto count = misses.load (std::memory_order_relaxed) + 1;
+    misses.store (count, std::memory_order_relaxed);
+
+    if (count >= missesToHang)
+        hung = true;
+}
+
+void SandboxedPlugin::exchangeChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+{
+    auto* shared = audioHeaderOf (header);
+
+    // A child still busy with the last chunk may be writing the block: this
+    // chunk passes through untouched rather than being written under it.
+    if (shared->doneSequence.load (std::memory_order_acquire) != sequence)
+    {
+        countMiss();
+        return;
+    }
+
+    const auto channels = juce::jmin (buffer.getNumChannels(), maxChunkChannels);
+
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::copy (audioChannelOf (header, c), buffer.getReadPointer (c, start), numSamples);
+
+    shared->sampleCount.exchange (numSamples);
+    shared->channelCount.exchange (channels);
+    shared->requestSequence.store (++sequence, std::memory_order_release);
+    audioSignal->signal();
+
+    const auto waitSeconds = juce::jmax ((double) numSamples * 0.5 / sampleRate, 0.0005);
+    const auto deadline = platform::steadyNanoseconds() + (std::int64_t) (waitSeconds * 1.0e9);
+
+    while (shared->doneSequence.load (std::memory_order_acquire) != sequence)
+    {
+        if (platform::steadyNanoseconds() >= deadline)
+        {
+            countMiss();
+            return;
+        }
+
+        std::this_thread::yield();
+    }
+
+    misses.store (0, std::memory_order_relaxed);
+
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::copy (buffer.getWritePointer (c, start), audioChannelOf (header, c), numSamples);
+}
+
+} // namespace tarvik::sandbox
