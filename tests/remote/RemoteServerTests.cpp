@@ -237,3 +237,51 @@ TEST_F (RemoteServerPorts, aNewServerHasAFourDigitPinAndDoesNotListen)
 
 } // namespace
 } // namespace tarvik::test
+
+namespace tarvik::test
+{
+namespace
+{
+/** Runs curl (Debian's package) against the server; its exit code and output. */
+std::pair<int, juce::String> runCurl (const juce::StringArray& arguments)
+{
+    juce::ChildProcess curl;
+    juce::StringArray command { "curl", "--silent", "--show-error", "--max-time", "10" };
+    command.addArray (arguments);
+
+    if (! curl.start (command))
+        return { -1, {} };
+
+    const auto output = curl.readAllProcessOutput();
+    curl.waitForProcessToFinish (10000);
+    return { (int) curl.getExitCode(), output };
+}
+
+TEST_F (RemoteServerTest, aRealHttpClientReadsThePingStateAndActionAnswers)
+{
+    if (runCurl ({ "--version" }).first != 0)
+        GTEST_SKIP() << "curl is not installed (Debian package curl)";
+
+    const auto base = "http://127.0.0.1:" + juce::String (server->getPort());
+    const auto ping = runCurl ({ "--include", base + "/api/ping" });
+    EXPECT_EQ (ping.first, 0);
+    EXPECT_TRUE (ping.second.startsWith ("HTTP/1.1 200 OK\r\n")) << ping.second;
+    EXPECT_TRUE (ping.second.endsWith ("\r\n\r\n{\"app\":\"Orvel Rack\"}")) << ping.second;
+
+    const auto refused = runCurl ({ "--write-out", "%{http_code}", "--output", "/dev/null", base + "/api/state" });
+    EXPECT_EQ (refused.second, "401");
+
+    host.setState ("{\"scene\": 2}");
+    EXPECT_EQ (runCurl ({ "--header", "X-Orvel-Pin: 1234", base + "/api/state" }).second, "{\"scene\": 2}");
+
+    auto action = std::async (std::launch::async, [&base]
+    {
+        return runCurl ({ "--header", "x-orvel-pin: 1234", "--header", "Content-Type: application/json",
+                          "--data", "{\"type\":\"go\"}", base + "/api/action" });
+    });
+    pumpUntil ([&action] { return action.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 15000);
+    EXPECT_EQ (action.get().second, "{\"ok\": true, \"message\": \"Done\"}");
+    EXPECT_EQ (host.actions.load(), 1);
+}
+} // namespace
+} // namespace tarvik::test
