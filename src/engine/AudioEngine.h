@@ -3,6 +3,7 @@
 #include "engine/EngineBus.h"
 #include "engine/EngineChannel.h"
 #include "engine/KeyTaps.h"
+#include "engine/UserKeys.h"
 #include "recording/SessionRecorder.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -91,6 +92,12 @@ public:
     /** The index is 0..7 and that bus is in use and a group. */
     bool isGroupBus (int bus) const;
 
+    /** The first slot whose uid is uid, searching the channels in use, the
+        buses in use, then Main; null for an empty uid or none found. Its
+        chain's TargetId and its position go to target and slot when given;
+        they are left alone when nothing is found. */
+    PluginSlot* findSlotByUid (const juce::String& uid, int* target, int* slot);
+
     /** Channels in use that are not hidden and are armed. */
     int countArmedChannels() const;
 
@@ -137,6 +144,7 @@ public:
     EngineBus main { true };
     juce::OwnedArray<EngineBus> buses;
     juce::OwnedArray<EngineChannel> channels;
+    UserKeys userKeys;
 
     std::atomic<int> channelsInUse { 0 };
     std::atomic<int> numOutputs { 2 };
