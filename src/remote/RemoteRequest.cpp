@@ -43,6 +43,38 @@ namespace
 
         return text;
     }
+
+    /** Calls visit (i) for each character outside the JSON strings, the way
+        the framework's parser reads them (single or double quotes, a
+        backslash escapes the next character); visit returns where to go on,
+        or npos to stop. */
+    template <typename Visit>
+    void forEachOutsideStrings (const std::string& text, Visit&& visit)
+    {
+        char quote = 0;
+
+        for (std::size_t i = 0; i < text.size();)
+        {
+            const auto c = text[i];
+
+            if (quote != 0)
+            {
+                i += c == '\\' ? 2 : 1;
+
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+                ++i;
+            }
+            else
+            {
+                i = visit (i);
+            }
+        }
+    }
 } // namespace
 
 RemoteRequestReader::RemoteRequestReader (std::size_t maxBytesToKeep)
@@ -267,69 +299,31 @@ bool isCleanUtf8 (const char* data, std::size_t size)
 int jsonNestingDepth (const std::string& text, int limit)
 {
     int depth = 0, deepest = 0;
-    char quote = 0;
 
-    for (std::size_t i = 0; i < text.size(); ++i)
+    forEachOutsideStrings (text, [&] (std::size_t i)
     {
         const auto c = text[i];
 
-        if (quote != 0)
-        {
-            if (c == '\\')
-                ++i;
-            else if (c == quote)
-                quote = 0;
-
-            continue;
-        }
-
-        if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '{' || c == '[')
-        {
+        if (c == '{' || c == '[')
             deepest = std::max (deepest, ++depth);
-
-            if (deepest > limit)
-                return limit + 1;
-        }
         else if (c == '}' || c == ']')
-        {
             depth = std::max (0, depth - 1);
-        }
-    }
 
-    return deepest;
+        return deepest > limit ? std::string::npos : i + 1;
+    });
+
+    return std::min (deepest, limit + 1);
 }
 
 bool jsonNumbersFit (const std::string& text)
 {
     constexpr std::size_t maxIntegerDigits = 18, maxExponentDigits = 9;
-    char quote = 0;
+    bool fits = true;
 
-    for (std::size_t i = 0; i < text.size(); ++i)
+    forEachOutsideStrings (text, [&] (std::size_t i)
     {
-        const auto c = text[i];
-
-        if (quote != 0)
-        {
-            if (c == '\\')
-                ++i;
-            else if (c == quote)
-                quote = 0;
-
-            continue;
-        }
-
-        if (c == '"' || c == '\'')
-        {
-            quote = c;
-            continue;
-        }
-
-        if (c < '0' || c > '9')
-            continue;
+        if (text[i] < '0' || text[i] > '9')
+            return i + 1;
 
         auto end = i;
 
@@ -346,19 +340,14 @@ bool jsonNumbersFit (const std::string& text)
         const auto digits = end - i;
 
         if (before == 'e' || before == 'E')
-        {
-            if (digits > maxExponentDigits)
-                return false;
-        }
-        else if (before != '.' && digits > maxIntegerDigits)
-        {
-            return false;
-        }
+            fits = digits <= maxExponentDigits;
+        else if (before != '.')
+            fits = digits <= maxIntegerDigits;
 
-        i = end - 1;
-    }
+        return fits ? end : std::string::npos;
+    });
 
-    return true;
+    return fits;
 }
 
 } // namespace tarvik
