@@ -1,0 +1,141 @@
+#include "routing/EngineRouting.h"
+
+#include "engine/AudioEngine.h"
+#include "routing/AutoRouting.h"
+#include "routing/DeskMatching.h"
+#include "routing/RoutingTree.h"
+
+namespace tarvik
+{
+namespace
+{
+void captureBus (const EngineBus& from, RoutingBusState& to)
+{
+    to.name = from.name;
+    to.inUse = from.inUse.load();
+    to.stereo = from.stereo.load();
+    to.preFader = from.preFader.load();
+    to.outLeft = from.outLeft.load();
+    to.outRight = from.outRight.load();
+    to.input = from.input.load();
+}
+
+void storeBus (const RoutingBusState& from, EngineBus& to)
+{
+    to.outLeft.store (from.outLeft);
+    to.outRight.store (from.outRight);
+    to.input.store (from.input);
+}
+} // namespace
+
+RoutingState captureRoutingState (const AudioEngine& engine)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    RoutingState state;
+    state.channelCount = engine.channelCount.load();
+    state.channelsInUse = juce::jlimit (0, routing::numChannels, engine.channelsInUse.load());
+    state.numInputs = engine.numInputs.load();
+    state.numOutputs = engine.numOutputs.load();
+
+    const auto channels = juce::jmin (routing::numChannels, engine.channels.size());
+
+    for (int i = 0; i < channels; ++i)
+    {
+        const auto& from = *engine.channels.getUnchecked (i);
+        auto& to = state.channels[(size_t) i];
+        to.name = from.name;
+        to.stereo = from.stereo.load();
+        to.hidden = from.hidden.load();
+        to.input = from.input.load();
+        to.noInput = from.noInput.load();
+        to.toMain = from.toMain.load();
+        to.directOut = from.directOut.load();
+        to.directOutPre = from.directOutPre.load();
+        to.outWidth = from.outWidth.load();
+        to.armed = from.armed.load();
+        to.deskChannel = from.deskChannel.load();
+
+        for (size_t b = 0; b < to.sendsDb.size(); ++b)
+            to.sendsDb[b] = from.sends[b].load();
+    }
+
+    captureBus (engine.main, state.main);
+    state.main.inUse = true;
+    state.main.stereo = true;
+
+    const auto buses = juce::jmin (routing::numBuses, engine.buses.size());
+
+    for (int b = 0; b < buses; ++b)
+        captureBus (*engine.buses.getUnchecked (b), state.buses[(size_t) b]);
+
+    return state;
+}
+
+void storeRoutingFields (AudioEngine& engine, const RoutingState& state)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto channels = juce::jmin (routing::numChannels, engine.channels.size());
+
+    for (int i = 0; i < channels; ++i)
+    {
+        const auto& from = state.channels[(size_t) i];
+        auto& to = *engine.channels.getUnchecked (i);
+        to.name = from.name;
+        to.input.store (from.input);
+        to.noInput.store (from.noInput);
+        to.toMain.store (from.toMain);
+        to.directOut.store (from.directOut);
+        to.directOutPre.store (from.directOutPre);
+        to.armed.store (from.armed);
+        to.deskChannel.store (from.deskChannel);
+    }
+
+    storeBus (state.main, engine.main);
+
+    const auto buses = juce::jmin (routing::numBuses, engine.buses.size());
+
+    for (int b = 0; b < buses; ++b)
+        storeBus (state.buses[(size_t) b], *engine.buses.getUnchecked (b));
+}
+
+juce::ValueTree makeRoutingTree (const AudioEngine& engine)
+{
+    return makeRoutingTree (captureRoutingState (engine));
+}
+
+RoutingResult adaptRoutingToInterface (AudioEngine& engine, int numIns, int numOuts)
+{
+    auto state = captureRoutingState (engine);
+    auto result = adaptRoutingToInterface (state, numIns, numOuts);
+    storeRoutingFields (engine, state);
+    engine.sendChangeMessage();
+    return result;
+}
+
+RoutingResult autoRouteToMix (AudioEngine& engine, int channelCount, int numOuts)
+{
+    auto state = captureRoutingState (engine);
+    auto result = autoRouteToMix (state, channelCount, numOuts);
+    storeRoutingFields (engine, state);
+    engine.sendChangeMessage();
+    return result;
+}
+
+std::vector<wing::Strip> collectDeskChannels (const AudioEngine& engine)
+{
+    return collectDeskChannels (captureRoutingState (engine));
+}
+
+RoutingMode getRoutingMode (const AudioEngine& engine)
+{
+    return getRoutingMode (captureRoutingState (engine));
+}
+
+bool isDeskMixedChannel (const AudioEngine& engine, int channel)
+{
+    return isDeskMixedChannel (captureRoutingState (engine), channel);
+}
+
+} // namespace tarvik

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "desks/WingStrip.h"
+#include "routing/RoutingState.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <vector>
+
+namespace tarvik
+{
+
+class AudioEngine;
+
+/** The routing operations on the running engine: each reads the engine's
+    routing into a RoutingState, runs the operation on it and writes the
+    routing fields back with atomic stores (the audio thread follows at its
+    next block), then posts the engine's change message. Message thread. */
+
+/** The engine's routing fields and counts as a snapshot. */
+RoutingState captureRoutingState (const AudioEngine& engine);
+
+/** Writes back the fields that change without an engine operation: per
+    channel name, input, noInput, toMain, directOut, directOutPre, armed and
+    deskChannel; Main's and each bus's outLeft, outRight and input. The
+    layout (channel count, pairs, output widths) is not written. */
+void storeRoutingFields (AudioEngine& engine, const RoutingState& state);
+
+/** The engine's routing as a "Routing" tree. */
+juce::ValueTree makeRoutingTree (const AudioEngine& engine);
+
+/** Repairs the engine's routing for the interface and posts the change message. */
+RoutingResult adaptRoutingToInterface (AudioEngine& engine, int numIns, int numOuts);
+
+/** The layout into the mix on the engine; posts the change message. */
+RoutingResult autoRouteToMix (AudioEngine& engine, int channelCount, int numOuts);
+
+/** The strips of the engine that return to a desk channel (0-based indexes). */
+std::vector<wing::Strip> collectDeskChannels (const AudioEngine& engine);
+
+/** The routing mode of the engine's routing (see the RoutingState overload). */
+RoutingMode getRoutingMode (const AudioEngine& engine);
+
+/** Whether the channel's fader and pan have no effect (see the RoutingState overload). */
+bool isDeskMixedChannel (const AudioEngine& engine, int channel);
+
+} // namespace tarvik
