@@ -5,12 +5,18 @@
 // the same machine, a bare ping-pong of the same event between the same two
 // processes: a chunk of no samples. Reported: median and 99th percentile of
 // 10000 trips each, and the ratio of the medians.
+//
+// The plug-in cost: one block through OrvelTestStereoGain at unity (a
+// pass-through), run in this process and run sandboxed in a child of the
+// program, for 64, 256 and 512 samples and 2 and 16 channels: median and
+// 99th percentile per block; the sandbox's extra cost is the difference.
 #include "platform/NamedEvent.h"
 #include "platform/PrivateRuntimeFolder.h"
 #include "platform/SharedMemoryFile.h"
 #include "plugins/SandboxAudioBlock.h"
 #include "plugins/SandboxMessages.h"
 #include "plugins/SandboxProcess.h"
+#include "plugins/SandboxedPlugin.h"
 #include "support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -141,6 +147,88 @@ void chunkRoundTripBesideBarePingPong (benchmark::State& state)
 }
 
 BENCHMARK (chunkRoundTripBesideBarePingPong)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+constexpr int pluginBlocks = 10000;
+
+std::unique_ptr<juce::AudioPluginInstance> passThrough (bool sandboxed, int blockSize, juce::String& error)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, test::testPluginBundle ("OrvelTestStereoGain").getFullPathName());
+
+    if (types.isEmpty())
+    {
+        error = "OrvelTestStereoGain is not built.";
+        return nullptr;
+    }
+
+    if (! sandboxed)
+        return format.createInstanceFromDescription (*types[0], 48000.0, blockSize, error);
+
+    sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
+    return sandbox::SandboxedPlugin::create (*types[0], 48000.0, blockSize, 2, error);
+}
+
+void pluginBlock (benchmark::State& state, bool sandboxed)
+{
+    const auto blockSize = (int) state.range (0);
+    const auto channels = (int) state.range (1);
+    juce::String error;
+    auto plugin = passThrough (sandboxed, blockSize, error);
+
+    if (plugin == nullptr)
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+
+    plugin->prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    std::vector<double> microseconds;
+    microseconds.reserve (pluginBlocks);
+
+    // Warm-up at a live pace: the first blocks of a child may be slow.
+    for (int i = 0; i < 100; ++i)
+    {
+        plugin->processBlock (buffer, midi);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    for (auto _ : state)
+    {
+        microseconds.clear();
+
+        for (int i = 0; i < pluginBlocks; ++i)
+        {
+            const auto start = Clock::now();
+            plugin->processBlock (buffer, midi);
+            microseconds.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+        }
+    }
+
+    state.counters["median_us"] = percentile (microseconds, 50);
+    state.counters["p99_us"] = percentile (microseconds, 99);
+
+    if (auto* sandboxedPlugin = dynamic_cast<sandbox::SandboxedPlugin*> (plugin.get()))
+        state.counters["hung"] = sandboxedPlugin->isHung() ? 1.0 : 0.0;
+}
+
+void inProcessBlock (benchmark::State& state) { pluginBlock (state, false); }
+void sandboxedBlock (benchmark::State& state) { pluginBlock (state, true); }
+
+void blockSizesAndChannels (benchmark::internal::Benchmark* benchmark)
+{
+    for (const auto blockSize : { 64, 256, 512 })
+        for (const auto channels : { 2, 16 })
+            benchmark->Args ({ blockSize, channels });
+
+    benchmark->ArgNames ({ "samples", "channels" })->Iterations (1)->Unit (benchmark::kMillisecond);
+}
+
+BENCHMARK (inProcessBlock)->Apply (blockSizesAndChannels);
+BENCHMARK (sandboxedBlock)->Apply (blockSizesAndChannels);
 } // namespace
 
 int main (int argc, char** argv)

@@ -1,11 +1,16 @@
 #include "engine/AudioEngine.h"
 
+#include "plugins/SandboxScanner.h"
+
 namespace tarvik
 {
 
 AudioEngine::AudioEngine()
 {
     formatManager.addDefaultFormats();
+    // Every scan runs in a sandbox child: a plug-in that crashes while
+    // scanned costs the child, not the engine.
+    knownPlugins.setCustomScanner (std::make_unique<sandbox::SandboxScanner>());
 
     for (int i = 0; i < engine::numChannels; ++i)
         channels.add (new EngineChannel (i));

@@ -85,7 +85,8 @@ TEST_P (TestPluginFamily, eachBundleLoadsAndPreparesWithItsChannels)
     instance->releaseResources();
 }
 
-// OrvelTestCrashOnScan crashes while scanned; its death test covers it.
+// OrvelTestCrashOnScan and OrvelTestStallOnScan crash or stall while scanned;
+// their death tests cover them.
 INSTANTIATE_TEST_SUITE_P (Bundles, TestPluginFamily, testing::Values (
     FamilyMember { "OrvelTestGain", "Orvel Audio", 2, 2 },
     FamilyMember { "OrvelTestStereoGain", "Orvel Test", 2, 2 },
@@ -274,6 +275,17 @@ TEST_F (TestPluginFaults, theCrashInProcessPluginCrashesAfterItsBlockCount)
         auto instance = loadBundle ("OrvelTestCrashInProcess");
         processBlocks (*instance, 21);
     }, testing::KilledBySignal (SIGSEGV), "");
+}
+
+TEST_F (TestPluginFaults, theStallOnScanPluginNeverFinishesItsScan)
+{
+    EXPECT_EXIT ({
+        std::atomic<bool> returned { false };
+        std::thread scanning ([&] { scanBundle ("OrvelTestStallOnScan"); returned = true; });
+        scanning.detach();
+        juce::Thread::sleep (500);
+        std::_Exit (returned ? 1 : 6);
+    }, testing::ExitedWithCode (6), "");
 }
 
 TEST_F (TestPluginFaults, theHangPluginNeverReturnsFromProcessBlock)

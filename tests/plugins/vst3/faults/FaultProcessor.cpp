@@ -7,6 +7,7 @@
 //   6 OrvelTestSlowState      takes "State Delay" ms (0..20000) to get or set its state; the
 //                             default 0 keeps loading quick (JUCE's host reads the state while
 //                             it builds the instance), so a test sets the delay it needs
+//   7 OrvelTestStallOnScan    never returns from its factory, so scanning it stalls
 // Otherwise each is a stereo unity pass-through.
 #include "vst3/common/TestProcessor.h"
 
@@ -27,6 +28,9 @@ public:
     {
        #if ORVEL_TEST_FAULT == 1
         crashNow();
+       #elif ORVEL_TEST_FAULT == 7
+        for (;;)
+            juce::Thread::sleep (100);
        #elif ORVEL_TEST_FAULT == 3
         addParameter (blocks = new juce::AudioParameterInt ({ "blocks", 1 }, "Blocks", 0, 100000, 20));
        #elif ORVEL_TEST_FAULT == 4

@@ -1,0 +1,63 @@
+#include "plugins/SandboxScanner.h"
+
+#include "plugins/SandboxMessages.h"
+
+namespace tarvik::sandbox
+{
+
+SandboxScanner::SandboxScanner (int timeout) : timeoutMs (timeout) {}
+
+SandboxScanner::~SandboxScanner()
+{
+    child.reset();
+}
+
+bool SandboxScanner::findPluginTypesFor (juce::AudioPluginFormat& format, juce::OwnedArray<juce::PluginDescription>& result,
+                                         const juce::String& fileOrIdentifier)
+{
+    if (child == nullptr || ! child->isRunning())
+    {
+        child.reset();
+        auto fresh = std::make_unique<SandboxProcess>();
+        juce::String error;
+
+        if (! fresh->launch (error))
+        {
+            if (onSandboxUnavailable)
+                onSandboxUnavailable (error + " " + fileOrIdentifier + " was not scanned.");
+
+            return false;
+        }
+
+        child = std::move (fresh);
+    }
+
+    juce::ValueTree request (ids::scan);
+    request.setProperty (ids::format, format.getName(), nullptr);
+    request.setProperty (ids::file, fileOrIdentifier, nullptr);
+    const auto reply = child->request (request, timeoutMs);
+
+    if (! reply.isValid())
+    {
+        // Closing kills a stalled child after its grace time; the watch reaps it.
+        child.reset();
+        return false;
+    }
+
+    for (const auto& description : reply)
+    {
+        auto found = std::make_unique<juce::PluginDescription>();
+
+        if (treeToDescription (description, *found))
+            result.add (found.release());
+    }
+
+    return true;
+}
+
+void SandboxScanner::scanFinished()
+{
+    child.reset();
+}
+
+} // namespace tarvik::sandbox
