@@ -36,6 +36,7 @@ void EngineChannel::prepare (double rate, int block)
     std::fill (delayLeft.begin(), delayLeft.end(), 0.0f);
     std::fill (delayRight.begin(), delayRight.end(), 0.0f);
     delayWritePosition = 0;
+    rightLineZeros = engine::delayLineLength;
 
     trimRamp.reset (sampleRate, rampSeconds);
     trimRamp.setCurrentAndTargetValue (trimToGain (trimDb.load()));
@@ -53,6 +54,18 @@ void EngineChannel::prepare (double rate, int block)
     }
 
     chain.prepare (sampleRate, blockSize);
+}
+
+float EngineChannel::CachedGain::of (float newDb) noexcept
+{
+    // NaN never equals itself, so a NaN level is looked at every time.
+    if (newDb != dB)
+    {
+        dB = newDb;
+        gain = dbToGain (newDb);
+    }
+
+    return gain;
 }
 
 } // namespace tarvik

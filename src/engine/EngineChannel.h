@@ -82,6 +82,7 @@ struct EngineChannel
     juce::AudioBuffer<float> workBuffer { 2, 512 };
     std::vector<float> delayLeft, delayRight;
     int delayWritePosition = 0;
+    int rightLineZeros = 0;                    // zeros written in a row into the right line (audio thread)
     std::atomic<int> delaySamples { 0 };
 
     GainRamp trimRamp, mainLeftRamp, mainRightRamp, directRamp;
@@ -95,11 +96,23 @@ struct EngineChannel
     std::atomic<float> peak { 0.0f };
 
 private:
+    /** dbToGain of a level, remembered until the level changes (audio thread). */
+    struct CachedGain
+    {
+        float dB = 0.0f, gain = 1.0f;
+
+        float of (float newDb) noexcept;
+    };
+
     void runLatencyLine (bool twoSided, int n) noexcept;
-    void feedMain (float focusedGain, float leftGain, float rightGain, float levelLeft, float levelRight,
+    void feedMain (const float* right, float focusedGain, float leftGain, float rightGain, float level,
                    float faderGain, int n, const MixContext& context) noexcept;
-    void feedSends (bool twoSided, float faderGain, float leftGain, float rightGain, int n, const MixContext& context) noexcept;
-    void feedDirectOut (bool twoSided, bool outStereo, float faderGain, int n, const MixContext& context) noexcept;
+    void feedSends (const float* right, bool twoSided, float faderGain, float leftGain, float rightGain, int n,
+                    const MixContext& context) noexcept;
+    void feedDirectOut (const float* right, bool twoSided, bool outStereo, float faderGain, int n,
+                        const MixContext& context) noexcept;
+
+    CachedGain faderGainCache, sendGainCache[engine::numBuses];
 
     JUCE_DECLARE_NON_COPYABLE (EngineChannel)
 };

@@ -66,28 +66,28 @@ void EngineChannel::runLatencyLine (bool twoSided, int n) noexcept
     auto* right = workBuffer.getWritePointer (1);
 
     if (delay == 0)
-    {
         writeLine (delayLeft.data(), delayWritePosition, left, n);
-
-        if (twoSided)
-            writeLine (delayRight.data(), delayWritePosition, right, n);
-        else
-            clearLine (delayRight.data(), delayWritePosition, n);
-    }
     else
-    {
         delayThroughLine (delayLeft.data(), delayWritePosition, delay, left, n);
 
-        if (twoSided)
-            delayThroughLine (delayRight.data(), delayWritePosition, delay, right, n);
+    if (twoSided)
+    {
+        if (delay == 0)
+            writeLine (delayRight.data(), delayWritePosition, right, n);
         else
-            clearLine (delayRight.data(), delayWritePosition, n);
+            delayThroughLine (delayRight.data(), delayWritePosition, delay, right, n);
+
+        rightLineZeros = 0;
+    }
+    else if (rightLineZeros < engine::delayLineLength)
+    {
+        // A one-sided channel writes zeros into its right line; once the
+        // whole line holds zeros there is nothing left to write.
+        clearLine (delayRight.data(), delayWritePosition, n);
+        rightLineZeros += n;
     }
 
     delayWritePosition = (delayWritePosition + n) % engine::delayLineLength;
-
-    if (! twoSided)
-        juce::FloatVectorOperations::copy (right, left, n);
 }
 
 void EngineChannel::process (const float* left, const float* right, int numSamples, const MixContext& context) noexcept
@@ -131,13 +131,15 @@ void EngineChannel::process (const float* left, const float* right, int numSampl
     chain.process (workBuffer.getArrayOfWritePointers(), n, context.taps, index + 1);
     runLatencyLine (twoSided, n);
 
+    // From here on a one-sided channel's right side is its left side.
+    const float* sideRight = twoSided ? workRight : workLeft;
     const auto levelLeft = rampmix::magnitude (workLeft, n);
-    const auto levelRight = rampmix::magnitude (workRight, n);
+    const auto levelRight = twoSided ? rampmix::magnitude (workRight, n) : levelLeft;
     raiseMeter (peakLeft, levelLeft);
     raiseMeter (peakRight, levelRight);
     raiseMeter (peak, juce::jmax (levelLeft, levelRight));
 
-    const auto faderGain = mute.load() ? 0.0f : dbToGain (faderDb.load());
+    const auto faderGain = mute.load() ? 0.0f : faderGainCache.of (faderDb.load());
     const auto p = clampFinite (pan.load(), -1.0f, 1.0f, 0.0f);
     float leftGain, rightGain;
 
@@ -170,14 +172,14 @@ void EngineChannel::process (const float* left, const float* right, int numSampl
         }
 
         focusDipDb.store (f >= 0.9999f ? 0.0f : -20.0f * std::log10 (juce::jmax (f, 0.000001f)), std::memory_order_relaxed);
-        feedMain (faderGain * f, leftGain, rightGain, levelLeft, levelRight, faderGain, n, context);
+        feedMain (sideRight, faderGain * f, leftGain, rightGain, juce::jmax (levelLeft, levelRight), faderGain, n, context);
     }
 
-    feedSends (twoSided, faderGain, leftGain, rightGain, n, context);
-    feedDirectOut (twoSided, outStereo, faderGain, n, context);
+    feedSends (sideRight, twoSided, faderGain, leftGain, rightGain, n, context);
+    feedDirectOut (sideRight, twoSided, outStereo, faderGain, n, context);
 }
 
-void EngineChannel::feedMain (float focusedGain, float leftGain, float rightGain, float levelLeft, float levelRight,
+void EngineChannel::feedMain (const float* right, float focusedGain, float leftGain, float rightGain, float level,
                               float faderGain, int n, const MixContext& context) noexcept
 {
     auto* destLeft = context.mainLeft;
@@ -199,19 +201,17 @@ void EngineChannel::feedMain (float focusedGain, float leftGain, float rightGain
     const auto gain = feeds ? focusedGain : 0.0f;
     mainLeftRamp.setTargetValue (gain * leftGain);
     mainRightRamp.setTargetValue (gain * rightGain);
-    rampmix::add (mainLeftRamp, destLeft, workBuffer.getReadPointer (0), n);
-    rampmix::add (mainRightRamp, destRight, workBuffer.getReadPointer (1), n);
+    rampmix::addSplit (mainLeftRamp, destLeft, mainRightRamp, destRight, workBuffer.getReadPointer (0), right, n);
 
     if (feeds)
-        mainLevel.store (juce::jmax (levelLeft, levelRight) * faderGain, std::memory_order_relaxed);
+        mainLevel.store (level * faderGain, std::memory_order_relaxed);
 }
 
-void EngineChannel::feedSends (bool twoSided, float faderGain, float leftGain, float rightGain, int n,
-                               const MixContext& context) noexcept
+void EngineChannel::feedSends (const float* workRight, bool twoSided, float faderGain, float leftGain, float rightGain,
+                               int n, const MixContext& context) noexcept
 {
     const auto muted = mute.load();
     const auto* workLeft = workBuffer.getReadPointer (0);
-    const auto* workRight = workBuffer.getReadPointer (1);
 
     for (int j = 0; j < engine::numBuses; ++j)
     {
@@ -226,7 +226,7 @@ void EngineChannel::feedSends (bool twoSided, float faderGain, float leftGain, f
             continue;
         }
 
-        auto s = muted ? 0.0f : dbToGain (sends[j].load (std::memory_order_relaxed));
+        auto s = muted ? 0.0f : sendGainCache[j].of (sends[j].load (std::memory_order_relaxed));
 
         if (! entry.preFader)
             s *= faderGain;
@@ -253,8 +253,7 @@ void EngineChannel::feedSends (bool twoSided, float faderGain, float leftGain, f
 
         if (entry.stereo)
         {
-            rampmix::add (rampA, entry.left, workLeft, n);
-            rampmix::add (rampB, entry.right, workRight, n);
+            rampmix::addSplit (rampA, entry.left, rampB, entry.right, workLeft, workRight, n);
         }
         else if (twoSided)
         {
@@ -269,7 +268,8 @@ void EngineChannel::feedSends (bool twoSided, float faderGain, float leftGain, f
     }
 }
 
-void EngineChannel::feedDirectOut (bool twoSided, bool outStereo, float faderGain, int n, const MixContext& context) noexcept
+void EngineChannel::feedDirectOut (const float* workRight, bool twoSided, bool outStereo, float faderGain, int n,
+                                   const MixContext& context) noexcept
 {
     auto o = directOut.load();
 
@@ -284,7 +284,6 @@ void EngineChannel::feedDirectOut (bool twoSided, bool outStereo, float faderGai
 
     directRamp.setTargetValue (directOutPre.load() ? (mute.load() ? 0.0f : 1.0f) : faderGain);
     const auto* workLeft = workBuffer.getReadPointer (0);
-    const auto* workRight = workBuffer.getReadPointer (1);
 
     if (outStereo)
     {

@@ -67,6 +67,35 @@ inline void add (GainRamp& ramp, float* dest, const float* src, int n) noexcept
         dest[i] += src[i] * ramp.getNextValue();
 }
 
+/** destA += srcA x rampA and destB += srcB x rampB (srcB may be srcA):
+    a stereo feed. At rest both sides go in one pass over the samples. */
+inline void addSplit (GainRamp& rampA, float* destA, GainRamp& rampB, float* destB,
+                      const float* srcA, const float* srcB, int n) noexcept
+{
+    if (rampA.isSmoothing() || rampB.isSmoothing())
+    {
+        add (rampA, destA, srcA, n);
+        add (rampB, destB, srcB, n);
+        return;
+    }
+
+    const auto gainA = rampA.getTargetValue();
+    const auto gainB = rampB.getTargetValue();
+
+    if (gainA == 0.0f || gainB == 0.0f || destA == destB)
+    {
+        add (rampA, destA, srcA, n);
+        add (rampB, destB, srcB, n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        destA[i] += srcA[i] * gainA;
+        destB[i] += srcB[i] * gainB;
+    }
+}
+
 /** destA += srcA x ramp and destB += srcB x ramp, one gain per sample. */
 inline void addPair (GainRamp& ramp, float* destA, const float* srcA, float* destB, const float* srcB, int n) noexcept
 {
