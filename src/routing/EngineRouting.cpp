@@ -138,4 +138,51 @@ bool isDeskMixedChannel (const AudioEngine& engine, int channel)
     return isDeskMixedChannel (captureRoutingState (engine), channel);
 }
 
+//==============================================================================
+int outputSlotCount (const AudioEngine& engine)
+{
+    return outputSlotCount (captureRoutingState (engine));
+}
+
+std::vector<OutputAssignment> getOutputAssignments (const AudioEngine& engine)
+{
+    return getOutputAssignments (captureRoutingState (engine));
+}
+
+std::vector<OutputSource> getOutputSources (const AudioEngine& engine, int output)
+{
+    return getOutputSources (captureRoutingState (engine), output);
+}
+
+juce::String describeOutputSource (const AudioEngine& engine, const OutputSource& source)
+{
+    return describeOutputSource (captureRoutingState (engine), source);
+}
+
+juce::String describeOutput (const AudioEngine& engine, int output)
+{
+    return describeOutput (captureRoutingState (engine), output);
+}
+
+std::vector<OutputSource> listSourceChoices (const AudioEngine& engine, int output)
+{
+    return listSourceChoices (captureRoutingState (engine), output);
+}
+
+void setOutputSource (AudioEngine& engine, int output, const OutputSource& source)
+{
+    auto state = captureRoutingState (engine);
+    setOutputSource (state, output, source);
+    storeRoutingFields (engine, state);
+    engine.sendChangeMessage();
+}
+
+void clearOutputSource (AudioEngine& engine, const OutputSource& source)
+{
+    auto state = captureRoutingState (engine);
+    clearOutputSource (state, source);
+    storeRoutingFields (engine, state);
+    engine.sendChangeMessage();
+}
+
 } // namespace tarvik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desks/WingStrip.h"
+#include "routing/OutputPatching.h"
 #include "routing/RoutingState.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -43,5 +44,21 @@ RoutingMode getRoutingMode (const AudioEngine& engine);
 
 /** Whether the channel's fader and pan have no effect (see the RoutingState overload). */
 bool isDeskMixedChannel (const AudioEngine& engine, int channel);
+
+//==============================================================================
+// Output patching on the engine (see OutputPatching.h).
+
+int outputSlotCount (const AudioEngine& engine);
+std::vector<OutputAssignment> getOutputAssignments (const AudioEngine& engine);
+std::vector<OutputSource> getOutputSources (const AudioEngine& engine, int output);
+juce::String describeOutputSource (const AudioEngine& engine, const OutputSource& source);
+juce::String describeOutput (const AudioEngine& engine, int output);
+std::vector<OutputSource> listSourceChoices (const AudioEngine& engine, int output);
+
+/** Puts the source on the output of the running engine and posts the change message. */
+void setOutputSource (AudioEngine& engine, int output, const OutputSource& source);
+
+/** Takes one source off its output of the running engine and posts the change message. */
+void clearOutputSource (AudioEngine& engine, const OutputSource& source);
 
 } // namespace tarvik

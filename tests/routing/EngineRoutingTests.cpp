@@ -93,5 +93,24 @@ TEST_F (EngineRouting, writesTheEnginesRoutingAsATreeAndListsItsDeskStrips)
     EXPECT_TRUE (isDeskMixedChannel (engine, 2));
 }
 
+TEST_F (EngineRouting, patchesAnOutputOfTheEngine)
+{
+    engine.channels[1]->name = "Pastor";
+    engine.channels[1]->directOut.store (0);
+    EXPECT_EQ (describeOutput (engine, 0), "Main L + Pastor");
+
+    setOutputSource (engine, 1, { OutputSource::directOut, 1, 0 });
+    EXPECT_EQ (engine.channels[1]->directOut.load(), 1);
+    EXPECT_EQ (engine.main.outRight.load(), -1);
+    EXPECT_EQ (describeOutput (engine, 0), "Main L");
+    EXPECT_EQ (outputSlotCount (engine), 4);
+
+    clearOutputSource (engine, { OutputSource::mainMix, -1, 0 });
+    EXPECT_EQ (engine.main.outLeft.load(), -1);
+
+    engine.dispatchPendingMessages();
+    EXPECT_EQ (counter.changes, 1); // change messages coalesce until delivered
+}
+
 } // namespace
 } // namespace tarvik
