@@ -18,11 +18,13 @@ AudioEngine::AudioEngine()
     for (int i = 0; i < engine::numBuses; ++i)
         buses.add (new EngineBus (false));
 
+    sceneManager = std::make_unique<SceneManager> (*this);
     prepare (48000.0, 512, 0, 2);
 }
 
 AudioEngine::~AudioEngine()
 {
+    sceneManager.reset();
     shutdownAudio();
 
     for (auto target : allTargetIds())

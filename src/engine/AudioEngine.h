@@ -3,6 +3,7 @@
 #include "engine/EngineBus.h"
 #include "engine/EngineChannel.h"
 #include "engine/KeyTaps.h"
+#include "engine/SceneManager.h"
 #include "engine/UserKeys.h"
 #include "recording/SessionRecorder.h"
 
@@ -186,6 +187,10 @@ public:
 private:
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
+public:
+    std::unique_ptr<SceneManager> sceneManager; // built with the channels, deleted first
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
 };
 

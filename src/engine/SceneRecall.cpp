@@ -1,0 +1,301 @@
+// Capturing the engine's mix into a scene and recalling it: at once, or as
+// a fade that the manager's timer moves. Plug-in state is read and set
+// outside the chain locks, which are held only to fetch one slot pointer.
+#include "engine/SceneManager.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/SceneIds.h"
+#include "telemetry/Session.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace tarvik
+{
+
+namespace ids = sceneids;
+
+namespace
+{
+constexpr float minLevelDb = -60.0f;
+constexpr float maxLevelDb = 10.0f;
+constexpr float settledDb = 0.01f; // values this close to their target are set, not faded
+
+/** The level of a stored value: clamped to the fader's range; a value that
+    is not finite takes the default. */
+float levelFrom (const juce::var& value, float fallback)
+{
+    const auto v = (double) value;
+    return std::isfinite (v) ? juce::jlimit (minLevelDb, maxLevelDb, (float) v) : fallback;
+}
+
+float panFrom (const juce::var& value)
+{
+    const auto v = (double) value;
+    return std::isfinite (v) ? juce::jlimit (-1.0f, 1.0f, (float) v) : 0.0f;
+}
+
+/** One item of a sends text as a level, or false when it is no number (an
+    empty item, "x", "nan"): that send is then left as it is. */
+bool parseSendItem (const juce::String& item, float& level)
+{
+    const auto text = item.trim().toStdString();
+
+    if (text.empty())
+        return false;
+
+    char* end = nullptr;
+    const auto v = std::strtod (text.c_str(), &end);
+
+    if (end != text.c_str() + text.size() || ! std::isfinite (v))
+        return false;
+
+    level = juce::jlimit (minLevelDb, maxLevelDb, (float) v);
+    return true;
+}
+
+juce::String base64Of (const juce::MemoryBlock& bytes)
+{
+    return bytes.toBase64Encoding();
+}
+
+void applyChainState (PluginChain& chain, const juce::ValueTree& element, bool recallPlugins)
+{
+    chain.fxOff.store ((bool) element.getProperty (ids::fxOff, false));
+    int position = 0;
+
+    for (const auto& ins : element)
+    {
+        if (! ins.hasType (ids::Ins))
+            continue;
+
+        auto* slot = chain.getSlot (position++);
+
+        // A position that now holds another plug-in keeps its own settings.
+        if (slot == nullptr || slot->description.createIdentifierString() != ins.getProperty (ids::id).toString())
+            continue;
+
+        slot->bypassed.store ((bool) ins.getProperty (ids::bypassed, false));
+
+        if (! recallPlugins || ! ins.hasProperty (ids::state))
+            continue;
+
+        juce::MemoryBlock stored;
+
+        if (! stored.fromBase64Encoding (ins.getProperty (ids::state).toString()) || stored.isEmpty())
+            continue;
+
+        if (slot->processor != nullptr)
+        {
+            juce::MemoryBlock now;
+            slot->processor->getStateInformation (now);
+
+            // A plug-in whose state is unchanged is not sent it again.
+            if (now != stored)
+                slot->processor->setStateInformation (stored.getData(), (int) stored.getSize());
+        }
+        else
+        {
+            slot->state = stored; // the plug-in gets it when it loads
+        }
+    }
+}
+} // namespace
+
+//==============================================================================
+juce::String sendsToText (const EngineChannel& channel)
+{
+    juce::StringArray items;
+
+    for (const auto& send : channel.sends)
+        items.add (juce::String (send.load(), 2));
+
+    return items.joinIntoString (",");
+}
+
+void captureChainState (const PluginChain& chain, juce::ValueTree& element)
+{
+    element.setProperty (ids::fxOff, chain.fxOff.load(), nullptr);
+
+    for (int i = 0; i < chain.getNumSlots(); ++i)
+    {
+        auto* slot = chain.getSlot (i);
+
+        if (slot == nullptr)
+            continue;
+
+        juce::MemoryBlock state;
+
+        if (slot->processor != nullptr)
+            slot->processor->getStateInformation (state);
+        else
+            state = slot->state;
+
+        juce::ValueTree ins (ids::Ins);
+        ins.setProperty (ids::id, slot->description.createIdentifierString(), nullptr);
+        ins.setProperty (ids::bypassed, slot->bypassed.load(), nullptr);
+        ins.setProperty (ids::state, base64Of (state), nullptr);
+        element.appendChild (ins, nullptr);
+    }
+}
+
+juce::ValueTree SceneManager::captureMix() const
+{
+    juce::ValueTree mix (ids::Mix);
+
+    juce::ValueTree main (ids::Main);
+    main.setProperty (ids::fader, (double) engine->main.faderDb.load(), nullptr);
+    main.setProperty (ids::mute, engine->main.mute.load(), nullptr);
+    captureChainState (engine->main.chain, main);
+    mix.appendChild (main, nullptr);
+
+    for (auto b : engine->getActiveBuses())
+    {
+        const auto& bus = *engine->buses.getUnchecked (b);
+        juce::ValueTree element (ids::Bus);
+        element.setProperty (ids::index, b, nullptr);
+        element.setProperty (ids::fader, (double) bus.faderDb.load(), nullptr);
+        element.setProperty (ids::mute, bus.mute.load(), nullptr);
+        captureChainState (bus.chain, element);
+        mix.appendChild (element, nullptr);
+    }
+
+    const auto inUse = juce::jlimit (0, engine::numChannels, engine->channelsInUse.load());
+
+    for (int c = 0; c < inUse; ++c)
+    {
+        const auto& channel = *engine->channels.getUnchecked (c);
+
+        if (channel.hidden.load())
+            continue;
+
+        juce::ValueTree element (ids::Ch);
+        element.setProperty (ids::index, c, nullptr);
+        element.setProperty (ids::fader, (double) channel.faderDb.load(), nullptr);
+        element.setProperty (ids::pan, (double) channel.pan.load(), nullptr);
+        element.setProperty (ids::mute, channel.mute.load(), nullptr);
+        element.setProperty (ids::toMain, channel.toMain.load(), nullptr);
+        element.setProperty (ids::sends, sendsToText (channel), nullptr);
+        captureChainState (channel.chain, element);
+        mix.appendChild (element, nullptr);
+    }
+
+    return mix;
+}
+
+//==============================================================================
+/** What one recall collects: the values to fade and the mutes to defer. */
+struct SceneManager::Recall
+{
+    bool fading = false;
+    std::vector<FadeTarget> targets;
+    std::vector<std::atomic<bool>*> mutes;
+
+    void level (std::atomic<float>& field, float target)
+    {
+        const auto now = field.load();
+
+        if (! fading || std::abs (now - target) <= settledDb)
+            field.store (target);
+        else
+            targets.push_back ({ &field, now, target });
+    }
+
+    // A channel that a scene mutes stays audible through the fade and mutes
+    // at its end; one that it unmutes is heard at once.
+    void mute (std::atomic<bool>& flag, bool target)
+    {
+        if (! fading || ! target || flag.load())
+            flag.store (target);
+        else
+            mutes.push_back (&flag);
+    }
+
+    void sends (EngineChannel& channel, const juce::String& text)
+    {
+        juce::StringArray items;
+        items.addTokens (text, ",", {});
+
+        for (int b = 0; b < juce::jmin (items.size(), engine::numBuses); ++b)
+        {
+            float target = 0.0f;
+
+            // An empty or damaged item leaves its send alone: read as 0 dB
+            // it could push a wedge to full level.
+            if (parseSendItem (items[b], target))
+                level (channel.sends[b], target);
+        }
+    }
+};
+
+void SceneManager::recall (int index)
+{
+    if (! validIndex (index))
+        return;
+
+    const auto& scene = *scenes.getUnchecked (index);
+    orvel::telemetry::Session::countFeature ("scene_recall");
+    endFade();
+    engine->recorder.addMarker (scene.name.toStdString());
+
+    Recall r;
+    r.fading = scene.fade > 0.0;
+
+    for (const auto& element : scene.mix)
+    {
+        if (element.hasType (ids::Main))
+        {
+            auto& main = engine->main;
+            r.level (main.faderDb, levelFrom (element.getProperty (ids::fader, 0.0), 0.0f));
+            r.mute (main.mute, (bool) element.getProperty (ids::mute, false));
+            applyChainState (main.chain, element, scene.recallPlugins);
+        }
+        else if (element.hasType (ids::Bus))
+        {
+            const auto b = (int) element.getProperty (ids::index, -1);
+
+            if (b < 0 || b >= engine::numBuses || ! engine->buses.getUnchecked (b)->inUse.load())
+                continue;
+
+            auto& bus = *engine->buses.getUnchecked (b);
+            r.level (bus.faderDb, levelFrom (element.getProperty (ids::fader, 0.0), 0.0f));
+            r.mute (bus.mute, (bool) element.getProperty (ids::mute, false));
+            applyChainState (bus.chain, element, scene.recallPlugins);
+        }
+        else if (element.hasType (ids::Ch))
+        {
+            const auto c = (int) element.getProperty (ids::index, -1);
+
+            if (c < 0 || c >= engine::numChannels)
+                continue;
+
+            auto& channel = *engine->channels.getUnchecked (c);
+
+            if (channel.recallSafe.load() || channel.hidden.load())
+                continue;
+
+            r.level (channel.faderDb, levelFrom (element.getProperty (ids::fader, 0.0), 0.0f));
+            r.level (channel.pan, panFrom (element.getProperty (ids::pan, 0.0)));
+            r.mute (channel.mute, (bool) element.getProperty (ids::mute, false));
+            channel.toMain.store ((bool) element.getProperty (ids::toMain, true));
+
+            const auto sends = element.getProperty (ids::sends).toString();
+            if (sends.isNotEmpty())
+                r.sends (channel, sends);
+
+            applyChainState (channel.chain, element, scene.recallPlugins);
+        }
+    }
+
+    current = index;
+
+    if (! r.targets.empty() || ! r.mutes.empty())
+        startFade (std::move (r.targets), std::move (r.mutes), scene.fade);
+
+    // A bypass or chain switch can change what the chains delay.
+    engine->updateLatencyCompensation();
+    engine->sendChangeMessage();
+    changed();
+}
+
+} // namespace tarvik
