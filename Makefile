@@ -12,7 +12,7 @@ SHOT       ?= $(BUILD)/orvel-rack-demo.png
 PROGRAM    := $(BUILD)/bin/Orvel Rack
 XVFB       := xvfb-run -a -s "-screen 0 1920x1080x24"
 
-.PHONY: all deps configure build run test bench asan clean fuzz fuzz-remote
+.PHONY: all deps configure build run test bench asan clean fuzz tsan fuzz-remote
 
 all: build
 
@@ -70,5 +70,13 @@ fuzz-remote: deps
 	$(FUZZ_BUILD)/tests/remote/fuzz_remote_request -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 		$(FUZZ_BUILD)/fuzz-corpus-remote tests/remote/fuzz-corpus
 
+# On demand: the disk writer's and the recorder's tests under ThreadSanitizer.
+TSAN_BUILD ?= build-tsan
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_TSAN=ON
+	cmake --build $(TSAN_BUILD) --target tests_recording -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		$(TSAN_BUILD)/tests/recording/tests_recording --gtest_filter='DiskWriter*:FinalFiles*:StereoFiles*'
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

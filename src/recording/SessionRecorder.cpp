@@ -46,12 +46,35 @@ bool SessionRecorder::start (const std::string& takeFolder, double sampleRate, c
         return false;
     }
 
-    return writer.open (tracks, error);
+    // Until the recorder names its files and pairs, every track is one mono
+    // file in the take folder under its default name.
+    RecorderSettings settings;
+    settings.sampleRate = sampleRate;
+    settings.originator = "Orvel Rack";
+    settings.writePeaks = false;
+    settings.folders = { folder };
+
+    for (const auto& track : tracks)
+    {
+        settings.trackInputs.push_back (track.input);
+        settings.trackNames.add (juce::String::fromUTF8 (track.name.c_str()));
+    }
+
+    juce::String writerError;
+
+    if (! writer.start (settings, writerError))
+    {
+        error = writerError.toStdString();
+        return false;
+    }
+
+    return true;
 }
 
 void SessionRecorder::stop()
 {
-    writer.close();
+    writer.requestStop();
+    writer.waitStopped (8000);
 }
 
 void SessionRecorder::addMarker (const std::string&)

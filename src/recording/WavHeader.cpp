@@ -122,18 +122,6 @@ bool updateRf64Header (tarvik::platform::RawFile& file, std::uint64_t headerLeng
     return file.seekToEnd() && ok;
 }
 
-void encodePcm24 (float sample, std::uint8_t* out) noexcept
-{
-    // Clamp before converting: turning infinity or a huge value into an
-    // integer first is undefined.
-    double v = std::isnan (sample) ? 0.0 : (double) sample * 8388608.0;
-    v = std::min (8388607.0, std::max (-8388608.0, v));
-    const auto i = (std::int32_t) std::nearbyint (v);
-    out[0] = (std::uint8_t) i;
-    out[1] = (std::uint8_t) (i >> 8);
-    out[2] = (std::uint8_t) (i >> 16);
-}
-
 void encodeSamples (const float* samples, size_t count, int sampleFormat, std::uint8_t* out) noexcept
 {
     if (sampleFormat == sampleFormatFloat32)

@@ -2,6 +2,8 @@
 
 #include "platform/RawFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,10 +45,30 @@ std::vector<std::uint8_t> writeWavHeader (const TrackHeaderInfo& info);
 bool updateRf64Header (tarvik::platform::RawFile& file, std::uint64_t headerLength, std::uint64_t dataBytes,
                        std::uint32_t frameBytes, bool rewriteReserve);
 
-/** One sample as 24-bit PCM, least significant byte first: NaN is 0, the
-    value is clamped in floating point to the 24-bit range, then rounded to
-    the nearest integer (ties to even). */
-void encodePcm24 (float sample, std::uint8_t* out) noexcept;
+/** A sample as the 24-bit integer it is stored as: NaN is 0, the value is
+    clamped in floating point to the 24-bit range, then rounded to the
+    nearest integer (ties to even). */
+inline std::int32_t pcm24Value (float sample) noexcept
+{
+    // Clamp before converting: turning infinity or a huge value into an
+    // integer first is undefined. Scaling by 2^23 is exact; adding and taking
+    // away 1.5 * 2^52 rounds to the nearest integer, ties to even, without a
+    // call into the maths library.
+    constexpr double roundingShift = 6755399441055744.0;
+    float v = sample * 8388608.0f;
+    v = v != v ? 0.0f : std::min (8388607.0f, std::max (-8388608.0f, v));
+    const double shifted = (double) v + roundingShift; // not folded away without -ffast-math
+    return (std::int32_t) (shifted - roundingShift);
+}
+
+/** One sample as 24-bit PCM, least significant byte first. */
+inline void encodePcm24 (float sample, std::uint8_t* out) noexcept
+{
+    const auto i = pcm24Value (sample);
+    out[0] = (std::uint8_t) i;
+    out[1] = (std::uint8_t) (i >> 8);
+    out[2] = (std::uint8_t) (i >> 16);
+}
 
 /** count samples in the sample format given, packed one after the other;
     3 or 4 bytes each. */

@@ -79,12 +79,16 @@ namespace
     class CappedFile final : public tarvik::platform::RawFile
     {
     public:
-        CappedFile (std::unique_ptr<RawFile> realFile, std::int64_t maxLength) : real (std::move (realFile)), cap (maxLength) {}
+        CappedFile (std::unique_ptr<RawFile> realFile, std::int64_t maxLength, bool seeksFail, std::shared_ptr<FaultyOpener::Gate> writeGate)
+            : real (std::move (realFile)), cap (maxLength), failSeeks (seeksFail), gate (std::move (writeGate)) {}
 
         // Like a full disk: the file may not grow past its cap, but bytes
         // inside it can be overwritten.
         size_t write (const void* data, size_t bytes) override
         {
+            if (gate != nullptr)
+                gate->waitWhileClosed();
+
             auto allowed = bytes;
 
             if (cap >= 0)
@@ -104,12 +108,18 @@ namespace
 
         bool seek (std::uint64_t p) override
         {
+            if (failSeeks)
+                return false;
+
             position = p;
             return real->seek (p);
         }
 
         bool seekToEnd() override
         {
+            if (failSeeks)
+                return false;
+
             position = (std::uint64_t) std::max<std::int64_t> (0, real->length());
             return real->seekToEnd();
         }
@@ -124,6 +134,8 @@ namespace
     private:
         std::unique_ptr<RawFile> real;
         std::int64_t cap;
+        bool failSeeks;
+        std::shared_ptr<FaultyOpener::Gate> gate;
         std::uint64_t position = 0;
     };
 } // namespace
@@ -131,6 +143,11 @@ namespace
 std::unique_ptr<tarvik::platform::RawFile> FaultyOpener::open (const juce::File& path, tarvik::platform::RawFile::Mode mode,
                                                                juce::String& error)
 {
+    const bool faulty = onlyUnder == juce::File() || path.isAChildOf (onlyUnder);
+
+    if (! faulty)
+        return tarvik::platform::FileOpener::system().open (path, mode, error);
+
     if (failOpen)
     {
         error = "Permission denied";
@@ -138,7 +155,30 @@ std::unique_ptr<tarvik::platform::RawFile> FaultyOpener::open (const juce::File&
     }
 
     auto real = tarvik::platform::FileOpener::system().open (path, mode, error);
-    return real == nullptr ? nullptr : std::make_unique<CappedFile> (std::move (real), maxLength);
+    return real == nullptr ? nullptr : std::make_unique<CappedFile> (std::move (real), maxLength, failSeeks, gate);
+}
+
+void FaultyOpener::Gate::close()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    closed = true;
+}
+
+void FaultyOpener::Gate::open()
+{
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        closed = false;
+    }
+    changed.notify_all();
+}
+
+void FaultyOpener::Gate::waitWhileClosed()
+{
+    std::unique_lock<std::mutex> guard (lock);
+    ++waiters;
+    changed.wait (guard, [this] { return ! closed; });
+    --waiters;
 }
 
 juce::File writePart (const juce::File& path, int frames, int seed, int sampleFormat, int sampleRate, const juce::String& name)

@@ -5,6 +5,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace orvel::test
@@ -40,8 +43,27 @@ juce::File writeTestTrack (const juce::File& path, int frames, int sampleFormat 
 class FaultyOpener : public tarvik::platform::FileOpener
 {
 public:
+    /** Holds every write of the files it is given while closed: a stalled drive. */
+    class Gate
+    {
+    public:
+        void close();
+        void open();
+        void waitWhileClosed();
+        int waiting() const { return waiters.load(); }
+
+    private:
+        std::mutex lock;
+        std::condition_variable changed;
+        bool closed = false;
+        std::atomic<int> waiters { 0 };
+    };
+
     bool failOpen = false;
     std::int64_t maxLength = -1; ///< -1 for no limit
+    bool failSeeks = false;       ///< every seek fails: headers cannot be rewritten
+    std::shared_ptr<Gate> gate;   ///< when set, writes wait while it is closed
+    juce::File onlyUnder;         ///< when set, files elsewhere are opened without faults
 
     std::unique_ptr<tarvik::platform::RawFile> open (const juce::File& path, tarvik::platform::RawFile::Mode mode,
                                                      juce::String& error) override;

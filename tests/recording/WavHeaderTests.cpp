@@ -1,5 +1,6 @@
 #include "RecordingTestSupport.h"
 #include "recording/LittleEndian.h"
+#include "recording/SampleRuns.h"
 #include "recording/WavHeader.h"
 #include "support/TestSupport.h"
 
@@ -115,6 +116,33 @@ INSTANTIATE_TEST_SUITE_P (Values, Pcm24Encoding,
                                              EncodeCase { std::numeric_limits<float>::infinity(), 8388607 },
                                              EncodeCase { -std::numeric_limits<float>::infinity(), -8388608 },
                                              EncodeCase { 1.0e30f, 8388607 }, EncodeCase { -3.4e38f, -8388608 }));
+
+TEST (Pcm24Runs, encodeEverySampleAsTheSingleSampleRuleAndFindTheirPeak)
+{
+    std::vector<float> samples { 0.0f, 0.5f, -1.0f, 1.5f, 2.5f / fullScale, 3.5f / fullScale, -2.5f / fullScale,
+                                 std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), 1.0e30f, 1.0e-40f };
+    juce::Random random (42);
+    for (int i = 0; i < 1000; ++i)
+        samples.push_back ((random.nextFloat() * 2.2f - 1.1f));
+
+    for (size_t count : { (size_t) 0, (size_t) 1, (size_t) 4, (size_t) 5, (size_t) 7, samples.size() })
+    {
+        std::vector<std::uint8_t> run (count * 3 + 1, 0xAB), single (count * 3 + 1, 0xAB);
+        float peak = 0.0f, expectedPeak = 0.0f;
+        encodePcm24Run (samples.data(), count, run.data(), peak);
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            encodePcm24 (samples[i], single.data() + 3 * i);
+            if (std::abs (samples[i]) > expectedPeak)
+                expectedPeak = std::abs (samples[i]);
+        }
+
+        EXPECT_EQ (run, single) << count << " samples; the byte after the run stays untouched";
+        EXPECT_EQ (peak, expectedPeak) << count;
+    }
+}
 
 TEST (FloatEncoding, storesTheSampleUnchangedWithoutClamping)
 {
