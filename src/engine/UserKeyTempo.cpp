@@ -3,7 +3,7 @@
 #include "engine/UserKeys.h"
 
 #include "engine/AudioEngine.h"
-#include "plugins/PluginControls.h"
+#include "plugins/PluginControlDispatch.h"
 
 #include <cmath>
 
@@ -16,19 +16,6 @@ constexpr double minBpm = 40.0;
 constexpr double maxBpm = 240.0;
 constexpr double tapSeriesGapMs = 2000.0; // a longer pause starts a new series
 constexpr size_t tapsKept = 5;            // the tempo follows the last five taps
-
-// The one place that reaches a plug-in's controls and its set-to-displayed-
-// value operation, run on the plug-in in this process.
-std::vector<PluginControl> controlsOf (juce::AudioProcessor& processor)
-{
-    return listControls (processor);
-}
-
-bool setDisplayedValue (juce::AudioProcessor& processor, int index, double value, bool ms)
-{
-    juce::String text;
-    return setControlTo (processor, index, value, ms, text);
-}
 } // namespace
 
 void UserKeys::tap (AudioEngine& engine, int index, double timeMs)
@@ -73,7 +60,10 @@ int UserKeys::setTempo (AudioEngine& engine, int index, double bpm)
 
         const auto value = t.ms ? 60000.0 / key.bpm * t.note : key.bpm;
 
-        if (setDisplayedValue (*slot->processor, t.param, value, t.ms))
+        // A plug-in in a sandbox is asked through its child; the text is not used.
+        juce::String text;
+
+        if (setPluginControlTo (*slot->processor, t.param, value, t.ms, text))
             ++count;
     }
 
@@ -86,7 +76,7 @@ int findTempoParameter (juce::AudioProcessor& processor, juce::String& name, boo
 {
     int best = 0, result = -1;
 
-    for (const auto& control : controlsOf (processor))
+    for (const auto& control : getPluginControls (processor))
     {
         if (control.steps == 2)
             continue;

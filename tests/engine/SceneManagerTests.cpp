@@ -1,6 +1,5 @@
-#include "engine/AudioEngine.h"
+#include "engine/ShowTestSupport.h"
 #include "engine/SceneIds.h"
-#include "engine/kit/FakePlugins.h"
 #include "support/TestSupport.h"
 #include "telemetry/Consent.h"
 #include "telemetry/Session.h"
@@ -15,19 +14,13 @@ namespace
 {
 namespace ids = sceneids;
 
-/** An engine with 8 channels and buses 0 and 1 in use, its scene manager on
-    a clock the test moves, and onChange counted. */
-class Scenes : public testing::Test
+/** The show fixture's scene manager on a clock the test moves, with
+    onChange counted. */
+class Scenes : public test::ShowFixture
 {
 protected:
-    static constexpr int channelsInUse = 8;
-
     Scenes()
     {
-        engine.channelCount = channelsInUse;
-        engine.prepare (48000.0, 512, channelsInUse, 8);
-        engine.buses[0]->inUse = true;
-        engine.buses[1]->inUse = true;
         scenes.setClock ([this] { return nowMs; });
         scenes.onChange = [this] { ++changes; };
     }
@@ -59,15 +52,6 @@ protected:
         return index;
     }
 
-    PluginSlot& addPlugin (int target, test::FakeKind kind = test::FakeKind::gain, double number = 1.0)
-    {
-        auto* chain = engine.getChain (target);
-        chain->insertSlot (test::makeFakeSlot (kind, number), -1);
-        return *chain->getSlot (chain->getNumSlots() - 1);
-    }
-
-    EngineChannel& channel (int c) { return *engine.channels[c]; }
-
     /** The Ch element of channel c in a mix. */
     static juce::ValueTree chOf (juce::ValueTree mix, int c)
     {
@@ -77,7 +61,6 @@ protected:
         return {};
     }
 
-    AudioEngine engine;
     SceneManager& scenes = *engine.sceneManager;
     double nowMs = 10000.0;
     int changes = 0;

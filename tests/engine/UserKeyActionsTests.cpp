@@ -1,5 +1,4 @@
-#include "engine/AudioEngine.h"
-#include "engine/kit/FakePlugins.h"
+#include "engine/ShowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +8,12 @@ namespace
 {
 using Kind = UserKey::Kind;
 
-/** An engine with 8 channels in use and two buses, and its keys with the
-    callbacks counted. */
-class UserKeyActions : public testing::Test
+/** The show fixture's engine with its keys' onChange counted. */
+class UserKeyActions : public test::ShowFixture
 {
 protected:
-    static constexpr int channelsInUse = 8;
-
     UserKeyActions()
     {
-        engine.channelCount = channelsInUse;
-        engine.prepare (48000.0, 512, channelsInUse, 8);
-        engine.buses[0]->inUse = true;
-        engine.buses[1]->inUse = true;
         keys().onChange = [this] { ++changes; };
     }
 
@@ -36,19 +28,8 @@ protected:
         return record;
     }
 
-    /** Puts a fake plug-in into a chain and returns its slot. */
-    PluginSlot& addPlugin (int target, test::FakeKind kind = test::FakeKind::gain, double number = 1.0)
-    {
-        auto* chain = engine.getChain (target);
-        chain->insertSlot (test::makeFakeSlot (kind, number), -1);
-        return *chain->getSlot (chain->getNumSlots() - 1);
-    }
-
     void tap (int k, double ms) { keys().press (engine, k, ms); }
 
-    EngineChannel& channel (int c) { return *engine.channels[c]; }
-
-    AudioEngine engine;
     int changes = 0;
 };
 

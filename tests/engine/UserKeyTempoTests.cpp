@@ -1,5 +1,7 @@
 #include "engine/AudioEngine.h"
-#include "plugins/PluginControls.h"
+#include "platform/ChildProcessWatch.h"
+#include "plugins/PluginControlDispatch.h"
+#include "plugins/SandboxedPlugin.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +146,38 @@ protected:
         return *chain.getSlot (chain.getNumSlots() - 1);
     }
 
+    /** The test plug-in bundle's description. */
+    static juce::PluginDescription describe (const juce::String& name)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, test::testPluginBundle (name).getFullPathName());
+        return types.isEmpty() ? juce::PluginDescription() : *types[0];
+    }
+
     AudioEngine engine;
+};
+
+/** Tempo keys on a plug-in that runs in a sandbox child (the real program). */
+class SandboxedTempoKeys : public TempoKeys
+{
+protected:
+    SandboxedTempoKeys()
+    {
+        sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
+    }
+
+    ~SandboxedTempoKeys() override
+    {
+        for (auto target : allTargetIds())
+            engine.getChain (target)->clear();
+
+        sandbox::SandboxProcess::setDefaultExecutable ({});
+        EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
+    }
+
+    test::ScopedTempFolder runtime;
+    test::ScopedEnvironment runtimeDir { "XDG_RUNTIME_DIR", runtime.get().getFullPathName() };
 };
 
 TEST_F (TempoKeys, aTimeTargetGetsSixtyThousandOverTheTempoTimesItsNoteAndATempoTargetTheTempo)
@@ -171,11 +204,8 @@ TEST_F (TempoKeys, aTimeTargetGetsSixtyThousandOverTheTempoTimesItsNoteAndATempo
 TEST_F (TempoKeys, tapsDriveTheDelayTimeOfTheTestPlugInBundle)
 {
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, test::testPluginBundle ("OrvelTestStereoGain").getFullPathName());
-    ASSERT_EQ (types.size(), 1);
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    auto instance = format.createInstanceFromDescription (describe ("OrvelTestStereoGain"), 48000.0, 512, error);
     ASSERT_NE (instance, nullptr) << error;
     auto* plugin = instance.get();
     auto& slot = addToChain (std::move (instance));
@@ -199,6 +229,35 @@ TEST_F (TempoKeys, tapsDriveTheDelayTimeOfTheTestPlugInBundle)
     EXPECT_DOUBLE_EQ (key.bpm, 120.0);
     EXPECT_NEAR (parseDisplayNumber (plugin->getParameters()[param]->getCurrentValueAsText(), true), 500.0, closeEnough);
     EXPECT_EQ (changes, 4);
+}
+TEST_F (SandboxedTempoKeys, aTempoKeyFindsAndSetsTheDelayTimeOfASandboxedPlugIn)
+{
+    juce::String error;
+    auto sandboxed = sandbox::SandboxedPlugin::create (describe ("OrvelTestStereoGain"), 48000.0, 512, 2, error);
+    ASSERT_NE (sandboxed, nullptr) << error;
+    auto* plugin = sandboxed.get();
+    auto& slot = addToChain (std::move (sandboxed));
+    slot.sandboxed = plugin;
+
+    juce::String name;
+    bool isMs = false;
+    const auto param = findTempoParameter (*plugin, name, isMs);
+    ASSERT_GE (param, 0);
+    EXPECT_EQ (name, "Delay Time");
+    EXPECT_TRUE (isMs);
+
+    auto& key = engine.userKeys.keys[0];
+    key.kind = Kind::setTempo;
+    key.fixedBpm = 100.0;
+    key.tempoTargets = { { slot.uid, param, name, true, 0.5 } };
+    EXPECT_EQ (engine.userKeys.setTempo (engine, 0, key.fixedBpm), 1);
+
+    // The child's own display of the control: 60000 / 100 x 0.5 = 300 ms.
+    double shown = 0.0;
+    for (const auto& control : plugin->getControls())
+        if (control.index == param)
+            shown = parseDisplayNumber (control.text, true);
+    EXPECT_NEAR (shown, 300.0, closeEnough);
 }
 } // namespace
 } // namespace tarvik
