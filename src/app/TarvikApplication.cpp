@@ -36,9 +36,47 @@ void TarvikApplication::initialise (const juce::String& commandLine)
     openSettings();
     restoreSkin();
     orvel::telemetry::Session::getInstance().start (productId, applicationVersion);
+    startEngine (options);
     openMainWindow();
     scheduleScreenshot (options);
     startUsageSender();
+}
+
+void TarvikApplication::startEngine (const CommandLineOptions& options)
+{
+    engine = std::make_unique<AudioEngine>();
+
+    if (auto* userSettings = settings.getUserSettings())
+    {
+        engine->sandboxThirdParty = userSettings->getBoolValue ("sandboxThirdParty", true);
+        engine->latencyCompensation = userSettings->getBoolValue ("latencyCompensation", true);
+    }
+
+    if (options.demo)
+        engine->prepare (48000.0, 256, options.demoInputs, options.demoOutputs);
+    else
+        openAudioDevice();
+}
+
+void TarvikApplication::openAudioDevice()
+{
+    std::unique_ptr<juce::XmlElement> saved;
+
+    if (auto* userSettings = settings.getUserSettings())
+        saved = userSettings->getXmlValue ("audioDevice");
+
+    const auto error = engine->deviceManager.initialise (engine::numChannels, engine::numChannels, saved.get(), true);
+
+    // Without a device the engine stays usable for editing.
+    if (engine->deviceManager.getCurrentAudioDevice() == nullptr)
+    {
+        std::cerr << "No audio device could be opened" << (error.isNotEmpty() ? ": " + error : juce::String (".")) << std::endl;
+        return;
+    }
+
+    engine->enableAllDeviceChannels();
+    engine->deviceManager.addAudioCallback (engine.get());
+    engine->running = true;
 }
 
 void TarvikApplication::startUsageSender()
@@ -101,6 +139,7 @@ void TarvikApplication::openSettings()
 void TarvikApplication::openMainWindow()
 {
     AppContext context;
+    context.engine = engine.get();
     context.settings = settings.getUserSettings();
     context.appDataFolder = appDataFolder;
 
@@ -164,7 +203,21 @@ void TarvikApplication::shutdown()
 
     orvel::telemetry::Sender::getInstance().stop();
     orvel::telemetry::Session::getInstance().finish();
+
+    if (engine != nullptr)
+        if (auto* userSettings = settings.getUserSettings())
+            if (engine->running)
+                if (auto state = engine->deviceManager.createStateXml())
+                    userSettings->setValue ("audioDevice", state.get());
+
     mainWindow.reset();
+
+    // The engine goes after the window and its views, which point at it.
+    if (engine != nullptr)
+    {
+        engine->shutdownAudio();
+        engine.reset();
+    }
 
     if (auto* userSettings = settings.getUserSettings())
         userSettings->saveIfNeeded();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "engine/AudioEngine.h"
 #include "mainwindow/MainWindow.h"
 #include "plugins/SandboxWorker.h"
 #include "ui/LookAndFeel.h"
@@ -11,7 +12,7 @@ namespace tarvik
 {
 
 /** The process: decides between main application and sandbox child, owns the
-    settings, the window and (later) the engine, and starts and stops them in
+    settings, the engine and the window, and starts and stops them in
     a fixed order. Made by the framework; every call is on the message thread. */
 class TarvikApplication final : public juce::JUCEApplication,
                                 public juce::ChangeListener
@@ -51,6 +52,8 @@ private:
     void releaseFontsAndLook();
     void startSandboxChild (const juce::String& commandLine);
     void openSettings();
+    void startEngine (const CommandLineOptions& options);
+    void openAudioDevice();
     void openMainWindow();
     void startUsageSender();
     void scheduleScreenshot (const CommandLineOptions& options);
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<orvelui::LookAndFeel> lookAndFeel;
     juce::ApplicationProperties settings;
     juce::File appDataFolder;
+    std::unique_ptr<AudioEngine> engine; // outlives the window, which points at it
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<sandbox::SandboxWorker> sandboxWorker;
     bool sandboxChild = false;

@@ -239,6 +239,34 @@ TEST_F (MixerFixture, aNewDelayPlaysWhatEnteredThatManySamplesEarlierWithoutAGap
     }
 }
 
+TEST_F (MixerFixture, aChannelThatBecomesTwoSidedAgainPlaysNoStaleRightSideAudio)
+{
+    onlyChannelsToMain ({});
+    channel (0).stereo = true;
+    channel (1).hidden = true;
+    channel (0).directOut = 6;
+    channel (0).delaySamples = 100;
+    run (engine::delayLineLength + block); // the right line is full of input 2
+    ASSERT_NEAR (out (7), 0.2f, 1.0e-6f);
+
+    // One-sided for a block: zeros go into the right line.
+    channel (0).stereo = false;
+    channel (1).hidden = false;
+    channel (0).outWidth = 1;
+    run (block);
+
+    // Two-sided again (a mono channel with a stereo output): the first 100
+    // right-side samples come from the line and are silence, not input 2.
+    channel (0).outWidth = 2;
+    run (block);
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (outputs.getSample (7, i), 0.0f) << i;
+
+    EXPECT_NEAR (outputs.getSample (7, 100), 0.1f, 1.0e-6f);
+    EXPECT_NEAR (outputs.getSample (6, 0), 0.1f, 1.0e-6f);
+}
+
 TEST_F (MixerFixture, fadersRampOverTwentyMillisecondsSampleBySample)
 {
     onlyChannelsToMain ({ 0 });

@@ -30,10 +30,8 @@ protected:
 
     void setInput (int k, float value)
     {
-        inputs.setSize (ios, settle, true, false, true);
-
-        for (int i = 0; i < inputs.getNumSamples(); ++i)
-            inputs.setSample (k, i, value);
+        levels[k] = value;
+        juce::FloatVectorOperations::fill (inputs.getWritePointer (k), value, inputs.getNumSamples());
     }
 
     /** Runs numSamples in one device block; the outputs hold that block. */
@@ -41,11 +39,10 @@ protected:
     {
         if (inputs.getNumSamples() < numSamples)
         {
-            const auto old = inputs;
             inputs.setSize (ios, numSamples, false, false, true);
 
             for (int k = 0; k < ios; ++k)
-                inputs.copyFrom (k, 0, old, k, 0, juce::jmin (numSamples, old.getNumSamples()));
+                setInput (k, levels[k]);
         }
 
         outputs.setSize (ios, numSamples, false, true, true);
@@ -88,6 +85,7 @@ protected:
     }
 
     AudioEngine engine;
+    float levels[ios] {};
     juce::AudioBuffer<float> inputs { ios, settle };
     juce::AudioBuffer<float> outputs { ios, block };
 };
