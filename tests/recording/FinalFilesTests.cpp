@@ -165,6 +165,8 @@ struct MismatchCase
     int leftFormat, rightFormat, leftRate, rightRate;
 };
 
+void PrintTo (const MismatchCase& c, std::ostream* os) { *os << c.leftFormat << "/" << c.rightFormat << " " << c.leftRate << "/" << c.rightRate; }
+
 class MismatchedParts : public FinalFiles, public ::testing::WithParamInterface<MismatchCase> {};
 
 TEST_P (MismatchedParts, areRefusedWithTheTrackName)

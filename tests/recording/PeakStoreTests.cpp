@@ -18,6 +18,8 @@ struct PeakCase
     int byte;
 };
 
+void PrintTo (const PeakCase& c, std::ostream* os) { *os << c.p << " -> " << c.byte; }
+
 class PeakBytes : public ::testing::TestWithParam<PeakCase> {};
 
 TEST_P (PeakBytes, mapTheLargestMagnitudeToOneByte)

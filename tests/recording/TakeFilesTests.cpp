@@ -84,6 +84,8 @@ struct TimeCase
     const char* text;
 };
 
+void PrintTo (const TimeCase& c, std::ostream* os) { *os << c.text; }
+
 class TakeTime : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P (TakeTime, isHoursMinutesSecondsAndTenths)

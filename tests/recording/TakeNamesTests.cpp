@@ -13,6 +13,8 @@ struct NameCase
     const char* file;
 };
 
+void PrintTo (const NameCase& c, std::ostream* os) { *os << c.file; }
+
 class TrackFileNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P (TrackFileNames, numberTheFileAndCleanTheName)

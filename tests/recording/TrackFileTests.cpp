@@ -145,6 +145,8 @@ struct ReaderCase
     const char* ffprobeCodec;
 };
 
+void PrintTo (const ReaderCase& c, std::ostream* os) { *os << c.ffprobeCodec << " " << c.rate << " Hz " << c.frames << " frames"; }
+
 class TrackFileInOutsideReaders : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P (TrackFileInOutsideReaders, agreeOnFormatRateSampleCountAndBroadcastFields)

@@ -23,6 +23,8 @@ struct HeaderCase
     std::uint16_t formatTag, bits;
 };
 
+void PrintTo (const HeaderCase& c, std::ostream* os) { *os << (c.sampleFormat == sampleFormatFloat32 ? "float" : "pcm24"); }
+
 class NewTrackHeader : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P (NewTrackHeader, isExactly4096BytesWithTheSamplesAt4096)
@@ -92,6 +94,8 @@ struct EncodeCase
     float input;
     std::int32_t expected;
 };
+
+void PrintTo (const EncodeCase& c, std::ostream* os) { *os << c.input << " -> " << c.expected; }
 
 class Pcm24Encoding : public ::testing::TestWithParam<EncodeCase> {};
 
