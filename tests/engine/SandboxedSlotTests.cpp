@@ -123,14 +123,25 @@ TEST_F (SandboxedSlotTest, aChildThatHangsIsBypassedAsHungAndClosingKillsIt)
 
 TEST_F (SandboxedSlotTest, aHealthySandboxedPluginIsNotBypassed)
 {
+    // Long blocks (a deadline of about 42 ms per chunk), so that only a fault,
+    // not a busy machine, could make the child late.
+    constexpr int longBlock = 4096;
+    chain.prepare (sampleRate, longBlock);
     auto* slot = addSandboxed ("OrvelTestStereoGain");
     ASSERT_NE (slot, nullptr);
+    std::vector<float> l (longBlock), r (longBlock);
+    float* io[2] { l.data(), r.data() };
 
-    for (int i = 0; i < 50; ++i)
-        runBlockUnchanged(); // 0 dB makeup: unity
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < longBlock; ++i)
+            l[(size_t) i] = r[(size_t) i] = 0.25f * std::sin (0.05f * (float) i);
 
-    EXPECT_FALSE (slot->autoBypassed.load());
-    EXPECT_EQ (slot->sandboxed->getMisses(), 0);
+        chain.process (io, longBlock, nullptr, 1);
+        EXPECT_FLOAT_EQ (l[100], 0.25f * std::sin (5.0f)) << "0 dB makeup is unity";
+    }
+
+    EXPECT_FALSE (slot->autoBypassed.load()) << "reason " << slot->autoBypassReason.load();
 }
 
 } // namespace

@@ -230,7 +230,9 @@ TEST_F (SandboxProcessTest, manyLaunchesAndClosesLeaveNoProcessZombieFileOrEvent
         auto audio = requestOf ("audio", 0);
         audio.setProperty (ids::shm, block->getFile().getFullPathName(), nullptr);
         audio.setProperty (ids::signal, event->getName(), nullptr);
-        ASSERT_TRUE ((bool) process->request (audio, requestTimeoutMs)[ids::ok]) << "launch " << i;
+        const auto reply = process->request (audio, requestTimeoutMs);
+        ASSERT_TRUE ((bool) reply[ids::ok]) << "launch " << i << ": " << (reply.isValid() ? reply[ids::error].toString() : "no reply")
+                                            << (process->isRunning() ? "" : ", child gone");
 
         // Every fourth child is let go while its audio thread waits.
         if (i % 4 != 0)

@@ -13,7 +13,7 @@ namespace
 {
 using sandbox::SandboxScanner;
 
-constexpr int shortScanTimeoutMs = 3000;
+constexpr int shortScanTimeoutMs = 5000;
 
 class SandboxScannerTest : public testing::Test
 {

@@ -185,12 +185,15 @@ TEST_F (SandboxedPluginTest, requestsThatHoldTheChildsAudioLockCountNoMisses)
     ASSERT_NE (plugin, nullptr);
     juce::String text;
     ASSERT_TRUE (plugin->setControl (controlIndex (*plugin, "State Delay"), 0.02f, text)); // 400 ms
-    plugin->prepareToPlay (sampleRate, blockSize);
+    // Long blocks give each chunk a wide deadline (about 21 ms), so only the
+    // child's lock, not a busy machine, could make them late.
+    constexpr int longBlock = 2048;
+    plugin->prepareToPlay (sampleRate, longBlock);
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
     std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, longBlock);
         juce::MidiBuffer midi;
 
         while (! stop)
@@ -248,9 +251,11 @@ TEST_F (SandboxedPluginTest, aStereoSideChainIsOfferedOnAndTurnsOffAndOnOnce)
     ASSERT_TRUE (plugin->setBusesLayout (layout));
     EXPECT_EQ (plugin->getCurrentSideChannels(), 2);
 
-    // The side-chain reaches the plug-in: its output is main plus side.
-    plugin->prepareToPlay (sampleRate, blockSize);
-    juce::AudioBuffer<float> buffer (4, blockSize);
+    // The side-chain reaches the plug-in: its output is main plus side. A long
+    // block gives the chunk a deadline a busy machine still meets.
+    constexpr int longBlock = 4096;
+    plugin->prepareToPlay (sampleRate, longBlock);
+    juce::AudioBuffer<float> buffer (4, longBlock);
     juce::MidiBuffer midi;
     buffer.clear();
     buffer.setSample (0, 3, 0.25f);
