@@ -1,6 +1,7 @@
 #include "app/TarvikApplication.h"
 
 #include "app/SettingsFile.h"
+#include "plugins/KnownPluginListStore.h"
 #include "telemetry/Sender.h"
 #include "telemetry/Session.h"
 #include "ui/Skins.h"
@@ -50,7 +51,10 @@ void TarvikApplication::startEngine (const CommandLineOptions& options)
     {
         engine->sandboxThirdParty = userSettings->getBoolValue ("sandboxThirdParty", true);
         engine->latencyCompensation = userSettings->getBoolValue ("latencyCompensation", true);
+        KnownPluginListStore::restore (engine->knownPlugins, *userSettings);
     }
+
+    engine->knownPlugins.addChangeListener (this);
 
     if (options.demo)
         engine->prepare (48000.0, 256, options.demoInputs, options.demoOutputs);
@@ -215,6 +219,7 @@ void TarvikApplication::shutdown()
     // The engine goes after the window and its views, which point at it.
     if (engine != nullptr)
     {
+        engine->knownPlugins.removeChangeListener (this);
         engine->shutdownAudio();
         engine.reset();
     }
@@ -235,6 +240,9 @@ void TarvikApplication::systemRequestedQuit()
 
 void TarvikApplication::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    // The known-plug-in list changed: stored and saved at once.
+    if (auto* userSettings = settings.getUserSettings(); userSettings != nullptr && engine != nullptr)
+        KnownPluginListStore::store (engine->knownPlugins, *userSettings);
 }
 
 } // namespace tarvik
