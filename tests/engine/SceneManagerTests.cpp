@@ -391,6 +391,39 @@ TEST_F (Scenes, plugInSettingsAreRecalledOnlyWhenTheSceneSaysSo)
     EXPECT_FLOAT_EQ (plugin->gain, 0.5f);
 }
 
+/** A fake gain plug-in that counts the states it is sent. */
+struct StateCountingPlugin : test::FakePlugin
+{
+    StateCountingPlugin() : FakePlugin (test::FakeKind::gain, 0.5, test::makeFakeDescription (test::FakeKind::gain, 0.5)) {}
+
+    void setStateInformation (const void* data, int size) override
+    {
+        ++statesSent;
+        FakePlugin::setStateInformation (data, size);
+    }
+
+    int statesSent = 0;
+};
+
+TEST_F (Scenes, aPlugInWhoseStateIsUnchangedIsNotSentItAgain)
+{
+    auto slot = std::make_unique<PluginSlot>();
+    auto plugin = std::make_unique<StateCountingPlugin>();
+    auto* counting = plugin.get();
+    slot->description = test::makeFakeDescription (test::FakeKind::gain, 0.5);
+    slot->processor = std::move (plugin);
+    engine.channels[2]->chain.insertSlot (std::move (slot), -1);
+    const auto index = addScene (scenes.captureMix());
+
+    scenes.recall (index);
+    EXPECT_EQ (counting->statesSent, 0);
+
+    counting->gain = 0.1f;
+    scenes.recall (index);
+    EXPECT_EQ (counting->statesSent, 1);
+    EXPECT_FLOAT_EQ (counting->gain, 0.5f);
+}
+
 TEST_F (Scenes, aSlotThatNowHoldsAnotherPlugInKeepsItsOwnSettingsAndBypass)
 {
     addPlugin (0, test::FakeKind::gain, 0.5);
