@@ -3,10 +3,43 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tarvik
 {
 namespace
 {
+/** The process holding the program's single-instance lock (the file lock
+    JUCE takes in /var/tmp, or /tmp without it), 0 when nobody holds it. */
+int instanceLockHolder()
+{
+    const juce::File folder (juce::File ("/var/tmp").isDirectory() ? "/var/tmp" : "/tmp");
+    const auto lockFile = folder.getChildFile ("juceAppLock_Orvel Rack");
+    const auto handle = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+    if (handle < 0)
+        return 0;
+
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const auto asked = ::fcntl (handle, F_GETLK, &probe);
+    ::close (handle);
+    return asked == 0 && probe.l_type != F_UNLCK ? (int) probe.l_pid : 0;
+}
+
+/** The parent of a process, 0 when it is gone. */
+int parentOf (int pid)
+{
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    const auto afterName = stat.fromLastOccurrenceOf (")", false, false).trim(); // "S ppid ..."
+    return afterName.isEmpty() ? 0 : afterName.fromFirstOccurrenceOf (" ", false, false).getIntValue();
+}
+
 class ProgramTest : public testing::Test
 {
 protected:
@@ -21,13 +54,66 @@ protected:
         it did not end within the time. */
     int run (juce::StringArray arguments, int timeoutMs, juce::String* output = nullptr)
     {
+        bool tookLock = false;
+        return runOnce (arguments, timeoutMs, output, tookLock);
+    }
+
+    /** Runs the main program, which allows one instance per machine: a copy
+        started while another one runs (another test run on a shared machine)
+        hands over and ends at once without doing anything. Such a run is
+        detected by the lock, never by what the test checks, and tried again
+        once the other copy is gone. */
+    int runSingleInstance (const juce::StringArray& arguments, int timeoutMs, juce::String* output = nullptr)
+    {
+        constexpr int tries = 5;
+        constexpr int waitForOtherCopyMs = 40000;
+
+        for (int attempt = 0; attempt < tries; ++attempt)
+        {
+            for (const auto waitEnd = juce::Time::getMillisecondCounter() + (juce::uint32) waitForOtherCopyMs;
+                 instanceLockHolder() != 0 && juce::Time::getMillisecondCounter() < waitEnd;)
+                juce::Thread::sleep (20);
+
+            bool tookLock = false;
+            const auto result = runOnce (arguments, timeoutMs, output, tookLock);
+
+            if (tookLock || result != 0)
+                return result;
+        }
+
+        ADD_FAILURE() << "the program never held its single-instance lock in " << tries
+                      << " tries (another copy kept it, or the program no longer takes it)";
+        return -3;
+    }
+
+private:
+    int runOnce (juce::StringArray arguments, int timeoutMs, juce::String* output, bool& tookLock)
+    {
         arguments.insert (0, program().getFullPathName());
         juce::ChildProcess child;
 
         if (! child.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
             return -2;
 
+        // The child holds the lock from its first moment to its exit, for at
+        // least the screenshot delay; a watcher sees it while the output is read.
+        std::atomic<bool> reading { true }, sawOwnChild { false };
+        std::thread watcher ([&reading, &sawOwnChild] {
+            const auto self = (int) ::getpid();
+
+            while (reading.load() && ! sawOwnChild.load())
+            {
+                if (const auto holder = instanceLockHolder(); holder != 0 && parentOf (holder) == self)
+                    sawOwnChild = true;
+
+                juce::Thread::sleep (2);
+            }
+        });
+
         auto text = child.readAllProcessOutput();
+        reading = false;
+        watcher.join();
+        tookLock = sawOwnChild.load();
 
         if (! child.waitForProcessToFinish (timeoutMs))
         {
@@ -48,7 +134,7 @@ TEST_F (ProgramTest, aDemoStartWritesTheWindowScreenshotAndQuits)
     const auto shot = folder.file ("shot.png");
     ASSERT_TRUE (shot.replaceWithText ("an older file"));
 
-    ASSERT_EQ (run ({ "--demo", "--shot", shot.getFullPathName(), "1" }, 30000), 0);
+    ASSERT_EQ (runSingleInstance ({ "--demo", "--shot", shot.getFullPathName(), "1" }, 30000), 0);
 
     const auto image = juce::ImageFileFormat::loadFrom (shot);
     EXPECT_EQ (image.getWidth(), 1440);
@@ -60,7 +146,7 @@ TEST_F (ProgramTest, aScreenshotThatCannotBeWrittenEndsWithAnError)
 {
     ORVEL_REQUIRE_DISPLAY();
     juce::String output;
-    EXPECT_NE (run ({ "--demo", "--shot", folder.file ("no/such/folder/shot.png").getFullPathName(), "1" }, 30000, &output), 0);
+    EXPECT_NE (runSingleInstance ({ "--demo", "--shot", folder.file ("no/such/folder/shot.png").getFullPathName(), "1" }, 30000, &output), 0);
     EXPECT_TRUE (output.contains ("screenshot")) << output;
 }
 
@@ -70,7 +156,7 @@ TEST_F (ProgramTest, aRunWithUsageSharingOnQueuesItsSessionRecordAtShutdown)
     ASSERT_TRUE (folder.file ("support").createDirectory());
     ASSERT_TRUE (folder.file ("support/privacy.json").replaceWithText (R"({"v": 1, "usage": true, "crash": false, "deviceId": "d", "policyVersion": 1})"));
 
-    ASSERT_EQ (run ({ "--demo", "--shot", folder.file ("shot.png").getFullPathName(), "1" }, 30000), 0);
+    ASSERT_EQ (runSingleInstance ({ "--demo", "--shot", folder.file ("shot.png").getFullPathName(), "1" }, 30000), 0);
 
     juce::StringArray lines;
     lines.addLines (folder.file ("support/telemetry/queue-orvel-rack.jsonl").loadFileAsString());
