@@ -148,12 +148,14 @@ void SliderMotion::mouseUp (const juce::MouseEvent&)
     released();
 }
 
-void SliderMotion::componentBeingDeleted (juce::Component&)
+void SliderMotion::componentBeingDeleted (juce::Component& component)
 {
+    // The Slider part of the object is already destroyed here (only its
+    // Component base is left), and its value listeners went with it: only
+    // the Component's own lists may be touched, and only through the Component.
     clock.stop();
-    slider.removeListener (this);
-    slider.removeComponentListener (this);
-    slider.removeMouseListener (this);
+    component.removeComponentListener (this);
+    component.removeMouseListener (this);
     detached = true;
 
     juce::MessageManager::callAsync ([address = &slider]
