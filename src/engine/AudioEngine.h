@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 
 namespace tarvik
 {
@@ -118,6 +119,82 @@ public:
     void updateVocalFocus (int numSamples) noexcept;
 
     //==============================================================================
+    // Plug-in loading and chain editing (message thread).
+
+    /** The error of a description that matches no entry of the known-plug-in
+        list: only scanned plug-ins are ever loaded. */
+    static constexpr const char* notInstalledMessage = "Not installed on this computer.";
+
+    /** True when a manufacturer names the maker ("Orvel Audio" or "Verrin",
+        ignoring case). */
+    static bool isMakersOwn (const juce::String& manufacturer);
+
+    /** The entry of knownPlugins that a description stands for (same format
+        and plug-in id), or nothing. The entry, not the description, gives
+        the library path and the manufacturer. */
+    std::optional<juce::PluginDescription> findKnownPlugin (const juce::PluginDescription& description) const;
+
+    /** A new slot (fresh uid, not prepared) holding an instance of the known
+        plug-in the description stands for: in the process for the maker's
+        own plug-ins or with sandboxing off, else in a sandbox child. Null
+        with a sentence in error on failure. */
+    std::unique_ptr<PluginSlot> instantiatePlugin (const juce::PluginDescription& description, juce::String& error,
+                                                   int channelMode);
+
+    /** Whether instantiatePlugin would use a sandbox child for it. */
+    bool wouldSandbox (const juce::PluginDescription& description) const;
+
+    /** Inserts a new instance at position (0..count, else appended). False
+        (error untouched) for a target that does not exist; false with a
+        sentence when the chain is full or the plug-in does not load. */
+    bool insertPlugin (int target, const juce::PluginDescription& description, int position, juce::String& error);
+
+    /** Takes the slot out and destroys it (a sandbox child ends with it). */
+    void removePlugin (int target, int slot);
+
+    /** Moves a slot within a chain (position counts the slots before the move)
+        or into another existing chain with room; false when it cannot. */
+    bool movePlugin (int fromTarget, int fromSlot, int toTarget, int position);
+
+    /** Inserts a new instance of the slot's plug-in with its current state
+        and bypass (no key sources, a new uid); false with a sentence on failure. */
+    bool copyPlugin (int fromTarget, int fromSlot, int toTarget, int position, juce::String& error);
+
+    /** Makes the slot's plug-in again (after a crash: from the last state the
+        sandbox held), keeping bypass, key sources and uid. The old slot stays
+        as it was when the new instance cannot be made. */
+    bool restartPlugin (int target, int slot, juce::String& error);
+
+    /** Loads an offline slot with its stored state; on failure the slot stays
+        offline with the error as its message. True at once for a live slot. */
+    bool tryLoadPlugin (int target, int slot, juce::String& error);
+
+    //==============================================================================
+    // Latency and plug-in health (message thread).
+
+    /** Latency of the running slots before slotIndex in the target's chain;
+        for a bus or Main plus the compensated latency when compensation is on. */
+    int getLatencyBefore (int target, int slotIndex);
+
+    /** Compensated latency (when on) plus the device's input and output
+        latency, in milliseconds; 0 without a sample rate. */
+    double getLatencyMs() const;
+
+    /** Bypasses sandboxed plug-ins whose child failed or hung and ends those
+        children; recomputes latency compensation when the number of
+        automatically bypassed slots changed since the last look (the audio
+        thread bypasses plug-ins too, and a latent one going must not leave
+        the channels out of time). */
+    void checkSandboxedPlugins();
+
+    /** Slots automatically bypassed, over every chain. */
+    int countAutoBypassed();
+
+    /** Turns on again every automatically bypassed slot whose sandbox did
+        not crash or hang; then latency compensation and a change message. */
+    void clearAutoBypass();
+
+    //==============================================================================
     /** Runs one device block. Audio thread only; never allocates, locks or waits. */
     void processBlock (const float* const* inputs, int numInputChannels,
                        float* const* outputs, int numOutputChannels, int numSamples) noexcept;
@@ -161,6 +238,11 @@ private:
     void handToRecorder (const float* const* inputs, int numInputChannels, int offset, int n) noexcept;
     int physicalNumber (bool isInput, int activeIndex) const;
     juce::StringArray channelLabels (bool isInput) const;
+    std::unique_ptr<PluginSlot> remakeSlot (const PluginSlot& old, const juce::MemoryBlock& state, int mode,
+                                            juce::String& error);
+    juce::String chainFullMessage (int target) const;
+
+    int autoBypassedSeen = 0; // the count at the last latency update (message thread)
 
     juce::AudioBuffer<float> outputBuffer { engine::numChannels, 512 };
     float* outputPointers[engine::numChannels] {};

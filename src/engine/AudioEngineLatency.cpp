@@ -24,6 +24,7 @@ void AudioEngine::updateLatencyCompensation()
         channels.getUnchecked (c)->delaySamples.store (compensate ? juce::jmax (0, longest - latencies[c]) : 0);
 
     compensatedLatency.store (longest);
+    autoBypassedSeen = countAutoBypassed();
 }
 
 } // namespace tarvik

@@ -1,0 +1,261 @@
+// Plug-in loading and chain editing: where a plug-in runs, and the edits
+// behind every plug-in command. Message thread; instances are made and
+// prepared outside the chain locks.
+#include "engine/AudioEngine.h"
+
+#include "plugins/SandboxedPlugin.h"
+
+namespace tarvik
+{
+
+bool AudioEngine::isMakersOwn (const juce::String& manufacturer)
+{
+    return manufacturer.containsIgnoreCase ("Orvel Audio") || manufacturer.containsIgnoreCase ("Verrin");
+}
+
+// A description from a session, a preset or a view is only a request: the
+// plug-in that is loaded is the scanned entry with the same format and id,
+// whose library path and manufacturer are the ones the scan found.
+std::optional<juce::PluginDescription> AudioEngine::findKnownPlugin (const juce::PluginDescription& description) const
+{
+    for (const auto& known : knownPlugins.getTypes())
+    {
+        if (known.pluginFormatName != description.pluginFormatName)
+            continue;
+
+        const auto sameId = description.uniqueId != 0
+                                ? (known.uniqueId == description.uniqueId || known.deprecatedUid == description.uniqueId)
+                                : known.fileOrIdentifier == description.fileOrIdentifier;
+
+        if (sameId)
+            return known;
+    }
+
+    return std::nullopt;
+}
+
+bool AudioEngine::wouldSandbox (const juce::PluginDescription& description) const
+{
+    if (! sandboxThirdParty.load())
+        return false;
+
+    const auto known = findKnownPlugin (description);
+    return ! isMakersOwn (known ? known->manufacturerName : description.manufacturerName);
+}
+
+std::unique_ptr<PluginSlot> AudioEngine::instantiatePlugin (const juce::PluginDescription& description,
+                                                            juce::String& error, int channelMode)
+{
+    const auto known = findKnownPlugin (description);
+
+    if (! known)
+    {
+        error = notInstalledMessage;
+        return {};
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    sandbox::SandboxedPlugin* sandboxed = nullptr;
+    const auto inSandbox = sandboxThirdParty.load() && ! isMakersOwn (known->manufacturerName);
+
+    if (! inSandbox)
+    {
+        instance = formatManager.createPluginInstance (*known, sampleRate.load(), maxBlock.load(), error);
+    }
+    else if (auto plugin = sandbox::SandboxedPlugin::create (*known, sampleRate.load(), maxBlock.load(),
+                                                            channelMode, error))
+    {
+        sandboxed = plugin.get();
+        instance = std::move (plugin);
+    }
+
+    if (instance == nullptr)
+    {
+        if (error.isEmpty())
+            error = "Couldn't load " + known->name + (inSandbox ? " in its sandbox." : ".");
+
+        return {};
+    }
+
+    auto slot = std::make_unique<PluginSlot>();
+    slot->description = *known;
+    slot->hasSideChain = instance->getBusCount (true) > 1;
+    slot->sandboxed = sandboxed;
+    slot->processor = std::move (instance);
+    return slot;
+}
+
+juce::String AudioEngine::chainFullMessage (int target) const
+{
+    return getTargetName (target) + " already has " + juce::String (engine::maxSlotsPerChain) + " plugins.";
+}
+
+bool AudioEngine::insertPlugin (int target, const juce::PluginDescription& description, int position, juce::String& error)
+{
+    if (! targetExists (target))
+        return false;
+
+    auto* chain = getChain (target);
+
+    if (chain == nullptr)
+        return false;
+
+    if (! chain->hasRoom())
+    {
+        error = chainFullMessage (target);
+        return false;
+    }
+
+    auto slot = instantiatePlugin (description, error, chain->channelMode.load());
+
+    if (slot == nullptr)
+        return false;
+
+    chain->insertSlot (std::move (slot), position);
+    updateLatencyCompensation();
+    sendChangeMessage();
+    return true;
+}
+
+void AudioEngine::removePlugin (int target, int slot)
+{
+    auto* chain = getChain (target);
+
+    if (chain == nullptr)
+        return;
+
+    chain->removeSlot (slot).reset();
+    updateLatencyCompensation();
+    sendChangeMessage();
+}
+
+bool AudioEngine::movePlugin (int fromTarget, int fromSlot, int toTarget, int position)
+{
+    auto* source = getChain (fromTarget);
+    auto* destination = targetExists (toTarget) ? getChain (toTarget) : nullptr;
+
+    if (source == nullptr || destination == nullptr || source->getSlot (fromSlot) == nullptr)
+        return false;
+
+    if (source == destination)
+    {
+        source->moveSlot (fromSlot, fromSlot < position ? position - 1 : position);
+        sendChangeMessage();
+        return true;
+    }
+
+    if (! destination->hasRoom())
+        return false;
+
+    destination->insertSlot (source->removeSlot (fromSlot), position);
+    updateLatencyCompensation();
+    sendChangeMessage();
+    return true;
+}
+
+bool AudioEngine::copyPlugin (int fromTarget, int fromSlot, int toTarget, int position, juce::String& error)
+{
+    auto* source = getChain (fromTarget);
+    auto* from = source != nullptr ? source->getSlot (fromSlot) : nullptr;
+    auto* destination = targetExists (toTarget) ? getChain (toTarget) : nullptr;
+
+    if (from == nullptr || destination == nullptr)
+        return false;
+
+    if (! destination->hasRoom())
+    {
+        error = chainFullMessage (toTarget);
+        return false;
+    }
+
+    auto state = from->state;
+
+    if (from->processor != nullptr)
+    {
+        state.reset();
+        from->processor->getStateInformation (state);
+    }
+
+    auto copy = instantiatePlugin (from->description, error, destination->channelMode.load());
+
+    if (copy == nullptr)
+        return false;
+
+    if (state.getSize() > 0)
+        copy->processor->setStateInformation (state.getData(), (int) state.getSize());
+
+    copy->bypassed.store (from->bypassed.load());
+    destination->insertSlot (std::move (copy), position);
+    updateLatencyCompensation();
+    sendChangeMessage();
+    return true;
+}
+
+// A new instance standing in for an old slot: its state, bypass, key
+// sources and uid carry over. The old slot is left untouched.
+std::unique_ptr<PluginSlot> AudioEngine::remakeSlot (const PluginSlot& old, const juce::MemoryBlock& state, int mode,
+                                                     juce::String& error)
+{
+    auto slot = instantiatePlugin (old.description, error, mode);
+
+    if (slot == nullptr)
+        return {};
+
+    if (state.getSize() > 0)
+        slot->processor->setStateInformation (state.getData(), (int) state.getSize());
+
+    slot->state = state;
+    slot->bypassed.store (old.bypassed.load());
+    slot->keys = old.keys;
+    slot->uid = old.uid;
+    slot->sideChainOn = ! old.keys.empty();
+    return slot;
+}
+
+bool AudioEngine::restartPlugin (int target, int slot, juce::String& error)
+{
+    auto* chain = getChain (target);
+    auto* old = chain != nullptr ? chain->getSlot (slot) : nullptr;
+
+    if (old == nullptr)
+        return false;
+
+    // The last state a sandbox received survives its child's crash.
+    const auto state = old->sandboxed != nullptr ? old->sandboxed->getCachedState() : old->state;
+    auto fresh = remakeSlot (*old, state, chain->channelMode.load(), error);
+
+    if (fresh == nullptr)
+        return false;
+
+    chain->replaceSlot (slot, std::move (fresh)).reset();
+    updateLatencyCompensation();
+    sendChangeMessage();
+    return true;
+}
+
+bool AudioEngine::tryLoadPlugin (int target, int slot, juce::String& error)
+{
+    auto* chain = getChain (target);
+    auto* old = chain != nullptr ? chain->getSlot (slot) : nullptr;
+
+    if (old == nullptr)
+        return false;
+
+    if (old->processor != nullptr)
+        return true;
+
+    auto fresh = remakeSlot (*old, old->state, chain->channelMode.load(), error);
+
+    if (fresh == nullptr)
+    {
+        old->message = error;
+        return false;
+    }
+
+    chain->replaceSlot (slot, std::move (fresh)).reset();
+    updateLatencyCompensation();
+    sendChangeMessage();
+    return true;
+}
+
+} // namespace tarvik
