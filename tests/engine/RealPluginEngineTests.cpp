@@ -1,0 +1,230 @@
+// The engine with the real test VST3 plug-ins: the maker's own in the
+// process, the others in sandbox children (the real program as the child).
+#include "engine/AudioEngine.h"
+#include "platform/ChildProcessWatch.h"
+#include "plugins/SandboxedPlugin.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace tarvik
+{
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+constexpr int testLatency = 480; // OrvelTestLatency's default
+
+class EngineWithTestPlugins : public testing::Test
+{
+protected:
+    EngineWithTestPlugins()
+    {
+        sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
+        engine.channelCount = 2;
+        engine.prepare (rate, block, 2, 2);
+    }
+
+    ~EngineWithTestPlugins() override
+    {
+        for (auto target : allTargetIds())
+            engine.getChain (target)->clear();
+
+        sandbox::SandboxProcess::setDefaultExecutable ({});
+        EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
+    }
+
+    /** Scans a test bundle into the engine's known-plug-in list. */
+    juce::PluginDescription scan (const juce::String& name)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, test::testPluginBundle (name).getFullPathName());
+
+        if (types.isEmpty())
+        {
+            ADD_FAILURE() << name << " is not built";
+            return {};
+        }
+
+        engine.knownPlugins.addType (*types[0]);
+        return *types[0];
+    }
+
+    PluginSlot* insert (int target, const juce::String& name)
+    {
+        juce::String error;
+
+        if (! engine.insertPlugin (target, scan (name), -1, error))
+        {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+
+        auto* chain = engine.getChain (target);
+        return chain->getSlot (chain->getNumSlots() - 1);
+    }
+
+    /** Runs blocks of the given inputs; the outputs of every block are kept. */
+    juce::AudioBuffer<float> runImpulse (int impulseAt, int blocks)
+    {
+        juce::AudioBuffer<float> in (2, block), out (2, block), all (2, block * blocks);
+        all.clear();
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            in.clear();
+
+            if (impulseAt >= b * block && impulseAt < (b + 1) * block)
+                for (int ch = 0; ch < 2; ++ch)
+                    in.setSample (ch, impulseAt - b * block, 1.0f);
+
+            engine.processBlock (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2, block);
+
+            for (int ch = 0; ch < 2; ++ch)
+                all.copyFrom (ch, b * block, out, ch, 0, block);
+        }
+
+        return all;
+    }
+
+    /** Direct outs: channel 0 to output 0 and channel 1 to output 1, off Main;
+        settled so that the direct-out ramps are at rest. */
+    void directOutsOnly()
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            engine.channels[c]->toMain = false;
+            engine.channels[c]->directOut = c;
+        }
+
+        runImpulse (-1, 8);
+    }
+
+    test::ScopedTempFolder runtime;
+    test::ScopedEnvironment runtimeDir { "XDG_RUNTIME_DIR", runtime.get().getFullPathName() };
+    AudioEngine engine;
+};
+
+TEST_F (EngineWithTestPlugins, theMakersTestPluginLoadsInTheProcessAndAnotherMakersInASandbox)
+{
+    ASSERT_TRUE (engine.sandboxThirdParty.load());
+    auto* own = insert (0, "OrvelTestGain");
+    ASSERT_NE (own, nullptr);
+    EXPECT_EQ (own->sandboxed, nullptr);
+    EXPECT_EQ (own->processor->getName(), "OrvelTestGain");
+
+    auto* other = insert (0, "OrvelTestStereoGain");
+    ASSERT_NE (other, nullptr);
+    EXPECT_NE (other->sandboxed, nullptr);
+    EXPECT_EQ (other->processor.get(), other->sandboxed);
+}
+
+class LatentChannel : public EngineWithTestPlugins, public testing::WithParamInterface<bool> {};
+
+TEST_P (LatentChannel, aLatentPluginDelaysTheOtherChannelsByItsLatencySampleForSample)
+{
+    engine.sandboxThirdParty = GetParam();
+    auto* latent = insert (0, "OrvelTestLatency");
+    ASSERT_NE (latent, nullptr);
+    ASSERT_EQ ((latent->sandboxed != nullptr), GetParam());
+    EXPECT_EQ (engine.compensatedLatency.load(), testLatency);
+    EXPECT_EQ (engine.channels[1]->delaySamples.load(), testLatency);
+    directOutsOnly();
+
+    const auto impulseAt = 100;
+    const auto out = runImpulse (impulseAt, 4);
+
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        ASSERT_EQ (out.getSample (1, i), i == impulseAt + testLatency ? 1.0f : 0.0f) << "compensated channel, sample " << i;
+
+    // A sandbox child that is late for a chunk passes that chunk through
+    // untouched (by design, on a loaded machine), so only the in-process
+    // plug-in is held to the sample here.
+    if (! GetParam())
+    {
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_EQ (out.getSample (0, i), out.getSample (1, i)) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (InProcessAndSandboxed, LatentChannel, testing::Values (false, true));
+
+TEST_F (EngineWithTestPlugins, aCrashedSandboxIsBypassedAndRestartsWithItsStateKeysAndUid)
+{
+    auto* slot = insert (0, "OrvelTestCrashInProcess");
+    ASSERT_NE (slot, nullptr);
+    ASSERT_NE (slot->sandboxed, nullptr);
+    slot->keys = { 2 };
+    juce::String text;
+    int blocksControl = -1;
+
+    for (const auto& control : slot->sandboxed->getControls())
+        if (control.name == "Blocks")
+            blocksControl = control.index;
+
+    ASSERT_TRUE (slot->sandboxed->setControl (blocksControl, 0.0004f, text)); // 40 blocks
+    juce::MemoryBlock state;
+    slot->processor->getStateInformation (state);
+    const auto uid = slot->uid;
+
+    for (int i = 0; i < 2000 && ! slot->autoBypassed.load(); ++i)
+    {
+        runImpulse (-1, 1);
+        juce::Thread::sleep (2);
+    }
+
+    ASSERT_TRUE (slot->autoBypassed.load());
+    EXPECT_EQ (slot->autoBypassReason.load(), autoBypassSandboxFailed);
+    engine.checkSandboxedPlugins();
+    engine.clearAutoBypass();
+    EXPECT_TRUE (slot->isCrashedOrHung()) << "a crashed sandbox stays bypassed until restarted";
+
+    juce::String error;
+    ASSERT_TRUE (engine.restartPlugin (0, 0, error)) << error;
+    auto* fresh = engine.channels[0]->getSlot (0);
+    ASSERT_NE (fresh->sandboxed, nullptr);
+    EXPECT_FALSE (fresh->autoBypassed.load());
+    EXPECT_FALSE (fresh->sandboxed->hasFailed());
+    EXPECT_EQ (fresh->uid, uid);
+    EXPECT_EQ (fresh->keys, std::vector<int> { 2 });
+    juce::MemoryBlock freshState;
+    fresh->processor->getStateInformation (freshState);
+    EXPECT_EQ (freshState, state) << "the settings from before the crash";
+}
+
+TEST_F (EngineWithTestPlugins, theSweepBypassesAGoneChildAndTheChannelsLineUpAgain)
+{
+    auto* latent = insert (0, "OrvelTestLatency");
+    ASSERT_NE (latent, nullptr);
+    ASSERT_NE (latent->sandboxed, nullptr);
+    ASSERT_EQ (engine.channels[1]->delaySamples.load(), testLatency);
+
+    ASSERT_EQ (::kill (latent->sandboxed->getProcessIdForTests(), SIGKILL), 0);
+    ASSERT_TRUE (test::pumpUntil ([&] { return latent->sandboxed->hasFailed(); }, 5000));
+    engine.checkSandboxedPlugins();
+
+    EXPECT_TRUE (latent->autoBypassed.load());
+    EXPECT_EQ (latent->autoBypassReason.load(), autoBypassSandboxFailed);
+    EXPECT_EQ (engine.channels[1]->delaySamples.load(), 0);
+    EXPECT_EQ (engine.compensatedLatency.load(), 0);
+    EXPECT_EQ (engine.countAutoBypassed(), 1);
+}
+
+TEST_F (EngineWithTestPlugins, theSweepEndsTheChildOfAHungPlugin)
+{
+    auto* slot = insert (0, "OrvelTestHang");
+    ASSERT_NE (slot, nullptr);
+
+    for (int i = 0; i <= sandbox::SandboxedPlugin::missesToHang && ! slot->autoBypassed.load(); ++i)
+        runImpulse (-1, 1);
+
+    ASSERT_TRUE (slot->sandboxed->isHung());
+    engine.checkSandboxedPlugins();
+    EXPECT_EQ (slot->autoBypassReason.load(), autoBypassSandboxHung);
+    EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000));
+}
+} // namespace
+} // namespace tarvik
