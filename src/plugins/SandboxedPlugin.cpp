@@ -67,6 +67,10 @@ SandboxedPlugin::~SandboxedPlugin()
 std::unique_ptr<SandboxedPlugin> SandboxedPlugin::create (const juce::PluginDescription& description, double sampleRate,
                                                           int blockSize, int wantedOutputs, juce::String& error)
 {
+    // The audio deadline divides by the rate.
+    if (! (sampleRate > 0.0))
+        sampleRate = 48000.0;
+
     auto process = std::make_unique<SandboxProcess>();
 
     if (! process->launch (error))
