@@ -37,10 +37,17 @@ void TarvikApplication::initialise (const juce::String& commandLine)
     openSettings();
     restoreSkin();
     orvel::telemetry::Session::getInstance().start (productId, applicationVersion);
+    markRunning();
     startEngine (options);
     openMainWindow();
     scheduleScreenshot (options);
     startUsageSender();
+}
+
+void TarvikApplication::markRunning()
+{
+    runningMarker = std::make_unique<RunningMarker> (appDataFolder.getChildFile (RunningMarker::fileName));
+    safeMode = runningMarker->markRunning();
 }
 
 void TarvikApplication::startEngine (const CommandLineOptions& options)
@@ -145,6 +152,7 @@ void TarvikApplication::openMainWindow()
     AppContext context;
     context.engine = engine.get();
     context.settings = settings.getUserSettings();
+    context.marker = runningMarker.get();
     context.appDataFolder = appDataFolder;
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), juce::Colour (0xff15171a), context);
@@ -227,6 +235,11 @@ void TarvikApplication::shutdown()
     if (auto* userSettings = settings.getUserSettings())
         userSettings->saveIfNeeded();
 
+    // Last of all: the run ended cleanly.
+    if (runningMarker != nullptr)
+        runningMarker->remove();
+
+    runningMarker.reset();
     releaseFontsAndLook();
 }
 

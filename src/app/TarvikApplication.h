@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "engine/AudioEngine.h"
+#include "engine/RunningMarker.h"
 #include "mainwindow/MainWindow.h"
 #include "plugins/SandboxWorker.h"
 #include "ui/LookAndFeel.h"
@@ -52,6 +53,7 @@ private:
     void releaseFontsAndLook();
     void startSandboxChild (const juce::String& commandLine);
     void openSettings();
+    void markRunning();
     void startEngine (const CommandLineOptions& options);
     void openAudioDevice();
     void openMainWindow();
@@ -62,6 +64,8 @@ private:
     std::unique_ptr<orvelui::LookAndFeel> lookAndFeel;
     juce::ApplicationProperties settings;
     juce::File appDataFolder;
+    std::unique_ptr<RunningMarker> runningMarker; // main mode only; outlives the window
+    bool safeMode = false;                        // the marker was left by an unclean end
     std::unique_ptr<AudioEngine> engine; // outlives the window, which points at it
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<sandbox::SandboxWorker> sandboxWorker;

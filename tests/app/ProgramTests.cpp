@@ -168,6 +168,17 @@ TEST_F (ProgramTest, aRunWithUsageSharingOnQueuesItsSessionRecordAtShutdown)
     EXPECT_FALSE (folder.file ("support/telemetry/session-orvel-rack.json").exists());
 }
 
+TEST_F (ProgramTest, aCleanRunRemovesTheRunningMarkerThatAnEarlierCrashLeft)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    const auto marker = folder.file ("config/Orvel Audio/Orvel Rack/running.marker");
+    ASSERT_TRUE (marker.getParentDirectory().createDirectory());
+    ASSERT_TRUE (marker.replaceWithText ("2026-01-01T00:00:00.000Z"));
+
+    ASSERT_EQ (run ({ "--demo", "--shot", folder.file ("shot.png").getFullPathName(), "1" }, 30000), 0);
+    EXPECT_FALSE (marker.exists());
+}
+
 TEST_F (ProgramTest, aSandboxChildWithoutAHostEndsCleanlyBesideTheMainProgram)
 {
     // The child needs no display; several may run side by side.
