@@ -13,6 +13,8 @@
 namespace tarvik::sandbox
 {
 
+struct SandboxAudioHeader;
+
 /** A plug-in that runs in a sandbox child, standing in the engine's chains
     as an ordinary plug-in instance. It owns the child process, the audio
     event and the shared block. Audio passes through the block: the audio
@@ -102,6 +104,7 @@ private:
     bool canRequest() const noexcept;
     void exchangeChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
     void countMiss() noexcept;
+    bool waitUntilDone (const SandboxAudioHeader& shared, std::int64_t deadlineNs) const noexcept;
     void takeLatencyFrom (const juce::ValueTree& reply);
     void markFailedIfGone (const juce::ValueTree& reply);
 

@@ -22,6 +22,19 @@ void SandboxedPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         exchangeChunk (buffer, start, juce::jmin (maxChunkSamples, total - start));
 }
 
+bool SandboxedPlugin::waitUntilDone (const SandboxAudioHeader& shared, std::int64_t deadlineNs) const noexcept
+{
+    while (shared.doneSequence.load (std::memory_order_acquire) != sequence)
+    {
+        if (platform::steadyNanoseconds() >= deadlineNs)
+            return false;
+
+        std::this_thread::yield();
+    }
+
+    return true;
+}
+
 void SandboxedPlugin::countMiss() noexcept
 {
     const auto count = misses.load (std::memory_order_relaxed) + 1;
@@ -34,10 +47,15 @@ void SandboxedPlugin::countMiss() noexcept
 void SandboxedPlugin::exchangeChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
 {
     auto* shared = audioHeaderOf (header);
+    const auto waitSeconds = juce::jmax ((double) numSamples * 0.5 / sampleRate, 0.0005);
+    const auto deadline = platform::steadyNanoseconds() + (std::int64_t) (waitSeconds * 1.0e9);
 
-    // A child still busy with the last chunk may be writing the block: this
-    // chunk passes through untouched rather than being written under it.
-    if (shared->doneSequence.load (std::memory_order_acquire) != sequence)
+    // A child still busy with the last (late) chunk may be writing the block:
+    // it gets this chunk's time to finish, and if it does not, this chunk
+    // passes through untouched rather than being written under it. Waiting
+    // (instead of counting a miss at once) keeps a burst of blocks after one
+    // late answer from marking a healthy child hung.
+    if (! waitUntilDone (*shared, deadline))
     {
         countMiss();
         return;
@@ -53,18 +71,10 @@ void SandboxedPlugin::exchangeChunk (juce::AudioBuffer<float>& buffer, int start
     shared->requestSequence.store (++sequence, std::memory_order_release);
     audioSignal->signal();
 
-    const auto waitSeconds = juce::jmax ((double) numSamples * 0.5 / sampleRate, 0.0005);
-    const auto deadline = platform::steadyNanoseconds() + (std::int64_t) (waitSeconds * 1.0e9);
-
-    while (shared->doneSequence.load (std::memory_order_acquire) != sequence)
+    if (! waitUntilDone (*shared, deadline))
     {
-        if (platform::steadyNanoseconds() >= deadline)
-        {
-            countMiss();
-            return;
-        }
-
-        std::this_thread::yield();
+        countMiss();
+        return;
     }
 
     misses.store (0, std::memory_order_relaxed);
