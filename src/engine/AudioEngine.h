@@ -2,6 +2,7 @@
 
 #include "engine/EngineBus.h"
 #include "engine/EngineChannel.h"
+#include "engine/KeySources.h"
 #include "engine/KeyTaps.h"
 #include "engine/SceneManager.h"
 #include "engine/UserKeys.h"
@@ -193,6 +194,36 @@ public:
     /** Turns on again every automatically bypassed slot whose sandbox did
         not crash or hang; then latency compensation and a change message. */
     void clearAutoBypass();
+
+    //==============================================================================
+    // Side-chain keying (message thread).
+
+    /** 100 for Main (bus < 0); a group's own index; another bus's index, plus
+        200 when forKey or when one of its slots has key sources. A source can
+        key a target when its rank (forKey false) is below the target's. */
+    int busProcessingRank (int bus, bool forKey);
+
+    /** Stores up to four non-zero codes on the slot, then resolves. */
+    void setKeySources (int target, int slot, const std::vector<int>& codes);
+
+    /** The slot's codes (empty when there is no slot). */
+    std::vector<int> getKeySources (int target, int slot);
+
+    /** The slot holds a plug-in with a side-chain bus. */
+    bool slotAcceptsKey (int target, int slot);
+
+    /** Removes every key with that source from every slot; no resolve. */
+    void forgetKeySource (int sourceCode);
+
+    /** Every slot of an existing target that a source keys. */
+    std::vector<KeyUser> getKeyUsers (int sourceCode);
+
+    /** The picker's entries for a target: channels, buses, Main, inputs. */
+    std::vector<KeySourceChoice> getKeySourceChoices (int target);
+
+    /** Turns the users' codes into what the audio thread plays: validity,
+        alignment delays, side-chain buses on and off, the source flags. */
+    void resolveKeySources();
 
     //==============================================================================
     /** Runs one device block. Audio thread only; never allocates, locks or waits. */

@@ -221,10 +221,54 @@ void AudioEngine::handToRecorder (const float* const* inputs, int numInputChanne
     writer.pushBlock (recorderTaps, DiskWriter::numTaps, n);
 }
 
-// Side-chain keying fills this in; until then no source has audio.
-bool AudioEngine::getTap (int, int, const float*&, const float*&, float& gain) noexcept
+bool AudioEngine::getTap (int sourceCode, int mode, const float*& left, const float*& right, float& gain) noexcept
 {
     gain = 1.0f;
+
+    if (sourceCode >= keycode::firstDeviceInput)
+    {
+        const auto* input = deviceInput (blockInputs, blockInputCount, sourceCode - keycode::firstDeviceInput, blockOffset);
+
+        if (input == nullptr)
+            return false;
+
+        left = right = input;
+        return true;
+    }
+
+    if (sourceCode == keycode::main || (sourceCode <= -1 && sourceCode >= -engine::numBuses))
+    {
+        auto* bus = sourceCode == keycode::main ? &main : buses.getUnchecked (-sourceCode - 1);
+
+        if (! bus->inUse.load() || bus->tapStamp != subBlockCounter
+            || ! (bus->keySource.load (std::memory_order_relaxed) || bus->keyHold >= 1))
+            return false;
+
+        left = bus->tapBuffer.getReadPointer (0);
+        right = bus->tapBuffer.getReadPointer (1);
+        return true;
+    }
+
+    if (sourceCode >= 1 && sourceCode <= engine::numChannels)
+    {
+        const auto index = sourceCode - 1;
+        auto* channel = channels.getUnchecked (index);
+
+        if (! (channel->keyed.load (std::memory_order_relaxed) || channel->keyHold >= 1))
+            return false;
+
+        left = tapBuffer.getReadPointer (2 * index);
+        right = channel->stereo.load() ? tapBuffer.getReadPointer (2 * index + 1) : left;
+        const auto muted = channel->mute.load();
+
+        if ((mode & keycode::modeFollowMute) != 0 && muted)
+            gain = 0.0f;
+        else if ((mode & keycode::modeAfterFader) != 0)
+            gain = muted ? 0.0f : dbToGain (channel->faderDb.load (std::memory_order_relaxed));
+
+        return true;
+    }
+
     return false;
 }
 

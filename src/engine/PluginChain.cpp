@@ -225,4 +225,41 @@ int PluginChain::getLatency() const
     return total;
 }
 
+void PluginChain::setSideChainActive (int index, bool on)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (index < 0 || index >= (int) slots.size())
+        return;
+
+    auto& slot = *slots[(size_t) index];
+
+    if (slot.processor == nullptr || ! slot.hasSideChain || slot.sideChainOn == on)
+        return;
+
+    slot.sideChainOn = on;
+
+    for (int k = 0; k < engine::maxKeySources; ++k)
+    {
+        slot.keyPlaying[k] = 0;
+        slot.keyGains[k] = 0.0f;
+    }
+
+    if (prepared)
+        slot.prepare (sampleRate, blockSize, channelMode.load());
+}
+
+void PluginChain::giveKeyDelayMemory (PluginSlot& slot)
+{
+    if (slot.keyDelayMemory != nullptr)
+        return;
+
+    const auto size = (size_t) (engine::maxKeySources * 2 * PluginSlot::keyDelayLength);
+    auto memory = std::make_unique<float[]> (size);
+    std::fill (memory.get(), memory.get() + size, 0.0f);
+
+    const juce::ScopedLock sl (lock);
+    slot.keyDelayMemory = std::move (memory);
+}
+
 } // namespace tarvik

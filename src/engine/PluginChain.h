@@ -81,6 +81,21 @@ public:
         thread only, with the chain lock held. */
     void processSlot (PluginSlot& slot, float* const* channels, int numSamples, KeyTaps* taps, int ownCode) noexcept;
 
+    /** Switches a slot's side-chain bus on or off (a slot with a plug-in
+        that has one); a prepared chain prepares the slot again, which
+        enables or restores the bus and sets sideChainChannels. Message thread. */
+    void setSideChainActive (int slot, bool on);
+
+    /** Gives the slot its key delay memory (4 sources x 2 sides x 16384
+        zeros) when it has none; the pointer changes under the lock. */
+    void giveKeyDelayMemory (PluginSlot& slot);
+
+    /** Mixes the slot's key sources into keyLeft (and keyRight for a stereo
+        side-chain bus, else null) for n samples, with 10 ms ramps and the
+        alignment delays. Audio thread, with the chain lock held. */
+    void mixKeyInput (PluginSlot& slot, float* keyLeft, float* keyRight, int n, float* const* channels,
+                      KeyTaps* taps, int ownCode) noexcept;
+
     /** Puts in another clock for load measurement; call before audio runs. */
     void setLoadClock (LoadClock clock) noexcept { loadClock = clock; }
 

@@ -124,7 +124,7 @@ bool PluginChain::sandboxCheckBypasses (PluginSlot& slot, float* const* channels
     return true;
 }
 
-void PluginChain::processSlot (PluginSlot& slot, float* const* channels, int numSamples, KeyTaps*, int) noexcept
+void PluginChain::processSlot (PluginSlot& slot, float* const* channels, int numSamples, KeyTaps* taps, int ownCode) noexcept
 {
     auto* plugin = slot.processor.get();
 
@@ -151,8 +151,11 @@ void PluginChain::processSlot (PluginSlot& slot, float* const* channels, int num
     const auto mainIns = juce::jmax (1, plugin->getMainBusNumInputChannels());
     fillWorkChannels (channels, mode, mainIns, need, n);
 
-    // The side-chain key is mixed into work channels mainIns.. here once the
-    // slot's side-chain bus is enabled (sideChainChannels >= 1).
+    const auto side = slot.sideChainChannels;
+
+    if (side >= 1 && need >= mainIns + side)
+        mixKeyInput (slot, workBuffer.getWritePointer (mainIns), side == 2 ? workBuffer.getWritePointer (mainIns + 1) : nullptr,
+                     n, channels, taps, ownCode);
 
     midiBuffer.clear();
     juce::AudioBuffer<float> io (workBuffer.getArrayOfWritePointers(), need, n);

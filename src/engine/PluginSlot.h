@@ -78,6 +78,7 @@ struct PluginSlot
 
     std::atomic<int> keyCodes[engine::maxKeySources] {};
     std::atomic<int> keyDelays[engine::maxKeySources] {};
+    static constexpr int keyDelayLength = 16384;
     std::unique_ptr<float[]> keyDelayMemory;   // 4 sources x 2 sides x 16384, allocated once
     int keyWritePosition = 0;
     int keyPlaying[engine::maxKeySources] {};

@@ -48,6 +48,8 @@ public:
     std::atomic<int> lastChannels { 0 };
     std::atomic<int> lastSamples { 0 };
     juce::AudioBuffer<float> lastInput;      // copy of the last block's input, sized at prepare
+    juce::String trackName;                  // the last track properties the host sent
+    juce::Colour trackColour;
 
     //==============================================================================
     void fillInPluginDescription (juce::PluginDescription& d) const override { d = description; }
@@ -66,6 +68,12 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
+    void updateTrackProperties (const TrackProperties& properties) override
+    {
+        trackName = properties.name;
+        trackColour = properties.colour;
+    }
+
     void getStateInformation (juce::MemoryBlock& data) override;
     void setStateInformation (const void* data, int size) override;
 
