@@ -152,6 +152,61 @@ TEST_P (LatentChannel, aLatentPluginDelaysTheOtherChannelsByItsLatencySampleForS
 
 INSTANTIATE_TEST_SUITE_P (InProcessAndSandboxed, LatentChannel, testing::Values (false, true));
 
+class KeyedTestPlugin : public EngineWithTestPlugins, public testing::WithParamInterface<bool> {};
+
+TEST_P (KeyedTestPlugin, theSidechainTestPluginHearsExactlyTheChosenSource)
+{
+    // OrvelTestSidechain puts out its main input plus its side-chain input.
+    engine.sandboxThirdParty = GetParam();
+    auto* slot = insert (0, "OrvelTestSidechain");
+    ASSERT_NE (slot, nullptr);
+    ASSERT_EQ (slot->sandboxed != nullptr, GetParam());
+    engine.setKeySources (0, 0, { keycode::ofChannel (1) });
+    ASSERT_TRUE (slot->sideChainOn);
+    ASSERT_GE (slot->sideChainChannels, 1);
+    directOutsOnly();
+
+    juce::AudioBuffer<float> in (2, block), out (2, block);
+    juce::FloatVectorOperations::fill (in.getWritePointer (0), 0.25f, block);
+    juce::FloatVectorOperations::fill (in.getWritePointer (1), 0.5f, block);
+
+    // Past the 10 ms key ramp; a sandbox child late for a chunk passes it
+    // through, so the sandboxed case may take a few more blocks.
+    auto heard = [&]
+    {
+        engine.processBlock (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2, block);
+        return out.getSample (0, block - 1);
+    };
+
+    for (int i = 0; i < 4; ++i)
+        heard();
+
+    auto last = heard();
+
+    for (int i = 0; GetParam() && i < 50 && std::abs (last - 0.75f) > 1.0e-5f; ++i)
+        last = heard();
+
+    EXPECT_NEAR (last, 0.25f + 0.5f, 1.0e-5f);
+    EXPECT_NEAR (out.getSample (1, block - 1), 0.5f, 1.0e-6f) << "the source channel itself is untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P (InProcessAndSandboxed, KeyedTestPlugin, testing::Values (false, true));
+
+TEST_F (EngineWithTestPlugins, aKeyBehindALatentPluginIsAlignedWithTheSoundItKeys)
+{
+    engine.sandboxThirdParty = false;
+    ASSERT_NE (insert (0, "OrvelTestLatency"), nullptr);
+    ASSERT_NE (insert (0, "OrvelTestSidechain"), nullptr);
+    engine.setKeySources (0, 1, { keycode::ofChannel (1) });
+    EXPECT_EQ (engine.channels[0]->getSlot (1)->keyDelays[0].load(), testLatency);
+    directOutsOnly();
+
+    const auto out = runImpulse (100, 4);
+
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        ASSERT_EQ (out.getSample (0, i), i == 100 + testLatency ? 2.0f : 0.0f) << "sample " << i;
+}
+
 TEST_F (EngineWithTestPlugins, aCrashedSandboxIsBypassedAndRestartsWithItsStateKeysAndUid)
 {
     auto* slot = insert (0, "OrvelTestCrashInProcess");
@@ -176,8 +231,10 @@ TEST_F (EngineWithTestPlugins, aCrashedSandboxIsBypassedAndRestartsWithItsStateK
         juce::Thread::sleep (2);
     }
 
+    // A crashing child is usually seen as gone (reason 4); a slow death (as
+    // under the sanitizers, which report first) may show as hung (5) before.
     ASSERT_TRUE (slot->autoBypassed.load());
-    EXPECT_EQ (slot->autoBypassReason.load(), autoBypassSandboxFailed);
+    EXPECT_TRUE (slot->isCrashedOrHung()) << "reason " << slot->autoBypassReason.load();
     engine.checkSandboxedPlugins();
     engine.clearAutoBypass();
     EXPECT_TRUE (slot->isCrashedOrHung()) << "a crashed sandbox stays bypassed until restarted";

@@ -219,6 +219,30 @@ TEST_F (SideChain, aBusKeyedByMainIsMixedAfterMainUnlessItIsAGroup)
     EXPECT_EQ (mainChoice->reason, "This would feed back into itself");
 }
 
+TEST_F (SideChain, aBusKeyedFromAChannelIsMixedAfterMainOnlyWhenItIsNoGroup)
+{
+    auto& wedges = useBus (0, 4, 5);
+    auto& band = useBus (1, 6, 7);
+    band.group = true;
+    key (1000, addKeyed (1000), { keycode::ofChannel (2) });
+    key (1001, addKeyed (1001), { keycode::ofChannel (2) });
+    EXPECT_TRUE (wedges.lateMix.load());
+    EXPECT_FALSE (band.lateMix.load());
+
+    // The group still feeds Main in the same block; the late bus still
+    // reaches its outputs.
+    onlyChannelsToMain ({});
+    channel (3).group = 1;
+    channel (3).toMain = true;
+    channel (3).sends[0] = 0.0f;
+    settleAndRun();
+    EXPECT_NEAR (out (0), 0.4f * 0.70710677f, 1.0e-5f);
+    EXPECT_NEAR (out (4), 0.4f * 0.70710677f, 1.0e-5f);
+
+    engine.setKeySources (1000, 0, {});
+    EXPECT_FALSE (wedges.lateMix.load());
+}
+
 TEST_F (SideChain, aBusCanBeKeyedOnlyByWhatIsMixedBeforeIt)
 {
     useBus (1, 4, 5);
