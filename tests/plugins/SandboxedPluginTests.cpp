@@ -290,6 +290,44 @@ TEST_F (SandboxedPluginTest, theLatencyComesFromTheChild)
     EXPECT_EQ (plugin->getLatencySamples(), 2400);
 }
 
+TEST_F (SandboxedPluginTest, lateChunksPassUnprocessedAndOnlyEightInARowMarkTheChildHung)
+{
+    // Long blocks (a 42 ms deadline) against 100 ms late answers: only the
+    // plug-in's delay, not a busy machine, makes a chunk late.
+    constexpr int longBlock = 4096;
+    auto plugin = create ("OrvelTestSlowProcess");
+    ASSERT_NE (plugin, nullptr);
+    juce::String text;
+    const auto lateBlocks = controlIndex (*plugin, "Late Blocks");
+    juce::AudioBuffer<float> buffer (2, longBlock);
+    juce::MidiBuffer midi;
+
+    auto runBlocks = [&] (int count, int lateOnes, int& unprocessed) {
+        ASSERT_TRUE (plugin->setControl (lateBlocks, (float) lateOnes / 1000.0f, text));
+        plugin->prepareToPlay (sampleRate, longBlock); // the plug-in counts its late blocks from here
+        unprocessed = 0;
+
+        for (int i = 0; i < count; ++i)
+        {
+            fillRamp (buffer);
+            plugin->processBlock (buffer, midi);
+            unprocessed += buffer.getSample (0, 10) == ramp (0, 10) ? 1 : 0;
+            // Room for the child to finish a late block before the next one.
+            juce::Thread::sleep (150);
+        }
+    };
+
+    int unprocessed = 0;
+    runBlocks (8, 7, unprocessed);
+    EXPECT_EQ (unprocessed, 7);
+    EXPECT_EQ (plugin->getMisses(), 0) << "the block in time resets the count";
+    EXPECT_FALSE (plugin->isHung());
+
+    runBlocks (8, 8, unprocessed);
+    EXPECT_EQ (unprocessed, 8);
+    EXPECT_TRUE (plugin->isHung());
+}
+
 struct LoadFailure
 {
     const char* plugin;

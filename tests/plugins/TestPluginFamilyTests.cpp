@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P (Bundles, TestPluginFamily, testing::Values (
     FamilyMember { "OrvelTestCrashInProcess", "Orvel Test", 2, 2 },
     FamilyMember { "OrvelTestHang", "Orvel Test", 2, 2 },
     FamilyMember { "OrvelTestNaN", "Orvel Test", 2, 2 },
-    FamilyMember { "OrvelTestSlowState", "Orvel Test", 2, 2 }),
+    FamilyMember { "OrvelTestSlowState", "Orvel Test", 2, 2 },
+    FamilyMember { "OrvelTestSlowProcess", "Orvel Test", 2, 2 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (TestPluginFamilyMembers, theStereoGainAppliesMakeupAndRestoresItsState)

@@ -8,6 +8,8 @@
 //                             default 0 keeps loading quick (JUCE's host reads the state while
 //                             it builds the instance), so a test sets the delay it needs
 //   7 OrvelTestStallOnScan    never returns from its factory, so scanning it stalls
+//   8 OrvelTestSlowProcess    halves its input; its first "Late Blocks" blocks after each prepare
+//                             (default 0) take "Late Delay" ms (default 100) each
 // Otherwise each is a stereo unity pass-through.
 #include "vst3/common/TestProcessor.h"
 
@@ -35,6 +37,10 @@ public:
         addParameter (blocks = new juce::AudioParameterInt ({ "blocks", 1 }, "Blocks", 0, 100000, 20));
        #elif ORVEL_TEST_FAULT == 4
         addParameter (blocks = new juce::AudioParameterInt ({ "blocks", 1 }, "Blocks", 0, 100000, 0));
+       #elif ORVEL_TEST_FAULT == 8
+        addParameter (lateBlocks = new juce::AudioParameterInt ({ "lateblocks", 1 }, "Late Blocks", 0, 1000, 0));
+        addParameter (lateDelay = new juce::AudioParameterInt ({ "latedelay", 1 }, "Late Delay", 0, 5000, 100,
+                                                                juce::AudioParameterIntAttributes().withLabel ("ms")));
        #elif ORVEL_TEST_FAULT == 6
         addParameter (stateDelay = new juce::AudioParameterInt ({ "statedelay", 1 }, "State Delay", 0, 20000, 0,
                                                                 juce::AudioParameterIntAttributes().withLabel ("ms")));
@@ -66,6 +72,11 @@ public:
         if (count >= blocks->get())
             for (;;)
                 juce::Thread::sleep (100);
+       #elif ORVEL_TEST_FAULT == 8
+        if (count < lateBlocks->get())
+            juce::Thread::sleep (lateDelay->get());
+
+        buffer.applyGain (0.5f);
        #elif ORVEL_TEST_FAULT == 5
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), std::numeric_limits<float>::quiet_NaN(),
@@ -94,6 +105,8 @@ private:
 
     juce::AudioParameterInt* blocks = nullptr;
     juce::AudioParameterInt* stateDelay = nullptr;
+    juce::AudioParameterInt* lateBlocks = nullptr;
+    juce::AudioParameterInt* lateDelay = nullptr;
     std::atomic<int> processed { 0 };
 };
 } // namespace
