@@ -176,8 +176,7 @@ TEST_F (PrivacyTest, aLinkWithTheFocusButNoMouseIsUnderlinedInTheAccent)
     window.setVisible (true);
     window.toFront (true);
 
-    link.grabKeyboardFocus();
-    ASSERT_TRUE (tarvik::test::pumpUntil ([&] { return link.hasKeyboardFocus (false); }, 3000));
+    ASSERT_TRUE (tarvik::test::grabFocusUntilHeld (link, false));
     ASSERT_FALSE (link.isOver());
 
     const auto image = tarvik::test::renderComponent (link);

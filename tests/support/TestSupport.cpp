@@ -36,6 +36,27 @@ void pumpFor (int milliseconds)
     pumpUntil ([deadline] { return juce::Time::getMillisecondCounter() >= deadline; }, milliseconds + 1000);
 }
 
+bool grabFocusUntilHeld (juce::Component& component, bool orChild, int timeoutMs)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    constexpr juce::uint32 regrabMs = 20;
+    juce::uint32 lastGrab = 0;
+
+    return pumpUntil ([&]
+    {
+        if (component.hasKeyboardFocus (orChild))
+            return true;
+
+        if (const auto now = juce::Time::getMillisecondCounter(); now - lastGrab >= regrabMs)
+        {
+            lastGrab = now;
+            component.grabKeyboardFocus();
+        }
+
+        return component.hasKeyboardFocus (orChild);
+    }, timeoutMs);
+}
+
 juce::Image renderComponent (juce::Component& component)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);

@@ -14,6 +14,14 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 /** Runs the message loop for about the given time. */
 void pumpFor (int milliseconds);
 
+/** Gives the component the keyboard focus and runs the message loop until
+    it has it (or, with orChild, one of its children has it); false when it
+    did not within the time. The test programs of a run share one virtual
+    display, where another program's window may take the focus at any
+    moment, so the grab is repeated until it holds. Call from the message
+    thread, with the component's window on the desktop. */
+bool grabFocusUntilHeld (juce::Component& component, bool orChild, int timeoutMs = 20000);
+
 /** Paints a component (and its children) into an image of its size, at
     scale 1, without putting it on the desktop; works with no display. */
 juce::Image renderComponent (juce::Component& component);

@@ -351,12 +351,10 @@ TEST_F (KitPaint, aFocusedEditorHasAThickerAccentOutline)
         return std::make_pair (image.getPixelAt (0, 15), image.getPixelAt (1, 15));
     };
 
-    other.grabKeyboardFocus();
-    ASSERT_TRUE (tarvik::test::pumpUntil ([&] { return other.hasKeyboardFocus (true); }, 3000));
+    ASSERT_TRUE (tarvik::test::grabFocusUntilHeld (other, true));
     const auto [unfocusedEdge, unfocusedInner] = edge();
 
-    editor.grabKeyboardFocus();
-    ASSERT_TRUE (tarvik::test::pumpUntil ([&] { return editor.hasKeyboardFocus (true); }, 3000));
+    ASSERT_TRUE (tarvik::test::grabFocusUntilHeld (editor, true));
     const auto [focusedEdge, focusedInner] = edge();
 
     const auto background = juce::Colour (0xff0b0b0a);
