@@ -226,6 +226,27 @@ public:
     void resolveKeySources();
 
     //==============================================================================
+    // Session (message thread; AudioEngineSession.cpp, SessionWriter.cpp).
+
+    /** The whole session: root TarvikSession, Main, the buses in use, the
+        128 channels with their inserts, the Scenes and UserKeys sections. */
+    juce::ValueTree createSessionTree();
+
+    /** Replaces the session by the tree. A tree that is no session changes
+        nothing and gives the one problem session::notASessionMessage; else
+        every value is read with the damaged ones mended, and each plug-in
+        that stays offline adds a line. Safe mode keeps other makers'
+        plug-ins offline. An empty list means everything loaded. */
+    juce::StringArray loadSessionTree (const juce::ValueTree& tree, bool safeMode);
+
+    /** An empty session: no scenes, default keys, automatic channel count,
+        Main back to its outputs, no buses, every channel reset. */
+    void resetSession();
+
+    /** Channel index (0..127) back to its defaults, its chain emptied. */
+    void resetChannel (int index);
+
+    //==============================================================================
     /** Runs one device block. Audio thread only; never allocates, locks or waits. */
     void processBlock (const float* const* inputs, int numInputChannels,
                        float* const* outputs, int numOutputChannels, int numSamples) noexcept;

@@ -27,6 +27,13 @@ struct EngineBus
         n device input n and, for a stereo bus or Main, n + 1). Audio thread. */
     void applyInput (const float* const* inputs, int numInputs, int offset, int numSamples) noexcept;
 
+    /** Session: sets the bus attributes on owner, then the chain's fxOff and
+        Insert children. readFrom reads the attributes (not the inserts),
+        mending values out of range. Message thread (SessionWriter.cpp,
+        SessionReader.cpp). */
+    void writeTo (juce::ValueTree& owner);
+    void readFrom (const juce::ValueTree& element);
+
     const bool isMain;
     juce::String name;                         // message thread only
 

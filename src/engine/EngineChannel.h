@@ -11,6 +11,8 @@
 namespace tarvik
 {
 
+class AudioEngine;
+
 /** A linear gain ramp of 20 ms: a new target starts a straight ramp over
     floor(rate x 0.02) samples; the same target again changes nothing. */
 using GainRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
@@ -46,6 +48,14 @@ struct EngineChannel
         pan, Main feed with vocal focus, sends and direct out. left or right
         may be null (silence). Audio thread only. */
     void process (const float* left, const float* right, int numSamples, const MixContext& context) noexcept;
+
+    /** Session: the Channel element of channel index (with fxOff and the
+        Insert children when withInserts); readFrom reads its attributes
+        into the channel, except stereo, width and inserts, mending values
+        out of range. An index outside 0..127 gives an invalid tree or does
+        nothing. Message thread (SessionWriter.cpp, SessionReader.cpp). */
+    static juce::ValueTree toTree (AudioEngine& engine, int index, bool withInserts);
+    static void readFrom (AudioEngine& engine, int index, const juce::ValueTree& element);
 
     // Message thread only.
     juce::String name;

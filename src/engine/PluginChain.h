@@ -96,6 +96,12 @@ public:
     void mixKeyInput (PluginSlot& slot, float* keyLeft, float* keyRight, int n, float* const* channels,
                       KeyTaps* taps, int ownCode) noexcept;
 
+    /** Session: sets fxOff on owner and appends one Insert child per slot:
+        a live plug-in with its current state, an offline one as it was
+        stored. The lock is held only to count and to fetch a slot.
+        Message thread (SessionWriter.cpp). */
+    void writeTo (juce::ValueTree& owner);
+
     /** Puts in another clock for load measurement; call before audio runs. */
     void setLoadClock (LoadClock clock) noexcept { loadClock = clock; }
 

@@ -61,6 +61,7 @@ struct PluginSlot
     juce::MemoryBlock state;     // stored plug-in state, used offline and when reloading
     juce::String message;        // why the slot is offline
     juce::String uid;
+    juce::ValueTree savedDescription; // offline: the description element as the session held it, written back unchanged
 
     std::atomic<bool> bypassed { false };
     std::atomic<bool> autoBypassed { false };

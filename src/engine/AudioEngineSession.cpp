@@ -1,0 +1,203 @@
+// Loading a session tree into the engine, a new empty session and a channel
+// back to its defaults. Message thread; the audio thread keeps running and
+// picks up each field at its next block, chains change under their locks.
+#include "engine/AudioEngine.h"
+#include "engine/EngineLevels.h"
+#include "engine/SessionFile.h"
+#include "engine/SessionIds.h"
+
+namespace tarvik
+{
+
+namespace ids = sessionids;
+
+namespace
+{
+constexpr float silentSendDb = -60.0f;
+constexpr float maxFocusDepthDb = 30.0f;
+
+float depthIn (const juce::ValueTree& root, const juce::Identifier& name, float fallback)
+{
+    const auto value = (double) root.getProperty (name, fallback);
+    return std::isfinite (value) ? juce::jlimit (0.0f, maxFocusDepthDb, (float) value) : fallback;
+}
+
+// PENDING-CHANNEL-LAYOUT: until the engine has setChannelCount,
+// setChannelStereo, setOutputWidth and removeBus of its own, these do the
+// part of them that a load and a reset need. Replace each by its call.
+void applyChannelCount (AudioEngine& engine, int requested)
+{
+    engine.channelCount.store (juce::jlimit (0, engine::numChannels, requested));
+    const auto count = engine.channelCount.load();
+    engine.channelsInUse.store (count > 0 ? count : engine.numInputs.load());
+    engine.updateLatencyCompensation();
+    engine.sendChangeMessage();
+}
+
+void pairWithNext (AudioEngine& engine, int index)
+{
+    auto& channel = *engine.channels.getUnchecked (index);
+
+    if (index >= engine::numChannels - 1 || channel.hidden.load() || channel.stereo.load()
+        || engine.channels.getUnchecked (index + 1)->stereo.load())
+        return;
+
+    engine.channels.getUnchecked (index + 1)->hidden.store (true);
+    channel.chain.setChannelMode (2);
+    channel.stereo.store (true);
+}
+
+void applyOutputWidth (AudioEngine& engine, int index, int width)
+{
+    auto& channel = *engine.channels.getUnchecked (index);
+    width = juce::jlimit (0, 2, width);
+    channel.chain.setChannelMode (channel.stereo.load() || width == 2 ? 2 : 1);
+    channel.outWidth.store (width);
+}
+
+void takeBusOutOfUse (AudioEngine& engine, int bus)
+{
+    auto& record = *engine.buses.getUnchecked (bus);
+    record.inUse.store (false);
+    record.group.store (false);
+    record.chain.clear();
+
+    for (auto* channel : engine.channels)
+    {
+        channel->sends[bus].store (silentSendDb);
+
+        if (channel->group.load() == bus)
+            channel->group.store (-1);
+    }
+}
+// PENDING-CHANNEL-LAYOUT end.
+} // namespace
+
+juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, bool safeMode)
+{
+    if (! tree.isValid() || ! tree.hasType (ids::TarvikSession))
+        return { session::notASessionMessage };
+
+    resetSession();
+    applyChannelCount (*this, tree.getProperty (ids::channelCount, 0));
+
+    // Older files kept the Main fader on the root; a Main element overrides it.
+    if (tree.hasProperty (ids::masterDb))
+    {
+        const auto value = (double) tree[ids::masterDb];
+
+        if (std::isfinite (value))
+            main.faderDb.store (juce::jlimit (-60.0f, 10.0f, (float) value));
+    }
+
+    focusOn.store ((bool) tree.getProperty (ids::focusOn, true));
+    focusLeadDb.store (depthIn (tree, ids::focusLeadDb, 5.0f));
+    focusVoicesDb.store (depthIn (tree, ids::focusVoicesDb, 3.0f));
+
+    juce::StringArray problems;
+
+    for (const auto& child : tree)
+    {
+        if (child.hasType (ids::Main))
+        {
+            main.readFrom (child);
+            restoreInserts (*this, main.chain, child, main.name, safeMode, false, problems);
+        }
+        else if (child.hasType (ids::Bus))
+        {
+            const auto index = (int) child.getProperty (ids::index, -1);
+
+            if (index < 0 || index >= engine::numBuses || (double) child[ids::index] != (double) index)
+                continue;
+
+            auto& bus = *buses.getUnchecked (index);
+            bus.readFrom (child);
+            bus.inUse.store (true);
+            restoreInserts (*this, bus.chain, child, bus.name, safeMode, false, problems);
+        }
+        else if (child.hasType (ids::Channel))
+        {
+            const auto index = (int) child.getProperty (ids::index, -1);
+
+            if (! isChannelTarget (index) || (double) child[ids::index] != (double) index)
+                continue;
+
+            EngineChannel::readFrom (*this, index, child);
+
+            if ((bool) child.getProperty (ids::stereo, false))
+                pairWithNext (*this, index);
+
+            applyOutputWidth (*this, index, (int) child.getProperty (ids::outWidth, 0));
+            restoreInserts (*this, channels.getUnchecked (index)->chain, child, channels.getUnchecked (index)->name,
+                            safeMode, false, problems);
+        }
+    }
+
+    sceneManager->readFrom (tree.getChildWithName (ids::Scenes));
+    userKeys.readFrom (tree.getChildWithName (ids::UserKeys));
+    refreshChannelRoles();
+    updateLatencyCompensation();
+    // PENDING-KEY-SOURCES: resolveKeySources() goes here once the engine has it.
+    sendChangeMessage();
+    return problems;
+}
+
+void AudioEngine::resetSession()
+{
+    sceneManager->clear();
+    userKeys.reset();
+    applyChannelCount (*this, 0);
+
+    main.chain.clear();
+    main.chain.fxOff.store (false);
+    main.faderDb.store (0.0f);
+    main.mute.store (false);
+    main.outLeft.store (0);
+    main.outRight.store (1);
+    main.input.store (-2);
+
+    for (auto bus : getActiveBuses())
+        takeBusOutOfUse (*this, bus);
+
+    for (int i = 0; i < engine::numChannels; ++i)
+        resetChannel (i);
+
+    updateLatencyCompensation();
+    sendChangeMessage();
+}
+
+void AudioEngine::resetChannel (int index)
+{
+    if (! isChannelTarget (index))
+        return;
+
+    auto& channel = *channels.getUnchecked (index);
+    channel.chain.clear();
+    channel.chain.fxOff.store (false);
+    channel.name = "Input " + juce::String (index + 1);
+    channel.colour = channelPairColour (index).getARGB();
+    channel.trimDb.store (0.0f);
+    channel.faderDb.store (0.0f);
+    channel.pan.store (0.0f);
+    channel.mute.store (false);
+    channel.solo.store (false);
+    channel.toMain.store (true);
+    channel.directOut.store (-1);
+    channel.directOutPre.store (false);
+    channel.outWidth.store (0);
+    channel.deskChannel.store (0);
+    channel.group.store (-1);
+    channel.focus = roleAuto;
+    channel.stereo.store (false);
+    channel.hidden.store (false);
+    channel.recallSafe.store (false);
+    channel.armed.store (false);
+    channel.input.store (-1);
+    channel.noInput.store (false);
+    channel.chain.setChannelMode (1);
+
+    for (auto& send : channel.sends)
+        send.store (silentSendDb);
+}
+
+} // namespace tarvik

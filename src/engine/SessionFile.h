@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tarvik
+{
+
+class AudioEngine;
+class PluginChain;
+
+/** The session file: the session tree (AudioEngine::createSessionTree)
+    written as UTF-8 XML, and read back for AudioEngine::loadSessionTree.
+    Free functions of the message thread; they own nothing. */
+namespace session
+{
+constexpr int formatVersion = 3;
+
+/** The extension of session files; older files end in legacyExtension and
+    open the same way. */
+constexpr const char* fileExtension = ".orvelrack";
+constexpr const char* legacyExtension = ".tarvik";
+
+/** The autosave in the application data folder: "Autosave" + fileExtension. */
+constexpr const char* autosaveName = "Autosave";
+
+/** The one problem of a tree that is no session. */
+constexpr const char* notASessionMessage = "This file isn't a Orvel Rack session.";
+
+/** The message of a slot that safe mode did not load. */
+constexpr const char* heldBackMessage = "Held back by Safe Mode after an unexpected shutdown.";
+
+/** The message of a slot whose plug-in description could not be read. */
+constexpr const char* unreadableDescriptionMessage = "The plugin's description in the session can't be read.";
+} // namespace session
+
+/** Writes the tree as XML (declaration, UTF-8, lines of CR LF, attributes
+    wrapped at 60 columns) to a temporary file beside the target, which then
+    replaces the target; the parent folder is created. False when the tree
+    gives no XML or the file cannot be written: the target is then left as
+    it was. */
+bool writeSessionFile (const juce::ValueTree& tree, const juce::File& file);
+
+/** The tree of a session file, or an invalid tree for a missing or
+    unparsable file (which AudioEngine::loadSessionTree turns down). */
+juce::ValueTree readSessionFile (const juce::File& file);
+
+/** Sets the chain's fxOff from owner and appends one slot per Insert child
+    that has a child element, until the chain is full. In safe mode the
+    plug-ins of other makers stay offline with session::heldBackMessage. A
+    plug-in that does not load, a description that cannot be read and
+    damaged state text each add one line to problems; such slots stay
+    offline and keep what the session held for the next save. With
+    freshUids the slots keep their new uids instead of the stored ones. */
+void restoreInserts (AudioEngine& engine, PluginChain& chain, const juce::ValueTree& owner,
+                     const juce::String& targetName, bool safeMode, bool freshUids, juce::StringArray& problems);
+
+} // namespace tarvik
