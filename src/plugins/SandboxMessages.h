@@ -58,8 +58,14 @@ constexpr int requestTimeoutMs = 4000;
 /** One message as bytes: the tree in JUCE's value-tree stream form. */
 juce::MemoryBlock writeMessage (const juce::ValueTree& tree);
 
-/** The tree of one message; an invalid tree when the bytes are not one. */
+/** The tree of one message; an invalid tree when the bytes are not one
+    well-formed tree (see isWellFormedMessage). */
 juce::ValueTree readMessage (const juce::MemoryBlock& block);
+
+/** True when the bytes are exactly one value tree in JUCE's stream form with
+    every count within the bytes that follow and at most 32 levels deep.
+    Nothing else is handed to JUCE's reader, which trusts the counts. */
+bool isWellFormedMessage (const juce::MemoryBlock& block);
 
 /** A reply tree for a request, carrying the request's "id". */
 juce::ValueTree makeReply (const juce::ValueTree& request);

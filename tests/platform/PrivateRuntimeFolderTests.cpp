@@ -55,7 +55,13 @@ TEST (PrivateRuntimeFolder, staleFilesGoAndFilesOfLivingProcessesStay)
     ASSERT_TRUE (folder.file ("tvdead.event").replaceWithText ("left by a crash"));
     ASSERT_TRUE (folder.file ("other.txt").replaceWithText ("not ours"));
 
-    EXPECT_EQ (platform::removeStaleRuntimeFiles (folder.get(), { "tarvik-*.shm", "tv*.event" }, 0), 2);
+    // Left an hour ago: well past any age limit, whatever the clocks' grain.
+    const auto anHourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+
+    for (const auto* name : { "tarvik-living.shm", "tarvik-dead.shm", "tvdead.event", "other.txt" })
+        ASSERT_TRUE (folder.file (name).setLastModificationTime (anHourAgo)) << name;
+
+    EXPECT_EQ (platform::removeStaleRuntimeFiles (folder.get(), { "tarvik-*.shm", "tv*.event" }, 60), 2);
     EXPECT_TRUE (folder.file ("tarvik-living.shm").existsAsFile());
     EXPECT_TRUE (folder.file ("other.txt").existsAsFile());
     EXPECT_FALSE (folder.file ("tarvik-dead.shm").exists());
