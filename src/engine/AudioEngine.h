@@ -108,6 +108,25 @@ public:
     int channelInputIndex (int channel) const;
 
     //==============================================================================
+    // Channel count, pairs and output width (message thread).
+
+    /** Requests n channels (clamped to 0..128; 0 follows the interface's
+        inputs), sets the channels in use, recomputes latency compensation
+        and posts the change message. */
+    void setChannelCount (int n);
+
+    /** Pairs the channel with the next one, which becomes hidden, or splits
+        the pair. True when done or already so; false for an index outside
+        0..127, and false with a sentence in error for the last channel, a
+        hidden one or a stereo neighbour. */
+    bool setChannelStereo (int channel, bool stereo, juce::String& error);
+
+    /** Sets the direct out's width (clamped to 0..2: follow the channel,
+        mono, stereo); a two-sided direct out moves to its pair's even output,
+        or off when the pair does not exist. Nothing outside 0..127. */
+    void setOutputWidth (int channel, int width);
+
+    //==============================================================================
     // Latency and vocal focus.
 
     /** Delays every channel to the longest channel chain latency. Message thread. */
@@ -293,6 +312,8 @@ private:
     std::unique_ptr<PluginSlot> remakeSlot (const PluginSlot& old, const juce::MemoryBlock& state, int mode,
                                             juce::String& error);
     juce::String chainFullMessage (int target) const;
+    void alignDirectOut (EngineChannel& channel);
+    void restartSandboxedSlots (int channel);
 
     int autoBypassedSeen = 0; // the count at the last latency update (message thread)
 
