@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <thread>
 
 namespace tarvik
@@ -232,6 +234,13 @@ TEST (TestPluginFamilyMembers, theSlowStatePluginTakesItsDelayToGetAndSetItsStat
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 2 * 300.0 - 5.0);
 }
 
+/** A crash: killed by SIGSEGV, or (in a sanitizer build, whose handler
+    reports the fault first) ended with a non-zero code. */
+bool crashed (int status)
+{
+    return (WIFSIGNALED (status) && WTERMSIG (status) == SIGSEGV) || (WIFEXITED (status) && WEXITSTATUS (status) != 0);
+}
+
 // The faults below end a process, so each runs in a child of its own.
 class TestPluginFaults : public testing::Test
 {
@@ -254,14 +263,14 @@ protected:
 
 TEST_F (TestPluginFaults, theCrashOnScanPluginCrashesItsScanner)
 {
-    EXPECT_EXIT (scanBundle ("OrvelTestCrashOnScan"), testing::KilledBySignal (SIGSEGV), "");
+    EXPECT_EXIT (scanBundle ("OrvelTestCrashOnScan"), crashed, "");
 }
 
 TEST_F (TestPluginFaults, theCrashOnLoadPluginScansButCrashesWhenPrepared)
 {
     auto instance = loadBundle ("OrvelTestCrashOnLoad");
     ASSERT_NE (instance, nullptr);
-    EXPECT_EXIT (instance->prepareToPlay (sampleRate, blockSize), testing::KilledBySignal (SIGSEGV), "");
+    EXPECT_EXIT (instance->prepareToPlay (sampleRate, blockSize), crashed, "");
 }
 
 TEST_F (TestPluginFaults, theCrashInProcessPluginCrashesAfterItsBlockCount)
@@ -275,7 +284,7 @@ TEST_F (TestPluginFaults, theCrashInProcessPluginCrashesAfterItsBlockCount)
     EXPECT_EXIT ({
         auto instance = loadBundle ("OrvelTestCrashInProcess");
         processBlocks (*instance, 21);
-    }, testing::KilledBySignal (SIGSEGV), "");
+    }, crashed, "");
 }
 
 TEST_F (TestPluginFaults, theStallOnScanPluginNeverFinishesItsScan)
