@@ -51,20 +51,20 @@ protected:
     juce::File program() const { return test::buildFolder().getChildFile ("bin/Orvel Rack"); }
 
     /** Runs the program with the arguments; returns its exit code, or -1 when
-        it did not end within the time. */
-    int run (juce::StringArray arguments, int timeoutMs, juce::String* output = nullptr)
+        it did not end within the time.
+        The main program (any command line without "tarvik-sandbox") allows
+        one instance per machine: a copy started while another one runs
+        (another test run on a shared machine) hands over and ends at once
+        without doing anything. Such a run is detected by the lock, never by
+        what the test checks, and tried again once the other copy is gone. */
+    int run (const juce::StringArray& arguments, int timeoutMs, juce::String* output = nullptr)
     {
-        bool tookLock = false;
-        return runOnce (arguments, timeoutMs, output, tookLock);
-    }
+        if (arguments.contains ("tarvik-sandbox"))
+        {
+            bool tookLock = false;
+            return runOnce (arguments, timeoutMs, output, tookLock);
+        }
 
-    /** Runs the main program, which allows one instance per machine: a copy
-        started while another one runs (another test run on a shared machine)
-        hands over and ends at once without doing anything. Such a run is
-        detected by the lock, never by what the test checks, and tried again
-        once the other copy is gone. */
-    int runSingleInstance (const juce::StringArray& arguments, int timeoutMs, juce::String* output = nullptr)
-    {
         constexpr int tries = 5;
         constexpr int waitForOtherCopyMs = 40000;
 
@@ -134,7 +134,7 @@ TEST_F (ProgramTest, aDemoStartWritesTheWindowScreenshotAndQuits)
     const auto shot = folder.file ("shot.png");
     ASSERT_TRUE (shot.replaceWithText ("an older file"));
 
-    ASSERT_EQ (runSingleInstance ({ "--demo", "--shot", shot.getFullPathName(), "1" }, 30000), 0);
+    ASSERT_EQ (run ({ "--demo", "--shot", shot.getFullPathName(), "1" }, 30000), 0);
 
     const auto image = juce::ImageFileFormat::loadFrom (shot);
     EXPECT_EQ (image.getWidth(), 1440);
@@ -146,7 +146,7 @@ TEST_F (ProgramTest, aScreenshotThatCannotBeWrittenEndsWithAnError)
 {
     ORVEL_REQUIRE_DISPLAY();
     juce::String output;
-    EXPECT_NE (runSingleInstance ({ "--demo", "--shot", folder.file ("no/such/folder/shot.png").getFullPathName(), "1" }, 30000, &output), 0);
+    EXPECT_NE (run ({ "--demo", "--shot", folder.file ("no/such/folder/shot.png").getFullPathName(), "1" }, 30000, &output), 0);
     EXPECT_TRUE (output.contains ("screenshot")) << output;
 }
 
@@ -156,7 +156,7 @@ TEST_F (ProgramTest, aRunWithUsageSharingOnQueuesItsSessionRecordAtShutdown)
     ASSERT_TRUE (folder.file ("support").createDirectory());
     ASSERT_TRUE (folder.file ("support/privacy.json").replaceWithText (R"({"v": 1, "usage": true, "crash": false, "deviceId": "d", "policyVersion": 1})"));
 
-    ASSERT_EQ (runSingleInstance ({ "--demo", "--shot", folder.file ("shot.png").getFullPathName(), "1" }, 30000), 0);
+    ASSERT_EQ (run ({ "--demo", "--shot", folder.file ("shot.png").getFullPathName(), "1" }, 30000), 0);
 
     juce::StringArray lines;
     lines.addLines (folder.file ("support/telemetry/queue-orvel-rack.jsonl").loadFileAsString());
