@@ -1,0 +1,250 @@
+#include "recording/SessionRecorder.h"
+
+#include "recording/TracksFile.h"
+#include "recording/WavReader.h"
+
+#include <chrono>
+
+namespace tarvik
+{
+namespace
+{
+    juce::File fileOf (const std::string& path) { return juce::File (juce::String::fromUTF8 (path.c_str())); }
+
+    void deleteRegularFile (const juce::File& file)
+    {
+        if (file != juce::File() && file.existsAsFile() && ! file.isSymbolicLink())
+            file.deleteFile();
+    }
+
+    /** A mono copy checks out when both headers read and give the same data size. */
+    bool copyChecksOut (const orvel::SaveTarget& target)
+    {
+        const auto part = orvel::parseWavFile (target.firstPart);
+        const auto copy = orvel::parseWavFile (target.finalFile);
+        return part.ok && copy.ok && part.dataSize == copy.dataSize && orvel::finalFileHoldsParts (target);
+    }
+
+    void addLine (juce::String& lines, const juce::String& line)
+    {
+        if (lines.isNotEmpty())
+            lines << "\n";
+
+        lines << line;
+    }
+} // namespace
+
+std::string finishTakeJob (const std::shared_ptr<std::vector<orvel::SaveTarget>>& targets,
+                           const std::vector<orvel::RecorderMarker>& markers, double sampleRate,
+                           const std::string& liveFolderPath, const std::string& destFolderPath,
+                           const std::atomic<bool>* cancel, std::atomic<double>* progress)
+{
+    auto& list = *targets;
+    juce::String lines;
+    bool allFinished = true;
+
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        juce::String error;
+
+        if (! orvel::finishTarget (list[i], markers, true, error, cancel))
+        {
+            allFinished = false;
+            addLine (lines, list[i].name + ": " + error);
+        }
+        else if (! (cancel != nullptr && cancel->load()) && ! orvel::finalFileHoldsParts (list[i]))
+        {
+            // A final file that does not hold the parts' whole length keeps
+            // its parts, whatever finishTarget said.
+            allFinished = false;
+            addLine (lines, list[i].name + ": the final file does not hold the whole recording");
+        }
+
+        if (progress != nullptr)
+            progress->store ((double) (i + 1) / (double) list.size());
+    }
+
+    if (cancel != nullptr && cancel->load())
+        return {};
+
+    const auto liveFolder = fileOf (liveFolderPath);
+    const auto destFolder = fileOf (destFolderPath);
+
+    if (allFinished)
+    {
+        bool copiesHold = true;
+
+        if (destFolder != liveFolder)
+        {
+            for (auto& target : list)
+                if (! target.isStereo() && ! copyChecksOut (target))
+                    copiesHold = false;
+
+            if (! markers.empty())
+                orvel::writeMarkersCsv (destFolder, markers, sampleRate);
+        }
+
+        // The parts go only once every final file, and every copy of a save
+        // as, holds the whole take: otherwise the message that the recording
+        // is also kept in the live folder would be untrue.
+        if (copiesHold)
+        {
+            for (auto& target : list)
+            {
+                if (target.isStereo())
+                {
+                    deleteRegularFile (target.firstPart);
+                    deleteRegularFile (target.secondPart);
+                }
+            }
+
+            const auto parts = liveFolder.getChildFile (".parts");
+
+            if (parts.isDirectory() && parts.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+                parts.deleteFile();
+        }
+
+        if (destFolder != liveFolder)
+        {
+            if (copiesHold)
+            {
+                for (auto& target : list)
+                {
+                    if (! target.isStereo())
+                        deleteRegularFile (target.firstPart);
+                    else if (liveFolder.getChildFile (target.finalFile.getFileName()) != target.finalFile)
+                        deleteRegularFile (liveFolder.getChildFile (target.finalFile.getFileName()));
+                }
+
+                deleteRegularFile (liveFolder.getChildFile (orvel::tracksFileName));
+                deleteRegularFile (liveFolder.getChildFile ("Markers.csv"));
+
+                if (liveFolder.isDirectory() && liveFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+                    liveFolder.deleteFile();
+            }
+            else
+            {
+                addLine (lines, "The copy did not check out: the recording is also kept in " + liveFolder.getFullPathName());
+            }
+        }
+    }
+
+    if (lines.isEmpty())
+        return {};
+
+    return ("Some files of the recording could not be finished:\n" + lines
+            + "\nNothing is lost: the left and right recordings are kept in the \".parts\" folder.")
+        .toStdString();
+}
+
+std::string saveSoFarJob (const std::shared_ptr<std::vector<orvel::SaveTarget>>& targets,
+                          const std::vector<orvel::RecorderMarker>& markers, double sampleRate,
+                          const std::string& destFolder, const std::atomic<bool>* cancel,
+                          std::atomic<double>* progress)
+{
+    if (! markers.empty())
+        orvel::writeMarkersCsv (fileOf (destFolder), markers, sampleRate);
+
+    auto& list = *targets;
+    juce::String lines;
+
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        juce::String error;
+
+        if (! orvel::finishTarget (list[i], {}, false, error, cancel) && error.isNotEmpty())
+            addLine (lines, list[i].name + ": " + error);
+
+        if (progress != nullptr)
+            progress->store ((double) (i + 1) / (double) list.size());
+    }
+
+    if (lines.isEmpty())
+        return {};
+
+    return ("The recording could not be saved completely (it goes on recording):\n" + lines).toStdString();
+}
+
+void SessionRecorder::enqueueJob (const std::string& name, RecorderJob job)
+{
+    const std::lock_guard<std::mutex> lock (jobMutex);
+    jobs.emplace_back (name, std::move (job));
+
+    if (! busy.load())
+    {
+        if (jobThread.joinable())
+            jobThread.join();
+
+        cancel.store (false);
+        resultReady.store (false);
+        results.clear();
+        busy.store (true);
+        jobThread = std::thread ([this] { runJobs(); });
+    }
+}
+
+void SessionRecorder::runJobs()
+{
+    for (;;)
+    {
+        std::unique_lock<std::mutex> lock (jobMutex);
+
+        if (jobs.empty() || cancel.load())
+        {
+            jobs.clear();
+            busy.store (false);
+            resultReady.store (true);
+            return;
+        }
+
+        auto job = std::move (jobs.front().second);
+        jobs.pop_front();
+        lock.unlock();
+
+        progress.store (0.0);
+        const auto text = job (&cancel, &progress);
+
+        if (! text.empty())
+        {
+            const std::lock_guard<std::mutex> relock (jobMutex);
+
+            if (! results.empty())
+                results += "\n";
+
+            results += text;
+        }
+    }
+}
+
+std::string SessionRecorder::takeResults()
+{
+    queueFinishWhenWriterDone();
+
+    if (busy.load() || ! resultReady.exchange (false))
+        return {};
+
+    const std::lock_guard<std::mutex> lock (jobMutex);
+
+    if (jobThread.joinable())
+        jobThread.join();
+
+    return results.empty() ? std::string ("ok") : results;
+}
+
+void SessionRecorder::waitForJobs()
+{
+    while (busy.load())
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    const std::lock_guard<std::mutex> lock (jobMutex);
+
+    if (jobThread.joinable())
+        jobThread.join();
+}
+
+void SessionRecorder::cancelJobs()
+{
+    cancel.store (true);
+}
+
+} // namespace tarvik

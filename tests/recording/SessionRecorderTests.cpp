@@ -1,0 +1,295 @@
+#include "TakeSignal.h"
+#include "recording/MarkersFile.h"
+#include "recording/SessionRecorder.h"
+#include "recording/TracksFile.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace tarvik
+{
+namespace
+{
+const std::vector<RecordTrackSpec> mainVocalKeys { { 128, "Main L", "L" }, { 129, "Main R", "R" }, { 0, "Vocal", "" },
+                                                   { 4, "Keys L", "L" }, { 5, "Keys R", "R" } };
+
+class SessionRecorderTest : public ::testing::Test
+{
+protected:
+    std::string folder (const juce::String& name) const { return temp.file (name).getFullPathName().toStdString(); }
+
+    void startTake (const std::string& takeFolder, const std::vector<RecordTrackSpec>& tracks = mainVocalKeys)
+    {
+        std::string error;
+        ASSERT_TRUE (recorder.start (takeFolder, 48000.0, "Sunday", tracks, error)) << error;
+        fed = 0;
+    }
+
+    /** Pushes blocks of the signal as the audio thread does. */
+    void record (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            feeder.push (recorder.getDiskWriter(), fed);
+            fed += (std::uint64_t) feeder.blockSize();
+        }
+    }
+
+    std::string finishAndTakeResults()
+    {
+        recorder.stop();
+        recorder.waitForJobs();
+        return recorder.takeResults();
+    }
+
+    /** Whether the file holds exactly frames of the signal of the inputs. */
+    static void expectSignal (const juce::File& file, const std::vector<int>& inputs, std::uint64_t frames)
+    {
+        orvel::WavInfo info;
+        const auto values = test::readPcm24 (file, &info);
+        ASSERT_TRUE (info.ok) << file.getFullPathName() << ": " << info.error;
+        EXPECT_EQ (info.channels, inputs.size()) << file.getFullPathName();
+        EXPECT_EQ (values.size(), frames * inputs.size()) << file.getFullPathName();
+        EXPECT_EQ (test::firstWrongSample (values, inputs), values.size()) << file.getFullPathName();
+    }
+
+    tarvik::test::ScopedTempFolder temp;
+    SessionRecorder recorder;
+    test::SignalFeeder feeder;
+    std::uint64_t fed = 0;
+};
+
+TEST_F (SessionRecorderTest, aTakeEndsAsOneMonoOrStereoFilePerTrackWithItsRowsAndMarkers)
+{
+    const auto take = temp.file ("Sunday 2026-12-21");
+    startTake (take.getFullPathName().toStdString());
+
+    for (auto name : { ".parts/01 Main L.wav", ".parts/02 Main R.wav", "03 Vocal.wav", ".parts/04 Keys L.wav", ".parts/05 Keys R.wav" })
+        EXPECT_TRUE (take.getChildFile (name).existsAsFile()) << name;
+
+    juce::StringArray comments;
+    const auto rows = orvel::readTracksFile (take.getChildFile (orvel::tracksFileName), comments);
+    ASSERT_EQ (rows.size(), 3u);
+    EXPECT_EQ (comments, juce::StringArray (orvel::tracksFileHeader()));
+    const std::vector<std::vector<juce::String>> expected { { "01 Main.wav", "0,0", "Main", "stereo" },
+                                                            { "03 Vocal.wav", "1", "Vocal", "" },
+                                                            { "04 Keys.wav", "5,6", "Keys", "stereo" } };
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ ((std::vector<juce::String> { rows[i].file, rows[i].input, rows[i].name, rows[i].stereo }), expected[i]);
+
+    record (10);
+    recorder.addMarker ("Song 1");
+    ASSERT_EQ (orvel::readMarkersCsv (take).size(), 1u);
+    record (10);
+
+    EXPECT_EQ (finishAndTakeResults(), "ok");
+    EXPECT_EQ (recorder.takeResults(), "");
+    EXPECT_FALSE (recorder.isRecording());
+
+    expectSignal (take.getChildFile ("01 Main.wav"), { 128, 129 }, 9600);
+    expectSignal (take.getChildFile ("03 Vocal.wav"), { 0 }, 9600);
+    expectSignal (take.getChildFile ("04 Keys.wav"), { 4, 5 }, 9600);
+    EXPECT_FALSE (take.getChildFile (".parts").exists());
+
+    const auto markers = orvel::readMarkersCsv (take);
+    ASSERT_EQ (markers.size(), 1u);
+    EXPECT_EQ (markers[0].position, 4800u);
+    EXPECT_EQ (markers[0].name, "Song 1");
+}
+
+TEST_F (SessionRecorderTest, aMainOnlyTakeIsOneStereoFileFromTwoParts)
+{
+    const auto take = temp.file ("Main only");
+    startTake (take.getFullPathName().toStdString(), { { 128, "Main L", "L" }, { 129, "Main R", "R" } });
+    EXPECT_TRUE (take.getChildFile (".parts/01 Main L.wav").existsAsFile());
+    EXPECT_TRUE (take.getChildFile (".parts/02 Main R.wav").existsAsFile());
+    record (3);
+    EXPECT_EQ (finishAndTakeResults(), "ok");
+    expectSignal (take.getChildFile ("01 Main.wav"), { 128, 129 }, 1440);
+    EXPECT_FALSE (take.getChildFile ("Markers.csv").exists());
+}
+
+struct StartRefusal
+{
+    const char* what;
+    double rate;
+    bool noTracks, folderIsAFile, alreadyRecording;
+    const char* error;
+};
+
+class SessionRecorderStart : public SessionRecorderTest, public ::testing::WithParamInterface<StartRefusal>
+{
+};
+
+TEST_P (SessionRecorderStart, refusesWithItsSentenceAndKeepsTheTakeThatRuns)
+{
+    const auto& c = GetParam();
+
+    if (c.alreadyRecording)
+        startTake (folder ("First"));
+
+    auto take = temp.file ("Take");
+
+    if (c.folderIsAFile)
+    {
+        temp.file ("plain").replaceWithText ("x");
+        take = temp.file ("plain/Take");
+    }
+
+    std::string error;
+    const auto tracks = c.noTracks ? std::vector<RecordTrackSpec>() : mainVocalKeys;
+    EXPECT_FALSE (recorder.start (take.getFullPathName().toStdString(), c.rate, "Sunday", tracks, error));
+    EXPECT_TRUE (juce::String (error).startsWith (c.error)) << error;
+    EXPECT_EQ (recorder.isRecording(), c.alreadyRecording);
+
+    if (c.alreadyRecording)
+    {
+        EXPECT_EQ (recorder.getLiveFolder(), folder ("First"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Refusals, SessionRecorderStart,
+                          ::testing::Values (StartRefusal { "running", 48000, false, false, true, "Already recording." },
+                                             StartRefusal { "noRate", 0, false, false, false, "No audio device is running." },
+                                             StartRefusal { "noTracks", 48000, true, false, false, "Nothing to record." },
+                                             StartRefusal { "badFolder", 48000, false, true, false,
+                                                            "Cannot create the recording folder: " }),
+                          [] (const auto& info) { return std::string (info.param.what); });
+
+TEST_F (SessionRecorderTest, markersOnlyWhileATakeRunsAndAStopKeepsTheFileTheyWrote)
+{
+    recorder.addMarker ("Nothing runs");
+    EXPECT_TRUE (recorder.getMarkers().empty());
+
+    const auto take = temp.file ("Marked");
+    startTake (take.getFullPathName().toStdString());
+    record (1);
+    recorder.addMarker ("Welcome");
+    record (1);
+    recorder.addMarker ("Sermon\tpart 1");
+    const auto written = orvel::readMarkersCsv (take);
+    ASSERT_EQ (written.size(), 2u);
+    EXPECT_EQ (written[1].position, 960u);
+    EXPECT_EQ (written[1].name, "Sermon part 1");
+
+    EXPECT_EQ (finishAndTakeResults(), "ok");
+    recorder.addMarker ("After the end");
+    EXPECT_EQ (orvel::readMarkersCsv (take).size(), 2u);
+
+    // The next take starts with no markers and writes no file at its stop.
+    const auto next = temp.file ("Unmarked");
+    startTake (next.getFullPathName().toStdString());
+    EXPECT_TRUE (recorder.getMarkers().empty());
+    record (1);
+    EXPECT_EQ (finishAndTakeResults(), "ok");
+    EXPECT_FALSE (next.getChildFile ("Markers.csv").exists());
+}
+
+TEST_F (SessionRecorderTest, saveSoFarBringsTheFinalFilesUpToDateWhileTheTakeGoesOn)
+{
+    std::string error;
+    EXPECT_FALSE (recorder.saveSoFar (error));
+    EXPECT_EQ (error, "Not recording.");
+
+    const auto take = temp.file ("So far");
+    startTake (take.getFullPathName().toStdString());
+    record (5);
+    recorder.addMarker ("Verse");
+    ASSERT_TRUE (test::pumpUntil ([this] { return recorder.getDiskWriter().getStatus().framesWritten >= 2048; }));
+    ASSERT_TRUE (recorder.saveSoFar (error)) << error;
+    recorder.waitForJobs();
+    EXPECT_EQ (recorder.takeResults(), "ok");
+    EXPECT_TRUE (recorder.isRecording());
+
+    // What the parts' headers declared when the job ran: up to the take's
+    // length so far, every frame right.
+    orvel::WavInfo info;
+    const auto soFar = test::readPcm24 (take.getChildFile ("01 Main.wav"), &info);
+    ASSERT_TRUE (info.ok) << info.error;
+    EXPECT_LE (soFar.size(), 2u * 2400u);
+    EXPECT_EQ (test::firstWrongSample (soFar, { 128, 129 }), soFar.size());
+
+    record (5);
+    EXPECT_EQ (finishAndTakeResults(), "ok");
+    expectSignal (take.getChildFile ("01 Main.wav"), { 128, 129 }, 4800);
+    expectSignal (take.getChildFile ("04 Keys.wav"), { 4, 5 }, 4800);
+}
+
+TEST_F (SessionRecorderTest, saveAsToANewSiblingRenamesTheLiveFolderAndTheTakeGoesOnThere)
+{
+    const auto take = temp.file ("Take");
+    startTake (take.getFullPathName().toStdString());
+    record (2);
+
+    std::string error;
+    temp.file ("Taken").createDirectory();
+    EXPECT_FALSE (recorder.saveAs (folder ("Taken"), error));
+    EXPECT_EQ (error, "\"Taken\" already exists: choose another name.");
+    EXPECT_EQ (recorder.getLiveFolder(), take.getFullPathName().toStdString());
+
+    ASSERT_TRUE (recorder.saveAs (folder ("Renamed"), error)) << error;
+    EXPECT_EQ (recorder.getLiveFolder(), folder ("Renamed"));
+    EXPECT_EQ (recorder.getDestFolder(), folder ("Renamed"));
+    EXPECT_FALSE (take.exists());
+    record (2);
+
+    EXPECT_EQ (finishAndTakeResults(), "ok");
+    expectSignal (temp.file ("Renamed/01 Main.wav"), { 128, 129 }, 1920);
+    expectSignal (temp.file ("Renamed/03 Vocal.wav"), { 0 }, 1920);
+    EXPECT_TRUE (temp.file ("Renamed/" + juce::String (orvel::tracksFileName)).existsAsFile());
+}
+
+TEST_F (SessionRecorderTest, aCopyingSaveAsEndsWithTheWholeTakeInTheNewFolderAndCleansTheLiveOne)
+{
+    const auto take = temp.file ("Take");
+    startTake (take.getFullPathName().toStdString());
+    record (2);
+    recorder.addMarker ("Intro");
+
+    // No parent: the rename cannot work, so the take is copied from now on.
+    std::string error;
+    const auto copy = temp.file ("Elsewhere/Copy");
+    ASSERT_TRUE (recorder.saveAs (copy.getFullPathName().toStdString(), error)) << error;
+    EXPECT_EQ (recorder.getLiveFolder(), take.getFullPathName().toStdString());
+    EXPECT_EQ (recorder.getDestFolder(), copy.getFullPathName().toStdString());
+    record (2);
+
+    EXPECT_EQ (finishAndTakeResults(), "ok");
+    expectSignal (copy.getChildFile ("01 Main.wav"), { 128, 129 }, 1920);
+    expectSignal (copy.getChildFile ("03 Vocal.wav"), { 0 }, 1920);
+    expectSignal (copy.getChildFile ("04 Keys.wav"), { 4, 5 }, 1920);
+    EXPECT_EQ (orvel::readMarkersCsv (copy).size(), 1u);
+    EXPECT_TRUE (copy.getChildFile (orvel::tracksFileName).existsAsFile());
+    EXPECT_FALSE (take.exists());
+}
+
+TEST_F (SessionRecorderTest, destructionClosesARunningTakeWhoseStereoFilesTheNextStartRecovers)
+{
+    const auto take = temp.file ("Cut short");
+    {
+        SessionRecorder doomed;
+        std::string error;
+        ASSERT_TRUE (doomed.start (take.getFullPathName().toStdString(), 48000.0, "Sunday", mainVocalKeys, error)) << error;
+        feeder.push (doomed.getDiskWriter(), 0);
+        doomed.addMarker ("Last words");
+        feeder.push (doomed.getDiskWriter(), 480);
+    }
+
+    // The writer closed its files whole; the cancelled finish left the parts.
+    expectSignal (take.getChildFile (".parts/01 Main L.wav"), { 128 }, 960);
+    expectSignal (take.getChildFile (".parts/05 Keys R.wav"), { 5 }, 960);
+    expectSignal (take.getChildFile ("03 Vocal.wav"), { 0 }, 960);
+
+    recorder.recoverRecordingJob (take.getFullPathName().toStdString());
+    recorder.waitForJobs();
+    EXPECT_EQ (recorder.takeResults(), "ok");
+    expectSignal (take.getChildFile ("01 Main.wav"), { 128, 129 }, 960);
+    expectSignal (take.getChildFile ("04 Keys.wav"), { 4, 5 }, 960);
+    EXPECT_FALSE (take.getChildFile (".parts/01 Main L.wav").exists());
+}
+
+} // namespace
+} // namespace tarvik
