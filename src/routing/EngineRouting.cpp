@@ -100,9 +100,66 @@ void storeRoutingFields (AudioEngine& engine, const RoutingState& state)
         storeBus (state.buses[(size_t) b], *engine.buses.getUnchecked (b));
 }
 
+void storeRoutingState (AudioEngine& engine, const RoutingState& state)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto channels = juce::jmin (routing::numChannels, engine.channels.size());
+    juce::String ignored; // the snapshot refused what the engine would refuse, with its own note
+
+    // Splits first, from the top, so that every channel a new pair needs is free.
+    for (int i = channels; --i >= 0;)
+        if (engine.channels.getUnchecked (i)->stereo.load() && ! state.channels[(size_t) i].stereo)
+            engine.setChannelStereo (i, false, ignored);
+
+    for (int i = 0; i < channels; ++i)
+        if (state.channels[(size_t) i].stereo && ! engine.channels.getUnchecked (i)->stereo.load())
+            engine.setChannelStereo (i, true, ignored);
+
+    for (int i = 0; i < channels; ++i)
+        if (engine.channels.getUnchecked (i)->outWidth.load() != state.channels[(size_t) i].outWidth)
+            engine.setOutputWidth (i, state.channels[(size_t) i].outWidth);
+
+    if (engine.channelCount.load() != state.channelCount || engine.channelsInUse.load() != state.channelsInUse)
+        engine.setChannelCount (state.channelCount);
+
+    storeRoutingFields (engine, state);
+}
+
 juce::ValueTree makeRoutingTree (const AudioEngine& engine)
 {
     return makeRoutingTree (captureRoutingState (engine));
+}
+
+void applyRoutingTree (AudioEngine& engine, const juce::ValueTree& routing, int numIns, int numOuts)
+{
+    auto state = captureRoutingState (engine);
+
+    if (! applyRoutingTree (state, routing, numIns, numOuts))
+        return;
+
+    storeRoutingState (engine, state);
+    engine.sendChangeMessage();
+}
+
+RoutingResult autoRouteOneToOne (AudioEngine& engine, int channelCount, int numOuts)
+{
+    auto state = captureRoutingState (engine);
+    auto result = autoRouteOneToOne (state, channelCount, numOuts);
+    storeRoutingState (engine, state);
+    engine.updateLatencyCompensation();
+    engine.sendChangeMessage();
+    return result;
+}
+
+RoutingResult matchStripsToDesk (AudioEngine& engine, const std::vector<wing::Strip>& deskChannels, int numIns,
+                                 int numOuts)
+{
+    auto state = captureRoutingState (engine);
+    auto result = matchStripsToDesk (state, deskChannels, numIns, numOuts);
+    storeRoutingState (engine, state);
+    engine.sendChangeMessage();
+    return result;
 }
 
 RoutingResult adaptRoutingToInterface (AudioEngine& engine, int numIns, int numOuts)

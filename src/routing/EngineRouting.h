@@ -27,14 +27,32 @@ RoutingState captureRoutingState (const AudioEngine& engine);
     layout (channel count, pairs, output widths) is not written. */
 void storeRoutingFields (AudioEngine& engine, const RoutingState& state);
 
+/** Writes a whole snapshot back: first the layout through the engine's own
+    operations (pairs split from channel 127 down, new pairs from 0 up,
+    output widths, the channel count), then storeRoutingFields. The snapshot
+    follows the engine's layout rules, so every operation succeeds. */
+void storeRoutingState (AudioEngine& engine, const RoutingState& state);
+
 /** The engine's routing as a "Routing" tree. */
 juce::ValueTree makeRoutingTree (const AudioEngine& engine);
+
+/** Puts a saved routing back and repairs it for the interface; a tree that
+    is not a "Routing" tree changes nothing. Posts the change message. */
+void applyRoutingTree (AudioEngine& engine, const juce::ValueTree& routing, int numIns, int numOuts);
 
 /** Repairs the engine's routing for the interface and posts the change message. */
 RoutingResult adaptRoutingToInterface (AudioEngine& engine, int numIns, int numOuts);
 
 /** The layout into the mix on the engine; posts the change message. */
 RoutingResult autoRouteToMix (AudioEngine& engine, int channelCount, int numOuts);
+
+/** The layout "1 to 1 · desk mixes" on the engine (automatic channel count,
+    latency recomputed); posts the change message. */
+RoutingResult autoRouteOneToOne (AudioEngine& engine, int channelCount, int numOuts);
+
+/** Makes the engine's strips follow the desk's channels (0-based indexes). */
+RoutingResult matchStripsToDesk (AudioEngine& engine, const std::vector<wing::Strip>& deskChannels, int numIns,
+                                 int numOuts);
 
 /** The strips of the engine that return to a desk channel (0-based indexes). */
 std::vector<wing::Strip> collectDeskChannels (const AudioEngine& engine);

@@ -63,6 +63,7 @@ bool RoutingState::setChannelStereo (int channel, bool stereo, juce::String& err
     }
 
     c.stereo = stereo;
+    alignDirectOut (c);
     return true;
 }
 
@@ -73,7 +74,11 @@ void RoutingState::setOutputWidth (int channel, int width) noexcept
 
     auto& c = channels[(size_t) channel];
     c.outWidth = juce::jlimit (0, 2, width);
+    alignDirectOut (c);
+}
 
+void RoutingState::alignDirectOut (RoutingChannelState& c) const noexcept
+{
     if (c.outputStereo() && c.directOut >= 0)
     {
         const auto even = c.directOut & ~1;

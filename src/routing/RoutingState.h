@@ -83,13 +83,17 @@ struct RoutingState
     void setChannelCount (int n) noexcept;
 
     /** Pairs the channel with the next one (which becomes hidden) or splits
-        the pair. Refuses, with the engine's sentence in error, the last
+        the pair; a direct out that became two-sided is aligned as by
+        setOutputWidth. Refuses, with the engine's sentence in error, the last
         channel, a hidden one and a stereo neighbour; false outside 0..127. */
     bool setChannelStereo (int channel, bool stereo, juce::String& error);
 
     /** outWidth = width clamped to 0..2; a direct out that became two-sided
         moves to its even output, or off when the pair passes numOutputs. */
     void setOutputWidth (int channel, int width) noexcept;
+
+    /** A two-sided direct out on its even output, or off past numOutputs. */
+    void alignDirectOut (RoutingChannelState& channel) const noexcept;
 
     /** The name of a bus in messages: its name, or "Bus " + (index + 1) when empty. */
     juce::String busDisplayName (int bus) const;

@@ -112,5 +112,72 @@ TEST_F (EngineRouting, patchesAnOutputOfTheEngine)
     EXPECT_EQ (counter.changes, 1); // change messages coalesce until delivered
 }
 
+TEST_F (EngineRouting, matchesTheEnginesStripsToADeskThroughItsOwnPairing)
+{
+    juce::String error;
+    ASSERT_TRUE (engine.setChannelStereo (0, true, error)); // an old pair, split by the match
+    engine.channels[5]->outWidth.store (2);
+
+    auto strip = [] (int number, bool stereo, int in, int out)
+    {
+        wing::Strip s;
+        s.deskChannel = number;
+        s.input = in;
+        s.inputStereo = s.outputStereo = stereo;
+        s.output = out;
+        return s;
+    };
+
+    const auto result = matchStripsToDesk (engine, { strip (1, false, 0, 0), strip (3, true, 2, 2), strip (5, false, 4, 3) },
+                                           8, 4);
+    EXPECT_EQ (result.summary, "3 strips match the desk: 3 return to it.");
+    EXPECT_FALSE (engine.channels[0]->stereo.load());
+    EXPECT_TRUE (engine.channels[1]->stereo.load());
+    EXPECT_TRUE (engine.channels[2]->hidden.load());
+    EXPECT_EQ (engine.channelCount.load(), 4);
+    EXPECT_EQ (engine.channelsInUse.load(), 4);
+    EXPECT_EQ (engine.channels[1]->name, "Ch 3");
+    EXPECT_EQ (engine.channels[1]->directOut.load(), 2);
+    EXPECT_EQ (engine.channels[3]->directOut.load(), 3);
+    EXPECT_EQ (engine.channels[3]->deskChannel.load(), 5);
+    EXPECT_EQ (engine.channels[5]->outWidth.load(), 2); // past the strips: left as it was
+    EXPECT_EQ (engine.channels[1]->chain.channelMode.load(), 2);
+    EXPECT_EQ (engine.main.outLeft.load(), -1);
+    EXPECT_EQ (collectDeskChannels (engine).size(), 3u);
+}
+
+TEST_F (EngineRouting, routesTheEngineOneToOneWithAnAutomaticChannelCount)
+{
+    engine.setChannelCount (3);
+    const auto result = autoRouteOneToOne (engine, 8, 4);
+    EXPECT_EQ (engine.channelCount.load(), 0);
+    EXPECT_EQ (engine.channelsInUse.load(), 8);
+    EXPECT_EQ (result.channelsRouted, 8);
+    EXPECT_EQ (result.channelsReturned, 4);
+    EXPECT_EQ (engine.channels[3]->directOut.load(), 3);
+    EXPECT_TRUE (engine.channels[7]->armed.load());
+    EXPECT_EQ (engine.main.outLeft.load(), -1);
+    EXPECT_EQ (getRoutingMode (engine), RoutingMode::oneToOne);
+}
+
+TEST_F (EngineRouting, putsASavedRoutingBackAndIgnoresAForeignTree)
+{
+    engine.setChannelCount (6);
+    engine.channels[2]->input.store (7);
+    engine.channels[4]->directOut.store (3);
+    const auto saved = makeRoutingTree (engine);
+
+    engine.setChannelCount (2);
+    engine.channels[2]->input.store (-1);
+    engine.channels[4]->directOut.store (-1);
+    applyRoutingTree (engine, juce::ValueTree ("Session"), 8, 4);
+    EXPECT_EQ (engine.channelCount.load(), 2);
+
+    applyRoutingTree (engine, saved, 4, 4); // a smaller interface now: input 7 is gone
+    EXPECT_EQ (engine.channelCount.load(), 6);
+    EXPECT_EQ (engine.channels[2]->input.load(), -1);
+    EXPECT_EQ (engine.channels[4]->directOut.load(), 3);
+}
+
 } // namespace
 } // namespace tarvik
