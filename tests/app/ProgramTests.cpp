@@ -65,17 +65,27 @@ protected:
             return runOnce (arguments, timeoutMs, output, tookLock);
         }
 
-        constexpr int tries = 5;
-        constexpr int waitForOtherCopyMs = 40000;
+        // Another test run starts its copies one after the other with short
+        // gaps: start only once the lock has been free for a while.
+        constexpr juce::uint32 quietMs = 500, giveUpMs = 150000;
+        const auto giveUp = juce::Time::getMillisecondCounter() + giveUpMs;
+        int tries = 0;
 
-        for (int attempt = 0; attempt < tries; ++attempt)
+        while (juce::Time::getMillisecondCounter() < giveUp)
         {
-            for (const auto waitEnd = juce::Time::getMillisecondCounter() + (juce::uint32) waitForOtherCopyMs;
-                 instanceLockHolder() != 0 && juce::Time::getMillisecondCounter() < waitEnd;)
-                juce::Thread::sleep (20);
+            auto freeSince = juce::Time::getMillisecondCounter();
+
+            while (juce::Time::getMillisecondCounter() - freeSince < quietMs && juce::Time::getMillisecondCounter() < giveUp)
+            {
+                if (instanceLockHolder() != 0)
+                    freeSince = juce::Time::getMillisecondCounter();
+
+                juce::Thread::sleep (10);
+            }
 
             bool tookLock = false;
             const auto result = runOnce (arguments, timeoutMs, output, tookLock);
+            ++tries;
 
             if (tookLock || result != 0)
                 return result;
