@@ -1,6 +1,7 @@
 #include "app/TarvikApplication.h"
 
 #include "app/SettingsFile.h"
+#include "engine/SessionFile.h"
 #include "plugins/KnownPluginListStore.h"
 #include "telemetry/Sender.h"
 #include "telemetry/Session.h"

@@ -55,6 +55,7 @@ private:
     void openSettings();
     void markRunning();
     void startEngine (const CommandLineOptions& options);
+    void restoreAutosave();
     void openAudioDevice();
     void openMainWindow();
     void startUsageSender();
@@ -66,6 +67,7 @@ private:
     juce::File appDataFolder;
     std::unique_ptr<RunningMarker> runningMarker; // main mode only; outlives the window
     bool safeMode = false;                        // the marker was left by an unclean end
+    juce::StringArray autosaveProblems;           // what the restored autosave could not load
     std::unique_ptr<AudioEngine> engine; // outlives the window, which points at it
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<sandbox::SandboxWorker> sandboxWorker;

@@ -24,7 +24,8 @@ float depthIn (const juce::ValueTree& root, const juce::Identifier& name, float 
 
 // PENDING-CHANNEL-LAYOUT: until the engine has setChannelCount,
 // setChannelStereo, setOutputWidth and removeBus of its own, these do the
-// part of them that a load and a reset need. Replace each by its call.
+// part of them that a load and a reset need (no restart of sandboxed
+// plug-ins, no direct-out alignment). Replace each by its call.
 void applyChannelCount (AudioEngine& engine, int requested)
 {
     engine.channelCount.store (juce::jlimit (0, engine::numChannels, requested));
@@ -61,6 +62,7 @@ void takeBusOutOfUse (AudioEngine& engine, int bus)
     record.inUse.store (false);
     record.group.store (false);
     record.chain.clear();
+    engine.forgetKeySource (-(bus + 1));
 
     for (auto* channel : engine.channels)
     {
@@ -137,7 +139,7 @@ juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, boo
     userKeys.readFrom (tree.getChildWithName (ids::UserKeys));
     refreshChannelRoles();
     updateLatencyCompensation();
-    // PENDING-KEY-SOURCES: resolveKeySources() goes here once the engine has it.
+    resolveKeySources();
     sendChangeMessage();
     return problems;
 }
@@ -162,7 +164,9 @@ void AudioEngine::resetSession()
     for (int i = 0; i < engine::numChannels; ++i)
         resetChannel (i);
 
+    // With every chain empty no source keys anything: the taps stop.
     updateLatencyCompensation();
+    resolveKeySources();
     sendChangeMessage();
 }
 

@@ -189,6 +189,23 @@ TEST_F (ProgramTest, aCleanRunRemovesTheRunningMarkerThatAnEarlierCrashLeft)
     EXPECT_FALSE (marker.exists());
 }
 
+TEST_F (ProgramTest, aDamagedAutosaveRestoredInSafeModeStillStartsAndEndsCleanly)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    const auto appData = folder.file ("config/Orvel Audio/Orvel Rack");
+    ASSERT_TRUE (appData.createDirectory());
+    ASSERT_TRUE (appData.getChildFile ("running.marker").replaceWithText ("2026-01-01T00:00:00.000Z"));
+    const juce::String damaged ("<TarvikSession version=\"3\" channelCount=\"nan\"><Channel index=\"-5\"/>"
+                                "<Bus index=\"99999999999\"/><Channel index=\"3\" faderDb=\"inf\"><Insert state=\"-1.\">"
+                                "<PLUGIN/></Insert></Channel><Scenes current=\"40\"/><UserKeys><Key index=\"-1\"/>"
+                                "</UserKeys></TarvikSession>");
+    const auto autosave = appData.getChildFile ("Autosave.orvelrack");
+    ASSERT_TRUE (autosave.replaceWithText (damaged));
+
+    ASSERT_EQ (run ({ "--demo", "--shot", folder.file ("shot.png").getFullPathName(), "1" }, 30000), 0);
+    EXPECT_FALSE (appData.getChildFile ("running.marker").exists());
+}
+
 TEST_F (ProgramTest, aSandboxChildWithoutAHostEndsCleanlyBesideTheMainProgram)
 {
     // The child needs no display; several may run side by side.
