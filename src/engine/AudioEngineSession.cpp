@@ -22,40 +22,8 @@ float depthIn (const juce::ValueTree& root, const juce::Identifier& name, float 
     return std::isfinite (value) ? juce::jlimit (0.0f, maxFocusDepthDb, (float) value) : fallback;
 }
 
-// PENDING-CHANNEL-LAYOUT: until the engine has setChannelCount,
-// setChannelStereo, setOutputWidth and removeBus of its own, these do the
-// part of them that a load and a reset need (no restart of sandboxed
-// plug-ins, no direct-out alignment). Replace each by its call.
-void applyChannelCount (AudioEngine& engine, int requested)
-{
-    engine.channelCount.store (juce::jlimit (0, engine::numChannels, requested));
-    const auto count = engine.channelCount.load();
-    engine.channelsInUse.store (count > 0 ? count : engine.numInputs.load());
-    engine.updateLatencyCompensation();
-    engine.sendChangeMessage();
-}
-
-void pairWithNext (AudioEngine& engine, int index)
-{
-    auto& channel = *engine.channels.getUnchecked (index);
-
-    if (index >= engine::numChannels - 1 || channel.hidden.load() || channel.stereo.load()
-        || engine.channels.getUnchecked (index + 1)->stereo.load())
-        return;
-
-    engine.channels.getUnchecked (index + 1)->hidden.store (true);
-    channel.chain.setChannelMode (2);
-    channel.stereo.store (true);
-}
-
-void applyOutputWidth (AudioEngine& engine, int index, int width)
-{
-    auto& channel = *engine.channels.getUnchecked (index);
-    width = juce::jlimit (0, 2, width);
-    channel.chain.setChannelMode (channel.stereo.load() || width == 2 ? 2 : 1);
-    channel.outWidth.store (width);
-}
-
+// PENDING-BUSES: until the engine has removeBus of its own, this does the
+// part of it that a reset needs. Replace it by the call.
 void takeBusOutOfUse (AudioEngine& engine, int bus)
 {
     auto& record = *engine.buses.getUnchecked (bus);
@@ -72,7 +40,7 @@ void takeBusOutOfUse (AudioEngine& engine, int bus)
             channel->group.store (-1);
     }
 }
-// PENDING-CHANNEL-LAYOUT end.
+// PENDING-BUSES end.
 } // namespace
 
 juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, bool safeMode)
@@ -81,7 +49,7 @@ juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, boo
         return { session::notASessionMessage };
 
     resetSession();
-    applyChannelCount (*this, tree.getProperty (ids::channelCount, 0));
+    setChannelCount (tree.getProperty (ids::channelCount, 0));
 
     // Older files kept the Main fader on the root; a Main element overrides it.
     if (tree.hasProperty (ids::masterDb))
@@ -126,10 +94,14 @@ juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, boo
 
             EngineChannel::readFrom (*this, index, child);
 
+            // A pairing the engine refuses leaves the channel mono, without a word.
             if ((bool) child.getProperty (ids::stereo, false))
-                pairWithNext (*this, index);
+            {
+                juce::String refused;
+                setChannelStereo (index, true, refused);
+            }
 
-            applyOutputWidth (*this, index, (int) child.getProperty (ids::outWidth, 0));
+            setOutputWidth (index, (int) child.getProperty (ids::outWidth, 0));
             restoreInserts (*this, channels.getUnchecked (index)->chain, child, channels.getUnchecked (index)->name,
                             safeMode, false, problems);
         }
@@ -148,7 +120,7 @@ void AudioEngine::resetSession()
 {
     sceneManager->clear();
     userKeys.reset();
-    applyChannelCount (*this, 0);
+    setChannelCount (0);
 
     main.chain.clear();
     main.chain.fxOff.store (false);

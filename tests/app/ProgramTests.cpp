@@ -185,7 +185,7 @@ TEST_F (ProgramTest, aCleanRunRemovesTheRunningMarkerThatAnEarlierCrashLeft)
     ASSERT_TRUE (marker.getParentDirectory().createDirectory());
     ASSERT_TRUE (marker.replaceWithText ("2026-01-01T00:00:00.000Z"));
 
-    ASSERT_EQ (runSingleInstance ({ "--demo", "--shot", folder.file ("shot.png").getFullPathName(), "1" }, 30000), 0);
+    ASSERT_EQ (run ({ "--demo", "--shot", folder.file ("shot.png").getFullPathName(), "1" }, 30000), 0);
     EXPECT_FALSE (marker.exists());
 }
 
@@ -202,7 +202,7 @@ TEST_F (ProgramTest, aDamagedAutosaveRestoredInSafeModeStillStartsAndEndsCleanly
     const auto autosave = appData.getChildFile ("Autosave.orvelrack");
     ASSERT_TRUE (autosave.replaceWithText (damaged));
 
-    ASSERT_EQ (runSingleInstance ({ "--demo", "--shot", folder.file ("shot.png").getFullPathName(), "1" }, 30000), 0);
+    ASSERT_EQ (run ({ "--demo", "--shot", folder.file ("shot.png").getFullPathName(), "1" }, 30000), 0);
     EXPECT_FALSE (appData.getChildFile ("running.marker").exists());
 }
 
