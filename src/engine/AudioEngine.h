@@ -127,6 +127,23 @@ public:
     void setOutputWidth (int channel, int width);
 
     //==============================================================================
+    // Buses (message thread; each posts the change message).
+
+    /** Brings the lowest bus not in use into use, reset to a silent mix on no
+        outputs with the given name and flags. Its index, or -1 (nothing
+        changes) when all eight are in use. */
+    int addBus (const juce::String& name, bool stereo, bool preFader);
+
+    /** Takes a bus out of use: its chain emptied, no longer a key source,
+        every send to it off and its group's channels back on Main. Nothing
+        outside 0..7. */
+    void removeBus (int bus);
+
+    /** Makes a bus a group (always stereo) or a mix again, which un-assigns
+        its channels. Nothing outside 0..7. */
+    void setBusIsGroup (int bus, bool group);
+
+    //==============================================================================
     // Latency and vocal focus.
 
     /** Delays every channel to the longest channel chain latency. Message thread. */
