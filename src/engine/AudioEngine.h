@@ -144,6 +144,27 @@ public:
     void setBusIsGroup (int bus, bool group);
 
     //==============================================================================
+    // Input and output ownership (message thread).
+
+    /** One entry per device input: the name of the channel in use that
+        listens to it (the lowest such channel), or empty. */
+    juce::StringArray getInputOwners() const;
+
+    /** One entry per device output (16 without outputs): the name of the
+        channel whose direct out uses it, or empty. */
+    juce::StringArray getOutputOwners() const;
+
+    /** True when first (and first + 1 when stereo) are device inputs
+        (outputs) that no channel owns. */
+    bool areInputsFree (int first, bool stereo) const;
+    bool areOutputsFree (int first, bool stereo) const;
+
+    /** Lets the channels win: every input and output of Main L/R and of the
+        buses in use that a channel owns is released. One line per released
+        input or output set, Main first; empty when nothing gave way. */
+    juce::StringArray findBusIoConflicts();
+
+    //==============================================================================
     // Latency and vocal focus.
 
     /** Delays every channel to the longest channel chain latency. Message thread. */
