@@ -21,26 +21,6 @@ float depthIn (const juce::ValueTree& root, const juce::Identifier& name, float 
     const auto value = (double) root.getProperty (name, fallback);
     return std::isfinite (value) ? juce::jlimit (0.0f, maxFocusDepthDb, (float) value) : fallback;
 }
-
-// PENDING-BUSES: until the engine has removeBus of its own, this does the
-// part of it that a reset needs. Replace it by the call.
-void takeBusOutOfUse (AudioEngine& engine, int bus)
-{
-    auto& record = *engine.buses.getUnchecked (bus);
-    record.inUse.store (false);
-    record.group.store (false);
-    record.chain.clear();
-    engine.forgetKeySource (-(bus + 1));
-
-    for (auto* channel : engine.channels)
-    {
-        channel->sends[bus].store (silentSendDb);
-
-        if (channel->group.load() == bus)
-            channel->group.store (-1);
-    }
-}
-// PENDING-BUSES end.
 } // namespace
 
 juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, bool safeMode)
@@ -131,7 +111,7 @@ void AudioEngine::resetSession()
     main.input.store (-2);
 
     for (auto bus : getActiveBuses())
-        takeBusOutOfUse (*this, bus);
+        removeBus (bus);
 
     for (int i = 0; i < engine::numChannels; ++i)
         resetChannel (i);
