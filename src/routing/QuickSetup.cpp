@@ -48,6 +48,16 @@ std::vector<PlannedBus> allPlannedBuses (const QuickSetupPlan& plan, int outputC
 }
 } // namespace
 
+juce::String stereoLeftMonoNote (const juce::String& channelName)
+{
+    return "\"" + channelName + "\" is mono: there was no second channel left for it.";
+}
+
+juce::String busNotMadeNote (const juce::String& busName)
+{
+    return busName + " wasn't made: Orvel Rack has " + juce::String (maxBuses) + " buses.";
+}
+
 std::vector<QuickSetupTemplate> getQuickSetupTemplates (int channelCount)
 {
     juce::StringArray blank;
@@ -165,7 +175,7 @@ QuickSetupLayout layOutQuickSetup (const QuickSetupPlan& plan, int numInputs, in
         else
         {
             if (channel.stereo)
-                layout.notes.add ("\"" + channel.name + "\" is mono: there was no second channel left for it.");
+                layout.notes.add (stereoLeftMonoNote (channel.name));
 
             k += 1;
         }
@@ -189,7 +199,7 @@ QuickSetupLayout layOutQuickSetup (const QuickSetupPlan& plan, int numInputs, in
 
         if (i >= (size_t) maxBuses)
         {
-            layout.notes.add (bus.name + " wasn't made: Orvel Rack has " + juce::String (maxBuses) + " buses.");
+            layout.notes.add (busNotMadeNote (bus.name));
             continue;
         }
 

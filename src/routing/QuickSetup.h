@@ -7,6 +7,8 @@
 namespace tarvik
 {
 
+class AudioEngine;
+
 /** One channel of a quick-setup line-up. */
 struct TemplateChannel
 {
@@ -98,5 +100,16 @@ std::vector<PlannedBus> planQuickSetupBuses (const QuickSetupPlan& plan, int out
     not fit, stereo channels without a partner, channels without an input,
     buses without outputs and buses beyond the 8 become notes. Never fails. */
 QuickSetupLayout layOutQuickSetup (const QuickSetupPlan& plan, int numInputs, int numOutputs);
+
+/** The notes for a stereo channel left mono and for a bus that was not made. */
+juce::String stereoLeftMonoNote (const juce::String& channelName);
+juce::String busNotMadeNote (const juce::String& busName);
+
+/** Turns the engine into the plan's show: the session is reset (channels,
+    buses, scenes and user keys go), then the plan is laid out on the
+    engine's interface and applied. Returns the notes for the user, empty
+    when everything fitted. Message thread; the audio thread keeps running
+    and picks the new set-up up at its next block. */
+juce::StringArray applyQuickSetup (AudioEngine& engine, const QuickSetupPlan& plan);
 
 } // namespace tarvik

@@ -1,3 +1,4 @@
+#include "engine/AudioEngine.h"
 #include "routing/QuickSetup.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,49 @@ TEST (QuickSetupLayout, noChannelsFitWhenTheInterfaceHasNoInputsAndTheCountIsAut
     EXPECT_TRUE (layout.channels.empty());
     EXPECT_EQ (layout.notes, juce::StringArray ("\"Pastor\" and the channels after it didn't fit: Orvel Rack is set to 0 "
                                                 "channels. Choose more channels in Quick setup or with the channels button."));
+}
+
+TEST (QuickSetupOnTheEngine, replacesTheSessionWithThePlansChannelsMainAndBuses)
+{
+    AudioEngine engine;
+    engine.prepare (48000.0, 256, 16, 8);
+    engine.addBus ("Old mix", true, true);
+    engine.channels[20]->name = "Left over";
+    engine.main.input.store (3);
+
+    const auto notes = applyQuickSetup (engine, planFrom (worshipBand(), 0));
+
+    EXPECT_EQ (engine.channelCount.load(), 0);
+    EXPECT_EQ (engine.channelsInUse.load(), 16);
+    EXPECT_EQ (engine.channels[0]->name, "Lead Vox");
+    EXPECT_EQ (engine.channels[0]->colour, 0xffd4b072u);
+    EXPECT_EQ (engine.channels[5]->name, "Keys");
+    EXPECT_TRUE (engine.channels[5]->stereo.load());
+    EXPECT_TRUE (engine.channels[6]->hidden.load());
+    EXPECT_EQ (engine.channels[14]->name, "Playback");
+    EXPECT_TRUE (engine.channels[14]->stereo.load());
+    EXPECT_EQ (engine.channels[20]->name, "Input 21");
+    EXPECT_EQ (engine.channels[7]->input.load(), -1); // its own input, as the reset left it
+    EXPECT_EQ (engine.main.outLeft.load(), 0);
+    EXPECT_EQ (engine.main.outRight.load(), 1);
+    EXPECT_EQ (engine.main.input.load(), -2);
+
+    const auto active = engine.getActiveBuses();
+    ASSERT_EQ (active.size(), 5);
+    const char* names[] = { "Wedge 1", "Wedge 2", "In-ear 1", "In-ear 2", "Livestream" };
+    const int lefts[] = { 6, 7, 2, 4, -1 };
+    for (int b = 0; b < 5; ++b)
+    {
+        EXPECT_EQ (engine.buses[b]->name, names[b]);
+        EXPECT_EQ (engine.buses[b]->outLeft.load(), lefts[b]);
+    }
+    EXPECT_FALSE (engine.buses[0]->stereo.load());
+    EXPECT_TRUE (engine.buses[2]->preFader.load());
+    EXPECT_FALSE (engine.buses[4]->preFader.load());
+    EXPECT_EQ (engine.buses[3]->outRight.load(), 5);
+
+    EXPECT_EQ (notes, juce::StringArray ("Livestream has no output yet: there weren't enough outputs left. Click the "
+                                         "bus name to choose one."));
 }
 
 } // namespace
