@@ -226,8 +226,22 @@ TEST (SessionFileKill, killingTheWriterMidWriteLeavesTheOldOrTheNewFileWhole)
         juce::ChildProcess child;
         ASSERT_TRUE (child.start (juce::StringArray { program.getFullPathName(), temp.get().getFullPathName() },
                                   juce::ChildProcess::wantStdOut));
+        // "ready" comes once both reference files are written; a pipe may
+        // hand it over in pieces.
         char ready[6] {};
-        ASSERT_EQ (child.readProcessOutput (ready, 5), 5);
+        int got = 0;
+
+        while (got < 5)
+        {
+            const auto n = child.readProcessOutput (ready + got, 5 - got);
+
+            if (n <= 0)
+                break;
+
+            got += n;
+        }
+
+        ASSERT_EQ (juce::String (ready), "ready");
 
         if (a.isEmpty())
         {
