@@ -165,6 +165,21 @@ public:
     juce::StringArray findBusIoConflicts();
 
     //==============================================================================
+    // Recording (message thread).
+
+    /** Starts a take in takeFolder through the recorder. False with a
+        sentence in error when no device runs ("No audio interface is
+        running.", the recorder not asked) or when the recorder refuses. */
+    bool startRecording (const juce::String& takeFolder, bool multitrack, const juce::String& takeName,
+                         juce::String& error);
+
+    /** The tracks of a take: Main L and R always; when multitrack, the inputs
+        of every armed channel in use, each device input once (by the lowest
+        channel that listens to it), the halves of a whole pair marked "L"
+        and "R". */
+    std::vector<RecordTrackSpec> makeRecordTracks (bool multitrack) const;
+
+    //==============================================================================
     // Latency and vocal focus.
 
     /** Delays every channel to the longest channel chain latency. Message thread. */
