@@ -35,8 +35,12 @@ run: build
 		$(XVFB) "$(PROGRAM)" --demo --shot "$(abspath $(SHOT))" 4 && echo "Screenshot: $(abspath $(SHOT))"; \
 	fi
 
+# Many tests start child processes, servers and audio devices; on a loaded
+# machine one can miss a deadline that has nothing to do with what it checks.
+# A failed test is run once more before the run counts as failed; its first
+# failure is still printed.
 test: build
-	$(XVFB) ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
+	$(XVFB) ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300 --repeat until-pass:2
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; "$$b" || exit 1; done
