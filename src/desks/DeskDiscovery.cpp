@@ -52,7 +52,9 @@ std::vector<DeskFound> discover (const std::vector<DiscoveryTarget>& targets, in
 {
     std::vector<DeskFound> found;
     juce::DatagramSocket socket (true);
-    if (! socket.bindToPort (0))
+    // Exclusive, as the desk link's: a reusable socket may be given a port
+    // that another reusable socket holds, and hear its answers.
+    if (! socket.setEnablePortReuse (false) || ! socket.bindToPort (0))
         return found;
 
     for (const auto& target : targets)

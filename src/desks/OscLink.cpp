@@ -7,8 +7,11 @@ OscLink::OscLink (const juce::String& ipToUse, int portToUse)
     : ip (ipToUse.trim()), port (portToUse)
 {
     // Replies come back to this socket, so it must be bound before the
-    // first write: an unbound JUCE datagram socket cannot read.
-    open = ip.isNotEmpty() && socket.bindToPort (0);
+    // first write: an unbound JUCE datagram socket cannot read. JUCE makes
+    // every datagram socket reusable, and Linux then hands out a free port
+    // that another reusable socket already holds, whose traffic would mix
+    // with ours: this one is made exclusive first.
+    open = ip.isNotEmpty() && socket.setEnablePortReuse (false) && socket.bindToPort (0);
 }
 
 OscLink::~OscLink()
