@@ -78,16 +78,12 @@ TEST_F (OscLinkTest, anUnknownAddressGetsNoAnswerAndIsLogged)
 
 TEST_F (OscLinkTest, aReplyLateForTheFirstTryIsTakenDuringTheSecond)
 {
-    desk.setReplyDelayMs (answerTimeoutMs + answerTimeoutMs / 2);
+    // The first try's answer leaves when the second try arrives; the second
+    // try is never answered, so the late answer is the only one there is.
+    desk.holdEachAnswerUntilTheNextQuery();
     OscMessage reply;
     EXPECT_TRUE (link.query ("/io/altsw", reply, answerTimeoutMs));
-
-    // The desk may still be sending the late reply when the link takes it,
-    // and only then read the second try.
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-    while (desk.countQueries ("/io/altsw") < 2 && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (5);
-
+    EXPECT_EQ (reply.getInt (-1), 1);
     EXPECT_EQ (desk.countQueries ("/io/altsw"), 2);
 }
 

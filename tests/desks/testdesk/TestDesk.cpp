@@ -36,7 +36,11 @@ TestDesk::TestDesk()
 {
     // Loopback only: a test desk must never be reachable from, or talk to,
     // anything but this machine.
-    running = socket.bindToPort (0, "127.0.0.1") && otherSocket.bindToPort (0, "127.0.0.1");
+    // Exclusive ports: JUCE makes datagram sockets reusable, and Linux then
+    // may hand a test desk a port that a desk or link of another test program
+    // holds, mixing their traffic.
+    running = socket.setEnablePortReuse (false) && otherSocket.setEnablePortReuse (false)
+              && socket.bindToPort (0, "127.0.0.1") && otherSocket.bindToPort (0, "127.0.0.1");
     port = socket.getBoundPort();
     if (running)
     {
@@ -109,6 +113,7 @@ void TestDesk::goSilentAfterQueries (int k)
 {
     std::lock_guard<std::mutex> g (lock);
     queriesLeft = k < 0 ? -1 : k;
+    lastAnsweredAddress.clear();
 }
 
 void TestDesk::ignoreWritesTo (const juce::String& address)
@@ -121,6 +126,12 @@ void TestDesk::setReplyDelayMs (int ms)
 {
     std::lock_guard<std::mutex> g (lock);
     replyDelayMs = juce::jmax (0, ms);
+}
+
+void TestDesk::holdEachAnswerUntilTheNextQuery()
+{
+    std::lock_guard<std::mutex> g (lock);
+    holdAnswers = true;
 }
 
 void TestDesk::answerIntsAsText (bool shouldAnswerAsText)
@@ -217,6 +228,8 @@ OscArg TestDesk::typed (const OscArg& value) const
 void TestDesk::handle (const char* data, int size, const juce::String& senderIp, int senderPort)
 {
     std::vector<OscMessage> answers;
+    auto answerIp = senderIp;
+    auto answerPort = senderPort;
     int delayMs = 0, repeats = 1;
     bool fromOther = false;
     {
@@ -263,10 +276,17 @@ void TestDesk::handle (const char* data, int size, const juce::String& senderIp,
             return;
         }
 
-        if (queriesLeft == 0 || silentAddresses.count (m.address) > 0)
+        if (silentAddresses.count (m.address) > 0)
             return;
-        if (queriesLeft > 0)
+
+        const auto retryOfAnswered = queriesLeft >= 0 && m.address == lastAnsweredAddress;
+
+        if (queriesLeft == 0 && ! retryOfAnswered)
+            return;
+        if (queriesLeft > 0 && ! retryOfAnswered)
             --queriesLeft;
+        if (queriesLeft >= 0)
+            lastAnsweredAddress = m.address;
 
         if (otherAddressFirst.isNotEmpty())
         {
@@ -282,12 +302,19 @@ void TestDesk::handle (const char* data, int size, const juce::String& senderIp,
         for (const auto& a : it->second)
             answer.arguments.push_back (typed (a));
         answers.push_back (answer);
+
+        if (holdAnswers)
+        {
+            std::swap (answers, heldAnswers);
+            std::swap (answerIp, heldIp);
+            std::swap (answerPort, heldPort);
+        }
     }
 
     if (delayMs > 0)
         juce::Thread::sleep (delayMs);
     for (const auto& a : answers)
-        reply (a, senderIp, senderPort, fromOther, repeats);
+        reply (a, answerIp, answerPort, fromOther, repeats);
 }
 
 void TestDesk::reply (const OscMessage& message, const juce::String& ip, int toPort, bool fromOther, int repeats)

@@ -68,11 +68,18 @@ public:
     // Fault switches -------------------------------------------------------------
     void neverAnswer (const juce::String& address);
     /** Answers the first k queries (counted from now on), then none; a
-        negative k answers again without limit. */
+        negative k answers again without limit. A second try of an answered
+        query (the same address again, right after it) is answered too and
+        not counted: a reply that a loaded machine delayed past the first
+        try's time-out does not use up the next address's answer. */
     void goSilentAfterQueries (int k);
     void ignoreWritesTo (const juce::String& address);
     /** Every answer leaves this much later. */
     void setReplyDelayMs (int ms);
+    /** Each answer leaves only when the next query arrives, and the last
+        query stays unanswered: the answer is late for its own try, whatever
+        the machine's load, and comes while the next try waits. */
+    void holdEachAnswerUntilTheNextQuery();
     /** 'i' values are answered as their decimal text, or as a float. */
     void answerIntsAsText (bool shouldAnswerAsText);
     void answerIntsAsFloat (bool shouldAnswerAsFloat);
@@ -107,6 +114,11 @@ private:
     WriteRule writeRule;
     std::set<juce::String> silentAddresses, ignoredWrites;
     int queriesLeft = -1; // -1: no limit
+    juce::String lastAnsweredAddress; // while queries are limited
+    bool holdAnswers = false;
+    std::vector<remote::OscMessage> heldAnswers;
+    juce::String heldIp;
+    int heldPort = 0;
     int replyDelayMs = 0;
     bool intsAsText = false, intsAsFloat = false, fromOtherSocket = false;
     juce::String otherAddressFirst, wingAnswer;
