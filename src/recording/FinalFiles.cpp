@@ -48,13 +48,24 @@ namespace
         setHeaderDescription (header, target.name);
         target.finalFile.getParentDirectory().createDirectory();
 
+        // The part's header declares the part's audio: the new file starts
+        // declaring none, and takes the final name only once its header is
+        // whole, so that a crash never leaves a final file that declares
+        // more than it holds or one without a header.
+        const auto frameBytes = (std::uint64_t) (firstInfo.bitsPerSample / 8u) * (target.isStereo() ? 2u : 1u);
+        const auto temporary = target.finalFile.getSiblingFile (target.finalFile.getFileName() + ".part");
         juce::String systemError;
-        auto file = FileOpener::system().open (target.finalFile, RawFile::Mode::createReadWrite, systemError);
-        bool ok = file != nullptr && file->write (header.data(), header.size()) == header.size();
+        auto file = FileOpener::system().open (temporary, RawFile::Mode::createReadWrite, systemError);
+        bool ok = file != nullptr && file->write (header.data(), header.size()) == header.size()
+               && updateRf64Header (*file, header.size(), 0, (std::uint32_t) frameBytes, true) && file->sync();
         ok = file != nullptr && file->close() && ok;
+        ok = ok && tarvik::platform::renameReplacing (temporary, target.finalFile, systemError);
 
         if (! ok)
+        {
+            temporary.deleteFile();
             error = "cannot write " + target.finalFile.getFileName();
+        }
 
         return ok;
     }
