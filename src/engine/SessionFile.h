@@ -7,6 +7,7 @@ namespace tarvik
 
 class AudioEngine;
 class PluginChain;
+struct PluginSlot;
 
 /** The session file: the session tree (AudioEngine::createSessionTree)
     written as UTF-8 XML, and read back for AudioEngine::loadSessionTree.
@@ -31,6 +32,28 @@ constexpr const char* heldBackMessage = "Held back by Safe Mode after an unexpec
 
 /** The message of a slot whose plug-in description could not be read. */
 constexpr const char* unreadableDescriptionMessage = "The plugin's description in the session can't be read.";
+
+/** The forms of one slot in a file, shared by the session file and chain
+    presets. Message thread. */
+
+/** The state bytes a slot is stored with: a live plug-in's current state
+    (asked outside any chain lock), an offline slot's stored bytes. */
+juce::MemoryBlock slotState (PluginSlot& slot);
+
+/** The description element a slot is stored with: an offline slot's element
+    as it was read (so it is written back unchanged), else the element of
+    juce::PluginDescription::createXml. */
+juce::ValueTree slotDescription (const PluginSlot& slot);
+
+/** Decodes JUCE's base64 state text ("count.characters"); the count is
+    checked against the characters before anything is allocated. Empty text
+    is an empty state. False, with bytes empty, for damaged text. */
+bool decodeState (const juce::String& text, juce::MemoryBlock& bytes);
+
+/** An offline slot (fresh uid) that keeps the description, the element it
+    was read from, the state and the reason it is offline. */
+std::unique_ptr<PluginSlot> makeOfflineSlot (const juce::PluginDescription& description, const juce::ValueTree& element,
+                                             const juce::MemoryBlock& state, const juce::String& message);
 } // namespace session
 
 /** Writes the tree as XML (declaration, UTF-8, lines of CR LF, attributes

@@ -78,10 +78,28 @@ bool boolIn (const juce::ValueTree& element, const juce::Identifier& name, bool 
     return numberOf (value, number) ? number != 0.0 : (bool) value;
 }
 
-/** Decodes JUCE's base64 form ("count.characters") into bytes. The count
-    is checked against the characters first, so a damaged or hostile count
-    never reaches an allocation. False (bytes empty) for damaged text. */
-bool decodeState (const juce::String& text, juce::MemoryBlock& bytes)
+/** The key sources of a keys text: decimal codes, 0 and empty items
+    skipped, at most four. */
+std::vector<int> keysFrom (const juce::String& text)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (text, ",", "");
+    std::vector<int> keys;
+
+    for (const auto& token : tokens)
+    {
+        if (keys.size() >= (size_t) engine::maxKeySources)
+            break;
+
+        if (const auto code = token.getIntValue(); code != 0)
+            keys.push_back (code);
+    }
+
+    return keys;
+}
+} // namespace
+
+bool session::decodeState (const juce::String& text, juce::MemoryBlock& bytes)
 {
     bytes.reset();
 
@@ -102,28 +120,9 @@ bool decodeState (const juce::String& text, juce::MemoryBlock& bytes)
     return bytes.fromBase64Encoding (text);
 }
 
-/** The key sources of a keys text: decimal codes, 0 and empty items
-    skipped, at most four. */
-std::vector<int> keysFrom (const juce::String& text)
-{
-    juce::StringArray tokens;
-    tokens.addTokens (text, ",", "");
-    std::vector<int> keys;
-
-    for (const auto& token : tokens)
-    {
-        if (keys.size() >= (size_t) engine::maxKeySources)
-            break;
-
-        if (const auto code = token.getIntValue(); code != 0)
-            keys.push_back (code);
-    }
-
-    return keys;
-}
-
-std::unique_ptr<PluginSlot> offlineSlot (const juce::PluginDescription& description, const juce::ValueTree& element,
-                                         const juce::MemoryBlock& state, const juce::String& message)
+std::unique_ptr<PluginSlot> session::makeOfflineSlot (const juce::PluginDescription& description,
+                                                      const juce::ValueTree& element, const juce::MemoryBlock& state,
+                                                      const juce::String& message)
 {
     auto slot = std::make_unique<PluginSlot>();
     slot->description = description;
@@ -132,7 +131,6 @@ std::unique_ptr<PluginSlot> offlineSlot (const juce::PluginDescription& descript
     slot->message = message;
     return slot;
 }
-} // namespace
 
 void EngineBus::readFrom (const juce::ValueTree& element)
 {
@@ -218,14 +216,14 @@ void restoreInserts (AudioEngine& engine, PluginChain& chain, const juce::ValueT
 
         juce::MemoryBlock state;
 
-        if (! decodeState (insert[ids::state].toString(), state))
+        if (! session::decodeState (insert[ids::state].toString(), state))
             problems.add (targetName + ": " + pluginName + " - its saved settings are damaged and were not restored.");
 
         std::unique_ptr<PluginSlot> slot;
 
         if (! readable)
         {
-            slot = offlineSlot (description, element, state, session::unreadableDescriptionMessage);
+            slot = session::makeOfflineSlot (description, element, state, session::unreadableDescriptionMessage);
             problems.add (targetName + ": " + pluginName + " - " + session::unreadableDescriptionMessage);
         }
         else
@@ -237,7 +235,7 @@ void restoreInserts (AudioEngine& engine, PluginChain& chain, const juce::ValueT
 
             if (safeMode && ! trusted)
             {
-                slot = offlineSlot (description, element, state, session::heldBackMessage);
+                slot = session::makeOfflineSlot (description, element, state, session::heldBackMessage);
             }
             else
             {
@@ -252,7 +250,7 @@ void restoreInserts (AudioEngine& engine, PluginChain& chain, const juce::ValueT
                 else
                 {
                     problems.add (targetName + ": " + description.name + " - " + error);
-                    slot = offlineSlot (description, element, state, error);
+                    slot = session::makeOfflineSlot (description, element, state, error);
                 }
             }
         }

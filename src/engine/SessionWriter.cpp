@@ -37,6 +37,31 @@ juce::String keysText (const std::vector<int>& keys)
 }
 } // namespace
 
+juce::MemoryBlock session::slotState (PluginSlot& slot)
+{
+    // The state is captured outside the lock; an offline slot gives back
+    // the bytes it was stored with.
+    juce::MemoryBlock bytes;
+
+    if (slot.processor != nullptr)
+        slot.processor->getStateInformation (bytes);
+    else
+        bytes = slot.state;
+
+    return bytes;
+}
+
+juce::ValueTree session::slotDescription (const PluginSlot& slot)
+{
+    if (slot.processor == nullptr && slot.savedDescription.isValid())
+        return slot.savedDescription.createCopy();
+
+    if (auto xml = slot.description.createXml())
+        return juce::ValueTree::fromXml (*xml);
+
+    return {};
+}
+
 void PluginChain::writeTo (juce::ValueTree& owner)
 {
     owner.setProperty (ids::fxOff, fxOff.load(), nullptr);
@@ -55,21 +80,10 @@ void PluginChain::writeTo (juce::ValueTree& owner)
         if (! slot->keys.empty())
             insert.setProperty (ids::keys, keysText (slot->keys), nullptr);
 
-        // The state is captured outside the lock; an offline slot gives back
-        // the bytes it was stored with.
-        juce::MemoryBlock bytes;
+        insert.setProperty (ids::state, session::slotState (*slot).toBase64Encoding(), nullptr);
 
-        if (slot->processor != nullptr)
-            slot->processor->getStateInformation (bytes);
-        else
-            bytes = slot->state;
-
-        insert.setProperty (ids::state, bytes.toBase64Encoding(), nullptr);
-
-        if (slot->processor == nullptr && slot->savedDescription.isValid())
-            insert.appendChild (slot->savedDescription.createCopy(), nullptr);
-        else if (auto xml = slot->description.createXml())
-            insert.appendChild (juce::ValueTree::fromXml (*xml), nullptr);
+        if (auto description = session::slotDescription (*slot); description.isValid())
+            insert.appendChild (description, nullptr);
 
         owner.appendChild (insert, nullptr);
     }
