@@ -1,3 +1,4 @@
+#include "RecordingTestSupport.h"
 #include "TakeSignal.h"
 #include "recording/MarkersFile.h"
 #include "recording/SessionRecorder.h"
@@ -54,6 +55,15 @@ protected:
         EXPECT_EQ (info.channels, inputs.size()) << file.getFullPathName();
         EXPECT_EQ (values.size(), frames * inputs.size()) << file.getFullPathName();
         EXPECT_EQ (test::firstWrongSample (values, inputs), values.size()) << file.getFullPathName();
+    }
+
+    /** Reads in our reader with the given channels and frames. */
+    static void expectFrames (const juce::File& file, int channels, std::uint64_t frames)
+    {
+        const auto info = orvel::parseWavFile (file);
+        ASSERT_TRUE (info.ok) << info.error;
+        EXPECT_EQ (info.channels, channels);
+        EXPECT_EQ (info.dataBytes(), frames * info.frameBytes());
     }
 
     tarvik::test::ScopedTempFolder temp;
@@ -289,6 +299,69 @@ TEST_F (SessionRecorderTest, destructionClosesARunningTakeWhoseStereoFilesTheNex
     expectSignal (take.getChildFile ("01 Main.wav"), { 128, 129 }, 960);
     expectSignal (take.getChildFile ("04 Keys.wav"), { 4, 5 }, 960);
     EXPECT_FALSE (take.getChildFile (".parts/01 Main L.wav").exists());
+}
+
+TEST_F (SessionRecorderTest, aCopyThatDoesNotCheckOutKeepsEveryPartAndTheLiveFolder)
+{
+    const auto live = temp.file ("Live"), dest = temp.file ("Copy");
+    auto targets = std::make_shared<std::vector<orvel::SaveTarget>>();
+    orvel::SaveTarget stereo;
+    stereo.firstPart = orvel::test::writePart (live.getChildFile (".parts/01 Main L.wav"), 2000, 1, orvel::sampleFormatPcm24, 48000, "Main L");
+    stereo.secondPart = orvel::test::writePart (live.getChildFile (".parts/02 Main R.wav"), 2000, 2, orvel::sampleFormatPcm24, 48000, "Main R");
+    stereo.finalFile = dest.getChildFile ("01 Main.wav");
+    stereo.name = "Main";
+    orvel::SaveTarget mono;
+    mono.firstPart = orvel::test::writePart (live.getChildFile ("03 Vocal.wav"), 2000, 3, orvel::sampleFormatPcm24, 48000, "Vocal");
+    mono.finalFile = dest.getChildFile ("03 Vocal.wav");
+    mono.name = "Vocal";
+    targets->push_back (stereo);
+    targets->push_back (mono);
+
+    // The live mono file's header still says it holds nothing (its last
+    // refresh never came): the copy holds more than the header declares.
+    auto bytes = orvel::test::readAllBytes (mono.firstPart);
+    const auto info = orvel::parseWavFile (mono.firstPart);
+    std::fill (bytes.begin() + (long) info.dataOffset - 4, bytes.begin() + (long) info.dataOffset, 0);
+    orvel::test::writeAllBytes (mono.firstPart, bytes);
+
+    const auto text = finishTakeJob (targets, {}, 48000.0, live.getFullPathName().toStdString(),
+                                     dest.getFullPathName().toStdString(), nullptr, nullptr);
+
+    EXPECT_TRUE (juce::String (text).contains ("The copy did not check out: the recording is also kept in " + live.getFullPathName())) << text;
+    EXPECT_TRUE (stereo.firstPart.existsAsFile());
+    EXPECT_TRUE (stereo.secondPart.existsAsFile());
+    EXPECT_TRUE (mono.firstPart.existsAsFile());
+    expectFrames (dest.getChildFile ("01 Main.wav"), 2, 2000);
+}
+
+TEST_F (SessionRecorderTest, aStopWhoseWriterIsStillDrainingQueuesTheFinishOnlyOnceEveryFileIsClosed)
+{
+    orvel::test::FaultyOpener stalling;
+    stalling.gate = std::make_shared<orvel::test::FaultyOpener::Gate>();
+    SessionRecorder stalled (stalling);
+    const auto take = temp.file ("Stalled");
+    std::string error;
+    ASSERT_TRUE (stalled.start (take.getFullPathName().toStdString(), 48000.0, "Sunday", mainVocalKeys, error)) << error;
+
+    stalling.gate->close();
+    for (std::uint64_t frame = 0; frame < 9600; frame += 480)
+        feeder.push (stalled.getDiskWriter(), frame);
+
+    stalled.stop(); // gives up waiting after 8 s
+    EXPECT_TRUE (stalled.isRecording()) << "the writer still holds its files";
+    EXPECT_EQ (stalled.takeResults(), "");
+    EXPECT_FALSE (stalled.isBusy());
+    EXPECT_FALSE (take.getChildFile ("01 Main.wav").exists()) << "nothing may read the parts before they are closed";
+
+    stalling.gate->open();
+    std::string result;
+    EXPECT_TRUE (test::pumpUntil ([&] { return ! (result = stalled.takeResults()).empty(); }, 20000));
+    EXPECT_EQ (result, "ok");
+    EXPECT_FALSE (stalled.isRecording());
+    expectSignal (take.getChildFile ("01 Main.wav"), { 128, 129 }, 9600);
+    expectSignal (take.getChildFile ("04 Keys.wav"), { 4, 5 }, 9600);
+    expectSignal (take.getChildFile ("03 Vocal.wav"), { 0 }, 9600);
+    EXPECT_FALSE (take.getChildFile (".parts").exists());
 }
 
 } // namespace
