@@ -40,6 +40,14 @@ namespace
 
         return newRoot.getChildFile (juce::String::fromUTF8 (relative.generic_string().c_str()));
     }
+
+    /** A plain rename, never a copy: the disk writer's open files move with it. */
+    bool renameFolder (const juce::File& from, const juce::File& to)
+    {
+        std::error_code failed;
+        std::filesystem::rename (from.getFullPathName().toStdString(), to.getFullPathName().toStdString(), failed);
+        return ! failed;
+    }
 } // namespace
 
 SessionRecorder::SessionRecorder() = default;
@@ -220,7 +228,7 @@ bool SessionRecorder::saveAs (const std::string& newFolderPath, std::string& err
     const auto oldLive = fileOf (liveFolder);
     const auto oldDest = fileOf (destFolder);
 
-    if (destFolder == liveFolder && oldLive.moveFileTo (newFolder))
+    if (destFolder == liveFolder && renameFolder (oldLive, newFolder))
     {
         // The open files moved with the folder.
         for (auto& target : *targets)
