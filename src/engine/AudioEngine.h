@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ChannelSnapshot.h"
 #include "engine/EngineBus.h"
 #include "engine/EngineChannel.h"
 #include "engine/KeySources.h"
@@ -16,6 +17,8 @@
 
 namespace tarvik
 {
+
+enum class RoutingMode; // routing/RoutingState.h
 
 /** The whole mixer: the audio device manager, the plug-in formats and the
     known-plug-in list, Main L/R, the 8 buses, the 128 channels and the
@@ -319,6 +322,37 @@ public:
     void resetChannel (int index);
 
     //==============================================================================
+    // Inserting, deleting and duplicating channels (message thread;
+    // AudioEngineChannelEdit.cpp). Channels after the edit point move with
+    // their settings and live plug-ins, a running scene fade completes
+    // first, and every stored channel index (key sources, user keys, scenes)
+    // follows the move.
+
+    /** Inserts one channel, or a stereo pair, at position (clamped to the
+        channels in use; never between the two sides of a pair) and sets it
+        up on a free input. Returns the first new channel, or -1 with a
+        sentence in error when there is no room. */
+    int insertChannels (int position, bool stereo, juce::String& error);
+
+    /** Removes the listed channels in use (a pair always as a whole, either
+        side naming it); others are ignored. When the rest would leave no
+        channel nothing is removed and the result is false with a sentence
+        in error. The list is emptied on return. */
+    bool deleteChannels (juce::Array<int>& indices, juce::String& error);
+
+    /** Copies a channel in use, with its plug-ins (new uids) and output
+        width, into a new channel right after it (after its partner for a
+        pair) named name + " 2". Returns the new index; -1 for a channel not
+        in use, or -1 with the insert's sentence. A plug-in that does not
+        load in the copy stays there as an offline slot and its problem goes
+        to error, one line each, while the result is still the new index. */
+    int duplicateChannel (int channel, juce::String& error);
+
+    /** How the session is routed: 1 to 1, mixed in the system, or custom
+        (AudioEngineRoutingMode.cpp). */
+    RoutingMode getRoutingMode() const;
+
+    //==============================================================================
     /** Runs one device block. Audio thread only; never allocates, locks or waits. */
     void processBlock (const float* const* inputs, int numInputChannels,
                        float* const* outputs, int numOutputChannels, int numSamples) noexcept;
@@ -397,6 +431,18 @@ private:
 
 public:
     std::unique_ptr<SceneManager> sceneManager; // built with the channels, deleted first
+
+private:
+    // The steps of the channel edits (AudioEngineChannelEdit.cpp).
+    ChannelSnapshot takeChannelSnapshot (int channel);
+    void restoreChannelSnapshot (int channel, ChannelSnapshot& snapshot);
+    void pairForMove (int channel);
+    void remapChannelIndexes (const ChannelRemap& remap);
+    int findFreeInput (bool stereo) const;
+    bool directOutFitsNewChannel (int first, bool stereo) const;
+    void setUpNewChannel (int channel, bool stereo, bool oneToOne);
+    void removeChannelAt (int index);
+    void channelLayoutChanged();
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
