@@ -4,7 +4,10 @@
 #include "engine/SceneIds.h"
 #include "engine/kit/FakePlugins.h"
 #include "engine/kit/TestPluginFormat.h"
+#include "platform/ChildProcessWatch.h"
+#include "plugins/SandboxedPlugin.h"
 #include "routing/RoutingState.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -635,6 +638,94 @@ TEST_F (ChannelEditFixture, duplicatingAChannelNotInUseDoesNothing)
     EXPECT_EQ (engine.duplicateChannel (-1, error), -1);
     EXPECT_EQ (engine.channelsInUse.load(), 2);
     EXPECT_TRUE (error.isEmpty());
+}
+
+//==============================================================================
+/** Two channels and a real test plug-in in a sandbox child (the program
+    itself as the child) on channel 1, which returns on output 1. */
+class SandboxedChannelMove : public testing::Test
+{
+protected:
+    static constexpr int block = 256;
+
+    SandboxedChannelMove()
+    {
+        sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
+        engine.channelCount = 2;
+        engine.prepare (48000.0, block, 3, 3);
+        engine.channels[1]->toMain = false;
+        engine.channels[1]->directOut = 1;
+        in.clear();
+        juce::FloatVectorOperations::fill (in.getWritePointer (1), 0.25f, block);
+    }
+
+    ~SandboxedChannelMove() override
+    {
+        for (auto target : allTargetIds())
+            engine.getChain (target)->clear();
+
+        sandbox::SandboxProcess::setDefaultExecutable ({});
+        EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
+    }
+
+    /** The level on output 1 once it is steady: a child late for a chunk
+        passes it through, so a few more blocks may be needed. */
+    float steadyOutput (float wanted)
+    {
+        float last = 0.0f;
+
+        for (int i = 0; i < 60 && (i < 8 || std::abs (last - wanted) > 1.0e-3f); ++i)
+        {
+            engine.processBlock (in.getArrayOfReadPointers(), 3, out.getArrayOfWritePointers(), 3, block);
+            last = out.getSample (1, block - 1);
+        }
+
+        return last;
+    }
+
+    test::ScopedTempFolder runtime;
+    test::ScopedEnvironment runtimeDir { "XDG_RUNTIME_DIR", runtime.get().getFullPathName() };
+    AudioEngine engine;
+    juce::AudioBuffer<float> in { 3, block }, out { 3, block };
+};
+
+TEST_F (SandboxedChannelMove, aSandboxedPluginMovesWithItsChannelAndKeepsPlayingInItsChild)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, test::testPluginBundle ("OrvelTestStereoGain").getFullPathName());
+    ASSERT_FALSE (types.isEmpty()) << "OrvelTestStereoGain is not built";
+    engine.knownPlugins.addType (*types[0]);
+
+    juce::String error;
+    ASSERT_TRUE (engine.insertPlugin (1, *types[0], -1, error)) << error;
+    auto* slot = engine.channels[1]->chain.getSlot (0);
+    ASSERT_NE (slot->sandboxed, nullptr);
+
+    // +6 dB of makeup: the child's gain is heard, not a pass-through.
+    int makeup = -1;
+
+    for (const auto& control : slot->sandboxed->getControls())
+        if (control.name == "Makeup")
+            makeup = control.index;
+
+    ASSERT_GE (makeup, 0);
+    juce::String text;
+    ASSERT_TRUE (slot->sandboxed->setControl (makeup, 0.625f, text));
+    const auto processed = 0.25f * juce::Decibels::decibelsToGain (6.0f);
+    ASSERT_NEAR (steadyOutput (processed), processed, 1.0e-3f);
+
+    ASSERT_EQ (engine.insertChannels (0, false, error), 0);
+    EXPECT_EQ (engine.channels[2]->chain.getSlot (0), slot);
+    EXPECT_EQ (engine.channelInputIndex (2), 1);
+    EXPECT_NEAR (steadyOutput (processed), processed, 1.0e-3f);
+
+    juce::Array<int> list { 0 };
+    ASSERT_TRUE (engine.deleteChannels (list, error)) << error;
+    EXPECT_EQ (engine.channels[1]->chain.getSlot (0), slot);
+    EXPECT_NEAR (steadyOutput (processed), processed, 1.0e-3f);
+    EXPECT_FALSE (slot->autoBypassed.load());
+    EXPECT_FALSE (slot->isCrashedOrHung());
 }
 
 } // namespace
