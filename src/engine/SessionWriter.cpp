@@ -3,6 +3,7 @@
 // that moment, and a chain lock is held only to count or fetch one slot.
 #include "engine/AudioEngine.h"
 #include "engine/SessionFile.h"
+#include "platform/PlainXml.h"
 #include "engine/SessionIds.h"
 
 namespace tarvik
@@ -187,7 +188,12 @@ juce::ValueTree readSessionFile (const juce::File& file)
     if (! file.existsAsFile())
         return {};
 
-    if (const auto xml = juce::parseXML (file))
+    // A session may come from anywhere (a stick, a mail, a damaged disk):
+    // JUCE's parser would recurse once per nesting level and hold every
+    // element, so the text is checked against generous bounds first.
+    static constexpr platform::XmlLimits sessionLimits { juce::int64 (512) << 20, 64, 4000000 };
+
+    if (const auto xml = platform::parseXmlFile (file, sessionLimits))
         return juce::ValueTree::fromXml (*xml);
 
     return {};

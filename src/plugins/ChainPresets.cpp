@@ -7,7 +7,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/SessionFile.h"
 #include "platform/ChainPresetsFolder.h"
-#include "plugins/ChainPresetXml.h"
+#include "platform/PlainXml.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ constexpr const char* stateTag = "STATE";
 
 // Our presets nest three deep and hold 1 + 3 per plug-in elements; the
 // bounds leave the sibling product's files plenty of room.
-constexpr XmlLimits presetLimits { maxFileBytes, 32, 10000 };
+constexpr platform::XmlLimits presetLimits { maxFileBytes, 32, 10000 };
 
 bool hasTag (const juce::XmlElement& element, const char* tag)
 {
@@ -206,7 +206,7 @@ bool savePreset (AudioEngine& engine, int targetId, const juce::String& name, ju
 
 std::optional<Preset> readPreset (const juce::File& file, std::unique_ptr<juce::XmlElement>* xmlOut)
 {
-    auto xml = parseXmlFile (file, presetLimits);
+    auto xml = platform::parseXmlFile (file, presetLimits);
 
     if (xml == nullptr || ! hasTag (*xml, rootTag))
         return std::nullopt;

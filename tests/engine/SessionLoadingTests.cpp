@@ -70,9 +70,17 @@ TEST_F (SessionLoading, aTreeThatIsNoSessionGivesOneProblemAndChangesNothing)
     const auto text = temp.file ("text.orvelrack");
     ASSERT_TRUE (text.replaceWithText ("not XML at all"));
 
+    // Nested deeper than any session: JUCE's parser alone would run out of
+    // stack on it.
+    std::string deepText ("<TarvikSession>");
+    for (int i = 0; i < 200000; ++i)
+        deepText += "<Channel>";
+    const auto deep = temp.file ("deep.orvelrack");
+    ASSERT_TRUE (deep.replaceWithData (deepText.data(), deepText.size()));
+
     for (const auto& tree : { juce::ValueTree(), juce::ValueTree ("Routing"), juce::ValueTree ("tarvikSession"),
                               readSessionFile (temp.file ("missing.orvelrack")), readSessionFile (garbage),
-                              readSessionFile (text), readSessionFile (temp.get()) })
+                              readSessionFile (text), readSessionFile (temp.get()), readSessionFile (deep) })
     {
         EXPECT_EQ (engine.loadSessionTree (tree, false), juce::StringArray { session::notASessionMessage })
             << tree.getType().toString();

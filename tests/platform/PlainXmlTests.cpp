@@ -1,12 +1,12 @@
-// The plain-XML gate in front of JUCE's parser for preset files: what JUCE
+// The plain-XML gate in front of JUCE's parser for files from outside (presets, sessions): what JUCE
 // writes and ordinary hand-edited files pass; nesting, element counts and
 // document types beyond the limits, and anything malformed, do not.
-#include "plugins/ChainPresetXml.h"
+#include "platform/PlainXml.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace tarvik::chainpresets
+namespace tarvik::platform
 {
 namespace
 {
@@ -81,4 +81,4 @@ TEST (PlainXmlFile, whatJuceWritesReadsBackInUtf8AndUtf16AndLimitsHold)
 }
 
 } // namespace
-} // namespace tarvik::chainpresets
+} // namespace tarvik::platform

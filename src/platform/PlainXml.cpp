@@ -1,13 +1,13 @@
-// Reading preset XML that may come from anyone: the checks run on the raw
+// Reading XML files that may come from anyone (presets, sessions): the checks run on the raw
 // text before JUCE's parser, which would recurse without bound on deep
 // nesting, expand entities defined in a document type and keep every
 // element of a huge file in memory.
-#include "plugins/ChainPresetXml.h"
+#include "platform/PlainXml.h"
 
 #include <filesystem>
 #include <vector>
 
-namespace tarvik::chainpresets
+namespace tarvik::platform
 {
 
 namespace
@@ -304,7 +304,7 @@ private:
             }
             else if (startsWith ("<!"))
             {
-                return false; // a document type or declaration: never in a preset
+                return false; // a document type or declaration: never in our files
             }
             else
             {
@@ -336,7 +336,7 @@ bool isPlainXml (const char* text, std::size_t length, const XmlLimits& limits)
 
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, const XmlLimits& limits)
 {
-    // A device, a pipe or a folder named like a preset must not block or
+    // A device, a pipe or a folder named like one of our files must not block or
     // feed the reader forever.
     std::error_code failed;
     const std::filesystem::path path (file.getFullPathName().toStdString());
@@ -370,4 +370,4 @@ std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, const Xm
     return juce::parseXML (text);
 }
 
-} // namespace tarvik::chainpresets
+} // namespace tarvik::platform

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <memory>
 
-namespace tarvik::chainpresets
+namespace tarvik::platform
 {
 
-/** What a preset document may be: files come from other programs and from
+/** What an XML document read from a file may be: files come from other programs and from
     strangers, and JUCE's XML parser recurses once per nesting level and
     keeps every element in memory, so size, nesting and element count are
     bounded before it sees the text. */
@@ -34,4 +34,4 @@ bool isPlainXml (const char* text, std::size_t length, const XmlLimits& limits);
     thread. */
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, const XmlLimits& limits);
 
-} // namespace tarvik::chainpresets
+} // namespace tarvik::platform
