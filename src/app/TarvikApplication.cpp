@@ -63,11 +63,27 @@ void TarvikApplication::startEngine (const CommandLineOptions& options)
     }
 
     engine->knownPlugins.addChangeListener (this);
+    restoreAutosave();
 
     if (options.demo)
         engine->prepare (48000.0, 256, options.demoInputs, options.demoOutputs);
     else
         openAudioDevice();
+}
+
+void TarvikApplication::restoreAutosave()
+{
+    const auto autosave = appDataFolder.getChildFile (juce::String (session::autosaveName) + session::fileExtension);
+
+    if (! autosave.existsAsFile())
+        return;
+
+    // An unreadable file gives an invalid tree, which the engine answers with
+    // one problem, leaving the new session as it is.
+    autosaveProblems = engine->loadSessionTree (readSessionFile (autosave), safeMode);
+
+    if (! autosaveProblems.isEmpty())
+        orvel::telemetry::Session::reportError ("plugin_load_failed");
 }
 
 void TarvikApplication::openAudioDevice()
