@@ -59,6 +59,12 @@ bool SandboxProcess::launch (juce::String& error)
     const std::lock_guard<std::mutex> guard (launchMutex);
     auto& watch = platform::ChildProcessWatch::getInstance();
 
+    // Marked before the start: JUCE reports success once its own pipe exists,
+    // even when the child never joins (its start message is then dropped after
+    // JUCE's time-out, and the connection is lost). A loss during the launch
+    // clears the mark and so fails the launch instead of being overwritten.
+    running = true;
+
     // Stream flags 0: the child's output goes to /dev/null. A pipe that nobody
     // reads would block a chatty plug-in once it filled up.
     bool connected;
@@ -67,20 +73,18 @@ bool SandboxProcess::launch (juce::String& error)
         connected = launchWorkerProcess (executable, sandboxCommandWord, 0, 0);
     }
 
+    // A child that joined has run the executable, so its command line carries
+    // the marker; none found means it has ended already.
     const auto pid = watch.findUnwatchedChild (commandLineMarker);
-
-    if (! connected)
-    {
-        if (pid != 0 && watch.watch (pid, {}))
-            watch.release (pid, 0);
-
-        return false;
-    }
-
-    running = true;
 
     if (pid != 0 && watch.watch (pid, [this] { markGone(); }))
         processId = pid;
+
+    if (! connected || processId == 0 || ! running)
+    {
+        close(); // kills and reaps a child that was found
+        return false;
+    }
 
     error.clear();
     return true;

@@ -4,6 +4,7 @@
 #include "plugins/EditorWindow.h"
 #include "plugins/PluginControls.h"
 #include "plugins/SandboxAudioBlock.h"
+#include "plugins/SandboxHostJoin.h"
 
 namespace tarvik::sandbox
 {
@@ -371,7 +372,7 @@ std::unique_ptr<SandboxWorker> startSandboxWorker (const juce::String& commandLi
 
     auto worker = std::make_unique<SandboxWorker> (std::move (onHostGone));
 
-    if (! worker->initialiseFromCommandLine (commandLine, sandboxCommandWord))
+    if (! joinSandboxHost (*worker, commandLine))
         return nullptr;
 
     return worker;

@@ -174,6 +174,21 @@ TEST_F (SandboxProcessTest, aMissingExecutableCannotBeStarted)
     EXPECT_FALSE (process.request (request, requestTimeoutMs).isValid());
 }
 
+TEST_F (SandboxProcessTest, aChildThatNeverJoinsIsNotTakenAsStarted)
+{
+    // JUCE itself reports this launch as a success: its pipe exists, and the
+    // start message it could not deliver is dropped without a word.
+    test::ScopedEnvironment neverJoin ("ORVEL_TEST_WORKER_START", "neverJoin");
+    SandboxProcess process (testWorker());
+    juce::String error;
+
+    EXPECT_FALSE (process.launch (error));
+    EXPECT_EQ (error, "The plugin sandbox couldn't be started.");
+    EXPECT_FALSE (process.isRunning());
+    auto request = requestOf ("echo");
+    EXPECT_FALSE (process.request (request, requestTimeoutMs).isValid());
+}
+
 TEST_F (SandboxProcessTest, stateOfAnyLengthTravelsUnchanged)
 {
     auto process = launched (testWorker());

@@ -13,7 +13,10 @@ namespace
 {
 using sandbox::SandboxScanner;
 
-constexpr int shortScanTimeoutMs = 5000;
+// Shorter than the real 60 s so that the stalled scan ends soon, yet well above
+// what a good scan takes on a loaded machine (up to 3.5 s seen with dozens of
+// programs starting at once): a good file must never run into it.
+constexpr int shortScanTimeoutMs = 15000;
 
 class SandboxScannerTest : public testing::Test
 {

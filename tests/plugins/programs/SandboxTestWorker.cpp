@@ -9,10 +9,13 @@
 //   "stubborn" from now on ignores the host going away (it must be killed)
 //   "audio"    opens "shm" and "signal" and serves audio chunks: "value" 0
 //              only answers, 1 also halves every sample of the chunk
+// With ORVEL_TEST_WORKER_START=neverJoin in its environment it never joins
+// its host and ends after a while.
 #include "platform/NamedEvent.h"
 #include "platform/PrivateRuntimeFolder.h"
 #include "platform/SharedMemoryFile.h"
 #include "plugins/SandboxAudioBlock.h"
+#include "plugins/SandboxHostJoin.h"
 #include "plugins/SandboxMessages.h"
 
 #include <juce_events/juce_events.h>
@@ -160,7 +163,14 @@ int main (int argc, char** argv)
     juce::StringArray arguments (argv + 1, argc - 1);
     TestWorker worker;
 
-    if (! worker.initialiseFromCommandLine (arguments.joinIntoString (" "), tarvik::sandbox::sandboxCommandWord))
+    // A child that never joins: its host must not take it as started.
+    if (juce::SystemStats::getEnvironmentVariable ("ORVEL_TEST_WORKER_START", {}) == "neverJoin")
+    {
+        juce::Thread::sleep (2 * tarvik::sandbox::hostJoinTimeoutMs);
+        return 2;
+    }
+
+    if (! tarvik::sandbox::joinSandboxHost (worker, arguments.joinIntoString (" ")))
         return 2;
 
     juce::MessageManager::getInstance()->runDispatchLoop();
