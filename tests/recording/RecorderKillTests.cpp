@@ -171,9 +171,9 @@ TEST_P (RecorderKill, whatIsOnDiskIsSoundAndTheRepairRestoresWhatWasWritten)
         if (stereo != stereoFiles.end())
             inputs = stereo->second;
         else
-            for (const auto& spec : trackFiles)
-                if (relative == spec.file)
-                    inputs = spec.inputs;
+            for (const auto& expectedTrack : trackFiles)
+                if (relative == expectedTrack.file)
+                    inputs = expectedTrack.inputs;
 
         ASSERT_FALSE (inputs.empty()) << "unexpected file " << relative;
         expectSoundFile (entry.getFile(), inputs);
@@ -185,29 +185,29 @@ TEST_P (RecorderKill, whatIsOnDiskIsSoundAndTheRepairRestoresWhatWasWritten)
     // or its stereo file holds the whole take.
     std::map<juce::String, std::uint64_t> repaired;
 
-    for (const auto& spec : trackFiles)
+    for (const auto& expectedTrack : trackFiles)
     {
-        const auto file = take.getChildFile (spec.file);
+        const auto file = take.getChildFile (expectedTrack.file);
 
         if (! file.existsAsFile())
         {
-            ASSERT_NE (spec.finalFile, nullptr) << spec.file << " is lost";
-            const auto final = orvel::parseWavFile (take.getChildFile (spec.finalFile));
-            EXPECT_EQ (framesOf (final), pushed) << spec.file << " was deleted before its stereo file held it";
+            ASSERT_NE (expectedTrack.finalFile, nullptr) << expectedTrack.file << " is lost";
+            const auto final = orvel::parseWavFile (take.getChildFile (expectedTrack.finalFile));
+            EXPECT_EQ (framesOf (final), pushed) << expectedTrack.file << " was deleted before its stereo file held it";
             continue;
         }
 
         const auto header = orvel::parseWavFile (file);
         const auto declared = header.frameBytes() == 0 ? 0 : header.dataSize / header.frameBytes();
-        EXPECT_LE (declared, pushed) << spec.file;
-        EXPECT_GE (declared + refreshSlack, pushed) << spec.file << ": the header lags the take by more than a refresh";
+        EXPECT_LE (declared, pushed) << expectedTrack.file;
+        EXPECT_GE (declared + refreshSlack, pushed) << expectedTrack.file << ": the header lags the take by more than a refresh";
 
         const auto fixed = orvel::fixWavHeader (file);
-        EXPECT_TRUE (fixed.ok) << spec.file << ": " << fixed.message;
-        const auto frames = expectSoundFile (file, spec.inputs);
-        EXPECT_GE (frames, declared) << spec.file;
-        EXPECT_LE (frames, pushed) << spec.file;
-        repaired[spec.file] = frames;
+        EXPECT_TRUE (fixed.ok) << expectedTrack.file << ": " << fixed.message;
+        const auto frames = expectSoundFile (file, expectedTrack.inputs);
+        EXPECT_GE (frames, declared) << expectedTrack.file;
+        EXPECT_LE (frames, pushed) << expectedTrack.file;
+        repaired[expectedTrack.file] = frames;
     }
 
     // The recovery at the next start makes the stereo files from the parts.
