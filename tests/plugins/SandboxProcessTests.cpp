@@ -245,7 +245,9 @@ TEST_F (SandboxProcessTest, manyLaunchesAndClosesLeaveNoProcessZombieFileOrEvent
         auto audio = requestOf ("audio", 0);
         audio.setProperty (ids::shm, block->getFile().getFullPathName(), nullptr);
         audio.setProperty (ids::signal, event->getName(), nullptr);
-        const auto reply = process->request (audio, requestTimeoutMs);
+        // What is checked is what the launches leave behind, not how fast a
+        // child answers: a loaded machine gets the long time-out.
+        const auto reply = process->request (audio, loadTimeoutMs);
         ASSERT_TRUE ((bool) reply[ids::ok]) << "launch " << i << ": " << (reply.isValid() ? reply[ids::error].toString() : "no reply")
                                             << (process->isRunning() ? "" : ", child gone");
 
