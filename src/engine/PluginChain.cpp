@@ -75,11 +75,8 @@ void PluginChain::setChannelMode (int mode)
             slot->prepare (sampleRate, blockSize, mode);
 }
 
-void PluginChain::insertSlot (std::unique_ptr<PluginSlot> slot, int position)
+void PluginChain::prepareLikeChain (PluginSlot& slot)
 {
-    if (slot == nullptr)
-        return;
-
     double rate;
     int block;
     bool isReady;
@@ -91,8 +88,17 @@ void PluginChain::insertSlot (std::unique_ptr<PluginSlot> slot, int position)
         isReady = prepared;
     }
 
+    // Preparing a plug-in can take long: never under the chain lock.
     if (isReady)
-        slot->prepare (rate, block, channelMode.load());
+        slot.prepare (rate, block, channelMode.load());
+}
+
+void PluginChain::insertSlot (std::unique_ptr<PluginSlot> slot, int position)
+{
+    if (slot == nullptr)
+        return;
+
+    prepareLikeChain (*slot);
 
     std::unique_ptr<PluginSlot> refused;
 
@@ -116,19 +122,7 @@ std::unique_ptr<PluginSlot> PluginChain::replaceSlot (int index, std::unique_ptr
     if (slot == nullptr)
         return {};
 
-    double rate;
-    int block;
-    bool isReady;
-
-    {
-        const juce::ScopedLock sl (lock);
-        rate = sampleRate;
-        block = blockSize;
-        isReady = prepared;
-    }
-
-    if (isReady)
-        slot->prepare (rate, block, channelMode.load());
+    prepareLikeChain (*slot);
 
     std::unique_ptr<PluginSlot> old;
 

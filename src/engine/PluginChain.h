@@ -113,6 +113,9 @@ public:
     std::atomic<int> channelMode;
 
 private:
+    /** Prepares a new slot for this chain's rate, block size and mode when
+        the chain is prepared. Takes the lock only to read them. */
+    void prepareLikeChain (PluginSlot& slot);
     static int clampMode (int mode) noexcept { return mode <= 1 ? 1 : 2; }
     bool sandboxCheckBypasses (PluginSlot& slot, float* const* channels, int numSamples) noexcept;
     void fillWorkChannels (const float* const* channels, int mode, int mainIns, int need, int n) noexcept;
