@@ -37,7 +37,7 @@ struct EngineChannel
 {
     explicit EngineChannel (int index);
 
-    /** The slot of this channel's chain, or null (read under the chain lock). */
+    /** The slot of this channel's chain, or null. Message thread only. */
     PluginSlot* getSlot (int slotIndex) const { return chain.getSlot (slotIndex); }
 
     /** Sizes the work buffer, clears the latency lines, sets the ramps at

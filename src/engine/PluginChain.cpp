@@ -187,15 +187,17 @@ void PluginChain::clear()
     old.clear();
 }
 
+// The readers below run on the message thread, which is also the only thread
+// that changes the slot list: they read it without the lock. Taking it would
+// make every view poll a chance for the audio thread's try-lock to fail and
+// pass a block through dry.
 PluginSlot* PluginChain::getSlot (int index) const
 {
-    const juce::ScopedLock sl (lock);
     return index >= 0 && index < (int) slots.size() ? slots[(size_t) index].get() : nullptr;
 }
 
 int PluginChain::getNumSlots() const
 {
-    const juce::ScopedLock sl (lock);
     return (int) slots.size();
 }
 
@@ -209,7 +211,6 @@ int PluginChain::getLatency() const
     if (fxOff.load())
         return 0;
 
-    const juce::ScopedLock sl (lock);
     int total = 0;
 
     for (auto& slot : slots)

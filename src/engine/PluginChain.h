@@ -20,10 +20,11 @@ struct LoadClock
 /** An ordered list of at most 10 plug-in slots, embedded in every channel,
     bus and Main, with the buffers the audio thread runs them in.
 
-    Owned by its channel or bus. Every edit and read of the slot list runs on
-    the message thread under the chain lock; the audio thread only try-enters
+    Owned by its channel or bus. Every edit of the slot list runs on the
+    message thread under the chain lock; the audio thread only try-enters
     that lock (process) and passes the chain through when it is busy, so it
-    never waits. Plug-ins are prepared before they enter the list and released
+    never waits. The message thread reads the list without the lock (it is
+    the only writer), so reading never costs the audio thread a block. Plug-ins are prepared before they enter the list and released
     and destroyed after they leave it, outside the lock. */
 class PluginChain
 {
@@ -64,12 +65,13 @@ public:
     void clear();
 
     /** The slot at index or null; the count; whether fewer than 10 are held.
-        Each reads under the lock. */
+        Message thread only: each reads without the lock. */
     PluginSlot* getSlot (int index) const;
     int getNumSlots() const;
     bool hasRoom() const;
 
-    /** Sum of the latencies of the slots that run (none when fxOff). */
+    /** Sum of the latencies of the slots that run (none when fxOff).
+        Message thread only, without the lock. */
     int getLatency() const;
 
     /** Runs every slot over the channels (1 or 2 by the mode) unless fxOff;
@@ -98,7 +100,7 @@ public:
 
     /** Session: sets fxOff on owner and appends one Insert child per slot:
         a live plug-in with its current state, an offline one as it was
-        stored. The lock is held only to count and to fetch a slot.
+        stored. Reads the slot list without the lock.
         Message thread (SessionWriter.cpp). */
     void writeTo (juce::ValueTree& owner);
 

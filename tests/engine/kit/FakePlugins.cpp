@@ -118,6 +118,9 @@ void FakePlugin::prepareToPlay (double rate, int block)
 
 void FakePlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    if (onProcess)
+        onProcess();
+
     const auto n = buffer.getNumSamples();
     const auto channels = buffer.getNumChannels();
     lastChannels.store (channels);

@@ -42,6 +42,7 @@ public:
     std::atomic<bool> emitting { true };
     std::atomic<double> blockShare { 0.0 };  // share of the block time a slow plug-in takes
     std::function<void()> onPrepare;         // runs inside prepareToPlay (message thread)
+    std::function<void()> onProcess;         // runs first in processBlock (audio thread); set before audio runs
 
     // What it saw.
     std::atomic<int> blocksProcessed { 0 };
