@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tarvik::platform::crashsafe
@@ -65,6 +66,18 @@ std::int64_t unixTimeNow() noexcept
 long processId() noexcept
 {
     return static_cast<long> (::getpid());
+}
+
+long threadId() noexcept
+{
+    return static_cast<long> (::syscall (SYS_gettid));
+}
+
+void sleepMilliseconds (int milliseconds) noexcept
+{
+    struct timespec left { milliseconds / 1000, static_cast<long> (milliseconds % 1000) * 1000000L };
+
+    while (::nanosleep (&left, &left) != 0 && errno == EINTR) {}
 }
 
 } // namespace tarvik::platform::crashsafe

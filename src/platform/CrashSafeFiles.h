@@ -25,4 +25,10 @@ std::int64_t unixTimeNow() noexcept;
 
 long processId() noexcept;
 
+/** The calling thread's id in the system (unique among running threads). */
+long threadId() noexcept;
+
+/** Sleeps the calling thread for about the given time. */
+void sleepMilliseconds (int milliseconds) noexcept;
+
 } // namespace tarvik::platform::crashsafe

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace tarvik::platform
@@ -23,7 +26,15 @@ struct sigaction previousActions[numFatalSignals];
 std::terminate_handler previousTerminate = nullptr;
 
 // Big enough for the record writer and the unwinder after a stack overflow.
-alignas (16) char alternateStack[128 * 1024];
+constexpr std::size_t alternateStackBytes = 128 * 1024;
+
+// The thread that installs the handlers (the message thread) uses this one;
+// every thread started later gets its own (see pthread_create below).
+alignas (16) char alternateStack[alternateStackBytes];
+
+// For one thread at a time whose own stack could not be mapped.
+alignas (16) char reservedStack[alternateStackBytes];
+std::atomic<bool> reservedStackTaken { false };
 
 const char* nameOfSignal (int sig) noexcept
 {
@@ -125,6 +136,110 @@ bool installFatalHandlers (const FatalHandlers& handlers)
     previousTerminate = std::set_terminate (onTerminate);
     return true;
 }
+
+namespace
+{
+/** The alternate signal stack of one thread started after the program began:
+    mapped when the thread starts, with a guard page below it, and unmapped
+    when the thread ends (also through pthread_exit or cancellation, which
+    unwind). Without one, a stack overflow on that thread would end the
+    process before any handler could run. */
+class ThreadSignalStack
+{
+public:
+    ThreadSignalStack() noexcept
+    {
+        const auto page = static_cast<std::size_t> (::sysconf (_SC_PAGESIZE));
+        mappedBytes = alternateStackBytes + page;
+        auto* mapped = ::mmap (nullptr, mappedBytes, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+
+        if (mapped == MAP_FAILED)
+        {
+            takeReservedStack();
+            return;
+        }
+
+        // A handler that overruns even this stack meets the guard page, not another thread's memory.
+        ::mprotect (mapped, page, PROT_NONE);
+
+        stack_t stack {};
+        stack.ss_sp = static_cast<char*> (mapped) + page;
+        stack.ss_size = alternateStackBytes;
+
+        if (::sigaltstack (&stack, nullptr) != 0)
+        {
+            ::munmap (mapped, mappedBytes);
+            return;
+        }
+
+        memory = mapped;
+    }
+
+    ~ThreadSignalStack()
+    {
+        if (memory == nullptr && ! usesReservedStack)
+            return;
+
+        stack_t off {};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack (&off, nullptr);
+
+        if (memory != nullptr)
+            ::munmap (memory, mappedBytes);
+        else
+            reservedStackTaken.store (false);
+    }
+
+    ThreadSignalStack (const ThreadSignalStack&) = delete;
+    ThreadSignalStack& operator= (const ThreadSignalStack&) = delete;
+
+private:
+    // Shared by no two threads at once: two faults on one stack would
+    // overwrite each other's frames.
+    void takeReservedStack() noexcept
+    {
+        if (reservedStackTaken.exchange (true))
+            return;
+
+        stack_t stack {};
+        stack.ss_sp = reservedStack;
+        stack.ss_size = sizeof (reservedStack);
+
+        if (::sigaltstack (&stack, nullptr) == 0)
+            usesReservedStack = true;
+        else
+            reservedStackTaken.store (false);
+    }
+
+    void* memory = nullptr;
+    std::size_t mappedBytes = 0;
+    bool usesReservedStack = false;
+};
+
+struct ThreadStart
+{
+    void* (*routine) (void*);
+    void* argument;
+};
+
+void* runWithSignalStack (void* startPointer)
+{
+    const auto start = *static_cast<ThreadStart*> (startPointer);
+    std::free (startPointer);
+
+    const ThreadSignalStack signalStack;
+    return start.routine (start.argument);
+}
+
+using CreateThread = int (*) (pthread_t*, const pthread_attr_t*, void* (*) (void*), void*);
+
+CreateThread systemCreateThread() noexcept
+{
+    static const auto next = reinterpret_cast<CreateThread> (::dlsym (RTLD_NEXT, "pthread_create"));
+    return next;
+}
+} // namespace
 
 int captureStackFrames (void** frames, int maxFrames) noexcept
 {
@@ -268,6 +383,33 @@ void findFrameModules (void* const* frames, int count, FrameModuleVisitor visit,
 }
 
 } // namespace tarvik::platform
+
+// Every thread of a program that links the crash handlers starts here, in
+// this program's own threads (JUCE's, std::thread, thread pools) and in those
+// of the libraries it loads: each gets an alternate signal stack of its own,
+// so a stack overflow on any thread is reported as on the message thread.
+extern "C" int pthread_create (pthread_t* thread, const pthread_attr_t* attributes,
+                               void* (*routine) (void*), void* argument)
+{
+    const auto create = tarvik::platform::systemCreateThread();
+
+    if (create == nullptr)
+        return EAGAIN;
+
+    auto* start = static_cast<tarvik::platform::ThreadStart*> (std::malloc (sizeof (tarvik::platform::ThreadStart)));
+
+    if (start == nullptr)
+        return create (thread, attributes, routine, argument);
+
+    start->routine = routine;
+    start->argument = argument;
+    const auto result = create (thread, attributes, tarvik::platform::runWithSignalStack, start);
+
+    if (result != 0)
+        std::free (start);
+
+    return result;
+}
 
 // The C++ runtime calls this for a pure virtual call. Defining it here puts
 // our report first; without installed handlers it behaves as the runtime's

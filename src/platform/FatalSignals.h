@@ -26,13 +26,23 @@ struct FatalHandlers
 };
 
 /** Installs the handlers for the life of the process: sigaction for SIGSEGV,
-    SIGBUS, SIGILL, SIGFPE and SIGABRT (on an alternate stack for the calling
-    thread, so a stack overflow there is caught too), a terminate handler and
-    the pure-virtual-call hook. After a callback returns, the process ends as
-    it would have without them: the signal's previous action is restored and
-    the signal raised again, the previous terminate handler runs, a pure
-    virtual call aborts. Only the first call in a process installs anything;
-    it returns false for every later call. Call from the message thread. */
+    SIGBUS, SIGILL, SIGFPE and SIGABRT (on an alternate stack, so a stack
+    overflow is caught too: the calling thread's is static, and every thread
+    the process starts gets its own when it starts, see below), a terminate
+    handler and the pure-virtual-call hook. After a callback returns, the
+    process ends as it would have without them: the signal's previous action
+    is restored and the signal raised again, the previous terminate handler
+    runs, a pure virtual call aborts. Callbacks on two threads may run at
+    once; the callbacks decide which one reports. Only the first call in a
+    process installs anything; it returns false for every later call. Call
+    from the message thread.
+
+    A program that links these handlers starts every thread (its own, the
+    framework's and those of libraries it loads) through a pthread_create of
+    this layer, which gives the thread an alternate signal stack of 128 KiB
+    behind a guard page for its whole life; when that memory cannot be
+    mapped, the thread takes the one reserved stack if no other thread holds
+    it. */
 bool installFatalHandlers (const FatalHandlers& handlers);
 
 /** Captures up to maxFrames return addresses of the calling thread, innermost

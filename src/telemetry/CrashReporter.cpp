@@ -28,6 +28,13 @@ void* frameAddresses[maxFrames];
 std::atomic<bool> installed { false };
 std::atomic<bool> enabled { false };
 std::atomic_flag written = ATOMIC_FLAG_INIT;
+std::atomic<long> writingThread { 0 };
+std::atomic<bool> recordDone { false };
+
+// How long a fault on a second thread lets the first one finish its record
+// before its own signal ends the process.
+constexpr int recordWaitMs = 5000;
+constexpr int recordWaitStepMs = 5;
 
 // A bounded writer into one of the buffers; whatever does not fit is cut off.
 struct Writer
@@ -368,22 +375,33 @@ void CrashReporter::describeFrame (const char* modulePath, std::uintptr_t offset
     w.text ("other");
 }
 
-void CrashReporter::onFatalSignal (const char* signalName) noexcept
+namespace
 {
-    if (! written.test_and_set())
-        writeRecord (signalName);
-}
+// The first handler writes the record. A handler on another thread waits for
+// it, so that its own signal does not end the process under a half-written
+// record; a fault inside the writer itself (same thread) does not wait.
+void recordOnce (const char* signalName) noexcept
+{
+    namespace cs = tarvik::platform::crashsafe;
 
-void CrashReporter::onUncaughtException() noexcept
-{
     if (! written.test_and_set())
-        writeRecord ("CPP_EXCEPTION");
-}
+    {
+        writingThread.store (cs::threadId());
+        CrashReporter::writeRecord (signalName);
+        recordDone.store (true);
+        return;
+    }
 
-void CrashReporter::onPureCall() noexcept
-{
-    if (! written.test_and_set())
-        writeRecord ("PURE_VIRTUAL_CALL");
+    if (writingThread.load() == cs::threadId())
+        return;
+
+    for (int waited = 0; waited < recordWaitMs && ! recordDone.load(); waited += recordWaitStepMs)
+        cs::sleepMilliseconds (recordWaitStepMs);
 }
+} // namespace
+
+void CrashReporter::onFatalSignal (const char* signalName) noexcept { recordOnce (signalName); }
+void CrashReporter::onUncaughtException() noexcept                  { recordOnce ("CPP_EXCEPTION"); }
+void CrashReporter::onPureCall() noexcept                           { recordOnce ("PURE_VIRTUAL_CALL"); }
 
 } // namespace orvel::telemetry

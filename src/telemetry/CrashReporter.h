@@ -46,7 +46,9 @@ struct CrashReporter
     static void describeFrame (const char* modulePath, std::uintptr_t offset, char* out, std::size_t capacity) noexcept;
 
     /** The three handlers the fatal-signal layer calls: the first one to run
-        in the process writes the record, later ones write nothing. */
+        in the process writes the record, later ones write nothing; one that
+        runs on another thread meanwhile returns only when that record is
+        written, or after at most 5 seconds. */
     static void onFatalSignal (const char* signalName) noexcept;
     static void onUncaughtException() noexcept;
     static void onPureCall() noexcept;

@@ -125,7 +125,10 @@ INSTANTIATE_TEST_SUITE_P (Failures, CrashChildFailure, ::testing::Values (
     FailureCase { "throw", "CPP_EXCEPTION", SIGABRT },
     FailureCase { "divide-by-zero", "SIGFPE", SIGFPE },
     FailureCase { "stack-overflow", "SIGSEGV", SIGSEGV },
-    FailureCase { "thread-null-write", "SIGSEGV", SIGSEGV }),
+    FailureCase { "thread-null-write", "SIGSEGV", SIGSEGV },
+    FailureCase { "thread-stack-overflow", "SIGSEGV", SIGSEGV },
+    FailureCase { "juce-thread-stack-overflow", "SIGSEGV", SIGSEGV },
+    FailureCase { "two-threads-fault", "SIGSEGV", SIGSEGV }),
     [] (const auto& info)
     {
         return juce::String (info.param.mode).replaceCharacter ('-', '_').toStdString();

@@ -6,6 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,26 @@ __attribute__ ((noinline)) int recurseForever (int depth)
     return (keepGoing ? recurseForever (depth + 1) : 0) + pad[0];
 }
 
+// A framework thread that overflows its stack.
+class OverflowingThread : public juce::Thread
+{
+public:
+    OverflowingThread() : juce::Thread ("Overflowing") {}
+    void run() override { recurseForever (0); }
+};
+
+// Two threads that fault at the same moment: each waits until both are ready.
+std::atomic<int> readyThreads { 0 };
+
+void faultTogether()
+{
+    ++readyThreads;
+
+    while (readyThreads.load() < 2) {}
+
+    writeThroughNull();
+}
+
 __attribute__ ((noinline)) void throwUncaught()
 {
     throw std::runtime_error ("nobody catches this");
@@ -85,6 +106,20 @@ int fail (const char* how, const char* extra)
         return recurseForever (0);
     else if (std::strcmp (how, "thread-null-write") == 0)
         std::thread (writeThroughNull).join();
+    else if (std::strcmp (how, "thread-stack-overflow") == 0)
+        std::thread (recurseForever, 0).join();
+    else if (std::strcmp (how, "juce-thread-stack-overflow") == 0)
+    {
+        OverflowingThread thread;
+        thread.startThread();
+        thread.waitForThreadToExit (-1);
+    }
+    else if (std::strcmp (how, "two-threads-fault") == 0)
+    {
+        std::thread first (faultTogether), second (faultTogether);
+        first.join();
+        second.join();
+    }
     else if (std::strcmp (how, "plugin") == 0)
     {
         // Crash inside a library that sits in a plug-in bundle.
