@@ -78,7 +78,7 @@ bool writeConsent (bool usage, bool crash, bool keepAskedAt, bool ensureDeviceId
 
     const auto folder = supportFolder();
 
-    if (! folder.isDirectory() && ! folder.createDirectory())
+    if (! createPrivateFolder (folder))
         return false;
 
     // JUCE's multi-line form already ends its lines with CR LF.

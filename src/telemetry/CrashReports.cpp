@@ -37,7 +37,7 @@ void approveCrashReports (const juce::String& product)
 
     const auto approved = approvedFolder();
 
-    if (! approved.isDirectory() && ! approved.createDirectory())
+    if (! createPrivateFolder (approved))
         return;
 
     for (const auto& file : waiting)

@@ -86,6 +86,9 @@ void Session::start (const juce::String& newProduct, const juce::String& newVers
         bufferSize = 0;
     }
 
+    // Earlier versions left these readable by everyone; privacy.json holds the device id.
+    makeSupportFilesPrivate();
+
     const auto consent = refreshConsentFlags();
     const auto info = SystemInfo::current();
     const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName();
@@ -214,7 +217,7 @@ void Session::timerCallback()
 
     const auto folder = usageFolder();
 
-    if (folder.isDirectory() || folder.createDirectory())
+    if (createPrivateFolder (folder))
         replaceFileWithText (sessionRecordFile (productNow), juce::JSON::toString (buildSessionRecord(), true));
 }
 

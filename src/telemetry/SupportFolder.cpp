@@ -1,6 +1,7 @@
 #include "telemetry/SupportFolder.h"
 
 #include "platform/AppDataFolder.h"
+#include "platform/PrivateFiles.h"
 
 #include <ctime>
 
@@ -49,6 +50,37 @@ juce::int64 unixTimeNow()
     return static_cast<juce::int64> (std::time (nullptr));
 }
 
+bool createPrivateFolder (const juce::File& folder)
+{
+    const auto support = supportFolder();
+
+    if (folder != support && ! folder.isAChildOf (support))
+        return folder.isDirectory() || folder.createDirectory().wasOk();
+
+    if (folder != support && ! createPrivateFolder (folder.getParentDirectory()))
+        return false;
+
+    if (folder == support && ! support.getParentDirectory().isDirectory()
+         && ! support.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    return tarvik::platform::createPrivateFolderLevel (folder);
+}
+
+void makeSupportFilesPrivate()
+{
+    for (const auto& folder : { supportFolder(), usageFolder(), crashFolder(), approvedFolder() })
+    {
+        if (folder.isSymbolicLink() || ! folder.isDirectory())
+            continue;
+
+        tarvik::platform::makePrivate (folder);
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+            tarvik::platform::makePrivate (file);
+    }
+}
+
 bool replaceFileWithText (const juce::File& target, const juce::String& text)
 {
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
@@ -56,7 +88,8 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
     {
         juce::FileOutputStream out (temp.getFile());
 
-        if (! out.openedOk())
+        // Private before the first byte: the move keeps this mode.
+        if (! out.openedOk() || ! tarvik::platform::makePrivate (temp.getFile()))
             return false;
 
         const auto utf8 = text.toRawUTF8();

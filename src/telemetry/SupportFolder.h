@@ -45,9 +45,22 @@ juce::String isoTimeUtc (juce::int64 secondsSince1970);
 /** The wall clock in whole seconds since 1970. */
 juce::int64 unixTimeNow();
 
+/** Creates the folder when missing, with every missing level from the
+    support folder down, each private to the user (mode 0700), and makes the
+    levels that exist private too. Levels above the support folder are
+    created as usual. Returns true when the folder exists afterwards. */
+bool createPrivateFolder (const juce::File& folder);
+
+/** Makes the support folder, the usage, crash and approved folders and every
+    file directly in them private to the user (files 0600, folders 0700),
+    wherever an earlier version or another product left them wider. Links
+    are left alone. Called when a usage session starts. */
+void makeSupportFilesPrivate();
+
 /** Writes text (as UTF-8, line ends untouched) to a temporary file beside
-    the target and moves it over the target. Returns false, leaving the old
-    file in place, when the write or the move failed. */
+    the target, readable by the user only (0600), and moves it over the
+    target. Returns false, leaving the old file in place, when the write or
+    the move failed. */
 bool replaceFileWithText (const juce::File& target, const juce::String& text);
 
 /** Deletes the files in a folder whose names match a wildcard pattern;

@@ -3,6 +3,8 @@
 #include "telemetry/Consent.h"
 #include "telemetry/SupportFolder.h"
 
+#include "platform/PrivateFiles.h"
+
 namespace orvel::telemetry
 {
 
@@ -39,7 +41,7 @@ void appendToQueue (const juce::String& product, const juce::var& record)
 
     const auto folder = usageFolder();
 
-    if (! folder.isDirectory() && ! folder.createDirectory())
+    if (! createPrivateFolder (folder))
         return;
 
     const auto file = queueFile (product);
@@ -63,7 +65,7 @@ void appendToQueue (const juce::String& product, const juce::var& record)
 
     juce::FileOutputStream out (file);
 
-    if (out.openedOk())
+    if (out.openedOk() && tarvik::platform::makePrivate (file))
         out.write (line.toRawUTF8(), line.getNumBytesAsUTF8());
 }
 

@@ -259,11 +259,7 @@ int sendPendingReports (const juce::String& product, UploadCanceller* canceller)
     if (! buildTelemetryBatch (product, consent, batch))
         return -1;
 
-    const auto folder = usageFolder();
-
-    if (! folder.isDirectory())
-        folder.createDirectory();
-
+    createPrivateFolder (usageFolder());
     replaceFileWithText (sentStampFile (product), juce::String (unixTimeNow()));
 
     const auto status = postTelemetryBatch (address + batchRoute, batch.body, canceller);
