@@ -198,8 +198,14 @@ void QuickSetupWizard::showStep (int newStep)
                                 (juce::Component*) &inEarsBox, (juce::Component*) &livestreamToggle })
         c->setVisible (step == 2);
 
-    // The device may have changed since the box was filled.
+    // The device may have changed since the box was filled. The box shows a
+    // renamed item's new text only when it is selected again (and until then
+    // reports no selection).
+    const auto countId = channelCountBox.getSelectedId();
     channelCountBox.changeItemText (1, matchItemText (activeInputs()));
+
+    if (countId == 1)
+        channelCountBox.setSelectedId (1, juce::dontSendNotification);
 
     if (step == 2)
     {

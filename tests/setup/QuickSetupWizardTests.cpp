@@ -143,6 +143,7 @@ TEST_F (WizardTest, theMatchItemShowsTheInputsAgainAtTheNextStepChangeAfterTheDe
 
     goToStep (1);
     EXPECT_EQ (w.getChannelCountBox().getItemText (0), "Match my interface (2)");
+    EXPECT_EQ (w.getChannelCountBox().getText(), "Match my interface (2)"); // what the box shows
     EXPECT_TRUE (w.getPlanSummary().contains ("interface: 2 inputs"));
 }
 
