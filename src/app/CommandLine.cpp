@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "plugins/SandboxMessages.h"
+
 namespace tarvik
 {
 namespace
@@ -32,7 +34,7 @@ juce::StringArray tokeniseCommandLine (const juce::String& commandLine)
 CommandLineOptions parseCommandLine (const juce::String& commandLine)
 {
     CommandLineOptions options;
-    options.sandboxChild = commandLine.contains ("tarvik-sandbox");
+    options.sandboxChild = sandbox::isSandboxCommandLine (commandLine);
 
     auto tokens = tokeniseCommandLine (commandLine);
 

@@ -15,7 +15,7 @@ struct CommandLineOptions
     static constexpr int defaultShotSeconds = 4;
     static constexpr int maxShotSeconds = 120;
 
-    bool sandboxChild = false;              // "tarvik-sandbox" anywhere
+    bool sandboxChild = false;              // the host's "--tarvik-sandbox:<pipe>"
     bool demo = false;                      // "--demo" [inputs]
     int demoInputs = defaultDemoInputs;
     int demoOutputs = defaultDemoOutputs;   // "--outs" m

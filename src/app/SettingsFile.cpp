@@ -64,6 +64,11 @@ bool migrateLegacySettings (const juce::PropertiesFile::Options& options, juce::
     {
         const auto target = newFolder.getChildFile (session.getFileNameWithoutExtension() + ".orvelrack");
 
+        // A file of that name already here (an autosave of this program, a
+        // session saved since) is newer than the older product's copy.
+        if (target.exists())
+            continue;
+
         if (! session.copyFileTo (target))
         {
             error = "Couldn't copy the older session " + session.getFileName() + ".";

@@ -16,7 +16,8 @@ juce::PropertiesFile::Options makeLegacySettingsOptions (const juce::PropertiesF
 
 /** Brings the older product's settings and sessions over once: when the new
     settings file is missing and the old one exists, copies it, and copies each
-    "*.tarvik" session beside it as "<name>.orvelrack". Does nothing otherwise.
+    "*.tarvik" session beside it as "<name>.orvelrack" unless a file of that
+    name is there already (one is never replaced). Does nothing otherwise.
     Returns false, with a sentence in error, when a copy failed. */
 bool migrateLegacySettings (const juce::PropertiesFile::Options& options, juce::String& error);
 

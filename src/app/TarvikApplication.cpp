@@ -1,14 +1,21 @@
+// Start-up and shutdown of the process, in the order the rest of the program
+// relies on: the look and feel before any component, the settings before the
+// engine, the engine before the window, and on the way out the window before
+// the engine and the running marker last of all.
 #include "app/TarvikApplication.h"
 
 #include "app/SettingsFile.h"
-#include "engine/SessionFile.h"
+#include "platform/SettingsValues.h"
 #include "plugins/KnownPluginListStore.h"
+#include "plugins/SandboxMessages.h"
 #include "telemetry/Sender.h"
 #include "telemetry/Session.h"
 #include "ui/Skins.h"
+#include "ui/Theme.h"
 #include "ui/Typefaces.h"
 #include "ui/UiKit.h"
 
+#include <cstdio>
 #include <iostream>
 
 namespace tarvik
@@ -17,11 +24,12 @@ namespace tarvik
 bool TarvikApplication::moreThanOneInstanceAllowed()
 {
     // JUCE's single-instance lock would swallow a sandbox child silently.
-    return getCommandLineParameters().contains ("tarvik-sandbox");
+    return sandbox::isSandboxCommandLine (getCommandLineParameters());
 }
 
 void TarvikApplication::initialise (const juce::String& commandLine)
 {
+    initialised = true;
     const auto options = parseCommandLine (commandLine);
 
     for (const auto& warning : options.warnings)
@@ -39,98 +47,41 @@ void TarvikApplication::initialise (const juce::String& commandLine)
     restoreSkin();
     orvel::telemetry::Session::getInstance().start (productId, applicationVersion);
     markRunning();
-    startEngine (options);
-    openMainWindow();
-    scheduleScreenshot (options);
-    startUsageSender();
-}
-
-void TarvikApplication::markRunning()
-{
-    runningMarker = std::make_unique<RunningMarker> (appDataFolder.getChildFile (RunningMarker::fileName));
-    safeMode = runningMarker->markRunning();
-}
-
-void TarvikApplication::startEngine (const CommandLineOptions& options)
-{
-    engine = std::make_unique<AudioEngine>();
-
-    if (auto* userSettings = settings.getUserSettings())
-    {
-        engine->sandboxThirdParty = userSettings->getBoolValue ("sandboxThirdParty", true);
-        engine->latencyCompensation = userSettings->getBoolValue ("latencyCompensation", true);
-        KnownPluginListStore::restore (engine->knownPlugins, *userSettings);
-    }
-
-    engine->knownPlugins.addChangeListener (this);
+    startEngine();
     restoreAutosave();
+    openAudio (options);
 
-    if (options.demo)
-        engine->prepare (48000.0, 256, options.demoInputs, options.demoOutputs);
-    else
-        openAudioDevice();
-}
-
-void TarvikApplication::restoreAutosave()
-{
-    const auto autosave = appDataFolder.getChildFile (juce::String (session::autosaveName) + session::fileExtension);
-
-    if (! autosave.existsAsFile())
-        return;
-
-    // An unreadable file gives an invalid tree, which the engine answers with
-    // one problem, leaving the new session as it is.
-    autosaveProblems = engine->loadSessionTree (readSessionFile (autosave), safeMode);
-
-    if (! autosaveProblems.isEmpty())
+    if (! facts.autosaveProblems.isEmpty())
         orvel::telemetry::Session::reportError ("plugin_load_failed");
+
+    openMainWindow();
+    installHelpCards();
+    schedulePaintBenchmark();
+    scheduleScreenshot (options);
+    startConsentPrompter();
+    schedulePrivacyScreen (options);
+    startUsageSender();
+    finishStartup (options);
 }
 
-void TarvikApplication::openAudioDevice()
-{
-    std::unique_ptr<juce::XmlElement> saved;
-
-    if (auto* userSettings = settings.getUserSettings())
-        saved = userSettings->getXmlValue ("audioDevice");
-
-    const auto error = engine->deviceManager.initialise (engine::numChannels, engine::numChannels, saved.get(), true);
-
-    // Without a device the engine stays usable for editing.
-    if (engine->deviceManager.getCurrentAudioDevice() == nullptr)
-    {
-        std::cerr << "No audio device could be opened" << (error.isNotEmpty() ? ": " + error : juce::String (".")) << std::endl;
-        return;
-    }
-
-    engine->enableAllDeviceChannels();
-    engine->deviceManager.addAudioCallback (engine.get());
-    engine->running = true;
-}
-
-void TarvikApplication::startUsageSender()
-{
-    auto& sender = orvel::telemetry::Sender::getInstance();
-    sender.setProduct (productId);
-
-    // Until the main component can tell whether the show is live, the only
-    // hold is a missing main window.
-    sender.setHoldCheck ([this] { return mainWindow == nullptr || mainWindow->getMainComponent() == nullptr; });
-    sender.startTimer (orvel::telemetry::Sender::firstCheckMs);
-}
-
+//==============================================================================
 void TarvikApplication::installFontsAndLook()
 {
     orvelui::initUiKit();
-    lookAndFeel = std::make_unique<orvelui::LookAndFeel>();
+    lookAndFeel = std::make_unique<TarvikLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+}
+
+int TarvikApplication::skinFromSetting (int stored)
+{
+    return juce::jlimit (0, orvelui::numSkins - 1, stored);
 }
 
 void TarvikApplication::restoreSkin()
 {
-    // A negative stored index leaves the Dark skin.
     if (auto* userSettings = settings.getUserSettings())
-        if (const auto skin = userSettings->getIntValue ("skin", 0); skin > 0)
-            orvelui::applySkin (juce::jmin (skin, orvelui::numSkins - 1), *lookAndFeel);
+        if (const auto skin = skinFromSetting (userSettings->getIntValue ("skin", 0)); skin > 0)
+            orvelui::applySkin (skin, *lookAndFeel);
 }
 
 void TarvikApplication::releaseFontsAndLook()
@@ -164,6 +115,64 @@ void TarvikApplication::openSettings()
         std::cerr << "Couldn't create the folder " << appDataFolder.getFullPathName() << "." << std::endl;
 }
 
+void TarvikApplication::markRunning()
+{
+    runningMarker = std::make_unique<RunningMarker> (appDataFolder.getChildFile (RunningMarker::fileName));
+    facts.safeMode = runningMarker->markRunning();
+}
+
+void TarvikApplication::startEngine()
+{
+    engine = std::make_unique<AudioEngine>();
+
+    if (auto* userSettings = settings.getUserSettings())
+    {
+        KnownPluginListStore::restore (engine->knownPlugins, *userSettings);
+        engine->sandboxThirdParty = platform::readSettingBool (*userSettings, "sandboxThirdParty", true);
+        engine->latencyCompensation = platform::readSettingBool (*userSettings, "latencyCompensation", true);
+    }
+
+    engine->knownPlugins.addChangeListener (this);
+}
+
+void TarvikApplication::openAudio (const CommandLineOptions& options)
+{
+    if (options.demo)
+        engine->prepare (48000.0, 256, options.demoInputs, options.demoOutputs);
+    else
+        openAudioDevice();
+}
+
+void TarvikApplication::openAudioDevice()
+{
+    std::unique_ptr<juce::XmlElement> saved;
+
+    if (auto* userSettings = settings.getUserSettings())
+        saved = userSettings->getXmlValue ("audioDevice");
+
+    auto error = engine->deviceManager.initialise (engine::numChannels, engine::numChannels, saved.get(), true);
+
+    // With no interface at all the framework says nothing, yet nothing plays.
+    if (error.isEmpty() && engine->deviceManager.getCurrentAudioDevice() == nullptr)
+        error = startupText::noDeviceError;
+
+    if (error.isNotEmpty())
+    {
+        facts.deviceFailed = true;
+        facts.deviceError = error;
+        orvel::telemetry::Session::reportError ("audio_device_failed");
+        std::cerr << "No audio device could be opened: " << error << std::endl;
+    }
+
+    // Without a device the engine stays usable for editing.
+    if (engine->deviceManager.getCurrentAudioDevice() == nullptr)
+        return;
+
+    engine->enableAllDeviceChannels();
+    engine->deviceManager.addAudioCallback (engine.get());
+    engine->running = true;
+}
+
 void TarvikApplication::openMainWindow()
 {
     AppContext context;
@@ -172,9 +181,91 @@ void TarvikApplication::openMainWindow()
     context.marker = runningMarker.get();
     context.appDataFolder = appDataFolder;
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), juce::Colour (0xff15171a), context);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), Theme::window, context);
 }
 
+MainComponent* TarvikApplication::getMainComponent() const
+{
+    return mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
+}
+
+void TarvikApplication::installHelpCards()
+{
+    // The hover help cards are made here once the kit offers them.
+}
+
+void TarvikApplication::startConsentPrompter()
+{
+    // The consent prompter is made here, over the main component, once the
+    // privacy kit offers it; it may ask only while volunteer mode is off.
+}
+
+void TarvikApplication::schedulePrivacyScreen (const CommandLineOptions& options)
+{
+    if (options.privacyCard.isEmpty())
+        return;
+
+    // The card shows over the main component once the privacy kit offers it.
+    juce::Timer::callAfterDelay (privacyScreenDelayMs, [] {});
+}
+
+bool TarvikApplication::shouldHoldUploads() const
+{
+    auto* content = getMainComponent();
+    return content == nullptr || content->isShowLive();
+}
+
+void TarvikApplication::startUsageSender()
+{
+    auto& sender = orvel::telemetry::Sender::getInstance();
+    sender.setProduct (productId);
+    sender.setHoldCheck ([this] { return shouldHoldUploads(); });
+    sender.startTimer (orvel::telemetry::Sender::firstCheckMs);
+}
+
+void TarvikApplication::finishStartup (const CommandLineOptions& options)
+{
+    auto* content = getMainComponent();
+    auto* userSettings = settings.getUserSettings();
+
+    if (content == nullptr || userSettings == nullptr)
+        return;
+
+    facts.setupDone = platform::readSettingBool (*userSettings, "setupDone", false);
+    facts.welcomeAtStart = platform::readSettingBool (*userSettings, "welcome.atStart", true);
+    facts.noWelcome = options.noWelcome;
+    facts.setup = options.setup;
+
+    const auto plan = planStartup (facts);
+
+    if (plan.resetRouting)
+        content->resetRoutingForDevice();
+
+    if (plan.storeSetupDone)
+        platform::writeSettingBool (*userSettings, "setupDone", true);
+
+    if (plan.showQuickSetup)
+    {
+        juce::Component::SafePointer<MainComponent> safeContent (content);
+        juce::MessageManager::callAsync ([safeContent] {
+            if (safeContent != nullptr)
+                safeContent->showQuickSetup();
+        });
+    }
+
+    for (int i = 0; i < (int) plan.boxes.size(); ++i)
+    {
+        if (i == plan.boxesBeforeHome && plan.showHomeScreen)
+            content->showHomeScreen();
+
+        content->getDialogs().showMessage (plan.boxes[(size_t) i].title, plan.boxes[(size_t) i].text);
+    }
+
+    if (plan.showHomeScreen && plan.boxesBeforeHome >= (int) plan.boxes.size())
+        content->showHomeScreen();
+}
+
+//==============================================================================
 void TarvikApplication::scheduleScreenshot (const CommandLineOptions& options)
 {
     if (! options.shot)
@@ -206,19 +297,77 @@ bool TarvikApplication::writeScreenshot (juce::Component& component, const juce:
 
 void TarvikApplication::takeScreenshot (const juce::File& file)
 {
-    auto* content = mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
+    auto* content = getMainComponent();
 
     if (content == nullptr || ! writeScreenshot (*content, file))
     {
-        std::cerr << "Couldn't write the screenshot to " << file.getFullPathName() << "." << std::endl;
-        setApplicationReturnValue (1);
+        endWithError ("Couldn't write the screenshot to " + file.getFullPathName() + ".");
+        return;
     }
 
     quit();
 }
 
+void TarvikApplication::schedulePaintBenchmark()
+{
+    if (juce::SystemStats::getEnvironmentVariable ("TARVIK_PAINT_BENCH", {}).isNotEmpty())
+        juce::Timer::callAfterDelay (paintBenchDelayMs, [this] { runPaintBenchmark(); });
+}
+
+double TarvikApplication::measurePaint (juce::Component& component, int runs)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    for (int i = 0; i < runs; ++i)
+    {
+        juce::Graphics g (image);
+        component.paintEntireComponent (g, true);
+    }
+
+    return (juce::Time::getMillisecondCounterHiRes() - start) / juce::jmax (1, runs);
+}
+
+void TarvikApplication::runPaintBenchmark()
+{
+    auto* content = getMainComponent();
+
+    if (content == nullptr)
+    {
+        endWithError ("The paint benchmark found no window to paint.");
+        return;
+    }
+
+    std::printf ("PAINT_BENCH %.2f ms per full redraw\n", measurePaint (*content, paintBenchRuns));
+    std::fflush (stdout);
+    quit();
+}
+
+void TarvikApplication::endWithError (const juce::String& message)
+{
+    std::cerr << message << std::endl;
+    setApplicationReturnValue (1);
+    quit();
+}
+
+//==============================================================================
 void TarvikApplication::shutdown()
 {
+    if (! initialised)
+    {
+        // The framework handed this start to a copy that is already running.
+        // A screenshot or a benchmark asked of this one never happens: say so.
+        const auto options = parseCommandLine (getCommandLineParameters());
+
+        if (options.shot || juce::SystemStats::getEnvironmentVariable ("TARVIK_PAINT_BENCH", {}).isNotEmpty())
+        {
+            std::cerr << "Another copy of Orvel Rack is running; this one ends without a screenshot or benchmark." << std::endl;
+            setApplicationReturnValue (1);
+        }
+
+        return;
+    }
+
     if (sandboxChild)
     {
         sandboxWorker.reset();
@@ -226,25 +375,31 @@ void TarvikApplication::shutdown()
         return;
     }
 
-    if (mainWindow != nullptr)
-        if (auto* content = mainWindow->getMainComponent())
-            content->autosaveSession();
+    if (auto* content = getMainComponent())
+        if (! content->autosaveSession())
+            std::cerr << "Couldn't write the autosave to " << content->getAutosaveFile().getFullPathName() << "." << std::endl;
 
     orvel::telemetry::Sender::getInstance().stop();
+
+    if (engine != nullptr)
+        orvel::telemetry::Session::getInstance().setAudioInfo (engine->sampleRate.load(), engine->maxBlock.load());
+
     orvel::telemetry::Session::getInstance().finish();
 
     if (engine != nullptr)
-        if (auto* userSettings = settings.getUserSettings())
-            if (engine->running)
-                if (auto state = engine->deviceManager.createStateXml())
-                    userSettings->setValue ("audioDevice", state.get());
+    {
+        if (auto* userSettings = settings.getUserSettings(); userSettings != nullptr && engine->running)
+            if (auto state = engine->deviceManager.createStateXml())
+                userSettings->setValue ("audioDevice", state.get());
+
+        engine->knownPlugins.removeChangeListener (this);
+    }
 
     mainWindow.reset();
 
     // The engine goes after the window and its views, which point at it.
     if (engine != nullptr)
     {
-        engine->knownPlugins.removeChangeListener (this);
         engine->shutdownAudio();
         engine.reset();
     }

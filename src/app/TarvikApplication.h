@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/StartupPlan.h"
 #include "engine/AudioEngine.h"
 #include "engine/RunningMarker.h"
 #include "mainwindow/MainWindow.h"
 #include "plugins/SandboxWorker.h"
-#include "ui/LookAndFeel.h"
+#include "views/TarvikLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,6 +25,14 @@ public:
 
     /** Names this application in every usage, crash and consent file. */
     static constexpr const char* productId = "orvel-rack";
+
+    static constexpr int paintBenchDelayMs = 8000;
+    static constexpr int paintBenchRuns = 40;
+    static constexpr int privacyScreenDelayMs = 1500;
+    static constexpr int senderStopWaitMs = 6000;
+
+    /** The name an autosave that is no session is moved to. */
+    static constexpr const char* unreadableAutosaveName = "Autosave (unreadable)";
 
     TarvikApplication() = default;
 
@@ -47,6 +56,18 @@ public:
         replacing it. Returns false when the file could not be written. */
     static bool writeScreenshot (juce::Component& component, const juce::File& file);
 
+    /** Paints the component into an image of its size runs times; the mean
+        milliseconds of one paint. */
+    static double measurePaint (juce::Component& component, int runs);
+
+    /** The skin a stored "skin" value gives: below 0 gives 0, above 4 gives 4. */
+    static int skinFromSetting (int stored);
+
+    /** Moves an autosave that is no session aside, to a name that replaces
+        nothing; returns the file's new name, or empty when it could not be
+        moved. */
+    static juce::String moveAutosaveAside (const juce::File& autosave);
+
 private:
     void installFontsAndLook();
     void restoreSkin();
@@ -54,24 +75,35 @@ private:
     void startSandboxChild (const juce::String& commandLine);
     void openSettings();
     void markRunning();
-    void startEngine (const CommandLineOptions& options);
+    void startEngine();
     void restoreAutosave();
+    void openAudio (const CommandLineOptions& options);
     void openAudioDevice();
     void openMainWindow();
+    void installHelpCards();
+    void startConsentPrompter();
+    void schedulePrivacyScreen (const CommandLineOptions& options);
     void startUsageSender();
+    void finishStartup (const CommandLineOptions& options);
     void scheduleScreenshot (const CommandLineOptions& options);
     void takeScreenshot (const juce::File& file);
+    void schedulePaintBenchmark();
+    void runPaintBenchmark();
+    void endWithError (const juce::String& message);
+    MainComponent* getMainComponent() const;
+    bool shouldHoldUploads() const;
 
-    std::unique_ptr<orvelui::LookAndFeel> lookAndFeel;
+    std::unique_ptr<TarvikLookAndFeel> lookAndFeel;
     juce::ApplicationProperties settings;
     juce::File appDataFolder;
     std::unique_ptr<RunningMarker> runningMarker; // main mode only; outlives the window
-    bool safeMode = false;                        // the marker was left by an unclean end
-    juce::StringArray autosaveProblems;           // what the restored autosave could not load
-    std::unique_ptr<AudioEngine> engine; // outlives the window, which points at it
+    std::unique_ptr<AudioEngine> engine;          // outlives the window, which points at it
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<sandbox::SandboxWorker> sandboxWorker;
+
+    bool initialised = false;   // initialise ran (a hand-off to a running copy skips it)
     bool sandboxChild = false;
+    StartupFacts facts;         // what start-up found, for its last steps
 };
 
 } // namespace tarvik

@@ -1,33 +1,430 @@
+// Construction, wiring and tear-down of the main component. The order of the
+// steps matters: views are made before their callbacks are installed, the
+// engine's callbacks go in only once everything they reach exists, and the
+// tear-down clears every callback that points back here before any member
+// goes.
 #include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+#include "platform/SettingsValues.h"
+#include "routing/DeviceRouting.h"
+#include "ui/Skins.h"
+#include "ui/Theme.h"
 
 namespace tarvik
 {
 
 MainComponent::MainComponent (AppContext contextToUse)
-    : context (std::move (contextToUse))
+    : context (std::move (contextToUse)),
+      engine (*context.engine),
+      dialogs (std::make_unique<AlertPresenter> (this)),
+      masterPanel (engine, *this),
+      sceneBar (*engine.sceneManager),
+      deviceRouting ("DeviceRouting"),
+      elapsedStartMs (juce::Time::getMillisecondCounter()),
+      userKeysBar (engine)
 {
+    jassert (context.engine != nullptr && context.settings != nullptr);
     setOpaque (true);
+
+    buildTopAndScenes();
+    setWantsKeyboardFocus (true);
+    readMidiTriggers();
+    wireTopBar();
+    buildHeaderRow();
+    buildStripArea();
+    wireMasterPanel();
+
+    openAudioSettingsButton.getProperties().set ("primary", true);
+    openAudioSettingsButton.onClick = [this] { showAudioSettings(); };
+    addChildComponent (openAudioSettingsButton);
+
+    readSessionSettings();
+
+    banner.onVisibilityChanged = [this] { resized(); };
+    addChildComponent (banner);
+
+    readDeviceSettings();
+    wireVolunteerView();
+    wireHomeScreen();
+    wireUserKeys();
+    buildAddTile();
+    buildRoutingControls();
+    startRemoteFromSettings();
+
+    engine.addChangeListener (this);
+    engine.deviceManager.addChangeListener (this);
+
+    rebuildStrips();
     setSize (defaultWidth, defaultHeight);
+
+    if (platform::readSettingBool (settings(), "volunteer.locked", false))
+        setVolunteerLocked (true);
+
+    startTimer (timerIntervalMs);
+    scheduleStartupCalls();
 }
 
-MainComponent::~MainComponent() = default;
-
-bool MainComponent::requestHomeScreen()
+MainComponent::~MainComponent()
 {
-    return false;
+    remoteServer.stop();
+    stopTimer();
+
+    // A take running now is stopped and its files closed; the finishing of a
+    // take is left to the repair at the next start rather than holding the
+    // window open.
+    if (engine.recorder.isRecording())
+        stopRecording();
+
+    engine.recorder.cancelJobs();
+    engine.recorder.waitForJobs();
+
+    {
+        const juce::ScopedLock sl (settings().getLock());
+        settings().saveIfNeeded();
+    }
+
+    engine.deviceManager.removeMidiInputDeviceCallback ({}, this);
+
+    if (engine.sceneManager != nullptr)
+        engine.sceneManager->onChange = nullptr;
+
+    engine.userKeys.onAction = nullptr;
+    engine.userKeys.isActionOn = nullptr;
+    engine.userKeys.onChange = nullptr;
+
+    if (keyListenerHost != nullptr)
+        keyListenerHost->removeKeyListener (this);
+
+    engine.removeChangeListener (this);
+    engine.deviceManager.removeChangeListener (this);
+
+    rememberDeviceRouting();
+    pluginWindows.clear();
 }
 
-void MainComponent::autosaveSession()
+void MainComponent::setDialogPresenter (std::unique_ptr<DialogPresenter> presenter)
 {
+    dialogs = presenter != nullptr ? std::move (presenter) : std::make_unique<AlertPresenter> (this);
 }
 
-void MainComponent::paint (juce::Graphics& g)
+void MainComponent::setClock (std::function<double()> newClock)
 {
-    g.fillAll (juce::Colour (0xff15171a));
+    clock = std::move (newClock);
 }
 
-void MainComponent::resized()
+double MainComponent::now() const
 {
+    return clock != nullptr ? clock() : juce::Time::getMillisecondCounterHiRes();
+}
+
+bool MainComponent::isShowLive() const
+{
+    if (now() - lastLoudTimeMs < liveHoldMs)
+        return true;
+
+    return engine.sceneManager != nullptr && engine.sceneManager->isFading();
+}
+
+//==============================================================================
+void MainComponent::buildTopAndScenes()
+{
+    addAndMakeVisible (topBar);
+    addAndMakeVisible (sceneBar);
+    sceneBar.onOpenList = [this] { showSceneList(); };
+    engine.sceneManager->onChange = [this] { refreshSceneControls(); };
+}
+
+void MainComponent::readMidiTriggers()
+{
+    midiGo = settings().getValue ("midiGo");
+    midiBack = settings().getValue ("midiBack");
+    enableAllMidiInputs();
+}
+
+void MainComponent::wireTopBar()
+{
+    topBar.onMenu = [this] { showMainMenu(); };
+    topBar.onSafeModeClick = [this] { showSafeModeNotice(); };
+    topBar.onElapsedClick = [this] { elapsedStartMs = juce::Time::getMillisecondCounter(); };
+    topBar.onLearn = [this] { showLearn (learnPanel == nullptr); };
+    topBar.onRecord = [this] {
+        if (engine.recorder.isRecording())
+            showRecordingMenu();
+        else
+            showRecordMenu();
+    };
+
+    topBar.setLearnDot (settings().getValue ("learn.seen") != versionText);
+
+    // The help cards take "helpCards" once they exist (the application makes them).
+}
+
+void MainComponent::buildHeaderRow()
+{
+    addAndMakeVisible (headerRow);
+
+    addBusButton.setTooltip ("Add a wedge, in-ear or livestream mix");
+    addBusButton.onClick = [this] { showAddBusMenu(); };
+    headerRow.addAndMakeVisible (addBusButton);
+
+    channelCountButton.setTooltip ("How many channel strips: match your interface, or 8 to 128 "
+                                   "(for example 64 or 128 on a large Dante network)");
+    channelCountButton.onClick = [this] { showChannelCountMenu(); };
+    headerRow.addAndMakeVisible (channelCountButton);
+
+    swatches.onColourChosen = [this] (int paletteIndex) { colourSelectedChannels (paletteIndex); };
+    swatches.currentColour = [this] { return selectionAnchorColour(); };
+    headerRow.addAndMakeVisible (swatches);
+}
+
+void MainComponent::buildStripArea()
+{
+    stripViewport.setViewedComponent (&stripContainer, false);
+    stripViewport.setScrollBarsShown (false, true, false, false);
+    stripViewport.setScrollBarThickness (10);
+    stripViewport.setSingleStepSizes (stripScrollStep, stripScrollStep);
+    addAndMakeVisible (stripViewport);
+}
+
+void MainComponent::wireMasterPanel()
+{
+    masterPanel.onAudioSettings = [this] { showAudioSettings(); };
+    masterPanel.onPluginManager = [this] { showPluginManager(); };
+    masterPanel.onRouting = [this] { showRoutingWindow(); };
+    addAndMakeVisible (masterPanel);
+}
+
+void MainComponent::readSessionSettings()
+{
+    const auto sessionPath = settings().getValue ("sessionFile");
+    currentSessionFile = juce::File::isAbsolutePath (sessionPath) ? juce::File (sessionPath) : juce::File();
+    recentPlugins = platform::readSettingLines (settings(), "recentPlugins");
+}
+
+void MainComponent::readDeviceSettings()
+{
+    autoRoute = platform::readSettingBool (settings(), "autoRoute", true);
+    autoSwitchToDesk = platform::readSettingBool (settings(), "autoSwitchToDesk", true);
+    loadRoutingStore (deviceRouting, settings().getValue ("deviceRouting"));
+    manualDesks = platform::readSettingLines (settings(), "manualDesks");
+    devicesAtStart = availableAudioDevices();
+    currentDeviceKey = makeCurrentDeviceKey();
+}
+
+void MainComponent::wireVolunteerView()
+{
+    volunteerView.onGo = [this] { performShowAction ("go"); };
+    volunteerView.onBack = [this] { performShowAction ("back"); };
+    volunteerView.onEngineer = [this] { showEngineerUnlock(); };
+    volunteerView.onMute = [this] (int channel, bool muted) { performShowAction ("mute", channel, muted); };
+    volunteerView.onDesk = [this] (bool through) { performShowAction ("desk", -1, through); };
+    addChildComponent (volunteerView);
+}
+
+void MainComponent::wireHomeScreen()
+{
+    homeScreen.setVersionText (versionText);
+    homeScreen.onContinue = [this] { leaveHomeScreen(); };
+    homeScreen.onNewSession = [this] { confirmNewSession(); };
+    homeScreen.onOpen = [this] { showOpenSessionDialog(); };
+    homeScreen.onVolunteer = [this] {
+        leaveHomeScreen();
+        showVolunteerLock();
+    };
+    homeScreen.onInputsOutputs = [this] { showRoutingWindow(); };
+    homeScreen.onMoreSettings = [this] { showAudioSettings(); };
+    homeScreen.onLearn = [this] {
+        leaveHomeScreen();
+        showLearn (true);
+    };
+    homeScreen.onChangeName = [this] { showNameDialog(); };
+    homeScreen.onOpenRecent = [this] (const juce::File& file) {
+        loadSession (file);
+        leaveHomeScreen();
+    };
+    homeScreen.onDeviceChosen = [this] (const juce::String& key) {
+        switchToAudioDevice (key);
+        refreshWelcomeAudio();
+    };
+    homeScreen.onSampleRateChosen = [this] (double rate) { applyDeviceSetup (true, rate, 0); };
+    homeScreen.onBufferSizeChosen = [this] (int samples) { applyDeviceSetup (false, 0.0, samples); };
+    addChildComponent (homeScreen);
+}
+
+void MainComponent::wireUserKeys()
+{
+    addAndMakeVisible (userKeysBar);
+    userKeysBar.onSetUp = [this] (int key) { showUserKeyEditor (key); };
+
+    engine.userKeys.onAction = [this] (int key, bool pressed) { performUserKeyAction (key, pressed); };
+    engine.userKeys.isActionOn = [this] (int key) { return isUserKeyLit (key); };
+
+    // The keys change from inside engine edits; the views follow once the edit is over.
+    engine.userKeys.onChange = [this] {
+        if (userKeyRefreshPosted)
+            return;
+
+        userKeyRefreshPosted = true;
+        juce::Component::SafePointer<MainComponent> safeThis (this);
+        juce::MessageManager::callAsync ([safeThis] {
+            if (safeThis != nullptr)
+            {
+                safeThis->userKeyRefreshPosted = false;
+                safeThis->refreshUserKeyViews();
+            }
+        });
+    };
+}
+
+void MainComponent::buildAddTile()
+{
+    stripContainer.addAndMakeVisible (addTile);
+    addTile.monoButton.onClick = [this] { addChannels (false); };
+    addTile.stereoButton.onClick = [this] { addChannels (true); };
+    addTile.severalButton.onClick = [this] { showAddChannelsDialog(); };
+    addTile.monoButton.setTooltip ("Add a mono channel after the last one, on the next free input");
+    addTile.stereoButton.setTooltip ("Add a stereo channel after the last one, on the next free pair of inputs");
+}
+
+void MainComponent::buildRoutingControls()
+{
+    routingModeButton.setTooltip ("How Orvel Rack is routed: plug-ins on a desk (each channel back on its own "
+                                  "output, the desk mixes), or mixing in Orvel Rack (every channel to Main)");
+    routingModeButton.setColour (juce::TextButton::buttonColourId, orvelui::shown (0xff2a2213));
+    routingModeButton.setColour (juce::TextButton::textColourOffId, Theme::accent);
+    routingModeButton.onClick = [this] { showRoutingModeMenu (&routingModeButton); };
+    headerRow.addAndMakeVisible (routingModeButton);
+
+    audioIOButton.setButtonText (juce::CharPointer_UTF8 ("Audio I/O setup\xe2\x80\xa6"));
+    audioIOButton.setTooltip ("Every channel's input and output in one grid, and add or remove channels");
+    audioIOButton.onClick = [this] {
+        if (! homeScreen.isVisible())
+            showAudioIOPage (0);
+    };
+    headerRow.addAndMakeVisible (audioIOButton);
+
+    topBar.onRoutingClick = [this] { showRoutingModeMenu (&topBar); };
+
+    modeBand.mixInsteadButton.onClick = [this] { confirmRoutingMode (this, false); };
+    modeBand.hideButton.onClick = [this] {
+        platform::writeSettingBool (settings(), "routing.bandHidden", true);
+        updateModeBand();
+    };
+    addChildComponent (modeBand);
+
+    masterPanel.onMainOutput = [this] { showBusOutputMenu (-1, masterPanel.getOutputButton()); };
+    masterPanel.onMainInput = [this] { showBusInputMenu (-1, masterPanel.getInputButton()); };
+    masterPanel.onMainMenu = [this] (juce::Component* anchor) { showMainLRMenu (anchor); };
+    masterPanel.onChainMenu = [this] (juce::Component* anchor) {
+        const auto channel = channelSelection.isEmpty() ? 0 : channelSelection.getFirst();
+
+        if (channel < engine.channelsInUse.load())
+            showChannelMenu (channel, anchor);
+    };
+    homeScreen.onModeChosen = [this] (bool desk) { confirmRoutingMode (this, desk); };
+}
+
+void MainComponent::startRemoteFromSettings()
+{
+    bool mustStore = false;
+    const auto pin = chooseRemotePin (settings().getValue ("remote.pin"), mustStore);
+
+    if (mustStore)
+        settings().setValue ("remote.pin", pin);
+
+    remoteServer.setPin (pin);
+
+    if (platform::readSettingBool (settings(), "remote.enabled", false))
+        setRemoteEnabled (true);
+}
+
+void MainComponent::scheduleStartupCalls()
+{
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    juce::MessageManager::callAsync ([safeThis] {
+        if (safeThis != nullptr)
+            safeThis->checkLastDesk();
+    });
+
+    juce::Timer::callAfterDelay (recoveryDelayMs, [safeThis] {
+        if (safeThis != nullptr)
+            safeThis->recoverRecordingAtStartup();
+    });
+}
+
+//==============================================================================
+MainComponent::ModeBand::ModeBand()
+{
+    addAndMakeVisible (mixInsteadButton);
+    hideButton.setTooltip ("Hide this line (Menu > Settings brings it back)");
+    addAndMakeVisible (hideButton);
+}
+
+void MainComponent::ModeBand::paint (juce::Graphics& g)
+{
+    g.fillAll (Theme::panelLow);
+    g.setColour (Theme::textDim);
+    g.drawText (text, getLocalBounds().reduced (24, 0), juce::Justification::centredLeft, true);
+}
+
+void MainComponent::ModeBand::resized()
+{
+    auto area = getLocalBounds().reduced (24, 4);
+    hideButton.setBounds (area.removeFromRight (70));
+    area.removeFromRight (8);
+    mixInsteadButton.setBounds (area.removeFromRight (220));
+}
+
+MainComponent::Swatches::Swatches()
+{
+    setTooltip ("Colour the selected channels. Select several with Shift + click or Shift + arrow keys.");
+}
+
+void MainComponent::Swatches::paint (juce::Graphics& g)
+{
+    g.setColour (Theme::panel);
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
+}
+
+void MainComponent::Swatches::mouseExit (const juce::MouseEvent&)
+{
+    hoverIndex = -1;
+    repaint();
+}
+
+MainComponent::AddTile::AddTile()
+{
+    addAndMakeVisible (monoButton);
+    addAndMakeVisible (stereoButton);
+    addAndMakeVisible (severalButton);
+}
+
+void MainComponent::AddTile::paint (juce::Graphics& g)
+{
+    g.setColour (Theme::panelLow);
+    g.fillRoundedRectangle (getLocalBounds().toFloat().reduced (2.0f), 10.0f);
+}
+
+void MainComponent::AddTile::resized()
+{
+    auto area = getLocalBounds().reduced (12).withSizeKeepingCentre (getWidth() - 24, 3 * 32 + 2 * 8);
+    monoButton.setBounds (area.removeFromTop (32));
+    area.removeFromTop (8);
+    stereoButton.setBounds (area.removeFromTop (32));
+    area.removeFromTop (8);
+    severalButton.setBounds (area.removeFromTop (32));
+}
+
+bool MainComponent::StripViewport::keyPressed (const juce::KeyPress& key)
+{
+    // These belong to the show controls (GO, Back, channel steps).
+    if (key == juce::KeyPress::pageUpKey || key == juce::KeyPress::pageDownKey
+        || key == juce::KeyPress::leftKey || key == juce::KeyPress::rightKey)
+        return false;
+
+    return juce::Viewport::keyPressed (key);
 }
 
 } // namespace tarvik

@@ -1,37 +1,364 @@
 #pragma once
 
 #include "mainwindow/AppContext.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/MainLayout.h"
+#include "mainwindow/RouteBanner.h"
+#include "remote/RemoteServer.h"
+#include "setup/WelcomeView.h"
+#include "show/SceneBar.h"
+#include "show/UserKeysBar.h"
+#include "show/VolunteerView.h"
+#include "views/BusStripView.h"
+#include "views/ChannelStripView.h"
+#include "views/MasterPanel.h"
+#include "views/MixerActions.h"
+#include "views/TopBar.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <map>
 
 namespace tarvik
 {
 
-/** The window's content and the hub of the program's views. Owned by the
-    MainWindow; lives on the message thread. */
-class MainComponent final : public juce::Component
+class AudioEngine;
+struct PluginSlot;
+
+/** The window's content and the hub of the program's views: owns every view
+    of the window and the phone-remote server, implements the interfaces the
+    views and the remote call, and wires each view's callbacks to the feature
+    operations. Owned by the MainWindow; the engine, the settings and the
+    marker of its AppContext outlive it. Message thread only, except
+    getRemoteState (pool threads, under the state lock) and the MIDI input
+    callback (the MIDI thread, which only posts).
+
+    Its bodies live in files per concern: construction and wiring here in
+    MainComponent.cpp, layout and painting, the mixer actions, sessions and
+    autosave, the phone remote, the show controls, devices and recording,
+    menus and dialogs. */
+class MainComponent final : public juce::Component,
+                            public MixerActions,
+                            public juce::DragAndDropContainer,
+                            private juce::Timer,
+                            public juce::ChangeListener,
+                            public juce::KeyListener,
+                            public juce::MidiInputCallback,
+                            public RemoteServer::Host
 {
 public:
     static constexpr int defaultWidth = 1440;
     static constexpr int defaultHeight = 900;
+    static constexpr int timerIntervalMs = 33;
+    static constexpr int recoveryDelayMs = 1200;
+    static constexpr int stripScrollStep = 64;
+    static constexpr const char* versionText = "0.28.0";
 
+    /** A channel peak above this counts as sound (about -50 dBFS). */
+    static constexpr float loudnessThreshold = 0.00316f;
+    /** How long after the last sound the show counts as live. */
+    static constexpr double liveHoldMs = 60000.0;
+
+    /** Builds everything from the context's engine and settings, which must
+        not be null. */
     explicit MainComponent (AppContext context);
     ~MainComponent() override;
+
+    //==============================================================================
+    // The application's calls.
 
     /** The window's close button asks here first. Returns true when the close
         was taken (for example by going to the home screen). */
     bool requestHomeScreen();
 
-    /** Saves the session to the autosave file; called at shutdown. */
-    void autosaveSession();
+    /** Writes the session to the autosave file in the application data
+        folder. Returns false when it could not be written. */
+    bool autosaveSession();
+
+    /** The file autosaveSession writes. */
+    juce::File getAutosaveFile() const;
+
+    /** True while uploads should wait: sound on a channel less than a minute
+        ago, or a scene fade running. */
+    bool isShowLive() const;
+
+    /** True while volunteer mode is locked. */
+    bool isVolunteerLocked() const noexcept { return volunteerLocked; }
+
+    void showHomeScreen();
+    void showQuickSetup();
+    /** Sets the default routing for the current device (a start without autosave). */
+    void resetRoutingForDevice();
+
+    /** Every box, question and text dialog of the window goes through this. */
+    DialogPresenter& getDialogs() noexcept { return *dialogs; }
+    /** Tests put in their own presenter; null restores the framework's. */
+    void setDialogPresenter (std::unique_ptr<DialogPresenter> presenter);
+
+    /** The millisecond clock of the loudness hold (tests put in their own). */
+    void setClock (std::function<double()> clock);
 
     const AppContext& getContext() const noexcept { return context; }
 
+    //==============================================================================
+    // The views, for the application and for tests.
+    TopBar& getTopBar() noexcept { return topBar; }
+    SceneBar& getSceneBar() noexcept { return sceneBar; }
+    MasterPanel& getMasterPanel() noexcept { return masterPanel; }
+    UserKeysBar& getUserKeysBar() noexcept { return userKeysBar; }
+    RouteBanner& getBanner() noexcept { return banner; }
+    WelcomeView& getHomeScreen() noexcept { return homeScreen; }
+    VolunteerView& getVolunteerView() noexcept { return volunteerView; }
+    juce::Viewport& getStripViewport() noexcept { return stripViewport; }
+    juce::Component& getStripContainer() noexcept { return stripContainer; }
+    juce::Component& getHeaderRow() noexcept { return headerRow; }
+    juce::TextButton& getOpenAudioSettingsButton() noexcept { return openAudioSettingsButton; }
+    RemoteServer& getRemoteServer() noexcept { return remoteServer; }
+    const juce::StringArray& getRecentPlugins() const noexcept { return recentPlugins; }
+    const juce::StringArray& getManualDesks() const noexcept { return manualDesks; }
+    const juce::ValueTree& getDeviceRouting() const noexcept { return deviceRouting; }
+    const juce::File& getCurrentSessionFile() const noexcept { return currentSessionFile; }
+
+    //==============================================================================
+    // MixerActions
+    void selectChannel (int channel, int modifierFlags) override;
+    bool isChannelSelected (int channel) override;
+    void showChannelMenu (int channel, juce::Component* anchor) override;
+    void chainsChanged (int target) override;
+    void channelFaderMoved (int channel, float deltaDb) override;
+    void channelToggled (int channel, int which, bool on) override;
+    int getMixTarget() override;
+    void slotClicked (int target, int slot, juce::Component* anchor, bool rightClick) override;
+    void toggleBypass (int target, int slot) override;
+    void movePlugin (int fromTarget, int fromSlot, int toTarget, int toSlot, bool copy) override;
+    void showBusMenu (int bus, juce::Component* anchor) override;
+    void showVocalFocusMenu (int channel, juce::Component* anchor) override;
+    void showBusOutputMenu (int bus, juce::Component* anchor) override;
+    void selectBus (int bus, int modifierFlags) override;
+    bool isBusSelected (int bus) override;
+    void busFaderMoved (int bus, float deltaDb) override;
+    void busToggled (int bus, int which) override;
+    void makeStereo (int channel) override;
+    void showChannelOutputMenu (int channel, juce::Component* anchor) override;
+    void showChannelInputMenu (int channel, juce::Component* anchor) override;
+
+    //==============================================================================
+    // RemoteServer::Host
+    /** The state text the heartbeat last built, "{}" before; any thread. */
+    juce::String getRemoteState() override;
+    juce::var handleRemoteAction (const juce::var& request) override;
+
+    /** Starts or stops the phone remote. */
+    void setRemoteEnabled (bool enabled);
+
+    /** The PIN kept when the stored text is exactly four ASCII digits, else
+        a new random one; sets stored true when the settings must be written. */
+    static juce::String chooseRemotePin (const juce::String& storedText, bool& mustStore);
+
+    //==============================================================================
+    // juce::Component
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void parentHierarchyChanged() override;
+
+    // juce::ChangeListener
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // juce::KeyListener
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
+    using juce::Component::keyPressed;
+    using juce::Component::keyStateChanged;
+
+    // juce::MidiInputCallback (MIDI thread)
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    //==============================================================================
+    /** The one-to-one routing line under the top bar with its two buttons. */
+    class ModeBand final : public juce::Component
+    {
+    public:
+        ModeBand();
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+        juce::TextButton mixInsteadButton { "Mix in Orvel Rack instead" };
+        juce::TextButton hideButton { "Hide" };
+        juce::String text;
+    };
+
+    /** The colour swatches of the header row. */
+    class Swatches final : public juce::Component,
+                           public juce::SettableTooltipClient
+    {
+    public:
+        Swatches();
+        void paint (juce::Graphics&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+
+        std::function<void (int paletteIndex)> onColourChosen;
+        std::function<juce::Colour()> currentColour;
+        int hoverIndex = -1;
+    };
+
+    /** The tile after the last channel strip that adds channels. */
+    class AddTile final : public juce::Component
+    {
+    public:
+        AddTile();
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+        juce::TextButton monoButton { "Mono" }, stereoButton { "Stereo" }, severalButton { "Several..." };
+    };
+
+    /** The horizontal scroller of the strips; leaves the keys of the show
+        controls to the main component's key listener. */
+    class StripViewport final : public juce::Viewport
+    {
+    public:
+        bool keyPressed (const juce::KeyPress& key) override;
+    };
 
 private:
+    // Construction steps, in order (MainComponent.cpp).
+    void buildTopAndScenes();
+    void readMidiTriggers();
+    void wireTopBar();
+    void buildHeaderRow();
+    void buildStripArea();
+    void wireMasterPanel();
+    void readSessionSettings();
+    void readDeviceSettings();
+    void wireVolunteerView();
+    void wireHomeScreen();
+    void wireUserKeys();
+    void buildAddTile();
+    void buildRoutingControls();
+    void startRemoteFromSettings();
+    void scheduleStartupCalls();
+
+    juce::PropertiesFile& settings() const noexcept { return *context.settings; }
+    double now() const;
+
+    // Feature operations whose bodies later parts of the window fill in.
+    void showMainMenu();
+    void showSafeModeNotice();
+    void showLearn (bool open);
+    void showRecordMenu();
+    void showRecordingMenu();
+    void showRoutingModeMenu (juce::Component* anchor);
+    void showSceneList();
+    void refreshSceneControls();
+    void showAddBusMenu();
+    void showChannelCountMenu();
+    void showAudioIOPage (int tab);
+    void confirmRoutingMode (juce::Component* parent, bool desk);
+    void updateModeBand();
+    void colourSelectedChannels (int paletteIndex);
+    juce::Colour selectionAnchorColour() const;
+    void showAudioSettings();
+    void showPluginManager();
+    void showRoutingWindow();
+    void showMainLRMenu (juce::Component* anchor);
+    void performShowAction (const juce::String& action, int channel = -1, bool state = false);
+    void showEngineerUnlock();
+    void showVolunteerLock();
+    void setVolunteerLocked (bool locked);
+    void leaveHomeScreen();
+    void confirmNewSession();
+    void showOpenSessionDialog();
+    void loadSession (const juce::File& file);
+    void showNameDialog();
+    void switchToAudioDevice (const juce::String& deviceKey);
+    void refreshWelcomeAudio();
+    void applyDeviceSetup (bool sampleRate, double rate, int bufferSize);
+    void showUserKeyEditor (int key);
+    void performUserKeyAction (int key, bool pressed);
+    bool isUserKeyLit (int key);
+    void refreshUserKeyViews();
+    void addChannels (bool stereo);
+    void showAddChannelsDialog();
+    void enableAllMidiInputs();
+    juce::StringArray availableAudioDevices() const;
+    juce::String makeCurrentDeviceKey() const;
+    void checkLastDesk();
+    void rememberDeviceRouting();
+    void recoverRecordingAtStartup();
+    void stopRecording();
+    void rebuildStrips();
+    void refreshStrips();
+    void timerCallback() override;
+
+    //==============================================================================
+    // Members, in construction order.
+
+    // Desk and recording working fields.
+    juce::String deskFamily { "WING" };
+    juce::String recordingStatusText;
+    bool lastMultitrack = true;
+    int lastDroppedFrames = 0;
+    juce::String lastTakeFolder;
+
     AppContext context;
+    AudioEngine& engine;
+    std::unique_ptr<DialogPresenter> dialogs;
+    std::function<double()> clock;
+
+    TopBar topBar;
+    std::unique_ptr<juce::Component> learnPanel;
+    juce::Component headerRow;
+    juce::OwnedArray<juce::TextButton> mixSelectorButtons;
+    juce::TextButton addBusButton { "+ Add bus" };
+    juce::TextButton channelCountButton;
+    juce::TextButton routingModeButton;
+    juce::TextButton audioIOButton;
+    ModeBand modeBand;
+    StripViewport stripViewport;
+    juce::Component stripContainer;
+    juce::OwnedArray<ChannelStripView> channelStrips;
+    juce::OwnedArray<BusStripView> busStrips;
+    MasterPanel masterPanel;
+    SceneBar sceneBar;
+    juce::Component::SafePointer<juce::Component> sceneListCallout;
+    juce::Component::SafePointer<juce::Component> keyListenerHost;
+    std::atomic<int> midiLearnState { 0 };
+    juce::String midiGo, midiBack;
+    juce::TextButton openAudioSettingsButton { "Open audio settings" };
+    RouteBanner banner;
+    juce::ValueTree deviceRouting;
+    juce::StringArray devicesAtStart;
+    juce::String currentDeviceKey;
+    bool autoRoute = true, autoSwitchToDesk = true;
+    juce::StringArray manualDesks;
+    std::map<PluginSlot*, std::unique_ptr<juce::Component>> pluginWindows;
+    std::unique_ptr<juce::FileChooser> sessionChooser;
+    juce::SortedSet<int> channelSelection, busSelection;
+    int busSelectionAnchor = -1;
+    int selectionAnchor = 0, selectionCursor = 0;
+    bool selectionFromKeys = false;
+    Swatches swatches;
+    int mixTarget = -1;
+    juce::uint32 elapsedStartMs = 0;
+    juce::File currentSessionFile;
+    juce::StringArray recentPlugins;
+    float meterHolds[128] {};
+    juce::CriticalSection stateLock;
+    juce::String stateText { "{}" };
+    VolunteerView volunteerView;
+    bool volunteerLocked = false;
+    AddTile addTile;
+    UserKeysBar userKeysBar;
+    int userKeyEditing = -1;
+    juce::Component* userKeyEditor = nullptr;
+    std::map<int, bool> userKeysHeld;
+    bool userKeyRefreshPosted = false;
+    WelcomeView homeScreen;
+    double lastLoudTimeMs = -1.0e9;
+    RemoteServer remoteServer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

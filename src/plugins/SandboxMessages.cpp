@@ -147,7 +147,17 @@ bool isWellFormedMessage (const juce::MemoryBlock& block)
 
 bool isSandboxCommandLine (const juce::String& commandLine)
 {
-    return commandLine.contains (sandboxCommandWord);
+    // Only the host's own form, "--tarvik-sandbox:<pipe>" as one token, makes
+    // a child: the word elsewhere (a file name, a folder) is not a request.
+    const auto marker = juce::String ("--") + sandboxCommandWord + ":";
+    juce::StringArray tokens;
+    tokens.addTokens (commandLine, " \t\r\n", "\"");
+
+    for (const auto& token : tokens)
+        if (token.unquoted().startsWith (marker))
+            return true;
+
+    return false;
 }
 
 juce::MemoryBlock writeMessage (const juce::ValueTree& tree)

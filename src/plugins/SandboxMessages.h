@@ -47,7 +47,8 @@ namespace ids
 /** The word on the command line of a sandbox child, and the connection's id. */
 static const char* const sandboxCommandWord = "tarvik-sandbox";
 
-/** True when a command line starts a sandbox child. */
+/** True when a command line starts a sandbox child: one of its tokens is the
+    host's "--tarvik-sandbox:<pipe>". */
 bool isSandboxCommandLine (const juce::String& commandLine);
 
 /** How long the host waits for a reply, in milliseconds. */

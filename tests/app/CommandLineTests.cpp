@@ -53,11 +53,15 @@ INSTANTIATE_TEST_SUITE_P (Cases, CommandLineParsing, testing::Values (
     CommandLineCase { "--shot --demo", true, inputsDefault, outputsDefault, false, "", secondsDefault },
     CommandLineCase { "--DEMO --unknown 5 -demo", false, inputsDefault, outputsDefault, false, "", secondsDefault }));
 
-TEST (CommandLine, findsTheSandboxWordAnywhereAndTheFlagSwitchesAsWholeTokens)
+TEST (CommandLine, onlyTheHostsSandboxTokenMakesAChildAndTheFlagSwitchesAreWholeTokens)
 {
-    EXPECT_TRUE (parseCommandLine ("tarvik-sandbox:1234 --uuid x").sandboxChild);
-    EXPECT_TRUE (parseCommandLine ("--x=tarvik-sandbox").sandboxChild);
-    EXPECT_FALSE (parseCommandLine ("--demo").sandboxChild);
+    EXPECT_TRUE (parseCommandLine ("--tarvik-sandbox:pipe_1234").sandboxChild);
+    EXPECT_TRUE (parseCommandLine ("--demo --tarvik-sandbox:pipe_1234 --uuid x").sandboxChild);
+
+    // The word in a file name or any other form is no request to be a child.
+    for (const auto* line : { "--demo --shot /tmp/tarvik-sandbox.png 1", "tarvik-sandbox", "tarvik-sandbox:1234",
+                              "--x=tarvik-sandbox", "--tarvik-sandbox", "--demo" })
+        EXPECT_FALSE (parseCommandLine (line).sandboxChild) << line;
 
     const auto options = parseCommandLine ("--setup --no-welcome --privacy-screen crash");
     EXPECT_TRUE (options.setup);

@@ -53,6 +53,22 @@ TEST_F (SettingsFileTest, theOlderSettingsAndSessionsMoveOverOnlyWhenThereAreNoN
     EXPECT_FALSE (newFile().getSiblingFile ("Later.orvelrack").exists());
 }
 
+TEST_F (SettingsFileTest, theMoveNeverReplacesASessionOfTheSameName)
+{
+    ASSERT_TRUE (oldFolder().createDirectory());
+    ASSERT_TRUE (oldFolder().getChildFile ("Tarvik.settings").replaceWithText ("<PROPERTIES/>"));
+    ASSERT_TRUE (oldFolder().getChildFile ("Autosave.tarvik").replaceWithText ("older"));
+    ASSERT_TRUE (oldFolder().getChildFile ("Other.tarvik").replaceWithText ("other"));
+    const auto autosave = newFile().getSiblingFile ("Autosave.orvelrack");
+    ASSERT_TRUE (autosave.getParentDirectory().createDirectory());
+    ASSERT_TRUE (autosave.replaceWithText ("this program's autosave"));
+
+    juce::String error;
+    ASSERT_TRUE (migrateLegacySettings (makeSettingsOptions(), error)) << error;
+    EXPECT_EQ (autosave.loadFileAsString(), "this program's autosave");
+    EXPECT_EQ (newFile().getSiblingFile ("Other.orvelrack").loadFileAsString(), "other");
+}
+
 TEST_F (SettingsFileTest, withoutOlderSettingsNothingIsCreated)
 {
     juce::String error;

@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/kit/MainComponentKit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +8,17 @@ namespace tarvik
 {
 namespace
 {
-TEST (MainComponent, paintsItsWholeAreaWithoutADisplay)
-{
-    MainComponent component ({});
-    EXPECT_EQ (component.getWidth(), MainComponent::defaultWidth);
-    EXPECT_EQ (component.getHeight(), MainComponent::defaultHeight);
-
-    const auto image = test::renderComponent (component);
-    EXPECT_EQ (image.getPixelAt (10, 10).getAlpha(), 255);
-    EXPECT_EQ (image.getPixelAt (component.getWidth() - 1, component.getHeight() - 1).getAlpha(), 255);
-}
-
 TEST (MainWindow, opensAtItsDefaultSizeWithItsLimits)
 {
     ORVEL_REQUIRE_DISPLAY();
+    test::MainComponentKit kit;
 
-    MainWindow window ("Orvel Rack", juce::Colours::black, {});
+    AppContext context;
+    context.engine = &kit.engine;
+    context.settings = kit.settings.get();
+    context.appDataFolder = kit.folder.file ("appdata");
+
+    MainWindow window ("Orvel Rack", juce::Colours::black, context);
     ASSERT_NE (window.getMainComponent(), nullptr);
     EXPECT_EQ (window.getMainComponent()->getWidth(), MainComponent::defaultWidth);
     EXPECT_EQ (window.getMainComponent()->getHeight(), MainComponent::defaultHeight);

@@ -1,0 +1,61 @@
+#include "mainwindow/DialogPresenter.h"
+
+namespace tarvik
+{
+
+AlertPresenter::AlertPresenter (juce::Component* associatedComponent)
+    : associated (associatedComponent)
+{
+}
+
+void AlertPresenter::showMessage (const juce::String& title, const juce::String& text, std::function<void()> onClosed)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::NoIcon)
+                       .withTitle (title)
+                       .withMessage (text)
+                       .withButton (TRANS ("OK"))
+                       .withAssociatedComponent (associated.getComponent());
+
+    juce::AlertWindow::showAsync (options, [onClosed = std::move (onClosed)] (int) {
+        if (onClosed != nullptr)
+            onClosed();
+    });
+}
+
+void AlertPresenter::askQuestion (const juce::String& title, const juce::String& text, const juce::String& firstButton,
+                                  const juce::String& secondButton, std::function<void (int)> onResult)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::NoIcon)
+                       .withTitle (title)
+                       .withMessage (text)
+                       .withButton (firstButton)
+                       .withButton (secondButton)
+                       .withAssociatedComponent (associated.getComponent());
+
+    juce::AlertWindow::showAsync (options, [onResult = std::move (onResult)] (int result) {
+        if (onResult != nullptr)
+            onResult (result == 1 ? 1 : 0);
+    });
+}
+
+void AlertPresenter::askText (const juce::String& title, const juce::String& text, const juce::String& initialText,
+                              const juce::String& firstButton, const juce::String& secondButton,
+                              std::function<void (int, const juce::String&)> onResult)
+{
+    auto* window = new juce::AlertWindow (title, text, juce::MessageBoxIconType::NoIcon, associated.getComponent());
+    window->addTextEditor ("value", initialText);
+    window->addButton (firstButton, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton (secondButton, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safeWindow, onResult = std::move (onResult)] (int result) {
+        const auto value = safeWindow != nullptr ? safeWindow->getTextEditorContents ("value") : juce::String();
+
+        if (onResult != nullptr)
+            onResult (result == 1 ? 1 : 0, value);
+    }), true);
+}
+
+} // namespace tarvik

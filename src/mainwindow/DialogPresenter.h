@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace tarvik
+{
+
+/** Shows every message box, question and text-field dialog of the main
+    window, always asynchronously, without an icon. The main component owns
+    one (AlertPresenter unless a test put its own in); the application's
+    start-up boxes go through the same one. Message thread only. */
+class DialogPresenter
+{
+public:
+    virtual ~DialogPresenter() = default;
+
+    /** A box with the framework's one default button; onClosed (may be
+        empty) runs when it goes. */
+    virtual void showMessage (const juce::String& title, const juce::String& text,
+                              std::function<void()> onClosed = {}) = 0;
+
+    /** A question with two buttons, the first naming the action; onResult
+        gets 1 for the first button and 0 for the second or a dismissal. */
+    virtual void askQuestion (const juce::String& title, const juce::String& text,
+                              const juce::String& firstButton, const juce::String& secondButton,
+                              std::function<void (int result)> onResult) = 0;
+
+    /** A question with one text field holding initialText; onResult gets 1
+        and the field's text for the first button, 0 and the text otherwise. */
+    virtual void askText (const juce::String& title, const juce::String& text, const juce::String& initialText,
+                          const juce::String& firstButton, const juce::String& secondButton,
+                          std::function<void (int result, const juce::String& value)> onResult) = 0;
+};
+
+/** The presenter of the running program: the framework's alert windows. */
+class AlertPresenter final : public DialogPresenter
+{
+public:
+    /** Boxes are centred over the component when it is on the desktop (null: the screen). */
+    explicit AlertPresenter (juce::Component* associatedComponent = nullptr);
+
+    void showMessage (const juce::String& title, const juce::String& text, std::function<void()> onClosed) override;
+    void askQuestion (const juce::String& title, const juce::String& text, const juce::String& firstButton,
+                      const juce::String& secondButton, std::function<void (int)> onResult) override;
+    void askText (const juce::String& title, const juce::String& text, const juce::String& initialText,
+                  const juce::String& firstButton, const juce::String& secondButton,
+                  std::function<void (int, const juce::String&)> onResult) override;
+
+private:
+    juce::Component::SafePointer<juce::Component> associated;
+};
+
+} // namespace tarvik

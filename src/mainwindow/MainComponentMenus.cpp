@@ -1,0 +1,23 @@
+// Menus and the window's dialogs.
+#include "mainwindow/MainComponent.h"
+
+namespace tarvik
+{
+
+void MainComponent::showMainMenu() {}
+void MainComponent::showSafeModeNotice() {}
+
+void MainComponent::showLearn (bool) {}
+
+void MainComponent::showRecordMenu() {}
+void MainComponent::showRecordingMenu() {}
+void MainComponent::showRoutingModeMenu (juce::Component*) {}
+void MainComponent::showAudioIOPage (int) {}
+void MainComponent::confirmRoutingMode (juce::Component*, bool) {}
+void MainComponent::updateModeBand() {}
+void MainComponent::showAudioSettings() {}
+void MainComponent::showPluginManager() {}
+void MainComponent::showRoutingWindow() {}
+void MainComponent::showMainLRMenu (juce::Component*) {}
+
+} // namespace tarvik

@@ -1,0 +1,18 @@
+#include "show/SceneBar.h"
+
+namespace tarvik
+{
+
+SceneBar::SceneBar (SceneManager& scenesToUse) : PlaceholderView ("SceneBar"), scenes (scenesToUse)
+{
+    juce::ignoreUnused (scenes);
+}
+
+void SceneBar::refresh() { repaint(); }
+
+void SceneBar::updateFadeProgress (float progress)
+{
+    fadeProgress = progress;
+}
+
+} // namespace tarvik

@@ -1,0 +1,8 @@
+#include "show/VolunteerView.h"
+
+namespace tarvik
+{
+
+VolunteerView::VolunteerView() : PlaceholderView ("VolunteerView") {}
+
+} // namespace tarvik

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "views/MixerActions.h"
+#include "views/PlaceholderView.h"
+
+namespace tarvik
+{
+
+class AudioEngine;
+
+/** One bus's strip: name, meters, inserts, fader, mute and its routing. It
+    writes its own bus's values into the engine and calls MixerActions so the
+    selection follows. Owned by the main component, which outlives it with the
+    engine; message thread only. */
+class BusStripView final : public PlaceholderView
+{
+public:
+    BusStripView (AudioEngine& engine, int busIndex, MixerActions& actions);
+
+    int getBusIndex() const noexcept { return busIndex; }
+
+    void setSelected (bool shouldBeSelected);
+    bool isSelected() const noexcept { return selected; }
+
+    /** Whether the faders show this bus's sends. */
+    void setMixTarget (bool isTarget);
+    bool isMixTarget() const noexcept { return mixTarget; }
+
+    /** Re-reads the whole display. */
+    void refreshRouting();
+    /** Re-reads the fader's level. */
+    void refreshFader();
+    void pollMeters();
+    void refreshInserts();
+
+private:
+    AudioEngine& engine;
+    int busIndex;
+    MixerActions& actions;
+    bool selected = false, mixTarget = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BusStripView)
+};
+
+} // namespace tarvik

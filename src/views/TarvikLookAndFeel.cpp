@@ -1,0 +1,8 @@
+#include "views/TarvikLookAndFeel.h"
+
+namespace tarvik
+{
+
+TarvikLookAndFeel::TarvikLookAndFeel() = default;
+
+} // namespace tarvik

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/AudioEngine.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/MainComponent.h"
+#include "support/TestSupport.h"
+#include "ui/UiKit.h"
+
+#include <vector>
+
+namespace tarvik::test
+{
+
+/** A presenter that shows nothing: it records each box and question and
+    answers questions and text dialogs with the preset answer. */
+class RecordingDialogs final : public DialogPresenter
+{
+public:
+    struct Shown
+    {
+        juce::String kind, title, text;
+    };
+
+    std::vector<Shown> shown;
+    int answer = 0;              // what askQuestion and askText answer
+    juce::String answerText;     // what askText answers with
+
+    void showMessage (const juce::String& title, const juce::String& text, std::function<void()> onClosed) override
+    {
+        shown.push_back ({ "message", title, text });
+
+        if (onClosed != nullptr)
+            onClosed();
+    }
+
+    void askQuestion (const juce::String& title, const juce::String& text, const juce::String&, const juce::String&,
+                      std::function<void (int)> onResult) override
+    {
+        shown.push_back ({ "question", title, text });
+
+        if (onResult != nullptr)
+            onResult (answer);
+    }
+
+    void askText (const juce::String& title, const juce::String& text, const juce::String&, const juce::String&,
+                  const juce::String&, std::function<void (int, const juce::String&)> onResult) override
+    {
+        shown.push_back ({ "text", title, text });
+
+        if (onResult != nullptr)
+            onResult (answer, answerText);
+    }
+};
+
+/** What a main component needs, off the desktop: settings in a temporary
+    folder (seed them before make()), an engine prepared as "--demo" does,
+    and the application data folder. The UI kit is set up at skin 0.
+    Message thread. */
+class MainComponentKit
+{
+public:
+    explicit MainComponentKit (int inputs = 12, int outputs = 2)
+    {
+        orvelui::initUiKit(); // the theme colours the views paint with
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Orvel Rack";
+        options.filenameSuffix = ".settings";
+        options.folderName = folder.file ("appdata").getFullPathName();
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        options.millisecondsBeforeSaving = -1;
+        folder.file ("appdata").createDirectory();
+        settings = std::make_unique<juce::PropertiesFile> (options);
+        engine.prepare (48000.0, 256, inputs, outputs);
+    }
+
+    /** The main component on this kit's engine and settings, answering its
+        dialogs through the kit's presenter (dialogs stays valid while it lives). */
+    std::unique_ptr<MainComponent> make()
+    {
+        AppContext context;
+        context.engine = &engine;
+        context.settings = settings.get();
+        context.appDataFolder = folder.file ("appdata");
+        auto component = std::make_unique<MainComponent> (context);
+        auto presenter = std::make_unique<RecordingDialogs>();
+        dialogs = presenter.get();
+        component->setDialogPresenter (std::move (presenter));
+        return component;
+    }
+
+    ScopedTempFolder folder;
+    AudioEngine engine;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    RecordingDialogs* dialogs = nullptr;
+};
+
+} // namespace tarvik::test

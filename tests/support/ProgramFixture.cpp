@@ -1,0 +1,235 @@
+#include "support/ProgramFixture.h"
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tarvik::test
+{
+namespace
+{
+    /** The process holding the program's single-instance lock (the file lock
+        JUCE takes in /var/tmp, or /tmp without it), 0 when nobody holds it. */
+    int instanceLockHolder()
+    {
+        const juce::File lockFolder (juce::File ("/var/tmp").isDirectory() ? "/var/tmp" : "/tmp");
+        const auto lockFile = lockFolder.getChildFile ("juceAppLock_Orvel Rack");
+        const auto handle = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+        if (handle < 0)
+            return 0;
+
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        const auto asked = ::fcntl (handle, F_GETLK, &probe);
+        ::close (handle);
+        return asked == 0 && probe.l_type != F_UNLCK ? (int) probe.l_pid : 0;
+    }
+
+    /** The parent of a process, 0 when it is gone. */
+    int parentOf (int pid)
+    {
+        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+        const auto afterName = stat.fromLastOccurrenceOf (")", false, false).trim(); // "S ppid ..."
+        return afterName.isEmpty() ? 0 : afterName.fromFirstOccurrenceOf (" ", false, false).getIntValue();
+    }
+
+    juce::PropertiesFile::Options settingsOptions (const juce::File& file)
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = file.getFileNameWithoutExtension();
+        options.filenameSuffix = file.getFileExtension();
+        options.folderName = file.getParentDirectory().getFullPathName();
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        options.millisecondsBeforeSaving = -1;
+        return options;
+    }
+
+    juce::String currentTestName()
+    {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        return info == nullptr ? juce::String ("program") : juce::String (info->test_suite_name()) + "." + info->name();
+    }
+}
+
+ProgramTest::ProgramTest()
+    : config ("XDG_CONFIG_HOME", folder.file ("config").getFullPathName()),
+      home ("HOME", folder.file ("home").getFullPathName()),
+      support ("ORVEL_AUDIO_SUPPORT_DIR", folder.file ("support").getFullPathName()),
+      usageService ("ORVEL_CONNECT_SERVER", "http://127.0.0.1:9/"),
+      reduceMotion ("ORVEL_REDUCE_MOTION", "1")
+{
+    folder.file ("home/Documents").createDirectory();
+    folder.file ("support").createDirectory();
+
+    // Asked and answered: no consent question over the window.
+    folder.file ("support/privacy.json")
+        .replaceWithText (R"({"v": 1, "usage": false, "crash": false, "deviceId": "program-test", "policyVersion": 1, "askedAt": "2026-01-01T00:00:00Z"})");
+}
+
+void ProgramTest::seedSetting (const juce::String& key, const juce::String& value)
+{
+    appData().createDirectory();
+    juce::PropertiesFile file (settingsOptions (settingsFile()));
+    file.setValue (key, value);
+    ASSERT_TRUE (file.save()) << "could not seed " << key;
+}
+
+void ProgramTest::seedAutosave (const juce::String& text)
+{
+    appData().createDirectory();
+    ASSERT_TRUE (autosaveFile().replaceWithText (text));
+}
+
+std::unique_ptr<juce::PropertiesFile> ProgramTest::readSettings() const
+{
+    return std::make_unique<juce::PropertiesFile> (settingsOptions (settingsFile()));
+}
+
+juce::File ProgramTest::keptShot() const
+{
+    return buildFolder().getChildFile ("program-shots").getChildFile (currentTestName() + ".png");
+}
+
+juce::Image ProgramTest::shot (const juce::StringArray& arguments, int& exitCode, int seconds, juce::String* output)
+{
+    const auto file = folder.file ("shot.png");
+    auto all = arguments;
+    all.addArray ({ "--shot", file.getFullPathName(), juce::String (seconds) });
+    exitCode = run (all, 60000 + seconds * 1000, output);
+
+    if (! file.existsAsFile())
+        return {};
+
+    keptShot().getParentDirectory().createDirectory();
+    file.copyFileTo (keptShot());
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+int ProgramTest::run (const juce::StringArray& arguments, int timeoutMs, juce::String* output)
+{
+    for (const auto& argument : arguments)
+    {
+        if (argument.startsWith ("--tarvik-sandbox:"))
+        {
+            bool tookLock = false;
+            return runOnce (arguments, timeoutMs, output, tookLock);
+        }
+    }
+
+    // Another test run starts its copies one after the other with short
+    // gaps: start only once the lock has been free for a while.
+    constexpr juce::uint32 quietMs = 500, giveUpMs = 150000;
+    const auto giveUp = juce::Time::getMillisecondCounter() + giveUpMs;
+    int tries = 0;
+
+    while (juce::Time::getMillisecondCounter() < giveUp)
+    {
+        auto freeSince = juce::Time::getMillisecondCounter();
+
+        while (juce::Time::getMillisecondCounter() - freeSince < quietMs && juce::Time::getMillisecondCounter() < giveUp)
+        {
+            if (instanceLockHolder() != 0)
+                freeSince = juce::Time::getMillisecondCounter();
+
+            juce::Thread::sleep (10);
+        }
+
+        bool tookLock = false;
+        juce::String text;
+        const auto result = runOnce (arguments, timeoutMs, &text, tookLock);
+        ++tries;
+
+        if (output != nullptr)
+            *output = text;
+
+        // A copy that met another one ends before it took the lock: at once
+        // with 0, or, with a screenshot or benchmark asked, non-zero saying so.
+        const auto metAnother = ! tookLock && (result == 0 || text.contains ("Another copy of Orvel Rack is running"));
+
+        if (! metAnother)
+            return result;
+    }
+
+    ADD_FAILURE() << "the program never held its single-instance lock in " << tries
+                  << " tries (another copy kept it, or the program no longer takes it)";
+    return -3;
+}
+
+int ProgramTest::runOnce (juce::StringArray arguments, int timeoutMs, juce::String* output, bool& tookLock)
+{
+    arguments.insert (0, program().getFullPathName());
+    juce::ChildProcess child;
+
+    if (! child.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return -2;
+
+    // The child holds the lock from its first moment to its exit; a watcher
+    // sees it while the output is read.
+    std::atomic<bool> reading { true }, sawOwnChild { false };
+    std::thread watcher ([&reading, &sawOwnChild] {
+        const auto self = (int) ::getpid();
+
+        while (reading.load() && ! sawOwnChild.load())
+        {
+            if (const auto holder = instanceLockHolder(); holder != 0 && parentOf (holder) == self)
+                sawOwnChild = true;
+
+            juce::Thread::sleep (2);
+        }
+    });
+
+    auto text = child.readAllProcessOutput();
+    reading = false;
+    watcher.join();
+    tookLock = sawOwnChild.load();
+
+    if (! child.waitForProcessToFinish (timeoutMs))
+    {
+        child.kill();
+        return -1;
+    }
+
+    if (output != nullptr)
+        *output = text;
+
+    return (int) child.getExitCode();
+}
+
+int colourDistance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs ((int) a.getAlpha() - (int) b.getAlpha()), std::abs ((int) a.getRed() - (int) b.getRed()),
+                       std::abs ((int) a.getGreen() - (int) b.getGreen()), std::abs ((int) a.getBlue() - (int) b.getBlue()));
+}
+
+testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance)
+{
+    if (! image.isValid() || x < 0 || y < 0 || x >= image.getWidth() || y >= image.getHeight())
+        return testing::AssertionFailure() << "(" << x << ", " << y << ") is outside the picture";
+
+    const auto actual = image.getPixelAt (x, y);
+
+    if (colourDistance (actual, expected) <= tolerance)
+        return testing::AssertionSuccess();
+
+    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << actual.toDisplayString (true)
+                                       << ", expected " << expected.toDisplayString (true);
+}
+
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    area = area.getIntersection (image.getBounds());
+    int count = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (colourDistance (image.getPixelAt (x, y), colour) <= tolerance)
+                ++count;
+
+    return count;
+}
+
+} // namespace tarvik::test

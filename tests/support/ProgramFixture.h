@@ -1,0 +1,79 @@
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tarvik::test
+{
+
+/** Runs the built program itself, as a user would start it, in a world of
+    its own: settings, application data, support folder and home folder in a
+    temporary folder, the usage service on a closed loopback port, motion
+    reduced and the consent question already answered (no sharing), so
+    nothing but what a test seeds changes what the window shows.
+
+    The main program allows one instance per machine; a copy started while
+    another runs (another test run on a shared machine) hands over and ends.
+    run() tells such a run by the single-instance lock and starts again once
+    the lock has been free for a while; a test's checks never see it.
+    The tests that use this take turns (their CTest resource lock). */
+class ProgramTest : public testing::Test
+{
+protected:
+    ProgramTest();
+
+    /** The application data folder (settings, autosave, marker). */
+    juce::File appData() const { return folder.file ("config/Orvel Audio/Orvel Rack"); }
+    juce::File settingsFile() const { return appData().getChildFile ("Orvel Rack.settings"); }
+    juce::File autosaveFile() const { return appData().getChildFile ("Autosave.orvelrack"); }
+    juce::File markerFile() const { return appData().getChildFile ("running.marker"); }
+
+    /** Seeds one settings value before the program starts (kept as the
+        program stores it: "1"/"0", numbers as text, XML as one line). */
+    void seedSetting (const juce::String& key, const juce::String& value);
+
+    /** Seeds the autosave file with this text. */
+    void seedAutosave (const juce::String& text);
+
+    /** The settings the program left, read the way it reads them. */
+    std::unique_ptr<juce::PropertiesFile> readSettings() const;
+
+    /** Runs the program with the arguments; returns its exit code, -1 when it
+        did not end within the time. output, when given, gets stdout and stderr. */
+    int run (const juce::StringArray& arguments, int timeoutMs, juce::String* output = nullptr);
+
+    /** Runs the program with the arguments plus "--shot <png> seconds" and
+        returns the window's picture (invalid when there was none). The PNG
+        is kept in the build folder under "program-shots/<test name>.png" for
+        a look afterwards. exitCode gets the program's exit code. */
+    juce::Image shot (const juce::StringArray& arguments, int& exitCode, int seconds = 1,
+                      juce::String* output = nullptr);
+
+    /** Where shot() keeps this test's PNG. */
+    juce::File keptShot() const;
+
+    juce::File program() const { return buildFolder().getChildFile ("bin/Orvel Rack"); }
+
+    ScopedTempFolder folder;
+
+private:
+    int runOnce (juce::StringArray arguments, int timeoutMs, juce::String* output, bool& tookLock);
+
+    ScopedEnvironment config, home, support, usageService, reduceMotion;
+};
+
+/** The largest difference of one channel (alpha, red, green, blue) between
+    two colours. */
+int colourDistance (juce::Colour a, juce::Colour b);
+
+/** Checks the pixel at x, y against the expected colour within tolerance
+    per channel; the failure names the place and both colours. */
+testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 2);
+
+/** How many pixels of the area are within tolerance of the colour. */
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 2);
+
+} // namespace tarvik::test
