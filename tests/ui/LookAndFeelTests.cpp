@@ -12,18 +12,7 @@ namespace orvelui
 namespace
 {
 using test::UiKitTest;
-
-/** Channel by channel, within tolerance. */
-::testing::AssertionResult closeColour (juce::Colour actual, juce::Colour expected, int tolerance = 3)
-{
-    const auto near = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
-
-    if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
-        && near (actual.getBlue(), expected.getBlue()) && near (actual.getAlpha(), expected.getAlpha()))
-        return ::testing::AssertionSuccess();
-
-    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
-}
+using test::closeColour;
 
 struct SizeCase
 {

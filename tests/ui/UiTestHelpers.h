@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace orvelui::test
 {
 
@@ -27,6 +29,18 @@ protected:
         juce::Typeface::clearTypefaceCache();
     }
 };
+
+/** Channel by channel, within tolerance. */
+inline ::testing::AssertionResult closeColour (juce::Colour actual, juce::Colour expected, int tolerance = 3)
+{
+    const auto near = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
+
+    if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
+        && near (actual.getBlue(), expected.getBlue()) && near (actual.getAlpha(), expected.getAlpha()))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
+}
 
 /** The smallest rectangle holding every pixel whose alpha is above threshold
     (empty when there is none). */

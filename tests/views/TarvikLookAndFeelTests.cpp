@@ -16,17 +16,7 @@ namespace
 {
 using orvelui::remapColour;
 using orvelui::shown;
-
-::testing::AssertionResult closeColour (juce::Colour actual, juce::Colour expected, int tolerance = 3)
-{
-    const auto near = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
-
-    if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
-        && near (actual.getBlue(), expected.getBlue()) && near (actual.getAlpha(), expected.getAlpha()))
-        return ::testing::AssertionSuccess();
-
-    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
-}
+using orvelui::test::closeColour;
 
 /** The application's look and feel as start-up installs it, on the Dark skin. */
 class AppLookTest : public orvelui::test::UiKitTest
