@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/GainRamp.h"
 #include "engine/MixContext.h"
 #include "engine/PluginChain.h"
 
@@ -12,10 +13,6 @@ namespace tarvik
 {
 
 class AudioEngine;
-
-/** A linear gain ramp of 20 ms: a new target starts a straight ramp over
-    floor(rate x 0.02) samples; the same target again changes nothing. */
-using GainRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
 /** The vocal-focus role of a channel. */
 enum ChannelRole
