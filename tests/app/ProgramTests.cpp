@@ -1,5 +1,6 @@
 // Runs the built program itself, as a user would start it.
 #include "mainwindow/MainLayout.h"
+#include "support/JackServer.h"
 #include "support/ProgramFixture.h"
 #include "ui/Skins.h"
 
@@ -176,6 +177,82 @@ TEST_F (ProgramTest, aDamagedAutosaveRestoredInSafeModeStillStartsAndEndsCleanly
     shot ({ "--demo" }, exitCode);
     ASSERT_EQ (exitCode, 0);
     EXPECT_FALSE (markerFile().exists());
+}
+
+TEST_F (ProgramTest, onAJackServerWithoutDemoTheUsageRecordHoldsTheDevicesRateAndBlock)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    constexpr int rate = 44100, block = 512; // not the demo set-up's 48000 and 256
+    const test::ScopedJackServer jack (rate, block);
+    ASSERT_TRUE (jack.isRunning()) << "the JACK server did not come up (Debian package jackd2)";
+
+    ASSERT_TRUE (folder.file ("support/privacy.json").replaceWithText (R"({"v": 1, "usage": true, "crash": false, "deviceId": "d", "policyVersion": 1})"));
+    seedSetting ("audioDevice", "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" audioInputDeviceName=\"system\" "
+                                "audioDeviceRate=\"" + juce::String (rate) + "\" audioDeviceBufferSize=\"" + juce::String (block) + "\"/>");
+
+    int exitCode = -1;
+    juce::String output;
+    shot ({ "--no-welcome" }, exitCode, 1, &output);
+    ASSERT_EQ (exitCode, 0) << output;
+
+    juce::StringArray lines;
+    lines.addLines (folder.file ("support/telemetry/queue-orvel-rack.jsonl").loadFileAsString());
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 1) << output;
+    const auto record = juce::JSON::parse (lines[0]);
+    EXPECT_EQ ((int) record["sampleRate"], rate) << lines[0];
+    EXPECT_EQ ((int) record["bufferSize"], block) << lines[0];
+    EXPECT_TRUE (readSettings()->getValue ("audioDevice").contains ("JACK"));
+}
+
+TEST_F (ProgramTest, afterAKillTheMarkerStaysUntilTheNextCleanRun)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    auto running = startHeld ({ "--demo", "--no-welcome" });
+    ASSERT_NE (running, nullptr);
+    ASSERT_TRUE (test::pumpUntil ([this] { return markerFile().existsAsFile(); }, 20000));
+
+    running->kill(); // SIGKILL: no shutdown runs
+    running->waitForProcessToFinish (10000);
+    running.reset();
+    EXPECT_TRUE (markerFile().existsAsFile());
+
+    int exitCode = -1;
+    shot ({ "--demo", "--no-welcome" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+    EXPECT_FALSE (markerFile().exists());
+}
+
+TEST_F (ProgramTest, aSecondCopyAskedForAScreenshotSaysAnotherIsRunningAndFails)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    auto first = startHeld ({ "--demo", "--no-welcome", "--shot", folder.file ("first.png").getFullPathName(), "8" });
+    ASSERT_NE (first, nullptr);
+
+    juce::ChildProcess second;
+    ASSERT_TRUE (second.start (juce::StringArray { program().getFullPathName(), "--demo", "--shot",
+                                                   folder.file ("second.png").getFullPathName(), "1" }));
+    const auto output = second.readAllProcessOutput();
+    ASSERT_TRUE (second.waitForProcessToFinish (30000));
+    EXPECT_NE (second.getExitCode(), 0u);
+    EXPECT_TRUE (output.contains ("Another copy of Orvel Rack is running")) << output;
+    EXPECT_FALSE (folder.file ("second.png").exists());
+
+    ASSERT_TRUE (first->waitForProcessToFinish (60000));
+    EXPECT_EQ (first->getExitCode(), 0u);
+    EXPECT_TRUE (folder.file ("first.png").existsAsFile());
+}
+
+TEST_F (ProgramTest, thePaintBenchmarkPrintsItsLineAndEndsCleanly)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    const test::ScopedEnvironment bench ("TARVIK_PAINT_BENCH", "1");
+    juce::String output;
+    ASSERT_EQ (run ({ "--demo", "--no-welcome" }, 90000, &output), 0) << output;
+
+    const auto line = output.fromFirstOccurrenceOf ("PAINT_BENCH ", true, false).upToFirstOccurrenceOf ("\n", false, false);
+    EXPECT_TRUE (line.endsWith (" ms per full redraw")) << output;
+    EXPECT_GT (line.fromFirstOccurrenceOf ("PAINT_BENCH ", false, false).getDoubleValue(), 0.0) << output;
 }
 
 TEST_F (ProgramTest, aSandboxChildWithoutAHostEndsCleanlyBesideTheMainProgram)

@@ -3,17 +3,10 @@
 // test under a name of its own, and jackd2's jack_simple_client plays a sine
 // into the engine's inputs from a process of its own.
 #include "engine/AudioEngine.h"
+#include "support/JackServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace tarvik
 {
@@ -23,101 +16,11 @@ constexpr double jackRate = 48000.0;
 constexpr int jackBlock = 256;
 constexpr const char* sineClientName = "orvel-test-sine";
 
-/** A program of jackd2 run with the test's environment and its output
-    thrown away; ended (TERM, then KILL) at the end of scope. */
-class ScopedProcess
-{
-public:
-    explicit ScopedProcess (std::vector<std::string> args)
-    {
-        std::vector<char*> argv;
-
-        for (auto& arg : args)
-            argv.push_back (arg.data());
-
-        argv.push_back (nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init (&quiet);
-        posix_spawn_file_actions_addopen (&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
-        started = posix_spawnp (&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy (&quiet);
-    }
-
-    ~ScopedProcess()
-    {
-        if (! started || exited)
-            return;
-
-        kill (pid, SIGTERM);
-
-        for (int tries = 0; tries < 100; ++tries)
-        {
-            if (waitpid (pid, nullptr, WNOHANG) == pid)
-                return;
-
-            juce::Thread::sleep (50);
-        }
-
-        kill (pid, SIGKILL);
-        waitpid (pid, nullptr, 0);
-    }
-
-    bool hasStarted() const noexcept { return started; }
-
-    /** Waits for the program to end by itself; its exit code, or -1. */
-    int waitForExit()
-    {
-        int status = 0;
-
-        if (! started || waitpid (pid, &status, 0) != pid)
-            return -1;
-
-        exited = true;
-        return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    }
-
-private:
-    pid_t pid = 0;
-    bool started = false;
-    bool exited = false;
-};
-
-/** Asks jack_lsp whether the server of JACK_DEFAULT_SERVER answers, until it
-    does or the time is up. */
-bool waitForServer (int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (juce::Time::getMillisecondCounter() < deadline)
-    {
-        if (ScopedProcess ({ "jack_lsp" }).waitForExit() == 0)
-            return true;
-
-        juce::Thread::sleep (100);
-    }
-
-    return false;
-}
-
 TEST (JackDevice, theEngineRunsAsTheCallbackOfAJackDeviceAndItsMetersMove)
 {
-    const auto serverName = "orvel-test-" + juce::String (getpid()) + "-" + juce::String (juce::Random().nextInt (1 << 30));
-    const test::ScopedEnvironment server ("JACK_DEFAULT_SERVER", serverName);
-    const std::string name = serverName.toStdString();
-
-    // JACK servers that start at the same moment share one registry and can
-    // lose each other's entries, so the tests of parallel runs start theirs
-    // one after the other.
-    juce::InterProcessLock starting ("OrvelRackTestJackServerStart");
-    ASSERT_TRUE (starting.enter (60000));
-    const ScopedProcess jackd ({ "jackd", "-n", name, "-r", "-d", "dummy", "-r", std::to_string ((int) jackRate),
-                                 "-p", std::to_string (jackBlock) });
-    ASSERT_TRUE (jackd.hasStarted()) << "jackd could not be started (Debian package jackd2)";
-    const auto serverUp = waitForServer (10000);
-    starting.exit();
-    ASSERT_TRUE (serverUp) << "the JACK server did not come up";
-    const ScopedProcess sine ({ "jack_simple_client", sineClientName });
+    const test::ScopedJackServer jack ((int) jackRate, jackBlock);
+    ASSERT_TRUE (jack.isRunning()) << "the JACK server did not come up (Debian package jackd2)";
+    const test::ScopedProcess sine ({ "jack_simple_client", sineClientName });
     ASSERT_TRUE (sine.hasStarted());
 
     AudioEngine engine;

@@ -48,6 +48,28 @@ namespace
         return options;
     }
 
+    /** Another test run starts its copies one after the other with short
+        gaps: this returns once the lock has been free for half a second. */
+    void waitForFreeLock (juce::uint32 giveUpAt)
+    {
+        constexpr juce::uint32 quietMs = 500;
+        auto freeSince = juce::Time::getMillisecondCounter();
+
+        while (juce::Time::getMillisecondCounter() - freeSince < quietMs && juce::Time::getMillisecondCounter() < giveUpAt)
+        {
+            if (instanceLockHolder() != 0)
+                freeSince = juce::Time::getMillisecondCounter();
+
+            juce::Thread::sleep (10);
+        }
+    }
+
+    bool heldByChildOfOurs()
+    {
+        const auto holder = instanceLockHolder();
+        return holder != 0 && parentOf (holder) == (int) ::getpid();
+    }
+
     juce::String currentTestName()
     {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
@@ -120,23 +142,13 @@ int ProgramTest::run (const juce::StringArray& arguments, int timeoutMs, juce::S
         }
     }
 
-    // Another test run starts its copies one after the other with short
-    // gaps: start only once the lock has been free for a while.
-    constexpr juce::uint32 quietMs = 500, giveUpMs = 150000;
+    constexpr juce::uint32 giveUpMs = 150000;
     const auto giveUp = juce::Time::getMillisecondCounter() + giveUpMs;
     int tries = 0;
 
     while (juce::Time::getMillisecondCounter() < giveUp)
     {
-        auto freeSince = juce::Time::getMillisecondCounter();
-
-        while (juce::Time::getMillisecondCounter() - freeSince < quietMs && juce::Time::getMillisecondCounter() < giveUp)
-        {
-            if (instanceLockHolder() != 0)
-                freeSince = juce::Time::getMillisecondCounter();
-
-            juce::Thread::sleep (10);
-        }
+        waitForFreeLock (giveUp);
 
         bool tookLock = false;
         juce::String text;
@@ -171,11 +183,9 @@ int ProgramTest::runOnce (juce::StringArray arguments, int timeoutMs, juce::Stri
     // sees it while the output is read.
     std::atomic<bool> reading { true }, sawOwnChild { false };
     std::thread watcher ([&reading, &sawOwnChild] {
-        const auto self = (int) ::getpid();
-
         while (reading.load() && ! sawOwnChild.load())
         {
-            if (const auto holder = instanceLockHolder(); holder != 0 && parentOf (holder) == self)
+            if (heldByChildOfOurs())
                 sawOwnChild = true;
 
             juce::Thread::sleep (2);
@@ -197,6 +207,38 @@ int ProgramTest::runOnce (juce::StringArray arguments, int timeoutMs, juce::Stri
         *output = text;
 
     return (int) child.getExitCode();
+}
+
+std::unique_ptr<juce::ChildProcess> ProgramTest::startHeld (const juce::StringArray& arguments, int holdTimeoutMs)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + 150000;
+
+    while (juce::Time::getMillisecondCounter() < giveUp)
+    {
+        waitForFreeLock (giveUp);
+        auto child = std::make_unique<juce::ChildProcess>();
+        auto all = arguments;
+        all.insert (0, program().getFullPathName());
+
+        if (! child->start (all, 0))
+            return {};
+
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) holdTimeoutMs;
+
+        while (juce::Time::getMillisecondCounter() < deadline && child->isRunning())
+        {
+            if (heldByChildOfOurs())
+                return child;
+
+            juce::Thread::sleep (5);
+        }
+
+        // It met another copy and handed over, or it did not come up: again.
+        child->kill();
+        child->waitForProcessToFinish (5000);
+    }
+
+    return {};
 }
 
 int colourDistance (juce::Colour a, juce::Colour b)

@@ -52,6 +52,11 @@ protected:
     juce::Image shot (const juce::StringArray& arguments, int& exitCode, int seconds = 1,
                       juce::String* output = nullptr);
 
+    /** Starts the program and returns it once it holds the single-instance
+        lock (so it is the one copy running); null when it never did. Its
+        output is thrown away. */
+    std::unique_ptr<juce::ChildProcess> startHeld (const juce::StringArray& arguments, int holdTimeoutMs = 20000);
+
     /** Where shot() keeps this test's PNG. */
     juce::File keptShot() const;
 
