@@ -24,7 +24,7 @@ int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colou
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (nearColour (image.getPixelAt (x, y), colour, tolerance))
+            if (closeColour (image.getPixelAt (x, y), colour, tolerance))
                 ++count;
 
     return count;
@@ -52,18 +52,18 @@ TEST_F (WizardTest, eachStepIsDrawnAtItsSizeWithTheCurrentStepLit)
         ASSERT_EQ (image.getHeight(), 600);
 
         // The panel shows in the free corner; the step circles sit 190 apart in the step row.
-        EXPECT_TRUE (nearColour (image.getPixelAt (4, 4), Theme::panel, 2));
+        EXPECT_TRUE (closeColour (image.getPixelAt (4, 4), Theme::panel, 2));
 
         for (int i = 0; i < 3; ++i)
         {
             // Left of the number inside the circle: accent for the current step, raised for later ones.
             const auto pixel = image.getPixelAt (28 + i * 190 + 4, 22 + 10);
             if (i == s)
-                EXPECT_TRUE (nearColour (pixel, Theme::accent, 3)) << "step " << s << ", circle " << i;
+                EXPECT_TRUE (closeColour (pixel, Theme::accent, 3)) << "step " << s << ", circle " << i;
             else if (i > s)
-                EXPECT_TRUE (nearColour (pixel, Theme::raised, 3)) << "step " << s << ", circle " << i;
+                EXPECT_TRUE (closeColour (pixel, Theme::raised, 3)) << "step " << s << ", circle " << i;
             else
-                EXPECT_FALSE (nearColour (pixel, Theme::raised, 3)) << "step " << s << ", circle " << i;
+                EXPECT_FALSE (closeColour (pixel, Theme::raised, 3)) << "step " << s << ", circle " << i;
         }
     }
 
@@ -92,7 +92,7 @@ TEST_F (WizardTest, theMixesStepShowsBuildMyMixInTheAccentAndOutputsThatDoNotExi
     const auto next = w.getNextButton().getBounds();
     ASSERT_EQ (w.getNextButton().getButtonText(), "Build my mix");
     const auto probe = image.getPixelAt (next.getX() + 8, next.getY() + (int) (0.45f * (float) next.getHeight()));
-    EXPECT_TRUE (nearColour (probe, Theme::accent, 12));
+    EXPECT_TRUE (closeColour (probe, Theme::accent, 12));
 
     const auto& lines = w.getOutputLines();
     ASSERT_EQ (lines.size(), 8);

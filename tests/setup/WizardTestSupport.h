@@ -4,9 +4,9 @@
 #include "engine/kit/FakeAudioDevice.h"
 #include "setup/QuickSetupWizard.h"
 #include "support/TestSupport.h"
-#include "ui/LookAndFeel.h"
 #include "ui/Theme.h"
-#include "ui/UiKit.h"
+#include "ui/UiTestHelpers.h"
+#include "views/TarvikLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +15,19 @@
 namespace tarvik::test
 {
 
+using orvelui::test::closeColour;
+
 /** An engine prepared for a number of inputs and outputs without a device
     (a fake device type is in its manager, so the device chooser scans no real
-    back end), the kit's fonts, skin and look and feel as the program has
-    them, and a wizard made on demand. */
-class WizardTest : public ::testing::Test
+    back end), the fonts, skin and look and feel as the program has them, and
+    a wizard made on demand. */
+class WizardTest : public orvelui::test::UiKitTest
 {
 protected:
     void SetUp() override
     {
-        orvelui::initUiKit();
-        lookAndFeel = std::make_unique<orvelui::LookAndFeel>();
+        UiKitTest::SetUp();
+        lookAndFeel = std::make_unique<TarvikLookAndFeel>();
         juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     }
 
@@ -34,7 +36,7 @@ protected:
         wizard.reset();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         lookAndFeel.reset();
-        juce::Typeface::clearTypefaceCache();
+        UiKitTest::TearDown();
     }
 
     /** The engine as a device of inputs and outputs leaves it, with no device open. */
@@ -110,22 +112,9 @@ protected:
     }
 
     AudioEngine engine;
-    std::unique_ptr<orvelui::LookAndFeel> lookAndFeel;
+    std::unique_ptr<TarvikLookAndFeel> lookAndFeel;
     std::unique_ptr<QuickSetupWizard> wizard;
     bool typeAdded = false;
 };
-
-/** Channel by channel, within tolerance. */
-inline ::testing::AssertionResult nearColour (juce::Colour actual, juce::Colour expected, int tolerance)
-{
-    const auto near = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
-
-    if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
-        && near (actual.getBlue(), expected.getBlue()))
-        return ::testing::AssertionSuccess();
-
-    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not near "
-                                         << expected.toDisplayString (true);
-}
 
 } // namespace tarvik::test
