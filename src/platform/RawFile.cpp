@@ -145,15 +145,18 @@ namespace
         }
 
         juce::String lastError() const override { return error; }
+        int lastErrorCode() const override { return errorCode; }
 
     private:
         bool fail (int code)
         {
             error = systemText (code);
+            errorCode = code;
             return false;
         }
 
         int fd = -1;
+        int errorCode = 0;
         juce::String error;
     };
 

@@ -56,6 +56,10 @@ public:
 
     /** The system's text for the last failure, or empty. */
     virtual juce::String lastError() const = 0;
+
+    /** The system's number of the last failure (an errno value such as
+        ENOSPC), or 0 when there was none or it is not known. */
+    virtual int lastErrorCode() const { return 0; }
 };
 
 /** Opens files. The recorder takes one by reference so that tests can hand it

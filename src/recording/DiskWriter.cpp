@@ -159,6 +159,7 @@ bool DiskWriter::start (const RecorderSettings& newSettings, juce::String& error
     finalFlag.store (false);
     stopPending.store (false);
     threadDone.store (false);
+    everyDriveFailed.store (false);
 
     running.store (true, std::memory_order_release);
     thread = std::thread ([this] { writerThread(); });
@@ -202,6 +203,7 @@ bool DiskWriter::waitStopped (int timeoutMs)
     }
 
     joinWriterThread();
+    stopPending.store (false); // a stop asked after the writer ended on its own
     running.store (false, std::memory_order_release);
     return true;
 }
@@ -226,6 +228,7 @@ DiskWriter::Status DiskWriter::getStatus() const
     s.bufferFill = ringFrames == 0 ? 0.0f : (float) ((double) (written - std::min (read, written)) / (double) ringFrames);
     s.sampleRate = settings.sampleRate;
     s.trackCount = trackCount;
+    s.allDrivesFailed = allDrivesFailed();
 
     std::lock_guard<std::mutex> lock (statusLock);
     s.drives = drives;

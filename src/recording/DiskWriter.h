@@ -50,7 +50,8 @@ struct RecorderSettings
     writer thread ("Disk writer") writes every track to a mono file on each
     drive, puts silence where blocks were dropped, refreshes the headers and
     finishes the files at the end of the take. A drive that fails is switched
-    off with a message in the status while the others go on.
+    off with a message in the status while the others go on; when the last
+    one fails, the writer ends the take by itself (allDrivesFailed).
 
     Owned by SessionRecorder. start, requestStop, waitStopped and getStatus
     run on the message (or job) thread; pushBlock on the audio thread only.
@@ -65,7 +66,8 @@ public:
     {
         juce::File folder;
         bool ok = true;
-        juce::String message;
+        juce::String message;          ///< why writing stopped ("The recording drive is full.", ...)
+        std::uint64_t framesKept = 0;  ///< a failed drive: frames every one of its files holds whole
     };
 
     /** A snapshot for the recorder and the main window. */
@@ -78,6 +80,7 @@ public:
         float bufferFill = 0;             ///< 0..1
         double sampleRate = 0;
         int trackCount = 0;
+        bool allDrivesFailed = false;     ///< writing ended: no drive of the take could be written
         std::vector<DriveStatus> drives;
     };
 
@@ -114,6 +117,12 @@ public:
 
     Status getStatus() const;
 
+    /** True once every drive of the take has failed: the writer then ends
+        the take on its own (files closed, nothing more taken from the audio
+        thread) and waits for requestStop / waitStopped to be joined. Any
+        thread, no lock; cleared by the next start. */
+    bool allDrivesFailed() const noexcept { return everyDriveFailed.load (std::memory_order_acquire); }
+
     /** The peak of a tap input since the last call, which resets it to 0. */
     float takeInputPeak (int input) noexcept;
 
@@ -140,6 +149,8 @@ private:
     void makePeakEntry();
     void writeToDrives (int track, const std::uint8_t* bytes, size_t length);
     void markDriveFailed (size_t drive, const juce::String& message);
+    bool anyDriveOk() const noexcept;
+    void endAfterEveryDriveFailed();
     void refreshHeaders (bool commit);
     void closeFiles();
     void writePeaksFiles();
@@ -162,7 +173,7 @@ private:
     std::atomic<std::uint64_t> writePosition { 0 }, readPosition { 0 };
     std::atomic<std::uint64_t> gapHead { 0 }, gapTail { 0 };
     std::atomic<bool> running { false }, accepting { false }, stopRequested { false }, finalFlag { false },
-        stopPending { false }, threadDone { true };
+        stopPending { false }, threadDone { true }, everyDriveFailed { false };
     std::atomic<std::uint64_t> callbackCount { 0 };
     std::atomic<std::uint64_t> droppedBlocks { 0 }, droppedFrames { 0 }, framesWritten { 0 };
 

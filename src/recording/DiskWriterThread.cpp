@@ -3,8 +3,11 @@
 
 #include "recording/SampleRuns.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace tarvik
 {
@@ -57,8 +60,12 @@ void DiskWriter::writerThread()
         {
             const auto gap = gaps[(size_t) (tail % gapSlots)];
             writeSilence (gap.frames);
-            framesWritten.fetch_add (gap.frames);
             gapTail.store (tail + 1, std::memory_order_release);
+
+            if (! anyDriveOk())
+                return endAfterEveryDriveFailed();
+
+            framesWritten.fetch_add (gap.frames);
             continue;
         }
 
@@ -76,6 +83,10 @@ void DiskWriter::writerThread()
         {
             writeFrames (r, n);
             readPosition.store (r + n, std::memory_order_release);
+
+            if (! anyDriveOk())
+                return endAfterEveryDriveFailed();
+
             framesWritten.fetch_add (n);
         }
         else if (isFinal && e == r && ! gapQueued)
@@ -101,8 +112,29 @@ void DiskWriter::writerThread()
         {
             refreshHeaders (settings.commitOnRefresh);
             lastRefresh = Clock::now();
+
+            if (! anyDriveOk())
+                return endAfterEveryDriveFailed();
         }
     }
+}
+
+bool DiskWriter::anyDriveOk() const noexcept
+{
+    return std::find (driveOk.begin(), driveOk.end(), (std::uint8_t) 1) != driveOk.end();
+}
+
+void DiskWriter::endAfterEveryDriveFailed()
+{
+    // Nothing can be written any more: the audio side stops handing blocks
+    // over at once, so that neither the position nor framesWritten goes on
+    // growing for a take that is no longer recorded. Every file was closed
+    // with what it holds when its drive failed.
+    accepting.store (false, std::memory_order_release);
+    closeFiles();
+    everyDriveFailed.store (true, std::memory_order_release);
+    stopPending.store (false);
+    threadDone.store (true, std::memory_order_release);
 }
 
 void DiskWriter::writeFrames (std::uint64_t first, std::uint64_t count)
@@ -205,27 +237,36 @@ void DiskWriter::writeToDrives (int track, const std::uint8_t* bytes, size_t len
         auto& file = *files[d][(size_t) track];
 
         if (! file.isOpen() || file.failed || ! orvel::writeTrackData (file, bytes, length))
-            markDriveFailed (d, "Writing stopped on this drive (disk full or disconnected?): " + file.path.getFileName());
+        {
+            const bool full = file.isOpen() && file.file->lastErrorCode() == ENOSPC;
+            markDriveFailed (d, full ? juce::String ("The recording drive is full.")
+                                     : "Writing stopped on this drive (disk full or disconnected?): " + file.path.getFileName());
+        }
     }
 }
 
 void DiskWriter::markDriveFailed (size_t drive, const juce::String& message)
 {
-    {
-        std::lock_guard<std::mutex> lock (statusLock);
-
-        if (drive < drives.size() && drives[drive].ok)
-        {
-            drives[drive].ok = false;
-            drives[drive].message = message;
-        }
-    }
-
     driveOk[drive] = 0;
 
-    // Each file keeps what reached it, with a header that says so.
+    // Each file keeps what reached it, with a header that says so; the
+    // status tells how far every one of them is whole.
+    auto kept = std::numeric_limits<std::uint64_t>::max();
+
     for (auto& file : files[drive])
+    {
         orvel::closeTrackFile (*file);
+        kept = std::min (kept, file->bytesWritten / file->bytesPerSample);
+    }
+
+    std::lock_guard<std::mutex> lock (statusLock);
+
+    if (drive < drives.size() && drives[drive].ok)
+    {
+        drives[drive].ok = false;
+        drives[drive].message = message;
+        drives[drive].framesKept = files[drive].empty() ? 0 : kept;
+    }
 }
 
 void DiskWriter::refreshHeaders (bool commit)

@@ -94,6 +94,15 @@ bool finishTarget (SaveTarget& target, const std::vector<RecorderMarker>& marker
         return false;
     }
 
+    // Buffers and frames are sized from these headers: only the recorder's
+    // own formats are believed.
+    if (! isRecorderFormat (firstInfo) || (target.isStereo() && ! isRecorderFormat (secondInfo)))
+    {
+        error = isRecorderFormat (firstInfo) ? unsupportedFormatText (target.secondPart, secondInfo)
+                                             : unsupportedFormatText (target.firstPart, firstInfo);
+        return false;
+    }
+
     if (! partsMatch (firstInfo, target.isStereo() ? &secondInfo : nullptr))
     {
         error = target.name + ": the recorded files do not match";

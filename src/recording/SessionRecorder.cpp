@@ -72,6 +72,7 @@ SessionRecorder::~SessionRecorder()
 bool SessionRecorder::start (const std::string& takeFolder, double rate, const std::string& takeName,
                              const std::vector<RecordTrackSpec>& tracks, std::string& error)
 {
+    stopTakeWhoseDrivesFailed();
     queueFinishWhenWriterDone();
 
     if (isRecording())
@@ -164,7 +165,9 @@ bool SessionRecorder::start (const std::string& takeFolder, double rate, const s
 
 void SessionRecorder::stop()
 {
-    if (! isRecording() || stopping)
+    // A take whose drives all failed is stopped like any other: its writer
+    // still waits to be joined and its files to be finished.
+    if (! writer.isActive() || stopping)
         return;
 
     stopping = true;
@@ -177,6 +180,7 @@ void SessionRecorder::stop()
     finish->sampleRate = sampleRate;
     finish->liveFolder = liveFolder;
     finish->destFolder = destFolder;
+    finish->writingProblem = writingProblem();
 
     if (! markers.empty())
         orvel::writeMarkersCsv (fileOf (liveFolder), markers, sampleRate);
@@ -197,26 +201,46 @@ void SessionRecorder::queueFinishWhenWriterDone()
     stopping = false;
     const auto name = finish->liveFolder;
     enqueueJob (name, [f = std::move (finish)] (const std::atomic<bool>* cancelFlag, std::atomic<double>* done) {
-        return finishTakeJob (f->targets, f->markers, f->sampleRate, f->liveFolder, f->destFolder, cancelFlag, done);
+        return finishTakeJob (f->targets, f->markers, f->sampleRate, f->liveFolder, f->destFolder, cancelFlag, done,
+                              f->writingProblem);
     });
+}
+
+void SessionRecorder::stopTakeWhoseDrivesFailed()
+{
+    if (writer.isActive() && writer.allDrivesFailed() && ! stopping)
+        stop();
+}
+
+std::string SessionRecorder::writingProblem() const
+{
+    return writingProblemText (writer.getStatus());
 }
 
 bool SessionRecorder::saveSoFar (std::string& error)
 {
     if (! isRecording() || stopping)
-        return error = "Not recording.", false;
+        return error = notRecordingText(), false;
 
-    enqueueJob (liveFolder, [t = targets, m = markers, rate = sampleRate, dest = destFolder] (
+    enqueueJob (liveFolder, [this, t = targets, m = markers, rate = sampleRate, dest = destFolder] (
                                 const std::atomic<bool>* cancelFlag, std::atomic<double>* done) {
-        return saveSoFarJob (t, m, rate, dest, cancelFlag, done);
+        // The recorder outlives its jobs (its destruction waits for them).
+        return saveSoFarJob (t, m, rate, dest, cancelFlag, done, [this] { return writingProblem(); });
     });
     return true;
+}
+
+std::string SessionRecorder::notRecordingText() const
+{
+    // After a drive failure the user hears why, not only that nothing runs.
+    const auto problem = writer.isActive() ? writingProblem() : std::string();
+    return problem.empty() ? std::string ("Not recording.") : problem;
 }
 
 bool SessionRecorder::saveAs (const std::string& newFolderPath, std::string& error)
 {
     if (! isRecording() || stopping)
-        return error = "Not recording.", false;
+        return error = notRecordingText(), false;
 
     const auto newFolder = fileOf (newFolderPath);
 
@@ -272,11 +296,12 @@ void SessionRecorder::addMarker (const std::string& name)
 void SessionRecorder::recoverRecordingJob (const std::string& folder)
 {
     const auto takeFolder = fileOf (folder);
-    auto found = orvel::readMarkersCsv (takeFolder);
 
-    enqueueJob (folder, [takeFolder, m = std::move (found)] (const std::atomic<bool>* cancelFlag, std::atomic<double>* done) {
+    // The markers are read on the job thread: the take's folder may be on a
+    // slow or dying drive, and the message thread must never wait on it.
+    enqueueJob (folder, [takeFolder] (const std::atomic<bool>* cancelFlag, std::atomic<double>* done) {
         juce::String result;
-        orvel::makeStereoFiles (takeFolder, m, result, cancelFlag, done);
+        orvel::makeStereoFiles (takeFolder, orvel::readMarkersCsv (takeFolder), result, cancelFlag, done);
         return utf8 (result);
     });
 }

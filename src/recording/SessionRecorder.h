@@ -55,7 +55,8 @@ public:
     void stop();
 
     /** While recording, queues a job that brings every file of the take up
-        to date in the destination folder; false with "Not recording." */
+        to date in the destination folder; false with "Not recording.", or
+        with writingProblem once every drive of the take failed. */
     bool saveSoFar (std::string& error);
 
     /** While recording, moves the take's destination to newFolder (a rename
@@ -67,8 +68,9 @@ public:
         "Markers.csv"; else nothing. */
     void addMarker (const std::string& name);
 
-    /** Reads "Markers.csv" of an earlier take folder now and queues the job
-        that makes its stereo files from the parts. */
+    /** Queues the job that reads "Markers.csv" of an earlier take folder
+        and makes its stereo files from the parts (nothing of the folder is
+        read on the calling thread). */
     void recoverRecordingJob (const std::string& folder);
 
     /** The job thread's texts, once, after it ran dry ("ok" when no job
@@ -81,7 +83,15 @@ public:
     /** The running job gives up and the job thread takes no further jobs. */
     void cancelJobs();
 
-    bool isRecording() const noexcept { return writer.isActive(); }
+    /** True while the disk writer records the take: false once every drive
+        of the take failed, even before the take has been stopped. */
+    bool isRecording() const noexcept { return writer.isActive() && ! writer.allDrivesFailed(); }
+
+    /** Why writing stopped during the take (or the last one), in whole
+        sentences that say which drive failed, why, how far its files are
+        whole and whether recording goes on; empty while every drive writes.
+        The window's recording commands show it at once. Any thread. */
+    std::string writingProblem() const;
     bool isBusy() const noexcept { return busy.load(); }
     double jobProgress() const noexcept { return progress.load(); }
 
@@ -102,11 +112,15 @@ private:
         std::vector<orvel::RecorderMarker> markers;
         double sampleRate = 0;
         std::string liveFolder, destFolder;
+        std::string writingProblem;
     };
 
     void enqueueJob (const std::string& name, RecorderJob job);
     void runJobs();
+    std::string runOneJob (const RecorderJob& job, const std::string& name);
     void queueFinishWhenWriterDone();
+    void stopTakeWhoseDrivesFailed();
+    std::string notRecordingText() const;
     void joinJobThread();
 
     DiskWriter writer;
@@ -127,20 +141,30 @@ private:
     JUCE_DECLARE_NON_COPYABLE (SessionRecorder)
 };
 
+/** The sentences of SessionRecorder::writingProblem for a writer's status:
+    empty while every drive writes. */
+std::string writingProblemText (const DiskWriter::Status& status);
+
 /** The finishing job of a stopped take: every target brought up to date
     with its markers; parts deleted only when every final file holds their
     whole length; a save as's copies checked before the live folder is
-    cleaned. Job thread. */
+    cleaned. A take whose writing stopped on a drive failure passes its
+    writingProblem, which then leads the result (nothing claims that all was
+    kept). Job thread. */
 std::string finishTakeJob (const std::shared_ptr<std::vector<orvel::SaveTarget>>& targets,
                            const std::vector<orvel::RecorderMarker>& markers, double sampleRate,
                            const std::string& liveFolder, const std::string& destFolder,
-                           const std::atomic<bool>* cancel, std::atomic<double>* progress);
+                           const std::atomic<bool>* cancel, std::atomic<double>* progress,
+                           const std::string& writingProblem = {});
 
 /** The save-so-far job: "Markers.csv" and every target brought up to date
-    in the destination while the take goes on. Job thread. */
+    in the destination while the take goes on. writingProblem (when set)
+    tells at the end whether writing stopped meanwhile, so that the result
+    never says the take goes on recording when it does not. Job thread. */
 std::string saveSoFarJob (const std::shared_ptr<std::vector<orvel::SaveTarget>>& targets,
                           const std::vector<orvel::RecorderMarker>& markers, double sampleRate,
                           const std::string& destFolder, const std::atomic<bool>* cancel,
-                          std::atomic<double>* progress);
+                          std::atomic<double>* progress,
+                          const std::function<std::string()>& writingProblem = {});
 
 } // namespace tarvik

@@ -37,7 +37,8 @@ namespace
 std::string finishTakeJob (const std::shared_ptr<std::vector<orvel::SaveTarget>>& targets,
                            const std::vector<orvel::RecorderMarker>& markers, double sampleRate,
                            const std::string& liveFolderPath, const std::string& destFolderPath,
-                           const std::atomic<bool>* cancel, std::atomic<double>* progress)
+                           const std::atomic<bool>* cancel, std::atomic<double>* progress,
+                           const std::string& writingProblem)
 {
     auto& list = *targets;
     juce::String lines;
@@ -129,6 +130,18 @@ std::string finishTakeJob (const std::shared_ptr<std::vector<orvel::SaveTarget>>
         }
     }
 
+    // After a drive failure what came later was never written: the result
+    // says so first, and claims nothing beyond what the files hold.
+    if (! writingProblem.empty())
+    {
+        if (lines.isEmpty())
+            return writingProblem;
+
+        return (juce::String::fromUTF8 (writingProblem.c_str()) + "\nSome files of the recording could not be finished:\n" + lines
+                + "\nWhat was recorded until then is kept: the left and right recordings are in the \".parts\" folder.")
+            .toStdString();
+    }
+
     if (lines.isEmpty())
         return {};
 
@@ -140,7 +153,7 @@ std::string finishTakeJob (const std::shared_ptr<std::vector<orvel::SaveTarget>>
 std::string saveSoFarJob (const std::shared_ptr<std::vector<orvel::SaveTarget>>& targets,
                           const std::vector<orvel::RecorderMarker>& markers, double sampleRate,
                           const std::string& destFolder, const std::atomic<bool>* cancel,
-                          std::atomic<double>* progress)
+                          std::atomic<double>* progress, const std::function<std::string()>& writingProblem)
 {
     if (! markers.empty())
         orvel::writeMarkersCsv (fileOf (destFolder), markers, sampleRate);
@@ -162,7 +175,44 @@ std::string saveSoFarJob (const std::shared_ptr<std::vector<orvel::SaveTarget>>&
     if (lines.isEmpty())
         return {};
 
+    const auto problem = writingProblem ? writingProblem() : std::string();
+
+    if (! problem.empty())
+        return ("The recording could not be saved completely (recording has stopped: " + juce::String::fromUTF8 (problem.c_str())
+                + "):\n" + lines).toStdString();
+
     return ("The recording could not be saved completely (it goes on recording):\n" + lines).toStdString();
+}
+
+std::string writingProblemText (const DiskWriter::Status& status)
+{
+    juce::String text, goingOn;
+
+    for (auto& drive : status.drives)
+    {
+        if (drive.ok)
+        {
+            goingOn << (goingOn.isEmpty() ? "" : ", ") << drive.folder.getFullPathName();
+            continue;
+        }
+
+        auto message = drive.message.trim();
+
+        if (! message.endsWithChar ('.'))
+            message << ".";
+
+        const auto until = orvel::formatTakeTime (drive.framesKept, status.sampleRate);
+        addLine (text, message
+                           + (status.allDrivesFailed ? " Recording stopped at " + until + ": the files in " + drive.folder.getFullPathName()
+                                                           + " hold everything recorded until then."
+                                                     : " The files in " + drive.folder.getFullPathName() + " hold the recording up to "
+                                                           + until + "."));
+    }
+
+    if (text.isNotEmpty() && ! status.allDrivesFailed && goingOn.isNotEmpty())
+        text << " Recording goes on in " << goingOn << ".";
+
+    return text.toStdString();
 }
 
 void SessionRecorder::enqueueJob (const std::string& name, RecorderJob job)
@@ -183,6 +233,25 @@ void SessionRecorder::enqueueJob (const std::string& name, RecorderJob job)
     }
 }
 
+std::string SessionRecorder::runOneJob (const RecorderJob& job, const std::string& name)
+{
+    // Nothing may leave the job thread: an exception there would end the
+    // program in the middle of a show. A job that throws has changed files
+    // only through the WAV layer, which leaves every file whole.
+    try
+    {
+        return job (&cancel, &progress);
+    }
+    catch (const std::exception& e)
+    {
+        return "The recording in " + name + " could not be finished (" + e.what() + "); its files are kept as they are.";
+    }
+    catch (...)
+    {
+        return "The recording in " + name + " could not be finished; its files are kept as they are.";
+    }
+}
+
 void SessionRecorder::runJobs()
 {
     for (;;)
@@ -198,11 +267,12 @@ void SessionRecorder::runJobs()
         }
 
         auto job = std::move (jobs.front().second);
+        const auto name = std::move (jobs.front().first);
         jobs.pop_front();
         lock.unlock();
 
         progress.store (0.0);
-        const auto text = job (&cancel, &progress);
+        const auto text = runOneJob (job, name);
 
         if (! text.empty())
         {
@@ -218,6 +288,7 @@ void SessionRecorder::runJobs()
 
 std::string SessionRecorder::takeResults()
 {
+    stopTakeWhoseDrivesFailed();
     queueFinishWhenWriterDone();
 
     if (busy.load() || ! resultReady.exchange (false))

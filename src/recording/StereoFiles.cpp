@@ -132,6 +132,14 @@ bool interleaveStereoFile (const juce::File& leftPath, const juce::File& rightPa
         return false;
     }
 
+    // Buffers and frames are sized from these headers: only the recorder's
+    // own formats are believed.
+    if (! isRecorderFormat (left) || ! isRecorderFormat (right))
+    {
+        error = isRecorderFormat (left) ? unsupportedFormatText (rightPath, right) : unsupportedFormatText (leftPath, left);
+        return false;
+    }
+
     if (left.channels != 1 || right.channels != 1 || left.sampleRate != right.sampleRate
         || left.bitsPerSample != right.bitsPerSample || left.formatTag != right.formatTag || ! left.hasReserve)
     {

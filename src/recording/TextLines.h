@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlainFile.h"
+
 #include <juce_core/juce_core.h>
 
 namespace orvel
@@ -7,18 +9,16 @@ namespace orvel
 
 /** The lines of a small text file of a take (tracks file, markers file):
     split at LF only, one CR at each line's end removed, read as UTF-8. A
-    missing file, or one larger than maxBytes (not a file written here), gives
-    no lines. */
+    missing file, one larger than maxBytes (not a file written here) and
+    anything but a regular file (a pipe of that name must not block the
+    reader) give no lines, at once. */
 inline juce::StringArray readTakeTextLines (const juce::File& file, juce::int64 maxBytes = 16 * 1024 * 1024)
 {
     juce::StringArray lines;
-
-    if (! file.existsAsFile() || file.getSize() > maxBytes)
-        return lines;
-
     juce::MemoryBlock data;
+    juce::String ignored;
 
-    if (! file.loadFileAsData (data))
+    if (! tarvik::platform::readPlainFile (file, maxBytes, data, ignored))
         return lines;
 
     const auto* bytes = static_cast<const char*> (data.getData());

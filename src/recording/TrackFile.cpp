@@ -83,7 +83,7 @@ bool closeTrackFile (TrackFile& track)
     if (! track.isOpen())
         return true;
 
-    const auto n = wholeSampleBytes (track);
+    auto n = wholeSampleBytes (track);
     bool ok = true;
 
     // The RIFF pad byte; it also overwrites the first byte of a half-written
@@ -92,6 +92,15 @@ bool closeTrackFile (TrackFile& track)
     {
         const std::uint8_t zero = 0;
         ok = track.file->seek (track.headerLength + n) && track.file->write (&zero, 1) == 1;
+
+        // A full drive may have no room for one more byte: the last sample
+        // goes instead (an odd size less a 3-byte sample is even), so that
+        // the file stays a valid WAV file that declares what it holds.
+        if (! ok && n >= track.bytesPerSample && (track.bytesPerSample & 1) != 0)
+        {
+            n -= track.bytesPerSample;
+            ok = true;
+        }
     }
 
     // Bytes of a half-written sample past the pad byte would trail the RIFF
@@ -104,6 +113,7 @@ bool closeTrackFile (TrackFile& track)
     ok = track.file->sync() && ok;
     ok = track.file->close() && ok;
     track.file.reset();
+    track.bytesWritten = n; // what the closed file holds
     return ok;
 }
 

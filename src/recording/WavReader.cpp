@@ -41,6 +41,19 @@ std::uint64_t WavInfo::dataBytes() const noexcept
     return frame == 0 ? 0 : n - n % frame;
 }
 
+bool isRecorderFormat (const WavInfo& info) noexcept
+{
+    const bool pcm = info.formatTag == 1 || info.formatTag == 0xFFFE;
+    const bool sampleKind = (info.bitsPerSample == 24 && pcm) || (info.bitsPerSample == 32 && (pcm || info.formatTag == 3));
+    return sampleKind && (info.channels == 1 || info.channels == 2);
+}
+
+juce::String unsupportedFormatText (const juce::File& path, const WavInfo& info)
+{
+    return "unsupported format in " + path.getFileName() + " (" + juce::String (info.bitsPerSample) + " bits, "
+         + juce::String (info.channels) + (info.channels == 1 ? " channel)" : " channels)");
+}
+
 WavInfo parseWavFile (const juce::File& path)
 {
     WavInfo info;

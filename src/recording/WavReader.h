@@ -38,6 +38,16 @@ struct WavInfo
     std::uint64_t dataBytes() const noexcept;
 };
 
+/** Whether the header describes audio of the kind the recorder writes: one
+    or two channels of 24-bit PCM or 32-bit PCM or float (plain or extensible
+    format). Only such files are joined, copied or repaired, so that a
+    crafted header can never size a buffer or a frame. */
+bool isRecorderFormat (const WavInfo& info) noexcept;
+
+/** The phrase that refuses a file of another format: "unsupported format in "
+    + the file's name + " (B bits, C channels)". */
+juce::String unsupportedFormatText (const juce::File& path, const WavInfo& info);
+
 /** Reads the header of a WAV file; never throws, never reads more than
     maxWavHeaderBytes of header or walks more than maxWavChunks chunks. */
 WavInfo parseWavFile (const juce::File& path);

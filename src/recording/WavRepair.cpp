@@ -22,13 +22,26 @@ namespace
         return file.seek (position) && file.write (bytes, length) == length;
     }
 
-    // Formats whose frames the repair can count: PCM, IEEE float and the
-    // extensible form of either. Anything else is a header it does not
-    // understand, so it stays untouched.
-    bool isCountableFormat (const WavInfo& info)
+    /** Bytes of the file after the start of the audio (0 when the header
+        places the audio past the end). */
+    std::uint64_t bytesAfterDataOffset (const WavInfo& info)
     {
-        return (info.formatTag == 1 || info.formatTag == 3 || info.formatTag == 0xFFFE)
-            && info.bitsPerSample % 8 == 0;
+        return info.fileSize > info.dataOffset ? info.fileSize - info.dataOffset : 0;
+    }
+
+    /** Where the declared audio and its pad byte end, or false when that lies
+        beyond the file (a size read from the file is never summed unchecked:
+        a ds64 size near 2^64 would wrap round to a small offset). */
+    bool declaredAudioEnd (const WavInfo& info, std::uint64_t& end)
+    {
+        const auto available = bytesAfterDataOffset (info);
+        const auto pad = info.dataSize & 1;
+
+        if (info.dataSize > available || available - info.dataSize < pad)
+            return false;
+
+        end = info.dataOffset + info.dataSize + pad;
+        return true;
     }
 
     std::vector<std::uint8_t> buildMarkerChunks (const std::vector<RecorderMarker>& markers)
@@ -115,9 +128,10 @@ WavFixResult fixWavHeader (const juce::File& path)
 
     auto secondsOf = [&] (std::uint64_t bytes) { return info.sampleRate == 0 ? 0.0 : (double) (bytes / frame) / (double) info.sampleRate; };
 
-    const auto declaredEnd = info.dataOffset + declared + (declared & 1);
+    std::uint64_t declaredEnd = 0;
 
-    if (declared != 0 && declaredEnd < info.fileSize && hasOnlyKnownChunksAfter (path, declaredEnd, info.fileSize))
+    if (declared != 0 && declaredAudioEnd (info, declaredEnd) && declaredEnd < info.fileSize
+        && hasOnlyKnownChunksAfter (path, declaredEnd, info.fileSize))
     {
         result.ok = true;
         result.newDataBytes = declared;
@@ -126,7 +140,7 @@ WavFixResult fixWavHeader (const juce::File& path)
         return result;
     }
 
-    const auto available = info.fileSize - info.dataOffset;
+    const auto available = bytesAfterDataOffset (info);
     const auto fresh = available - available % frame;
     const auto riffSize = info.dataOffset + fresh + (fresh & 1) - 8;
     result.newDataBytes = fresh;
@@ -139,7 +153,15 @@ WavFixResult fixWavHeader (const juce::File& path)
         return result;
     }
 
-    if (! isCountableFormat (info) || (info.isRf64 && ! info.hasReserve))
+    // A header of a kind the recorder never writes is not understood well
+    // enough to be rewritten: it stays untouched.
+    if (! isRecorderFormat (info))
+    {
+        result.message = unsupportedFormatText (path, info);
+        return result;
+    }
+
+    if (info.isRf64 && ! info.hasReserve)
     {
         result.message = "unsupported header layout";
         return result;
@@ -185,9 +207,9 @@ bool repairWavFile (const juce::File& path, const std::vector<RecorderMarker>& m
         return false;
     }
 
-    const auto end = info.dataOffset + info.dataSize + (info.dataSize & 1);
+    std::uint64_t end = 0;
 
-    if (info.fileSize < end)
+    if (! declaredAudioEnd (info, end))
     {
         error = "file is shorter than its header says (run Recover first)";
         return false;
