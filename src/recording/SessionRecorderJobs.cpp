@@ -209,7 +209,7 @@ std::string writingProblemText (const DiskWriter::Status& status)
                                                            + until + "."));
     }
 
-    if (text.isNotEmpty() && ! status.allDrivesFailed && goingOn.isNotEmpty())
+    if (text.isNotEmpty() && status.running && ! status.stopPending && ! status.allDrivesFailed && goingOn.isNotEmpty())
         text << " Recording goes on in " << goingOn << ".";
 
     return text.toStdString();

@@ -1,5 +1,6 @@
 #include "RecordingTestSupport.h"
 #include "recording/DiskWriter.h"
+#include "recording/SessionRecorder.h"
 #include "recording/LittleEndian.h"
 #include "recording/WavReader.h"
 #include "support/TestSupport.h"
@@ -314,11 +315,21 @@ TEST_F (DiskWriterTest, aFullBackupDriveIsSwitchedOffWhileTheMainDriveRecords)
     orvel::test::FaultyOpener backup;
     backup.onlyUnder = temp.file ("drive1");
     backup.maxLength = 4096 + 3 * 5000 + 1;
+    backup.writeError = EIO; // pulled, not full
     DiskWriter writer (backup);
     ASSERT_TRUE (writer.start (settingsFor ({ 0, 1 }, 2), error)) << error;
 
     for (int i = 0; i < 60; ++i)
         feeder.push (writer);
+
+    ASSERT_TRUE (tarvik::test::pumpUntil ([&] { return ! writer.getStatus().drives[1].ok; }, 10000));
+    const auto during = writer.getStatus();
+    EXPECT_EQ (writingProblemText (during),
+               "Writing stopped on this drive (disk full or disconnected?): 01 Track 1.wav. The files in "
+                   + temp.file ("drive1").getFullPathName().toStdString() + " hold the recording up to "
+                   + orvel::formatTakeTime (during.drives[1].framesKept, sampleRate).toStdString() + ". Recording goes on in "
+                   + temp.file ("drive0").getFullPathName().toStdString() + ".");
+    EXPECT_TRUE (writer.isActive());
 
     stopAndWait (writer);
     const auto status = writer.getStatus();
@@ -332,6 +343,13 @@ TEST_F (DiskWriterTest, aFullBackupDriveIsSwitchedOffWhileTheMainDriveRecords)
     ASSERT_TRUE (cut.ok);
     EXPECT_EQ (cut.dataSize, cut.dataBytes()) << "the header says what the file holds";
     EXPECT_EQ (cut.dataSize, 3u * 5000);
+
+    // Track 2's file stopped at the last whole write before track 1 failed.
+    const auto other = orvel::parseWavFile (temp.file ("drive1/02 Track 2.wav"));
+    EXPECT_EQ (status.drives[1].framesKept, std::min<std::uint64_t> (5000, other.dataBytes() / 3));
+    EXPECT_FALSE (status.allDrivesFailed);
+    EXPECT_EQ (status.framesWritten, feeder.frame - blockFrames) << "the main drive holds the whole take";
+    EXPECT_EQ (writingProblemText (status).find ("goes on"), std::string::npos) << "the take has ended";
 }
 
 TEST_F (DiskWriterTest, headersThatCannotBeUpdatedSwitchTheDriveOff)

@@ -2,6 +2,10 @@
 
 #include "recording/WavReader.h"
 
+#include <cstring>
+
+#include <sys/mount.h>
+
 namespace orvel::test
 {
 
@@ -79,8 +83,9 @@ namespace
     class CappedFile final : public tarvik::platform::RawFile
     {
     public:
-        CappedFile (std::unique_ptr<RawFile> realFile, std::int64_t maxLength, bool seeksFail, std::shared_ptr<FaultyOpener::Gate> writeGate)
-            : real (std::move (realFile)), cap (maxLength), failSeeks (seeksFail), gate (std::move (writeGate)) {}
+        CappedFile (std::unique_ptr<RawFile> realFile, std::int64_t maxLength, int errorWhenCut, bool seeksFail,
+                    std::shared_ptr<FaultyOpener::Gate> writeGate)
+            : real (std::move (realFile)), cap (maxLength), cutError (errorWhenCut), failSeeks (seeksFail), gate (std::move (writeGate)) {}
 
         // Like a full disk: the file may not grow past its cap, but bytes
         // inside it can be overwritten.
@@ -96,6 +101,10 @@ namespace
 
             const auto written = real->write (data, allowed);
             position += written;
+
+            if (written < bytes)
+                lastCode = allowed < bytes ? cutError : real->lastErrorCode();
+
             return written;
         }
 
@@ -129,11 +138,14 @@ namespace
         bool sync() override { return real->sync(); }
         bool truncate (std::uint64_t n) override { return real->truncate (n); }
         bool close() override { return real->close(); }
-        juce::String lastError() const override { return "No space left on device"; }
+        juce::String lastError() const override { return std::strerror (lastCode != 0 ? lastCode : ENOSPC); }
+        int lastErrorCode() const override { return lastCode; }
 
     private:
         std::unique_ptr<RawFile> real;
         std::int64_t cap;
+        int cutError;
+        int lastCode = 0;
         bool failSeeks;
         std::shared_ptr<FaultyOpener::Gate> gate;
         std::uint64_t position = 0;
@@ -155,7 +167,25 @@ std::unique_ptr<tarvik::platform::RawFile> FaultyOpener::open (const juce::File&
     }
 
     auto real = tarvik::platform::FileOpener::system().open (path, mode, error);
-    return real == nullptr ? nullptr : std::make_unique<CappedFile> (std::move (real), maxLength, failSeeks, gate);
+    return real == nullptr ? nullptr : std::make_unique<CappedFile> (std::move (real), maxLength, writeError, failSeeks, gate);
+}
+
+ScopedTmpfs::ScopedTmpfs (std::int64_t bytes) : mountPoint (parent.file ("drive"))
+{
+    mountPoint.createDirectory();
+    const auto options = "size=" + juce::String (bytes) + ",mode=0755";
+
+    if (::mount ("tmpfs", mountPoint.getFullPathName().toRawUTF8(), "tmpfs", MS_NOSUID | MS_NODEV, options.toRawUTF8()) == 0)
+        isMounted = true;
+    else
+        reason = "cannot mount a tmpfs here (" + juce::String (std::strerror (errno)) + ")";
+}
+
+ScopedTmpfs::~ScopedTmpfs()
+{
+    // Lazily, so that a file a failed test left open cannot keep it mounted.
+    if (isMounted)
+        ::umount2 (mountPoint.getFullPathName().toRawUTF8(), MNT_DETACH);
 }
 
 void FaultyOpener::Gate::close()

@@ -5,7 +5,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include "support/TestSupport.h"
+
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -61,12 +64,36 @@ public:
 
     bool failOpen = false;
     std::int64_t maxLength = -1; ///< -1 for no limit
+    int writeError = ENOSPC;      ///< the system error a write cut at maxLength reports
     bool failSeeks = false;       ///< every seek fails: headers cannot be rewritten
     std::shared_ptr<Gate> gate;   ///< when set, writes wait while it is closed
     juce::File onlyUnder;         ///< when set, files elsewhere are opened without faults
 
     std::unique_ptr<tarvik::platform::RawFile> open (const juce::File& path, tarvik::platform::RawFile::Mode mode,
                                                      juce::String& error) override;
+};
+
+/** A small tmpfs file system mounted on a fresh folder for the scope and
+    unmounted (with the folder removed) at its end, so that a test can fill
+    a drive without touching the real disk. Needs the right to mount (root);
+    without it, mounted() is false and why() says so. */
+class ScopedTmpfs
+{
+public:
+    explicit ScopedTmpfs (std::int64_t bytes);
+    ~ScopedTmpfs();
+
+    bool mounted() const noexcept { return isMounted; }
+    const juce::String& why() const noexcept { return reason; }
+    const juce::File& folder() const noexcept { return mountPoint; }
+
+private:
+    tarvik::test::ScopedTempFolder parent;
+    juce::File mountPoint;
+    bool isMounted = false;
+    juce::String reason;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedTmpfs)
 };
 
 /** A finished mono part of frames samples whose values depend on seed, so

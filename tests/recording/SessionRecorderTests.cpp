@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 namespace tarvik
@@ -362,6 +363,99 @@ TEST_F (SessionRecorderTest, aStopWhoseWriterIsStillDrainingQueuesTheFinishOnlyO
     expectSignal (take.getChildFile ("04 Keys.wav"), { 4, 5 }, 9600);
     expectSignal (take.getChildFile ("03 Vocal.wav"), { 0 }, 9600);
     EXPECT_FALSE (take.getChildFile (".parts").exists());
+}
+
+/** A take on a drive that fills: a real small file system when this machine
+    lets the test mount one, else files that report ENOSPC at a set length. */
+TEST_F (SessionRecorderTest, aDriveThatFillsEndsTheTakeAtOnceAndEveryMessageSaysWhatIsKept)
+{
+    ORVEL_REQUIRE_TOOL ("sndfile-info");
+    orvel::test::ScopedTmpfs drive (1024 * 1024);
+    orvel::test::FaultyOpener fills;
+    fills.maxLength = 4096 + 3 * 100000;
+
+    if (! drive.mounted())
+        std::cout << "[ NOTE     ] " << drive.why() << ": the full drive is simulated through the file seam\n";
+
+    SessionRecorder full (drive.mounted() ? platform::FileOpener::system() : fills);
+    const auto take = (drive.mounted() ? drive.folder() : temp.get()).getChildFile ("Sunday");
+    const std::vector<RecordTrackSpec> tracks { { 128, "Main L", "L" }, { 129, "Main R", "R" }, { 0, "Vocal", "" } };
+    std::string error;
+    ASSERT_TRUE (full.start (take.getFullPathName().toStdString(), 48000.0, "Sunday", tracks, error)) << error;
+
+    // As fast as the writer takes it, never dropping a block, until the take ends.
+    auto& writer = full.getDiskWriter();
+    std::uint64_t frame = 0;
+
+    for (; full.isRecording() && frame < 48000 * 60; frame += 480)
+    {
+        while (writer.getStatus().bufferFill > 0.5f && ! writer.allDrivesFailed())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        feeder.push (writer, frame);
+    }
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! full.isRecording(); }, 10000)) << "the take went on recording on a full drive";
+    const auto status = writer.getStatus();
+    ASSERT_EQ (status.drives.size(), 1u);
+    EXPECT_TRUE (status.allDrivesFailed);
+    EXPECT_FALSE (status.drives[0].ok);
+    EXPECT_EQ (status.drives[0].folder, take);
+    EXPECT_EQ (status.drives[0].message, "The recording drive is full.");
+    EXPECT_EQ (status.droppedFrames, 0u);
+    const auto kept = status.drives[0].framesKept;
+    ASSERT_GT (kept, 48000u) << "a megabyte holds more than a second of three tracks";
+    EXPECT_LE (status.framesWritten, kept + 8192) << "framesWritten counts only what reached the files";
+
+    // Nothing more is taken: position and counters stand still.
+    for (int i = 0; i < 20; ++i, frame += 480)
+        feeder.push (writer, frame);
+
+    const auto later = writer.getStatus();
+    EXPECT_EQ (later.position, status.position);
+    EXPECT_EQ (later.framesWritten, status.framesWritten);
+
+    const auto problem = full.writingProblem();
+    EXPECT_EQ (problem, "The recording drive is full. Recording stopped at " + orvel::formatTakeTime (kept, 48000.0).toStdString()
+                            + ": the files in " + take.getFullPathName().toStdString() + " hold everything recorded until then.");
+    EXPECT_FALSE (full.saveSoFar (error));
+    EXPECT_EQ (error, problem);
+
+    // Every track file opens in an outside reader with the frames it holds,
+    // all of them the signal, and at least up to the failure.
+    const std::vector<std::pair<const char*, int>> files { { ".parts/01 Main L.wav", 128 }, { ".parts/02 Main R.wav", 129 }, { "03 Vocal.wav", 0 } };
+
+    for (auto& [name, input] : files)
+    {
+        const auto file = take.getChildFile (name);
+        orvel::WavInfo info;
+        const auto values = test::readPcm24 (file, &info);
+        ASSERT_TRUE (info.ok) << name << ": " << info.error;
+        EXPECT_EQ (info.dataSize, info.dataBytes()) << name << ": the header says what the file holds";
+        EXPECT_GE (values.size(), kept) << name;
+        EXPECT_EQ (test::firstWrongSample (values, { input }), values.size()) << name;
+
+        const auto sndfile = orvel::test::runTool ({ "sndfile-info", file.getFullPathName() });
+        EXPECT_EQ (sndfile.exitCode, 0) << sndfile.text;
+        EXPECT_TRUE (sndfile.text.contains ("Frames      : " + juce::String (values.size()) + "\n")) << name << "\n" << sndfile.text;
+        EXPECT_FALSE (sndfile.text.containsIgnoreCase ("error")) << name << "\n" << sndfile.text;
+    }
+
+    // The take is stopped and finished by the next look at the results; the
+    // result leads with the failure and never says that nothing was lost.
+    EXPECT_EQ (full.takeResults(), "");
+    full.waitForJobs();
+    const auto result = full.takeResults();
+    EXPECT_TRUE (juce::String (result).startsWith (juce::String (problem))) << result;
+    EXPECT_FALSE (juce::String (result).contains ("Nothing is lost")) << result;
+    EXPECT_FALSE (writer.isActive());
+
+    const auto stereo = take.getChildFile ("01 Main.wav");
+
+    if (take.getChildFile (".parts/01 Main L.wav").existsAsFile())
+        EXPECT_TRUE (juce::String (result).contains ("the left and right recordings are in the \".parts\" folder")) << result;
+    else
+        EXPECT_GE (orvel::parseWavFile (stereo).dataBytes() / 6, kept) << "the parts went only into a whole stereo file";
 }
 
 } // namespace

@@ -1,9 +1,17 @@
 #include "RecordingTestSupport.h"
 #include "recording/MarkersFile.h"
+#include "recording/StereoFiles.h"
 #include "recording/TracksFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvel
 {
@@ -163,6 +171,68 @@ TEST (MarkersFile, isReplacedThroughATemporaryFile)
     EXPECT_FALSE (writeMarkersCsv (temp.get(), {}, 48000));
     EXPECT_EQ (readMarkersCsv (temp.get()).size(), 1u) << "a failed write leaves the old file";
 }
+
+/** What may stand under a take's text names in place of the file we wrote. */
+struct ForeignTextFile
+{
+    const char* name;
+    std::function<bool (const juce::File&)> make;
+};
+
+void PrintTo (const ForeignTextFile& c, std::ostream* os) { *os << c.name; }
+
+class TakeTextFileImpostor : public ::testing::TestWithParam<ForeignTextFile> {};
+
+TEST_P (TakeTextFileImpostor, isRefusedAtOnceByEveryReader)
+{
+    tarvik::test::ScopedTempFolder temp;
+    const auto markers = temp.file ("Markers.csv"), tracks = temp.file (tracksFileName);
+    ASSERT_TRUE (GetParam().make (markers));
+    ASSERT_TRUE (GetParam().make (tracks));
+
+    // Each reader runs apart: one that blocked would otherwise hang the test.
+    auto reading = std::async (std::launch::async, [&] {
+        juce::StringArray comments;
+        juce::String error;
+        const auto m = readMarkersCsv (temp.get());
+        const auto rows = readTracksFile (tracks, comments);
+        makeStereoFiles (temp.get(), m, error, nullptr, nullptr);
+        return m.empty() && rows.empty() && error.isEmpty();
+    });
+
+    const bool finished = reading.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+
+    // Free a reader stuck on a pipe (again for each pipe it reaches) before failing.
+    for (int tries = 0; ! finished && tries < 100; ++tries)
+    {
+        for (auto& file : { markers, tracks })
+        {
+            const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        if (reading.wait_for (std::chrono::milliseconds (50)) == std::future_status::ready)
+            break;
+    }
+
+    ASSERT_TRUE (finished) << "a reader waited on " << GetParam().name;
+    EXPECT_TRUE (reading.get());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, TakeTextFileImpostor,
+    ::testing::Values (
+        ForeignTextFile { "Fifo", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        ForeignTextFile { "OneGigabyte",
+                          [] (const juce::File& f) {
+                              // Sparse: a gigabyte on paper, nothing on the disk.
+                              f.replaceWithText ("\"A\",0:00:00.0,1\n");
+                              return ::truncate (f.getFullPathName().toRawUTF8(), 1024ll * 1024 * 1024) == 0;
+                          } },
+        ForeignTextFile { "Folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); } }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace
 } // namespace orvel

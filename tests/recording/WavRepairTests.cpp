@@ -1,9 +1,13 @@
 #include "RecordingTestSupport.h"
 #include "recording/LittleEndian.h"
+#include "recording/FinalFiles.h"
+#include "recording/StereoFiles.h"
 #include "recording/WavRepair.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orvel
 {
@@ -305,6 +309,127 @@ TEST_F (Rf64SparseFile, withoutTheReserveCannotBeFixed)
     file->read (head.data(), head.size());
     EXPECT_EQ (head, b) << "nothing is written";
 }
+
+/** A header made by someone else (or damaged on the way), crafted from a
+    finished 1000-frame part. */
+struct CraftedCase
+{
+    const char* name;
+    std::function<void (Bytes&)> craft;
+    const char* fixMessage;     ///< what fixWavHeader answers
+    const char* repairError;    ///< what repairWavFile answers; empty when it adds the markers
+    const char* joinError;      ///< what the stereo join answers; empty when it joins all 1000 frames
+};
+
+void PrintTo (const CraftedCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::uint64_t craftedFrames = 1000;
+
+/** Turns a plain part into RF64 whose ds64 declares dataSize. */
+void makeRf64 (Bytes& b, std::uint64_t dataSize)
+{
+    std::memcpy (b.data(), "RF64", 4);
+    le::put32 (b.data() + 4, 0xFFFFFFFFu);
+    std::memcpy (b.data() + 12, "ds64", 4);
+    le::put64 (b.data() + 20, b.size() - 8);
+    le::put64 (b.data() + 28, dataSize);
+    le::put64 (b.data() + 36, 0);
+    le::put32 (b.data() + trackHeaderLength - 4, 0xFFFFFFFFu);
+}
+
+class CraftedHeader : public ::testing::TestWithParam<CraftedCase>
+{
+protected:
+    void SetUp() override
+    {
+        test::writePart (left, (int) craftedFrames, 1);
+        test::writePart (right, (int) craftedFrames, 2);
+        original = test::readAllBytes (left);
+        crafted = original;
+        GetParam().craft (crafted);
+        restore();
+    }
+
+    void restore() { test::writeAllBytes (left, crafted); }
+
+    /** The part's audio is where it was and all of it is still there. */
+    void expectAudioKept (const char* after)
+    {
+        const auto now = test::readAllBytes (left);
+        ASSERT_GE (now.size(), original.size()) << after << " cut the file";
+        EXPECT_TRUE (std::equal (original.begin() + (long) trackHeaderLength, original.end(), now.begin() + (long) trackHeaderLength))
+            << after << " changed the audio";
+    }
+
+    tarvik::test::ScopedTempFolder temp;
+    juce::File left = temp.file ("Keys L.wav"), right = temp.file ("Keys R.wav");
+    Bytes original, crafted;
+};
+
+TEST_P (CraftedHeader, isRefusedOrRepairedButNeverCutsTheAudio)
+{
+    const auto& c = GetParam();
+    parseWavFile (left); // must simply answer
+
+    const auto fix = fixWavHeader (left);
+    EXPECT_EQ (fix.message, c.fixMessage);
+    expectAudioKept ("fixWavHeader");
+
+    if (fix.changed)
+    {
+        const auto fixed = parseWavFile (left);
+        EXPECT_EQ (fixed.dataSize, craftedFrames * 3);
+        EXPECT_EQ (fixed.dataBytes(), craftedFrames * 3);
+        EXPECT_EQ (fixWavHeader (left).message, "already correct");
+    }
+
+    restore();
+    juce::String error;
+    EXPECT_EQ (repairWavFile (left, { { 0, "Start" } }, error), juce::String (c.repairError).isEmpty()) << error;
+    EXPECT_EQ (error, c.repairError);
+    expectAudioKept ("repairWavFile");
+
+    restore();
+    const auto output = temp.file ("Keys.wav");
+    const bool joined = interleaveStereoFile (left, right, output, "Keys", {}, error, nullptr);
+    EXPECT_EQ (joined, juce::String (c.joinError).isEmpty());
+    EXPECT_EQ (joined ? juce::String() : error, c.joinError);
+    expectAudioKept ("the stereo join");
+
+    if (joined)
+        EXPECT_EQ (parseWavFile (output).dataBytes(), craftedFrames * 6);
+
+    // The finishing of a take refuses such a part with the same words.
+    output.deleteFile();
+    SaveTarget target { output, left, right, "Keys", 0 };
+    const bool finished = finishTarget (target, {}, true, error, nullptr);
+    EXPECT_EQ (finished, juce::String (c.joinError).isEmpty()) << error;
+
+    if (! finished)
+        EXPECT_EQ (error, c.joinError);
+
+    expectAudioKept ("finishTarget");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, CraftedHeader,
+    ::testing::Values (
+        // 4096 + (2^64 - 4084) wraps round to 12: a trim there would cut all.
+        CraftedCase { "Ds64SizeWrapsRoundTo12", [] (Bytes& b) { makeRf64 (b, 0ull - 4084); }, "repaired",
+                      "file is shorter than its header says (run Recover first)", "" },
+        CraftedCase { "Ds64SizeAllOnes", [] (Bytes& b) { makeRf64 (b, ~0ull); }, "repaired",
+                      "file is shorter than its header says (run Recover first)", "" },
+        CraftedCase { "DataSizePastTheEnd", [] (Bytes& b) { le::put32 (b.data() + trackHeaderLength - 4, 0xFFFFFFF0u); }, "repaired",
+                      "file is shorter than its header says (run Recover first)", "" },
+        CraftedCase { "Bits65528", [] (Bytes& b) { le::put16 (b.data() + 680, 65528); },
+                      "unsupported format in Keys L.wav (65528 bits, 1 channel)", "",
+                      "unsupported format in Keys L.wav (65528 bits, 1 channel)" },
+        CraftedCase { "Channels0", [] (Bytes& b) { le::put16 (b.data() + 668, 0); }, "invalid format", "invalid format",
+                      "cannot read Keys L.wav" },
+        CraftedCase { "Channels65535", [] (Bytes& b) { le::put16 (b.data() + 668, 65535); },
+                      "unsupported format in Keys L.wav (24 bits, 65535 channels)", "",
+                      "unsupported format in Keys L.wav (24 bits, 65535 channels)" }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace
 } // namespace orvel
