@@ -130,21 +130,35 @@ TEST (Pcm24Runs, encodeEverySampleAsTheSingleSampleRuleAndFindTheirPeak)
     for (int i = 0; i < 1000; ++i)
         samples.push_back ((random.nextFloat() * 2.2f - 1.1f));
 
-    for (size_t count : { (size_t) 0, (size_t) 1, (size_t) 4, (size_t) 5, (size_t) 7, samples.size() })
+    using Path = void (*) (const float*, size_t, std::uint8_t*, float&) noexcept;
+    std::vector<std::pair<const char*, Path>> paths { { "chosen", encodePcm24Run }, { "SSE2", pcm24::encodeRunSse2 } };
+
+    if (pcm24::hasWidePath())
+        paths.push_back ({ "AVX2", pcm24::encodeRunWide });
+
+    // Every remainder a vector step of 4, 8 or 16 can leave, and NaNs in every lane.
+    for (auto& [pathName, encode] : paths)
     {
-        std::vector<std::uint8_t> run (count * 3 + 1, 0xAB), single (count * 3 + 1, 0xAB);
-        float peak = 0.0f, expectedPeak = 0.0f;
-        encodePcm24Run (samples.data(), count, run.data(), peak);
-
-        for (size_t i = 0; i < count; ++i)
+        for (size_t count : { 0, 1, 4, 5, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 1000 })
         {
-            encodePcm24 (samples[i], single.data() + 3 * i);
-            if (std::abs (samples[i]) > expectedPeak)
-                expectedPeak = std::abs (samples[i]);
-        }
+            for (size_t offset : { 0, 1, 3 })
+            {
+                std::vector<std::uint8_t> run (count * 3 + 1, 0xAB), single (count * 3 + 1, 0xAB);
+                float peak = 0.0f, expectedPeak = 0.0f;
+                encode (samples.data() + offset, count, run.data(), peak);
 
-        EXPECT_EQ (run, single) << count << " samples; the byte after the run stays untouched";
-        EXPECT_EQ (peak, expectedPeak) << count;
+                for (size_t i = 0; i < count; ++i)
+                {
+                    encodePcm24 (samples[offset + i], single.data() + 3 * i);
+                    if (std::abs (samples[offset + i]) > expectedPeak)
+                        expectedPeak = std::abs (samples[offset + i]);
+                }
+
+                EXPECT_EQ (run, single) << pathName << ", " << count << " samples from " << offset
+                                        << "; the byte after the run stays untouched";
+                EXPECT_EQ (peak, expectedPeak) << pathName << ", " << count << " from " << offset;
+            }
+        }
     }
 }
 
