@@ -96,7 +96,7 @@ std::vector<DeskFound> discoverWingsAt (const std::vector<DiscoveryTarget>& targ
 {
     static const char request[] = "WING?";
     return discover (targets, timeoutMs, request, 5, maxWingAnswerBytes,
-                     [] (const char* data, int size) { return parseWingAnswer (juce::String::fromUTF8 (data, size)); },
+                     [] (const char* data, int size) { return parseWingAnswer (textFromDeskBytes (data, (size_t) size)); },
                      [] (const DeskFound& a, const DeskFound& b) { return a.ip == b.ip && a.id == b.id; });
 }
 

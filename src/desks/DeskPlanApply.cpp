@@ -5,75 +5,187 @@
 namespace tarvik::remote
 {
 
+const char* const deskStoppedAnswering = "The desk stopped answering.";
+
 namespace
 {
 constexpr int verifyTimeoutMs = 250;
 constexpr int resendWaitMs = 20;
 constexpr int pauseEveryMessages = 16;
 constexpr int pauseMs = 2;
+// Each unanswered address costs about a second (two tries, a resend, two
+// more tries); a desk that went quiet must not hold the show for minutes.
+constexpr int silentAddressesToStop = 3;
+
+enum class ReadBack
+{
+    holds,
+    differs,
+    unanswered
+};
 
 juce::String wantedText (const OscArg& value)
 {
     return value.type == 's' ? value.text : value.type == 'i' ? juce::String (value.intValue) : value.toString();
 }
-} // namespace
 
-bool verifyDeskValue (OscLink& link, const juce::String& address, const OscArg& wanted, juce::String& actual)
+juce::String failureLine (const juce::String& address, const OscArg& value, const juce::String& actual)
+{
+    return address + " (wanted " + wantedText (value) + ", the desk has " + actual + ")";
+}
+
+ReadBack readBack (OscLink& link, const juce::String& address, const OscArg& wanted, juce::String& actual)
 {
     OscMessage reply;
     if (! link.query (address, reply, verifyTimeoutMs))
     {
         actual = "no answer";
-        return false;
+        return ReadBack::unanswered;
     }
     if (wanted.type == 's')
     {
         actual = reply.getString();
-        return actual == wanted.text;
+        return actual == wanted.text ? ReadBack::holds : ReadBack::differs;
     }
     const auto number = reply.getInt (-9999);
     actual = juce::String (number);
-    return number == wanted.intValue;
+    return number == wanted.intValue ? ReadBack::holds : ReadBack::differs;
+}
+
+/** Reads the address back; when it does not hold, sends it once more and
+    reads again. */
+ReadBack confirm (OscLink& link, const juce::String& address, const OscArg& value, juce::String& actual)
+{
+    const auto first = readBack (link, address, value, actual);
+    if (first == ReadBack::holds)
+        return first;
+    link.send (address, value);
+    juce::Thread::sleep (resendWaitMs);
+    return readBack (link, address, value, actual);
+}
+
+bool isSwitchToOwnInputs (const DeskMessage& m)
+{
+    return isDeskSwitchAddress (m.address) && m.value.type == 'i' && m.value.intValue == 0;
+}
+} // namespace
+
+bool isDeskSwitchAddress (const juce::String& address)
+{
+    return address == "/io/altsw" || address == "/config/routing/routswitch";
+}
+
+bool verifyDeskValue (OscLink& link, const juce::String& address, const OscArg& wanted, juce::String& actual)
+{
+    return readBack (link, address, wanted, actual) == ReadBack::holds;
 }
 
 bool applyDeskPlan (OscLink& link, const DeskPlan& plan, juce::StringArray& failures,
-                    const std::function<void (float)>& progress)
+                    const std::function<void (float)>& progress, const DeskRoutingCheck& check)
 {
     failures.clear();
-    const auto n = (int) plan.messages.size();
+    const auto n = plan.messages.size();
     const auto total = n > 0 ? 2.0f * (float) n : 1.0f;
     int steps = 0;
-    const auto report = [&] (float value) { if (progress) progress (value); };
-
-    for (int i = 0; i < n; ++i)
+    const auto step = [&] (int count)
     {
-        const auto& m = plan.messages[(size_t) i];
-        link.send (m.address, m.value);
+        steps += count;
+        if (progress)
+            progress (juce::jmin (1.0f, (float) steps / total));
+    };
+
+    // The switch waits for its routing: a desk switched onto routing that did
+    // not take plays empty returns, or feeds its own outputs back through the
+    // card. Going to the desk's own inputs first is always safe, and keeps the
+    // desk there while its routing changes.
+    size_t leadIn = 0;
+    while (leadIn < n && isSwitchToOwnInputs (plan.messages[leadIn]))
+        ++leadIn;
+    std::vector<const DeskMessage*> routing;
+    const DeskMessage* finalSwitch = nullptr;
+    int heldSwitches = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto& m = plan.messages[i];
+        if (i >= leadIn && isDeskSwitchAddress (m.address))
+        {
+            finalSwitch = &m;
+            ++heldSwitches;
+        }
+        else
+        {
+            routing.push_back (&m);
+        }
+    }
+
+    for (size_t i = 0; i < routing.size(); ++i)
+    {
+        link.send (routing[i]->address, routing[i]->value);
         // Desks drop datagrams that come too fast; a short breath every 16.
         if ((i & (pauseEveryMessages - 1)) == pauseEveryMessages - 1)
             juce::Thread::sleep (pauseMs);
-        report ((float) ++steps / total);
+        step (1);
     }
 
     // Each address is read back once, for the last value the plan sent it.
     std::map<juce::String, OscArg> wanted;
-    for (const auto& m : plan.messages)
-        wanted[m.address] = m.value;
+    for (const auto* m : routing)
+        wanted[m->address] = m->value;
 
+    int silentInARow = 0, confirmed = 0;
+    bool stopped = false;
     for (const auto& [address, value] : wanted)
     {
         juce::String actual;
-        if (! verifyDeskValue (link, address, value, actual))
+        const auto result = confirm (link, address, value, actual);
+        if (result == ReadBack::holds)
+            ++confirmed;
+        else
+            failures.add (failureLine (address, value, actual));
+        silentInARow = result == ReadBack::unanswered ? silentInARow + 1 : 0;
+        step (1);
+        if (silentInARow >= silentAddressesToStop)
         {
-            link.send (address, value);
-            juce::Thread::sleep (resendWaitMs);
-            if (! verifyDeskValue (link, address, value, actual))
-                failures.add (address + " (wanted " + wantedText (value) + ", the desk has " + actual + ")");
+            stopped = true;
+            break;
         }
-        report ((float) ++steps / total);
     }
 
-    report (1.0f);
+    // A final switch to the value the lead-in already set is in place.
+    auto switchPending = finalSwitch != nullptr;
+    for (size_t i = 0; i < leadIn && switchPending; ++i)
+        switchPending = ! (plan.messages[i].address == finalSwitch->address && plan.messages[i].value == finalSwitch->value);
+
+    if (stopped)
+    {
+        juce::String line (deskStoppedAnswering);
+        line << " " << (int) routing.size() << " of " << (int) n << " settings were sent and " << confirmed
+             << " were confirmed before it went quiet" << (switchPending ? "; the switch was not sent." : ".");
+        failures.add (line);
+    }
+    else
+    {
+        if (check)
+            check (failures);
+
+        if (switchPending && failures.isEmpty())
+        {
+            link.send (finalSwitch->address, finalSwitch->value);
+            step (heldSwitches);
+            juce::String actual;
+            if (confirm (link, finalSwitch->address, finalSwitch->value, actual) != ReadBack::holds)
+                failures.add (failureLine (finalSwitch->address, finalSwitch->value, actual));
+            step (1);
+        }
+        else if (switchPending)
+        {
+            failures.add (finalSwitch->address + " (not switched to " + wantedText (finalSwitch->value)
+                          + ": the settings above did not take, so the switch stays where it was)");
+        }
+    }
+
+    if (progress)
+        progress (1.0f);
     return failures.isEmpty();
 }
 

@@ -8,17 +8,39 @@
 namespace tarvik::remote
 {
 
-/** Sends every message of the plan (pausing 2 ms after each sixteenth), reads
-    every address back once, resends once what did not take (verifying again
-    20 ms later) and lists what still differs in failures, one line per
-    address: address + " (wanted " + value + ", the desk has " + actual + ")".
-    True when failures is empty. Blocks the calling thread (the "Desk remote"
-    worker); progress, when set, is called there with 0..1, last with 1. */
+/** Called between a plan's read-back and its switch, on the applying thread,
+    with the failures so far: it may check more and resolve (remove) or add
+    failures. The switch goes out only when failures is empty afterwards. */
+using DeskRoutingCheck = std::function<void (juce::StringArray& failures)>;
+
+/** Applies the plan so that the desk is never left switched onto routing that
+    did not take. The desk-wide switch (isDeskSwitchAddress) is held back:
+    switch messages at the very front that set it to 0 (the desk's own
+    inputs) go out first, as planned; everything else but the switch is sent
+    (pausing 2 ms after each sixteenth message), then every address is read
+    back once, what did not take is resent once (verified again 20 ms later)
+    and what still differs is listed in failures, one line per address:
+    address + " (wanted " + value + ", the desk has " + actual + ")". Only
+    when that list is empty (after check, when set) is the plan's last
+    switch value sent and verified; otherwise the switch stays where it was
+    and a line starting with the switch address says so. After three
+    addresses in a row go unanswered the apply stops, adds "The desk stopped
+    answering." with what was sent and confirmed, and neither checks nor
+    switches. True when failures is empty. Blocks the calling thread (the
+    "Desk remote" worker); progress, when set, is called there with 0..1,
+    last with 1. */
 bool applyDeskPlan (OscLink& link, const DeskPlan& plan, juce::StringArray& failures,
-                    const std::function<void (float)>& progress);
+                    const std::function<void (float)>& progress, const DeskRoutingCheck& check = {});
 
 /** Asks the desk for one address (250 ms a try) and says whether it holds the
     wanted value; actual receives the desk's value as text, or "no answer". */
 bool verifyDeskValue (OscLink& link, const juce::String& address, const OscArg& wanted, juce::String& actual);
+
+/** True for the desk-wide switch of either family: the X32/M32's
+    "/config/routing/routswitch" and the WING's "/io/altsw". */
+bool isDeskSwitchAddress (const juce::String& address);
+
+/** The line applyDeskPlan adds when the desk stops answering begins with this. */
+extern const char* const deskStoppedAnswering;
 
 } // namespace tarvik::remote

@@ -1,7 +1,35 @@
 #include "desks/OscLink.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
+
 namespace tarvik::remote
 {
+
+namespace
+{
+/** The first IPv4 address of a dotted address or a host name, in dotted form;
+    empty when it has none. A dotted address is read without any lookup. */
+juce::String resolveIpv4 (const juce::String& host)
+{
+    for (const auto flags : { AI_NUMERICHOST, 0 })
+    {
+        addrinfo hints {};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_DGRAM;
+        hints.ai_flags = flags;
+        addrinfo* found = nullptr;
+        if (getaddrinfo (host.toRawUTF8(), nullptr, &hints, &found) != 0 || found == nullptr)
+            continue;
+        char text[NI_MAXHOST] = {};
+        const auto named = getnameinfo (found->ai_addr, found->ai_addrlen, text, sizeof (text), nullptr, 0, NI_NUMERICHOST);
+        freeaddrinfo (found);
+        if (named == 0)
+            return juce::String (text);
+    }
+    return {};
+}
+} // namespace
 
 OscLink::OscLink (const juce::String& ipToUse, int portToUse)
     : ip (ipToUse.trim()), port (portToUse)
@@ -11,7 +39,11 @@ OscLink::OscLink (const juce::String& ipToUse, int portToUse)
     // every datagram socket reusable, and Linux then hands out a free port
     // that another reusable socket already holds, whose traffic would mix
     // with ours: this one is made exclusive first.
-    open = ip.isNotEmpty() && socket.setEnablePortReuse (false) && socket.bindToPort (0);
+    if (ip.isNotEmpty())
+        resolvedIp = resolveIpv4 (ip);
+    deskAddress = juce::IPAddress (resolvedIp);
+    open = resolvedIp.isNotEmpty() && ! deskAddress.isNull()
+           && socket.setEnablePortReuse (false) && socket.bindToPort (0);
 }
 
 OscLink::~OscLink()
@@ -27,18 +59,15 @@ bool OscLink::send (const juce::String& address, const OscArg& value)
     message.address = address;
     message.arguments.push_back (value);
     const auto packet = encodeOscPacket (message);
-    return socket.write (ip, port, packet.getData(), (int) packet.getSize()) == (int) packet.getSize();
+    return socket.write (resolvedIp, port, packet.getData(), (int) packet.getSize()) == (int) packet.getSize();
 }
 
 bool OscLink::isFromDesk (const juce::String& senderIp, int senderPort) const
 {
     if (senderPort != port)
         return false;
-    if (senderIp == ip)
-        return true;
-    // The same address may be written two ways ("127.0.0.1" and "127.000.000.001").
-    const juce::IPAddress sender (senderIp), desk (ip);
-    return ! sender.isNull() && sender == desk;
+    const juce::IPAddress sender (senderIp);
+    return ! sender.isNull() && sender == deskAddress;
 }
 
 bool OscLink::query (const juce::String& address, OscMessage& reply, int timeoutMs)
@@ -53,7 +82,7 @@ bool OscLink::query (const juce::String& address, OscMessage& reply, int timeout
 
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        if (socket.write (ip, port, packet.getData(), (int) packet.getSize()) < 0)
+        if (socket.write (resolvedIp, port, packet.getData(), (int) packet.getSize()) < 0)
             return false;
 
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
@@ -72,7 +101,10 @@ bool OscLink::query (const juce::String& address, OscMessage& reply, int timeout
                 continue;
 
             OscMessage message;
-            if (decodeOscPacket (buffer, (size_t) got, message) && message.address == address)
+            // A reply without a value is no answer: an echo of the query, or
+            // a peer that only repeats what it hears, must not read as zeros.
+            if (decodeOscPacket (buffer, (size_t) got, message) && message.address == address
+                && ! message.arguments.empty())
             {
                 reply = std::move (message);
                 return true;

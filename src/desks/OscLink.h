@@ -12,18 +12,24 @@ namespace tarvik::remote
     thread for a quick desk switch); every call blocks that thread. Never
     copied.
 
-    A reply counts only when it comes from the desk's own address and port, so
+    The desk's address may be typed as a name ("localhost") or in a short form
+    ("127.1"): it is resolved to one IPv4 address when the link opens, and a
+    reply counts only when it comes from that address and the desk's port, so
     another device on the network cannot feed the program a false desk state. */
 class OscLink
 {
 public:
-    /** Stores the ip trimmed of white space and the port, and binds the
-        socket; isOpen() tells whether both worked. */
+    /** Stores the ip trimmed of white space and the port, resolves the ip to
+        an IPv4 address (a name is looked up here, once) and binds the socket;
+        isOpen() tells whether all of it worked. */
     OscLink (const juce::String& ip, int port);
     ~OscLink();
 
     bool isOpen() const noexcept { return open; }
+    /** The address as it was given, trimmed: what messages show the user. */
     const juce::String& getIp() const noexcept { return ip; }
+    /** The resolved IPv4 address in dotted form; empty when it did not resolve. */
+    const juce::String& getResolvedIp() const noexcept { return resolvedIp; }
     int getPort() const noexcept { return port; }
 
     /** Sends the address with one value; false when the link is not open or
@@ -31,8 +37,9 @@ public:
     bool send (const juce::String& address, const OscArg& value);
 
     /** Asks the address (no arguments) and waits up to timeoutMs for the
-        desk's reply with the same address, up to two tries; false when the
-        link is not open, a write failed or both tries ran out. */
+        desk's reply with the same address carrying at least one value (an
+        echo of the query is no answer), up to two tries; false when the link
+        is not open, a write failed or both tries ran out. */
     bool query (const juce::String& address, OscMessage& reply, int timeoutMs);
 
     /** The most bytes a reply may have; longer datagrams are cut and dropped. */
@@ -41,7 +48,8 @@ public:
 private:
     bool isFromDesk (const juce::String& senderIp, int senderPort) const;
 
-    juce::String ip;
+    juce::String ip, resolvedIp;
+    juce::IPAddress deskAddress;
     int port = 0;
     juce::DatagramSocket socket { false };
     bool open = false;

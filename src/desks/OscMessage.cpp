@@ -185,6 +185,13 @@ bool readPadded (const juce::uint8* bytes, size_t size, size_t& offset, juce::St
 }
 } // namespace
 
+juce::String textFromDeskBytes (const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return {};
+    return textFromUtf8 (static_cast<const juce::uint8*> (data), size);
+}
+
 juce::MemoryBlock encodeOscPacket (const OscMessage& message)
 {
     juce::MemoryOutputStream out (256);

@@ -59,4 +59,9 @@ juce::MemoryBlock encodeOscPacket (const OscMessage& message);
     [data, data + size) and trusts no length inside the datagram. */
 bool decodeOscPacket (const void* data, size_t size, OscMessage& out);
 
+/** Any bytes from the network as text, read as UTF-8 the way the decoder
+    reads an OSC text: each byte of a broken sequence becomes U+FFFD, so the
+    text is always well formed. Never reads outside [data, data + size). */
+juce::String textFromDeskBytes (const void* data, size_t size);
+
 } // namespace tarvik::remote

@@ -7,6 +7,7 @@ namespace tarvik::remote
 namespace
 {
 constexpr int altInQueryMs = 250;
+constexpr int silentRoutesToStop = 3;
 
 const juce::String separator (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
 
@@ -39,8 +40,6 @@ bool applyWingPlan (OscLink& link, DeskPlan& plan, const WingState& state, juce:
                     const std::function<void (float)>& progress)
 {
     const ScopedWingIo scope (state.io);
-    applyDeskPlan (link, plan, failures, progress);
-
     const auto links = (int) state.outputs.size();
     std::vector<bool> taken ((size_t) links + 2, false);
     const auto take = [&taken, links] (int a) { if (a >= 1 && a <= links) taken[(size_t) a] = true; };
@@ -57,45 +56,60 @@ bool applyWingPlan (OscLink& link, DeskPlan& plan, const WingState& state, juce:
             take (route.output + 1);
     }
 
-    if (plan.routes.empty())
-        return failures.isEmpty();
-
     const auto linkWord = wingLinkWord();
-    for (auto& route : plan.routes)
+
+    // Runs before the switch: a return the desk moved onto a taken input must
+    // stop the switch as a refused write does.
+    const auto checkReturns = [&] (juce::StringArray& list)
     {
-        const auto address = wingChannelPath (route.channel, "/in/conn/altin");
-        OscMessage reply;
-        if (! link.query (address, reply, altInQueryMs))
-            continue;
-        const auto got = reply.getInt (route.output);
-        if (got == route.output)
-            continue;
-
-        // The desk put the return elsewhere; keep it when that place is free.
-        const auto s = route.outputStereo ? 1 : 0;
-        bool accept = got >= 1 && got + s <= links;
-        for (int a = got; accept && a <= got + s; ++a)
-            accept = ! taken[(size_t) a] || (a >= route.output && a <= route.output + s);
-
-        if (! accept)
+        int silentInARow = 0;
+        for (auto& route : plan.routes)
         {
-            // Named with the link word: on the card link the return is not on USB.
-            failures.add (address + " (the WING moved it to " + linkWord + " " + juce::String (got) + ", which is already in use)");
-            continue;
-        }
+            const auto address = wingChannelPath (route.channel, "/in/conn/altin");
+            OscMessage reply;
+            if (! link.query (address, reply, altInQueryMs))
+            {
+                if (++silentInARow >= silentRoutesToStop)
+                {
+                    list.add (juce::String (deskStoppedAnswering) + " The settings were sent and confirmed, but the "
+                              + "channels' Alt inputs could not be read back from channel " + juce::String (route.channel)
+                              + " on; the switch was not sent.");
+                    return;
+                }
+                continue;
+            }
+            silentInARow = 0;
+            const auto got = reply.getInt (route.output);
+            if (got == route.output)
+                continue;
 
-        for (int a = got; a <= got + s; ++a)
-            taken[(size_t) a] = true;
-        for (int i = failures.size(); --i >= 0;)
-            if (failures[i].startsWith (address + " "))
-                failures.remove (i);
-        const auto channelPrefix = juce::String (route.channel) + " ";
-        for (auto& line : plan.lines)
-            if (line.startsWith (channelPrefix))
-                line = rewriteReturn (line, linkWord, route.output, got, route.outputStereo);
-        route.output = got;
-    }
-    return failures.isEmpty();
+            // The desk put the return elsewhere; keep it when that place is free.
+            const auto s = route.outputStereo ? 1 : 0;
+            bool accept = got >= 1 && got <= links - s;
+            for (int a = got; accept && a <= got + s; ++a)
+                accept = ! taken[(size_t) a] || (a >= route.output && a <= route.output + s);
+
+            if (! accept)
+            {
+                // Named with the link word: on the card link the return is not on USB.
+                list.add (address + " (the WING moved it to " + linkWord + " " + juce::String (got) + ", which is already in use)");
+                continue;
+            }
+
+            for (int a = got; a <= got + s; ++a)
+                taken[(size_t) a] = true;
+            for (int i = list.size(); --i >= 0;)
+                if (list[i].startsWith (address + " "))
+                    list.remove (i);
+            const auto channelPrefix = juce::String (route.channel) + " ";
+            for (auto& line : plan.lines)
+                if (line.startsWith (channelPrefix))
+                    line = rewriteReturn (line, linkWord, route.output, got, route.outputStereo);
+            route.output = got;
+        }
+    };
+
+    return applyDeskPlan (link, plan, failures, progress, checkReturns);
 }
 
 std::vector<wing::Strip> wingDeskChannels (const WingState& state, juce::StringArray& notes)

@@ -132,6 +132,22 @@ public:
     std::vector<juce::String> newModes;
 };
 
+/** The mode messages of the link inputs whose mode the plan changes, in
+    increasing number, in front of every other message, with their note: a
+    return must be a pair (or single) before a channel plays from it. */
+void putModesFirst (DeskPlan& plan, const SetupPlanner& p)
+{
+    std::vector<DeskMessage> modeMessages;
+    for (int i = 1; i <= p.links; ++i)
+        if (const auto& mode = p.newModes[(size_t) i]; mode.isNotEmpty() && mode != p.state.inModeOf (i))
+            modeMessages.push_back ({ wingInPath (i, "/mode"), OscArg::ofText (mode) });
+    if (modeMessages.empty())
+        return;
+    plan.messages.insert (plan.messages.begin(), modeMessages.begin(), modeMessages.end());
+    plan.notes.add (juce::String ((int) modeMessages.size()) + " " + wingLinkWord()
+                    + " inputs from the computer change between stereo pairs and mono");
+}
+
 juce::String setupSkipReason (const WingChannel& ch)
 {
     if (ch.main.grp == "OFF")
@@ -162,16 +178,16 @@ DeskPlan planWingSetup (const WingState& state, int channels)
     const auto& io = wingIo();
     const auto link = wingLinkWord();
 
+    // Every return the desk already plays from is kept, on every channel it
+    // has: a channel set up beyond the count still plays its return when the
+    // desk switches, and must not share it with a channel set up now.
     for (const auto& ch : state.channels)
     {
         if (ch.main.grp == io)
             p.mark (ch.main.in, ch.stereo);
-        if (ch.alt.grp == io && ! ch.isSetUp())
+        if (ch.alt.grp == io)
             p.mark (ch.alt.in, ch.stereo);
     }
-    for (int c = 1; c <= count; ++c)
-        if (const auto& ch = state.channels[(size_t) c - 1]; ch.isSetUp())
-            p.mark (ch.alt.in, ch.stereo);
 
     for (int c = 1; c <= count; ++c)
     {
@@ -226,16 +242,7 @@ DeskPlan planWingSetup (const WingState& state, int channels)
         ++plan.changeCount;
     }
 
-    std::vector<DeskMessage> modeMessages;
-    for (int i = 1; i <= p.links; ++i)
-        if (const auto& mode = p.newModes[(size_t) i]; mode.isNotEmpty() && mode != state.inModeOf (i))
-            modeMessages.push_back ({ wingInPath (i, "/mode"), OscArg::ofText (mode) });
-    if (! modeMessages.empty())
-    {
-        plan.messages.insert (plan.messages.begin(), modeMessages.begin(), modeMessages.end());
-        plan.notes.add (juce::String ((int) modeMessages.size()) + " " + link + " inputs from the computer change between stereo pairs and mono");
-    }
-
+    putModesFirst (plan, p);
     if (plan.changeCount > 0)
         plan.add ("/io/altsw", OscArg::ofInt (1));
     return plan;
@@ -315,6 +322,7 @@ DeskPlan checkWingRouting (const WingState& state, const std::vector<wing::Strip
                 take (ch.main.in + 1);
         }
     const auto isTaken = [&taken, links] (int a) { return a >= 1 && a <= links && taken[(size_t) a]; };
+    SetupPlanner modes (state); // only its link-input modes are used here
 
     for (const auto& strip : strips)
     {
@@ -331,7 +339,7 @@ DeskPlan checkWingRouting (const WingState& state, const std::vector<wing::Strip
             plan.skipped.add (label + "its Main source isn't an input");
             continue;
         }
-        if (r < 1 || r + (rs ? 1 : 0) > links)
+        if (r < 1 || r > links - (rs ? 1 : 0))
         {
             plan.skipped.add (label + "Orvel Rack returns on a channel the WING's " + link + " doesn't have");
             continue;
@@ -341,6 +349,21 @@ DeskPlan checkWingRouting (const WingState& state, const std::vector<wing::Strip
             plan.skipped.add (label + "Orvel Rack returns on " + link + " " + wingPairLabel (r, rs) + ", which the desk already plays from");
             continue;
         }
+        // The return's link inputs get the mode set-up gives them; that needs
+        // a pair that starts on an odd input, and splitting a pair frees its
+        // other half only when the desk does not play from it.
+        if (rs && (r & 1) == 0)
+        {
+            plan.skipped.add (label + "Orvel Rack returns stereo on " + link + " " + wingPairLabel (r, rs)
+                              + ", which the WING can't pair: its stereo inputs start on an odd number");
+            continue;
+        }
+        if (! rs && modes.stereoNow (r) && modes.newModes[(size_t) r] != "M" && isTaken (partnerOf (r)))
+        {
+            plan.skipped.add (label + "Orvel Rack returns on " + link + " " + juce::String (r) + ", which is paired with "
+                              + link + " " + juce::String (partnerOf (r)) + " that the desk already plays from");
+            continue;
+        }
         if (ch.stereo != rs)
             plan.notes.add (label + "the desk channel is " + (ch.stereo ? "stereo" : "mono") + " but Orvel Rack returns "
                             + (rs ? "stereo" : "mono") + ": change one of them to match");
@@ -348,12 +371,12 @@ DeskPlan checkWingRouting (const WingState& state, const std::vector<wing::Strip
         bool handled = true;
         for (int j = 0; j < (strip.inputStereo ? 2 : 1) && handled; ++j)
         {
-            const auto u = strip.input + j;
-            if (u < 1 || u > links)
+            if (strip.input < 1 || strip.input > links - j)
             {
                 handled = false;
                 break;
             }
+            const auto u = strip.input + j;
             const auto& out = state.outputs[(size_t) u - 1];
             if (out == WingSource { ch.main.grp, ch.main.in + j })
                 continue;
@@ -380,8 +403,10 @@ DeskPlan checkWingRouting (const WingState& state, const std::vector<wing::Strip
                         + arrow + strip.name + arrow + link + " in " + wingPairLabel (r, rs));
         plan.routes.push_back ({ e, strip.input, r, strip.inputStereo, rs });
         ++plan.changeCount;
+        modes.reserve (r, rs);
     }
 
+    putModesFirst (plan, modes);
     if (plan.changeCount > 0)
         plan.add ("/io/altsw", OscArg::ofInt (1));
     return plan;

@@ -20,6 +20,11 @@ const juce::StringArray& inputGroups()
 }
 } // namespace
 
+int wingSourceNumber (int n)
+{
+    return juce::jlimit (1, wingMaxSourceNumber, n);
+}
+
 juce::String WingSource::describe() const
 {
     return grp == "OFF" ? juce::String ("Off") : grp + " " + juce::String (in);
@@ -29,7 +34,7 @@ WingSource WingSource::fromTree (const juce::ValueTree& node)
 {
     WingSource s;
     s.grp = node.getProperty (wingids::grp, "OFF").toString();
-    s.in = (int) node.getProperty (wingids::in, 1);
+    s.in = wingSourceNumber ((int) node.getProperty (wingids::in, 1));
     return s;
 }
 
@@ -146,7 +151,7 @@ WingState wingStateFromTree (const juce::ValueTree& tree)
     if (! tree.isValid())
         return state;
 
-    state.altsw = (int) tree.getProperty (altsw, 0);
+    state.altsw = juce::jlimit (0, 1, (int) tree.getProperty (altsw, 0));
     state.io = tree.getProperty (io, "USB").toString();
 
     for (const auto& child : tree)
@@ -156,8 +161,8 @@ WingState wingStateFromTree (const juce::ValueTree& tree)
             WingChannel c;
             // The settings file can be edited by hand: a name is cleaned like one from the desk.
             c.name = cleanDeskText (child.getProperty (name).toString());
-            c.srcauto = (int) child.getProperty (srcauto, 0);
-            c.altsrc = (int) child.getProperty (altsrc, 0);
+            c.srcauto = juce::jlimit (0, 1, (int) child.getProperty (srcauto, 0));
+            c.altsrc = juce::jlimit (0, 1, (int) child.getProperty (altsrc, 0));
             c.stereo = (bool) child.getProperty (stereo, false);
             c.sourceStereo = (bool) child.getProperty (sourceStereo, c.stereo);
             c.main = WingSource::fromTree (child.getChildWithName (Main));

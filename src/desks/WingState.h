@@ -10,6 +10,13 @@
 namespace tarvik::remote
 {
 
+/** The highest number within any WING source group (the 64 channels of the
+    card link); numbers read from a desk or a saved tree are kept in 1..64. */
+constexpr int wingMaxSourceNumber = 64;
+
+/** A source number as the desk could hold it: n limited to 1..64. */
+int wingSourceNumber (int n);
+
 /** One signal source as a WING channel or link output names it. */
 struct WingSource
 {
@@ -18,7 +25,8 @@ struct WingSource
 
     /** grp, a space and in; "Off" for the group "OFF". */
     juce::String describe() const;
-    /** grp from property grp (default "OFF"), in from property in (default 1). */
+    /** grp from property grp (default "OFF"), in from property in (default 1,
+        kept in 1..64). */
     static WingSource fromTree (const juce::ValueTree& node);
     /** A node of that type with properties grp and in. */
     juce::ValueTree toTree (const juce::Identifier& type) const;
@@ -96,15 +104,18 @@ juce::String wingChannelLabel (int n, const WingChannel& channel);
 /** Reads the desk at link into state over the link group io ("USB" or
     "MOD"), one query at a time; true when the whole picture was read, false
     with a whole sentence in error otherwise (state then holds what was read
-    before). progress, when set, gets 0..1 on the calling thread. Blocks: run
-    it on the "Desk remote" worker, never on the message thread. */
+    before); every link output's source and every link input's mode must
+    answer. Numbers are kept in the desk's ranges. progress, when set, gets
+    0..1 on the calling thread. Blocks: run it on the "Desk remote" worker,
+    never on the message thread. */
 bool readWingState (OscLink& link, WingState& state, juce::String& error,
                     const std::function<void (float)>& progress, const juce::String& io);
 
 /** The saved tree WingRouting of the state (module is not saved). */
 juce::ValueTree wingStateToTree (const WingState& state);
-/** The state of a saved tree; missing parts take their defaults, an invalid
-    tree gives the default state. Never fails. */
+/** The state of a saved tree; missing parts take their defaults, numbers are
+    kept in the desk's ranges, an invalid tree gives the default state. Never
+    fails. */
 WingState wingStateFromTree (const juce::ValueTree& tree);
 
 } // namespace tarvik::remote

@@ -59,7 +59,7 @@ bool readWingState (OscLink& link, WingState& state, juce::String& error,
         error = "No answer from a WING at " + link.getIp() + ". Check the network cable and that the computer is on the same network.";
         return false;
     }
-    state.altsw = reply.getInt (0);
+    state.altsw = juce::jlimit (0, 1, reply.getInt (0));
 
     if (card)
     {
@@ -85,15 +85,15 @@ bool readWingState (OscLink& link, WingState& state, juce::String& error,
         if (! reader.require (wingChannelPath (t, "/in/conn/grp"), reply)) return false;
         ch.main.grp = reply.getString();
         if (! reader.require (wingChannelPath (t, "/in/conn/in"), reply)) return false;
-        ch.main.in = reply.getInt (1);
+        ch.main.in = wingSourceNumber (reply.getInt (1));
         if (! reader.require (wingChannelPath (t, "/in/conn/altgrp"), reply)) return false;
         ch.alt.grp = reply.getString();
         if (! reader.require (wingChannelPath (t, "/in/conn/altin"), reply)) return false;
-        ch.alt.in = reply.getInt (1);
+        ch.alt.in = wingSourceNumber (reply.getInt (1));
         if (! reader.require (wingChannelPath (t, "/in/set/srcauto"), reply)) return false;
-        ch.srcauto = reply.getInt (0);
+        ch.srcauto = juce::jlimit (0, 1, reply.getInt (0));
         if (! reader.require (wingChannelPath (t, "/in/set/altsrc"), reply)) return false;
-        ch.altsrc = reply.getInt (0);
+        ch.altsrc = juce::jlimit (0, 1, reply.getInt (0));
 
         ch.stereo = reader.ask (wingChannelPath (t, "/in/set/$mode"), queryMs, reply) && reply.getString() != "M";
         ch.sourceStereo = ch.stereo;
@@ -111,10 +111,13 @@ bool readWingState (OscLink& link, WingState& state, juce::String& error,
         if (! reader.require (wingOutPath (i, "/grp"), reply)) return false;
         out.grp = reply.getString();
         if (! reader.require (wingOutPath (i, "/in"), reply)) return false;
-        out.in = reply.getInt (1);
+        out.in = wingSourceNumber (reply.getInt (1));
         state.outputs.push_back (out);
 
-        state.inModes.add (reader.ask (wingInPath (i, "/mode"), queryMs, reply) ? reply.getString() : juce::String ("M"));
+        // An unanswered mode is not "M": a plan for a pair read as single
+        // inputs would leave out the split and return two channels as one.
+        if (! reader.require (wingInPath (i, "/mode"), reply)) return false;
+        state.inModes.add (reply.getString());
         report ((float) (wingChannels + i) / total);
     }
     return true;

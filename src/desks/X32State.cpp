@@ -1,3 +1,4 @@
+#include "desks/DeskFound.h"
 #include "desks/X32State.h"
 #include "desks/X32Ids.h"
 
@@ -168,7 +169,8 @@ X32State x32StateFromTree (const juce::ValueTree& tree)
             continue;
 
         auto& channel = state.channels[(size_t) k - 1];
-        channel.name = ch.getProperty (name).toString();
+        // The settings file can be edited by hand: a name is cleaned like one from the desk.
+        channel.name = cleanDeskText (ch.getProperty (name).toString());
         channel.source = (int) ch.getProperty (source, k);
     }
 

@@ -1,3 +1,4 @@
+#include "desks/DeskFound.h"
 #include "desks/X32State.h"
 
 namespace tarvik::remote
@@ -81,7 +82,8 @@ bool readX32State (OscLink& link, X32State& state, juce::String& error,
             return false;
         }
 
-        channel.name = reply.getString().trimEnd();
+        // Names come from the desk and go on to strips, banners and sessions.
+        channel.name = cleanDeskText (reply.getString());
 
         const auto sourceAddress = x32ChannelPath (n, "/config/source");
 

@@ -60,12 +60,12 @@ TEST_F (ApplyDeskPlanTest, aPlanIsSentReadBackAndTakes)
 TEST_F (ApplyDeskPlanTest, anAddressSetTwiceIsReadOnceForTheLastValue)
 {
     DeskPlan plan;
-    plan.add ("/io/altsw", OscArg::ofInt (0));
-    plan.add ("/io/altsw", OscArg::ofInt (1));
+    plan.add ("/ch/1/in/set/altsrc", OscArg::ofInt (0));
+    plan.add ("/ch/1/in/set/altsrc", OscArg::ofInt (1));
     EXPECT_TRUE (apply (plan));
-    EXPECT_EQ (desk.countSets ("/io/altsw"), 2);
-    EXPECT_EQ (desk.countQueries ("/io/altsw"), 1);
-    EXPECT_EQ (desk.getValue ("/io/altsw")->intValue, 1);
+    EXPECT_EQ (desk.countSets ("/ch/1/in/set/altsrc"), 2);
+    EXPECT_EQ (desk.countQueries ("/ch/1/in/set/altsrc"), 1);
+    EXPECT_EQ (desk.getValue ("/ch/1/in/set/altsrc")->intValue, 1);
 }
 
 TEST_F (ApplyDeskPlanTest, aValueTheDeskIgnoresIsResentOnceAndListed)

@@ -165,8 +165,10 @@ TEST_P (WingDeskTest, anAltInputMovedOntoATakenInputIsAFailureNamedWithTheLinkWo
     EXPECT_FALSE (apply (plan, before));
     const auto word = io() == "MOD" ? juce::String ("card") : juce::String ("USB");
     EXPECT_EQ (failures, juce::StringArray ("/ch/2/in/conn/altin (wanted 2, the desk has 5)",
-                                            "/ch/2/in/conn/altin (the WING moved it to " + word + " 5, which is already in use)"));
+                                            "/ch/2/in/conn/altin (the WING moved it to " + word + " 5, which is already in use)",
+                                            "/io/altsw (not switched to 1: the settings above did not take, so the switch stays where it was)"));
     EXPECT_EQ (plan.routes[1].output, 2);
+    EXPECT_EQ (desk.countSets ("/io/altsw"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Links, WingDeskTest, testing::Values ("WING", "WING card"),

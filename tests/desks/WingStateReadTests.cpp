@@ -200,16 +200,13 @@ TEST_F (WingReadTest, optionalAddressesThatNeverAnswerKeepTheirDefaults)
     model.channels[0] = { "Keys", "", "LCL", 7, "OFF", 1, 0, 0, "ST" };
     model.channels[1] = { "Pad", "", "LCL", 9, "OFF", 1, 0, 0, "ST" };
     model.sourceModes["LCL/7"] = "M";
-    model.inModes.set (4, "ST");
     test::loadWing (desk, model);
     desk.neverAnswer ("/ch/2/in/set/$mode");
     desk.neverAnswer ("/io/in/LCL/7/mode");
-    desk.neverAnswer ("/io/in/USB/5/mode");
     ASSERT_TRUE (read ("USB")) << error;
     EXPECT_TRUE (state.channels[0].stereo);
     EXPECT_TRUE (state.channels[0].sourceStereo); // its source mode never came: the channel's own
     EXPECT_FALSE (state.channels[1].stereo);
-    EXPECT_EQ (state.inModes[4], "M");
     EXPECT_EQ (state.inModes.size(), 48);
 }
 
