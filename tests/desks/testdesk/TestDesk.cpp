@@ -116,6 +116,12 @@ void TestDesk::goSilentAfterQueries (int k)
     lastAnsweredAddress.clear();
 }
 
+void TestDesk::goSilentAfterWrites (int k)
+{
+    std::lock_guard<std::mutex> g (lock);
+    writesLeft = k < 0 ? -1 : k;
+}
+
 void TestDesk::ignoreWritesTo (const juce::String& address)
 {
     std::lock_guard<std::mutex> g (lock);
@@ -160,8 +166,13 @@ void TestDesk::answerFromOtherSocket (bool shouldUseOtherSocket)
 
 void TestDesk::setWingDiscoveryAnswer (const juce::String& text)
 {
+    setWingDiscoveryAnswerBytes (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
+
+void TestDesk::setWingDiscoveryAnswerBytes (const juce::MemoryBlock& bytes)
+{
     std::lock_guard<std::mutex> g (lock);
-    wingAnswer = text;
+    wingAnswer = bytes;
 }
 
 void TestDesk::setAnswerRepeats (int times)
@@ -247,16 +258,18 @@ void TestDesk::handle (const char* data, int size, const juce::String& senderIp,
 
         if (! entry.decoded)
         {
-            if (size == 5 && std::memcmp (data, "WING?", 5) == 0 && wingAnswer.isNotEmpty())
-            {
-                const auto text = wingAnswer;
+            if (size == 5 && std::memcmp (data, "WING?", 5) == 0 && wingAnswer.getSize() > 0)
                 for (int i = 0; i < repeats; ++i)
-                    socket.write (senderIp, senderPort, text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
-            }
+                    socket.write (senderIp, senderPort, wingAnswer.getData(), (int) wingAnswer.getSize());
             return;
         }
 
         const auto& m = entry.message;
+        if (writesLeft == 0)
+            return;
+        if (writesLeft > 0 && ! m.arguments.empty())
+            --writesLeft;
+
         const auto it = table.find (m.address);
         if (it == table.end())
         {

@@ -73,6 +73,10 @@ public:
         not counted: a reply that a loaded machine delayed past the first
         try's time-out does not use up the next address's answer. */
     void goSilentAfterQueries (int k);
+    /** Takes the next k sets (counted from now on), then falls silent: what
+        arrives after is logged but neither stored nor answered, as a desk
+        that lost power or its network mid-plan. A negative k wakes it up. */
+    void goSilentAfterWrites (int k);
     void ignoreWritesTo (const juce::String& address);
     /** Every answer leaves this much later. */
     void setReplyDelayMs (int ms);
@@ -91,6 +95,8 @@ public:
     // Discovery -------------------------------------------------------------------
     /** The text answered to the 5 bytes "WING?"; empty: no answer. */
     void setWingDiscoveryAnswer (const juce::String& text);
+    /** The same as raw bytes, which need not be UTF-8 (a hostile peer). */
+    void setWingDiscoveryAnswerBytes (const juce::MemoryBlock& bytes);
     /** How many times each answer is sent (a desk heard on two targets). */
     void setAnswerRepeats (int times);
 
@@ -114,6 +120,7 @@ private:
     WriteRule writeRule;
     std::set<juce::String> silentAddresses, ignoredWrites;
     int queriesLeft = -1; // -1: no limit
+    int writesLeft = -1;  // -1: no limit; 0: silent
     juce::String lastAnsweredAddress; // while queries are limited
     bool holdAnswers = false;
     std::vector<remote::OscMessage> heldAnswers;
@@ -121,7 +128,8 @@ private:
     int heldPort = 0;
     int replyDelayMs = 0;
     bool intsAsText = false, intsAsFloat = false, fromOtherSocket = false;
-    juce::String otherAddressFirst, wingAnswer;
+    juce::String otherAddressFirst;
+    juce::MemoryBlock wingAnswer;
     int answerRepeats = 1;
     std::vector<TestDeskDatagram> log;
     juce::StringArray unknown;
