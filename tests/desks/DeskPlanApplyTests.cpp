@@ -1,3 +1,4 @@
+#include "desks/DeskFactory.h"
 #include "desks/DeskPlanApply.h"
 #include "desks/testdesk/TestDesk.h"
 
@@ -112,6 +113,30 @@ TEST_F (ApplyDeskPlanTest, sendingPausesAfterEverySixteenthMessage)
     EXPECT_GE (sentAt[15] - sentAt[14], 2.0);
     EXPECT_GE (sentAt[31] - sentAt[30], 2.0);
     EXPECT_EQ (desk.countSets ("/ch/40/in/set/altsrc"), 1);
+}
+
+TEST_F (ApplyDeskPlanTest, theSwitchWaitsForItsRoutingAndOnlyASwitchToTheDesksOwnInputsGoesFirst)
+{
+    desk.ignoreWritesTo ("/ch/1/in/set/altsrc");
+    DeskPlan plan;
+    plan.add ("/io/altsw", OscArg::ofInt (0));
+    plan.add ("/ch/1/in/set/altsrc", OscArg::ofInt (1));
+    plan.add ("/io/altsw", OscArg::ofInt (1));
+    EXPECT_FALSE (apply (plan));
+    EXPECT_EQ (failures, juce::StringArray ("/ch/1/in/set/altsrc (wanted 1, the desk has 0)",
+                                            "/io/altsw (not switched to 1: the settings above did not take, so the switch stays where it was)"));
+    juce::StringArray sets;
+    for (const auto& d : desk.getLog())
+        if (! d.message.arguments.empty())
+            sets.add (d.message.address + " " + d.message.arguments.front().toString());
+    EXPECT_EQ (sets, juce::StringArray ("/io/altsw 0", "/ch/1/in/set/altsrc 1", "/ch/1/in/set/altsrc 1"));
+}
+
+TEST (DeskSwitch, everyFamilysSwitchAddressIsHeldBackByTheApply)
+{
+    for (const auto* family : { "X32", "WING", "WING card" })
+        EXPECT_TRUE (isDeskSwitchAddress (makeDesk (family)->getSwitchAddress())) << family;
+    EXPECT_FALSE (isDeskSwitchAddress ("/ch/1/in/set/altsrc"));
 }
 
 TEST_F (ApplyDeskPlanTest, aTextValueIsComparedExactly)

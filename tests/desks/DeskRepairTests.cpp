@@ -310,6 +310,11 @@ struct Repair
     void (*check)();
 };
 
+void PrintTo (const Repair& repair, std::ostream* out)
+{
+    *out << repair.name;
+}
+
 class DeskRepair : public testing::TestWithParam<Repair>
 {
 };
