@@ -20,7 +20,8 @@ namespace tarvik::remote
 
 /** Routes the first `channels` channels through the computer: each keeps its
     mic as Main source, a link output carries that to the computer and a link
-    input brings the return back as its Alt source; then "/io/altsw" 1. */
+    input brings the return back as its Alt source; then "/io/altsw" 1. A
+    return any channel of the desk already plays from is never handed out. */
 DeskPlan planWingSetup (const WingState& state, int channels);
 
 /** "/io/altsw" 1 (through) or 0 first, then altsrc of each channel the set-up
@@ -32,12 +33,16 @@ DeskPlan planWingSwitch (const WingState& state, int channels, bool through);
 DeskPlan planWingRestore (const WingState& target, const WingState& current);
 
 /** Makes the desk send and take back each of the application's strips as the
-    application has them; strips that cannot be followed go to skipped. */
+    application has them; the link inputs a strip returns on get the mode
+    set-up would give them (a pair for a stereo return, split for a mono one),
+    those messages first. Strips that cannot be followed go to skipped. */
 DeskPlan checkWingRouting (const WingState& state, const std::vector<wing::Strip>& strips);
 
-/** Sends and verifies the plan (applyDeskPlan), then reads each route's Alt
-    input back and accepts one the desk moved onto a free link input,
-    rewriting that route and its line. True when failures is empty. */
+/** Sends and verifies the plan (applyDeskPlan); before the switch goes out,
+    reads each route's Alt input back and accepts one the desk moved onto a
+    free link input, rewriting that route and its line, so a return moved
+    onto a taken input keeps the switch where it was. True when failures is
+    empty. */
 bool applyWingPlan (OscLink& link, DeskPlan& plan, const WingState& state, juce::StringArray& failures,
                     const std::function<void (float)>& progress);
 
