@@ -344,6 +344,28 @@ TEST (WingPushPlan, followsTheStripsAndSkipsWhatTheDeskCannotDo)
         EXPECT_FALSE (m.address.startsWith ("/ch/3/")) << m.address;
 }
 
+TEST (WingPushPlan, aMonoReturnOnHalfAPairSplitsItUnlessTheDeskPlaysTheOtherHalf)
+{
+    auto s = blankState();
+    s.channels[0] = mic ("Vox", 1);
+    s.channels[1] = mic ("Gtr", 2);
+    s.channels[2].main = { "USB", 5 }; // the desk plays link input 5
+    s.inModes.set (2, "ST");
+    s.inModes.set (3, "ST");
+    s.inModes.set (4, "ST");
+    s.inModes.set (5, "ST");
+
+    const auto plan = checkWingRouting (s, { strip (1, "Vox", 1, 4), strip (2, "Gtr", 2, 6) });
+    ASSERT_EQ (plan.routes.size(), 1u);
+    EXPECT_EQ (plan.routes[0].output, 4);
+    const auto messages = messagesOf (plan);
+    ASSERT_GE (messages.size(), 3u);
+    EXPECT_EQ (messages[0], std::make_pair (juce::String ("/io/in/USB/3/mode"), juce::String ("s M")));
+    EXPECT_EQ (messages[1], std::make_pair (juce::String ("/io/in/USB/4/mode"), juce::String ("s M")));
+    EXPECT_EQ (plan.notes, juce::StringArray { "2 USB inputs from the computer change between stereo pairs and mono" });
+    EXPECT_EQ (plan.skipped, juce::StringArray { "2  Gtr" + dot + "Orvel Rack returns on USB 6, which is paired with USB 5 that the desk already plays from" });
+}
+
 TEST (WingDeskChannels, listsTheRoutedChannelsAndNotesOnesNotSentToTheComputer)
 {
     auto s = setUpState (1, 1);
