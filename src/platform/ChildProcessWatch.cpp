@@ -6,56 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <chrono>
-#include <sstream>
 
 namespace tarvik::platform
 {
 namespace
 {
     constexpr auto pollInterval = std::chrono::milliseconds (4);
-
-    // Plain reads: a process may end while we read its files, which must
-    // give an empty text, not an error.
-    std::string readProcFile (const std::string& path)
-    {
-        std::string text;
-        const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
-
-        if (fd < 0)
-            return text;
-
-        char buffer[4096];
-
-        for (ssize_t got; (got = ::read (fd, buffer, sizeof (buffer))) > 0;)
-            text.append (buffer, (size_t) got);
-
-        ::close (fd);
-        return text;
-    }
-
-    int parentOf (const std::string& pid)
-    {
-        const auto text = readProcFile ("/proc/" + pid + "/stat");
-        // The name in parentheses may hold spaces; the fields after it are plain.
-        const auto close = text.rfind (')');
-
-        if (close == std::string::npos)
-            return 0;
-
-        std::istringstream rest (text.substr (close + 1));
-        std::string state;
-        int parent = 0;
-        rest >> state >> parent;
-        return parent;
-    }
-
-    std::string commandLineOf (const std::string& pid)
-    {
-        return readProcFile ("/proc/" + pid + "/cmdline");
-    }
 }
 
 ChildProcessWatch& ChildProcessWatch::getInstance()
@@ -75,32 +32,6 @@ ChildProcessWatch::~ChildProcessWatch()
 
     if (thread.joinable())
         thread.join();
-}
-
-int ChildProcessWatch::findUnwatchedChild (const juce::String& marker)
-{
-    const auto self = (int) ::getpid();
-    const auto wanted = marker.toStdString();
-
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
-    {
-        const auto name = entry.getFile().getFileName();
-
-        if (! name.containsOnly ("0123456789"))
-            continue;
-
-        const auto pid = name.toStdString();
-
-        if (parentOf (pid) != self || commandLineOf (pid).find (wanted) == std::string::npos)
-            continue;
-
-        std::lock_guard<std::mutex> guard (lock);
-
-        if (children.count (name.getIntValue()) == 0)
-            return name.getIntValue();
-    }
-
-    return 0;
 }
 
 bool ChildProcessWatch::watch (int pid, std::function<void()> onExit)

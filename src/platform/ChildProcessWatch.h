@@ -23,10 +23,6 @@ class ChildProcessWatch
 public:
     static ChildProcessWatch& getInstance();
 
-    /** The process id of a child of this process whose command line holds
-        marker and that is not watched yet, or 0 when there is none. */
-    int findUnwatchedChild (const juce::String& marker);
-
     /** Watches a child: onExit (may be empty) runs once, on the watch thread,
         after the child ended and was reaped. False for pid 0 or a pid that is
         watched already. onExit must not call back into this object. */

@@ -1,21 +1,19 @@
 #include "plugins/SandboxProcess.h"
 
+#include "platform/ChildProcessSpawn.h"
 #include "platform/ChildProcessWatch.h"
+#include "platform/SteadyClock.h"
+#include "plugins/SandboxConnection.h"
 #include "plugins/SandboxMessages.h"
 
-#include <mutex>
 #include <unistd.h>
 
 namespace tarvik::sandbox
 {
 namespace
 {
-    // JUCE puts "--<id>:<pipe>" on the child's command line.
-    const juce::String commandLineMarker = juce::String ("--") + sandboxCommandWord + ":";
-
-    // One launch at a time in this process, so the one new child of ours with
-    // the marker is the one just started.
-    std::mutex launchMutex;
+    // How often a launch looks whether its child has joined or ended.
+    constexpr int joinPollMs = 2;
 
     juce::CriticalSection executableLock;
     juce::File defaultExecutable;
@@ -56,38 +54,58 @@ bool SandboxProcess::launch (juce::String& error)
     if (! isStartable (executable))
         return false;
 
-    const std::lock_guard<std::mutex> guard (launchMutex);
-    auto& watch = platform::ChildProcessWatch::getInstance();
+    auto made = std::make_unique<SandboxConnection> ([this] (const juce::MemoryBlock& message) { handleMessage (message); },
+                                                     [this] { markGone(); });
 
-    // Marked before the start: JUCE reports success once its own pipe exists,
-    // even when the child never joins (its start message is then dropped after
-    // JUCE's time-out, and the connection is lost). A loss during the launch
-    // clears the mark and so fails the launch instead of being overwritten.
-    running = true;
+    if (! made->create ("p" + juce::String::toHexString (juce::Random().nextInt64())))
+        return false;
 
-    // Stream flags 0: the child's output goes to /dev/null. A pipe that nobody
-    // reads would block a chatty plug-in once it filled up.
-    bool connected;
     {
         const juce::ScopedLock sl (connectionLock);
-        connected = launchWorkerProcess (executable, sandboxCommandWord, 0, 0);
+        connection = std::move (made);
     }
 
-    // A child that joined has run the executable, so its command line carries
-    // the marker; none found means it has ended already.
-    const auto pid = watch.findUnwatchedChild (commandLineMarker);
+    // Marked before the start: a child that ends from here on clears the mark
+    // (the watch sees it at once), which ends the wait for it to join.
+    running = true;
 
-    if (pid != 0 && watch.watch (pid, [this] { markGone(); }))
-        processId = pid;
+    juce::String detail;
+    const auto pid = platform::spawnChildProcess ({ executable.getFullPathName(),
+                                                    juce::String ("--") + sandboxCommandWord + ":" + connection->getPipeName() },
+                                                  detail);
 
-    if (! connected || processId == 0 || ! running)
+    if (pid != 0)
     {
-        close(); // kills and reaps a child that was found
+        processId = pid;
+        platform::ChildProcessWatch::getInstance().watch (pid, [this] { markGone(); });
+    }
+
+    if (pid == 0 || ! waitUntilJoined() || ! connection->start() || ! running)
+    {
+        close(); // kills a child that still runs; the watch reaps it
         return false;
     }
 
     error.clear();
     return true;
+}
+
+bool SandboxProcess::waitUntilJoined()
+{
+    const auto deadline = platform::steadyNanoseconds() + (std::int64_t) SandboxConnection::timeoutMs * 1000000;
+
+    while (running)
+    {
+        if (connection->childHasJoined())
+            return true;
+
+        if (platform::steadyNanoseconds() >= deadline)
+            return false;
+
+        juce::Thread::sleep (joinPollMs);
+    }
+
+    return false;
 }
 
 juce::ValueTree SandboxProcess::request (juce::ValueTree& requestTree, int timeoutMs)
@@ -117,7 +135,7 @@ juce::ValueTree SandboxProcess::request (juce::ValueTree& requestTree, int timeo
     bool sent;
     {
         const juce::ScopedLock guard (connectionLock);
-        sent = running && sendMessageToWorker (message);
+        sent = running && connection != nullptr && connection->send (message);
     }
 
     if (! sent)
@@ -129,12 +147,20 @@ juce::ValueTree SandboxProcess::request (juce::ValueTree& requestTree, int timeo
     return storedReply;
 }
 
-void SandboxProcess::handleMessageFromWorker (const juce::MemoryBlock& message)
+void SandboxProcess::handleMessage (const juce::MemoryBlock& message)
 {
     auto tree = readMessage (message);
 
-    if (! tree.hasType (ids::reply))
+    if (! tree.isValid())
         return;
+
+    if (! tree.hasType (ids::reply))
+    {
+        if (onNotice)
+            onNotice (tree);
+
+        return;
+    }
 
     {
         const juce::SpinLock::ScopedLockType guard (replyLock);
@@ -149,11 +175,6 @@ void SandboxProcess::handleMessageFromWorker (const juce::MemoryBlock& message)
     replyEvent.signal();
 }
 
-void SandboxProcess::handleConnectionLost()
-{
-    markGone();
-}
-
 void SandboxProcess::markGone()
 {
     running = false;
@@ -163,10 +184,16 @@ void SandboxProcess::markGone()
 void SandboxProcess::close()
 {
     running = false;
+    std::unique_ptr<SandboxConnection> ending;
     {
         const juce::ScopedLock guard (connectionLock);
-        killWorkerProcess();
+        ending = std::move (connection);
     }
+
+    // Finished outside the lock: its callbacks may be waiting for it.
+    if (ending != nullptr)
+        ending->finish();
+
     replyEvent.signal();
 
     if (const auto pid = processId.exchange (0))

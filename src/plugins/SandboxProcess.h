@@ -4,25 +4,31 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 namespace tarvik::sandbox
 {
 
+class SandboxConnection;
+
 /** The host's end of one sandbox child: starts the child (the program itself
-    with "tarvik-sandbox", or an injected executable), sends it one request
-    at a time and waits for the matching reply. A lost connection or a child
-    that ends wakes a waiting request at once. Closing lets the child end on
-    JUCE's kill message and kills it after a second if it does not; the
+    with "tarvik-sandbox", or an injected executable), known by its process
+    id and watched from its first moment, sends it one request at a time and
+    waits for the matching reply. A lost connection or a child that ends
+    wakes a waiting request, or a launch, at once. Closing lets the child end
+    on JUCE's kill message and kills it after a second if it does not; the
     child watch reaps it either way.
     Owned by one sandboxed plug-in or by the scanner. request is for any
-    thread but the audio thread; replies arrive on JUCE's connection thread. */
-class SandboxProcess final : public juce::ChildProcessCoordinator
+    thread but the audio thread; replies and notices arrive on the
+    connection's thread. */
+class SandboxProcess final
 {
 public:
     /** A process that starts the default executable when launched. */
     SandboxProcess();
     explicit SandboxProcess (juce::File executableToStart);
-    ~SandboxProcess() override;
+    ~SandboxProcess();
 
     /** The executable that new processes start: the program itself unless a
         test set another (an empty File puts the program back). */
@@ -30,8 +36,15 @@ public:
     static juce::File getDefaultExecutable();
 
     /** Starts the child. False with "The plugin sandbox couldn't be started."
-        in error when it cannot be started or does not connect. */
+        in error when it cannot be started, ends before it joins (the launch
+        is over as soon as it has ended) or does not join within JUCE's
+        connection time (it is then ended). */
     bool launch (juce::String& error);
+
+    /** A message from the child that answers no request (a tree of another
+        type than "reply") goes to this function, on the connection's thread.
+        Set before launch. */
+    void setNoticeHandler (std::function<void (const juce::ValueTree&)> handler) { onNotice = std::move (handler); }
 
     /** Sends the request (its "id" is set here) and returns the reply, or an
         invalid tree when the child is not running, sending failed, or no
@@ -50,11 +63,13 @@ public:
     static constexpr int killGraceMs = 1000;
 
 private:
-    void handleMessageFromWorker (const juce::MemoryBlock& message) override;
-    void handleConnectionLost() override;
+    void handleMessage (const juce::MemoryBlock& message);
     void markGone();
+    bool waitUntilJoined();
 
     const juce::File executable;
+    std::unique_ptr<SandboxConnection> connection;
+    std::function<void (const juce::ValueTree&)> onNotice;
     juce::CriticalSection requestLock;
     juce::CriticalSection connectionLock; // guards sending against closing
     juce::WaitableEvent replyEvent { false };

@@ -189,6 +189,24 @@ TEST_F (SandboxProcessTest, aChildThatNeverJoinsIsNotTakenAsStarted)
     EXPECT_FALSE (process.request (request, requestTimeoutMs).isValid());
 }
 
+TEST_F (SandboxProcessTest, aChildThatEndsAtOnceFailsItsLaunchSoonAndLeavesNoZombie)
+{
+    // /bin/true stands for a child that ends before it joins: a crash at
+    // start-up, a missing library, a refused descriptor.
+    SandboxProcess process (juce::File ("/bin/true"));
+    juce::String error;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    EXPECT_FALSE (process.launch (error));
+    EXPECT_EQ (error, "The plugin sandbox couldn't be started.");
+    // Far below JUCE's connection time of 8 s, whatever the machine's load.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 4000.0);
+    EXPECT_FALSE (process.isRunning());
+    EXPECT_EQ (process.getProcessId(), 0);
+    // Reaped before the launch returned: no child of ours is left in /proc.
+    EXPECT_EQ (countSandboxChildren(), 0);
+}
+
 TEST_F (SandboxProcessTest, stateOfAnyLengthTravelsUnchanged)
 {
     auto process = launched (testWorker());
