@@ -17,6 +17,25 @@ const float* deviceInput (const float* const* inputs, int numInputs, int index, 
 
     return inputs[index] + offset;
 }
+
+// Takes the answers of the sandboxed slots the chains wait for, round by
+// round: each chain runs on to its next sandboxed slot and hands that child
+// its chunk before the next chain's answer is awaited, so the children work
+// side by side and a block waits about as long as its slowest chain.
+// Compacts waiting in place.
+void finishWaitingChains (PluginChain** waiting, int count) noexcept
+{
+    while (count > 0)
+    {
+        int still = 0;
+
+        for (int i = 0; i < count; ++i)
+            if (waiting[i]->resumeProcess())
+                waiting[still++] = waiting[i];
+
+        count = still;
+    }
+}
 } // namespace
 
 void AudioEngine::processBlock (const float* const* inputs, int numInputChannels,
@@ -147,10 +166,18 @@ void AudioEngine::fillInputTaps (const float* const* inputs, int numInputChannel
 void AudioEngine::processChannels (const float* const* inputs, int numInputChannels, int offset, int n, bool anySolo) noexcept
 {
     const auto inUse = juce::jlimit (0, engine::numChannels, channelsInUse.load());
+    PluginChain* waiting[engine::numChannels];
+    bool soloedOut[engine::numChannels];
+    bool started[engine::numChannels];
+    int waitingCount = 0;
 
+    // Every channel's chain first runs up to its first sandboxed slot; the
+    // strips are finished in channel order once every chain is done, so the
+    // mix adds up exactly as one channel after another would.
     for (int c = 0; c < inUse; ++c)
     {
         auto* channel = channels.getUnchecked (c);
+        started[c] = false;
 
         if (channel->hidden.load())
             continue;
@@ -167,8 +194,23 @@ void AudioEngine::processChannels (const float* const* inputs, int numInputChann
                 right = deviceInput (inputs, numInputChannels, first + 1, offset);
         }
 
-        mixContext.soloedOut = anySolo && ! channel->solo.load();
-        channel->process (left, right, n, mixContext);
+        soloedOut[c] = anySolo && ! channel->solo.load();
+        mixContext.soloedOut = soloedOut[c];
+        started[c] = true;
+
+        if (channel->beginProcess (left, right, n, mixContext))
+            waiting[waitingCount++] = &channel->chain;
+    }
+
+    finishWaitingChains (waiting, waitingCount);
+
+    for (int c = 0; c < inUse; ++c)
+    {
+        if (! started[c])
+            continue;
+
+        mixContext.soloedOut = soloedOut[c];
+        channels.getUnchecked (c)->finishProcess (mixContext);
     }
 }
 
@@ -180,6 +222,12 @@ void AudioEngine::processBuses (const float* const* inputs, int numInputChannels
 
     for (int pass = 0; pass < 2; ++pass)
     {
+        // The buses of a pass run their chains side by side, as the channels
+        // do, and are finished in order.
+        PluginChain* waiting[engine::numBuses];
+        bool started[engine::numBuses] {};
+        int waitingCount = 0;
+
         for (int j = 0; j < engine::numBuses; ++j)
         {
             auto* bus = buses.getUnchecked (j);
@@ -193,10 +241,18 @@ void AudioEngine::processBuses (const float* const* inputs, int numInputChannels
                 continue;
 
             bus->applyInput (inputs, numInputChannels, offset, n);
-            bus->process (n, outputs, numOutputChannels, offset,
-                          pass == 0 ? mainLeft : nullptr, pass == 0 ? mainRight : nullptr,
-                          this, -(j + 1), subBlockCounter);
+            started[j] = true;
+
+            if (bus->beginProcess (n, this, -(j + 1), subBlockCounter))
+                waiting[waitingCount++] = &bus->chain;
         }
+
+        finishWaitingChains (waiting, waitingCount);
+
+        for (int j = 0; j < engine::numBuses; ++j)
+            if (started[j])
+                buses.getUnchecked (j)->finishProcess (outputs, numOutputChannels, offset,
+                                                       pass == 0 ? mainLeft : nullptr, pass == 0 ? mainRight : nullptr);
 
         if (pass == 0)
         {

@@ -23,6 +23,13 @@ struct EngineBus
     void process (int numSamples, float* const* outputs, int numOutputs, int outputOffset,
                   float* mainLeft, float* mainRight, KeyTaps* taps, int ownCode, int counter) noexcept;
 
+    /** process in two halves around the chain, as EngineChannel's:
+        beginProcess runs the tap and begins the chain (true while the chain
+        waits for a sandboxed slot: call chain.resumeProcess until it returns
+        false); finishProcess runs the rest. Audio thread only. */
+    bool beginProcess (int numSamples, KeyTaps* taps, int ownCode, int counter) noexcept;
+    void finishProcess (float* const* outputs, int numOutputs, int outputOffset, float* mainLeft, float* mainRight) noexcept;
+
     /** Replaces or clears the mix by the bus's input (-2 sends, -1 nothing,
         n device input n and, for a stereo bus or Main, n + 1). Audio thread. */
     void applyInput (const float* const* inputs, int numInputs, int offset, int numSamples) noexcept;
@@ -62,6 +69,8 @@ struct EngineBus
     int blockSize = 512;
 
 private:
+    int pendingSamples = 0; // the sub-block between beginProcess and finishProcess (audio thread)
+
     JUCE_DECLARE_NON_COPYABLE (EngineBus)
 };
 

@@ -48,10 +48,19 @@ void EngineBus::applyInput (const float* const* inputs, int numInputs, int offse
 void EngineBus::process (int numSamples, float* const* outputs, int numOutputs, int outputOffset,
                          float* mainLeft, float* mainRight, KeyTaps* taps, int ownCode, int counter) noexcept
 {
+    if (beginProcess (numSamples, taps, ownCode, counter))
+        while (chain.resumeProcess()) {}
+
+    finishProcess (outputs, numOutputs, outputOffset, mainLeft, mainRight);
+}
+
+bool EngineBus::beginProcess (int numSamples, KeyTaps* taps, int ownCode, int counter) noexcept
+{
     const auto n = juce::jmin (numSamples, blockSize);
+    pendingSamples = juce::jmax (0, n);
 
     if (n <= 0)
-        return;
+        return false;
 
     auto* left = mixBuffer.getWritePointer (0);
     auto* right = mixBuffer.getWritePointer (1);
@@ -72,7 +81,20 @@ void EngineBus::process (int numSamples, float* const* outputs, int numOutputs, 
         tapStamp = counter;
     }
 
-    chain.process (mixBuffer.getArrayOfWritePointers(), n, taps, ownCode);
+    return chain.beginProcess (mixBuffer.getArrayOfWritePointers(), n, taps, ownCode);
+}
+
+void EngineBus::finishProcess (float* const* outputs, int numOutputs, int outputOffset, float* mainLeft, float* mainRight) noexcept
+{
+    const auto n = pendingSamples;
+    pendingSamples = 0;
+
+    if (n <= 0)
+        return;
+
+    auto* left = mixBuffer.getWritePointer (0);
+    auto* right = mixBuffer.getWritePointer (1);
+    const auto isStereo = stereo.load();
 
     gainRamp.setTargetValue (mute.load() ? 0.0f : dbToGain (faderDb.load()));
     rampmix::apply (gainRamp, left, right, n);

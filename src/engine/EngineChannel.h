@@ -46,6 +46,15 @@ struct EngineChannel
         may be null (silence). Audio thread only. */
     void process (const float* left, const float* right, int numSamples, const MixContext& context) noexcept;
 
+    /** process in two halves around the chain, for the engine to run many
+        channels' sandboxed plug-ins side by side: beginProcess takes the
+        input, trims it and begins the chain (true while the chain waits for
+        a sandboxed slot: call chain.resumeProcess until it returns false);
+        finishProcess runs the rest. Both once per sub-block, in this order.
+        Audio thread only. */
+    bool beginProcess (const float* left, const float* right, int numSamples, const MixContext& context) noexcept;
+    void finishProcess (const MixContext& context) noexcept;
+
     /** Session: the Channel element of channel index (with fxOff and the
         Insert children when withInserts); readFrom reads its attributes
         into the channel, except stereo, width and inserts, mending values
@@ -120,6 +129,10 @@ private:
                         const MixContext& context) noexcept;
 
     CachedGain faderGainCache, sendGainCache[engine::numBuses];
+
+    // The sub-block between beginProcess and finishProcess (audio thread).
+    int pendingSamples = 0;
+    bool pendingStereo = false, pendingOutStereo = false;
 
     JUCE_DECLARE_NON_COPYABLE (EngineChannel)
 };

@@ -92,10 +92,19 @@ void EngineChannel::runLatencyLine (bool twoSided, int n) noexcept
 
 void EngineChannel::process (const float* left, const float* right, int numSamples, const MixContext& context) noexcept
 {
+    if (beginProcess (left, right, numSamples, context))
+        while (chain.resumeProcess()) {}
+
+    finishProcess (context);
+}
+
+bool EngineChannel::beginProcess (const float* left, const float* right, int numSamples, const MixContext& context) noexcept
+{
     const auto n = juce::jmin (blockSize, numSamples);
+    pendingSamples = juce::jmax (0, n);
 
     if (n <= 0)
-        return;
+        return false;
 
     const auto isStereo = stereo.load();
     const auto width = outWidth.load();
@@ -128,7 +137,23 @@ void EngineChannel::process (const float* left, const float* right, int numSampl
     else
         rampmix::apply (trimRamp, workLeft, n);
 
-    chain.process (workBuffer.getArrayOfWritePointers(), n, context.taps, index + 1);
+    pendingStereo = twoSided;
+    pendingOutStereo = outStereo;
+    return chain.beginProcess (workBuffer.getArrayOfWritePointers(), n, context.taps, index + 1);
+}
+
+void EngineChannel::finishProcess (const MixContext& context) noexcept
+{
+    const auto n = pendingSamples;
+    pendingSamples = 0;
+
+    if (n <= 0)
+        return;
+
+    const auto twoSided = pendingStereo;
+    const auto outStereo = pendingOutStereo;
+    auto* workLeft = workBuffer.getWritePointer (0);
+    auto* workRight = workBuffer.getWritePointer (1);
     runLatencyLine (twoSided, n);
 
     // From here on a one-sided channel's right side is its left side.

@@ -79,6 +79,18 @@ public:
         for this block. Audio thread only; never allocates, locks or waits. */
     void process (float* const* channels, int numSamples, KeyTaps* taps, int ownCode) noexcept;
 
+    /** process in two halves, for a caller that runs many chains side by
+        side: beginProcess runs the slots up to the first sandboxed one that
+        takes a chunk and hands the chunk to its child; resumeProcess takes
+        that child's answer and runs on to the next one. Each returns true
+        while a sandboxed slot's answer is pending (call resumeProcess again),
+        false once the chain is done for this block. The channels must stay
+        in place until then; the chain holds its lock in between, so edits
+        wait for the block's end. Audio thread only; never allocates, locks
+        or waits beyond a sandboxed slot's deadline. */
+    bool beginProcess (float* const* channels, int numSamples, KeyTaps* taps, int ownCode) noexcept;
+    bool resumeProcess() noexcept;
+
     /** Runs one slot with its channel mapping and automatic bypass. Audio
         thread only, with the chain lock held. */
     void processSlot (PluginSlot& slot, float* const* channels, int numSamples, KeyTaps* taps, int ownCode) noexcept;
@@ -120,6 +132,9 @@ private:
     void prepareLikeChain (PluginSlot& slot);
     static int clampMode (int mode) noexcept { return mode <= 1 ? 1 : 2; }
     bool sandboxCheckBypasses (PluginSlot& slot, float* const* channels, int numSamples) noexcept;
+    bool runSlot (PluginSlot& slot, float* const* channels, int numSamples, KeyTaps* taps, int ownCode, bool mayDefer) noexcept;
+    void finishSlot (PluginSlot& slot, float* const* channels, int n, int mode, juce::int64 spentTicks) noexcept;
+    bool runOn() noexcept;
     void fillWorkChannels (const float* const* channels, int mode, int mainIns, int need, int n) noexcept;
     void mapOutputBack (float* const* channels, int mode, int mainOuts, int n) noexcept;
 
@@ -132,6 +147,20 @@ private:
     int blockSize = 512;
     bool prepared = false;
     LoadClock loadClock;
+
+    // The block in progress between beginProcess and its last resumeProcess;
+    // audio thread only.
+    struct Run
+    {
+        float* const* channels = nullptr;
+        int numSamples = 0;
+        KeyTaps* taps = nullptr;
+        int ownCode = 0;
+        size_t next = 0;                 // the slot to run after the pending one
+        PluginSlot* pending = nullptr;   // the sandboxed slot whose answer is awaited
+        int need = 0, mode = 1;
+        juce::int64 spentTicks = 0;      // audio-thread time of the pending slot so far
+    } run;
 
     JUCE_DECLARE_NON_COPYABLE (PluginChain)
 };

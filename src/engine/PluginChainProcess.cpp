@@ -2,6 +2,7 @@
 // Nothing here allocates, locks (other than try-enter) or waits.
 #include "engine/PluginChain.h"
 
+#include "plugins/SandboxAudioBlock.h"
 #include "plugins/SandboxedPlugin.h"
 
 #include <cmath>
@@ -31,23 +32,56 @@ bool holdsInvalidAudio (const float* samples, int n) noexcept
 
 void PluginChain::process (float* const* channels, int numSamples, KeyTaps* taps, int ownCode) noexcept
 {
+    if (beginProcess (channels, numSamples, taps, ownCode))
+        while (resumeProcess()) {}
+}
+
+bool PluginChain::beginProcess (float* const* channels, int numSamples, KeyTaps* taps, int ownCode) noexcept
+{
     if (fxOff.load())
-        return;
+        return false;
 
     const auto n = juce::jmin (blockSize, numSamples);
 
     if (n <= 0)
-        return;
+        return false;
 
     // A busy lock means the message thread is editing: the chain passes
-    // through for this block instead of the audio thread waiting.
-    const juce::ScopedTryLock stl (lock);
+    // through for this block instead of the audio thread waiting. Held until
+    // the chain is done with the block.
+    if (! lock.tryEnter())
+        return false;
 
-    if (! stl.isLocked())
-        return;
+    run = Run();
+    run.channels = channels;
+    run.numSamples = n;
+    run.taps = taps;
+    run.ownCode = ownCode;
+    return runOn();
+}
 
-    for (auto& slot : slots)
-        processSlot (*slot, channels, n, taps, ownCode);
+bool PluginChain::resumeProcess() noexcept
+{
+    if (run.pending == nullptr)
+        return false;
+
+    auto& slot = *run.pending;
+    run.pending = nullptr;
+    juce::AudioBuffer<float> io (workBuffer.getArrayOfWritePointers(), run.need, run.numSamples);
+    const auto started = loadClock.ticks();
+    slot.sandboxed->finishChunk (io);
+    finishSlot (slot, run.channels, run.numSamples, run.mode, run.spentTicks + loadClock.ticks() - started);
+    return runOn();
+}
+
+bool PluginChain::runOn() noexcept
+{
+    while (run.next < slots.size())
+        if (runSlot (*slots[run.next++], run.channels, run.numSamples, run.taps, run.ownCode, true))
+            return true;
+
+    lock.exit();
+    return false;
 }
 
 void PluginChain::fillWorkChannels (const float* const* channels, int mode, int mainIns, int need, int n) noexcept
@@ -126,15 +160,23 @@ bool PluginChain::sandboxCheckBypasses (PluginSlot& slot, float* const* channels
 
 void PluginChain::processSlot (PluginSlot& slot, float* const* channels, int numSamples, KeyTaps* taps, int ownCode) noexcept
 {
+    runSlot (slot, channels, numSamples, taps, ownCode, false);
+}
+
+// Runs one slot; with mayDefer a sandboxed slot only hands its child the
+// chunk and returns true, and resumeProcess finishes it.
+bool PluginChain::runSlot (PluginSlot& slot, float* const* channels, int numSamples, KeyTaps* taps, int ownCode,
+                           bool mayDefer) noexcept
+{
     auto* plugin = slot.processor.get();
 
     if (plugin == nullptr || slot.bypassed.load() || slot.autoBypassed.load())
-        return;
+        return false;
 
     const auto n = juce::jmin (numSamples, workBuffer.getNumSamples());
 
     if (n <= 0)
-        return;
+        return false;
 
     const auto mode = clampMode (channelMode.load());
     const auto need = juce::jmax (1, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
@@ -142,7 +184,7 @@ void PluginChain::processSlot (PluginSlot& slot, float* const* channels, int num
     if (need > workBuffer.getNumChannels())
     {
         slot.setAutoBypass (autoBypassTooManyChannels);
-        return;
+        return false;
     }
 
     for (int ch = 0; ch < mode; ++ch)
@@ -160,8 +202,30 @@ void PluginChain::processSlot (PluginSlot& slot, float* const* channels, int num
     midiBuffer.clear();
     juce::AudioBuffer<float> io (workBuffer.getArrayOfWritePointers(), need, n);
     const auto started = loadClock.ticks();
-    plugin->processBlock (io, midiBuffer);
-    const auto finished = loadClock.ticks();
+
+    const auto deferred = mayDefer && slot.sandboxed != nullptr && n <= sandbox::maxChunkSamples;
+
+    if (deferred && slot.sandboxed->beginChunk (io))
+    {
+        run.pending = &slot;
+        run.need = need;
+        run.mode = mode;
+        run.spentTicks = loadClock.ticks() - started;
+        return true;
+    }
+
+    // A deferred slot whose child took no chunk (failed, hung or gone) is
+    // bypassed by finishSlot.
+    if (! deferred)
+        plugin->processBlock (io, midiBuffer);
+
+    finishSlot (slot, channels, n, mode, loadClock.ticks() - started);
+    return false;
+}
+
+void PluginChain::finishSlot (PluginSlot& slot, float* const* channels, int n, int mode, juce::int64 spentTicks) noexcept
+{
+    auto* plugin = slot.processor.get();
 
     if (slot.sandboxed != nullptr && sandboxCheckBypasses (slot, channels, n))
         return;
@@ -182,7 +246,7 @@ void PluginChain::processSlot (PluginSlot& slot, float* const* channels, int num
     }
 
     const auto perSecond = (double) juce::jmax ((juce::int64) 1, loadClock.ticksPerSecond());
-    const auto share = (float) ((double) (finished - started) / perSecond * sampleRate / (double) juce::jmax (n, 1));
+    const auto share = (float) ((double) spentTicks / perSecond * sampleRate / (double) juce::jmax (n, 1));
     slot.load.store (0.1f * share + 0.9f * slot.load.load (std::memory_order_relaxed), std::memory_order_relaxed);
 
     if (share > overloadShare)

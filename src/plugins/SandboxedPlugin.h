@@ -57,6 +57,20 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void fillInPluginDescription (juce::PluginDescription& result) const override { result = description; }
 
+    /** The two halves of one chunk's trip, so that a caller can hand many
+        children their chunks before it waits for any of them. beginChunk
+        (at most 4096 samples) copies the chunk into the block and signals
+        the child, or, while the child still works on a late chunk, leaves
+        that for finishChunk; it returns false (and nothing is pending) when
+        the child failed, hung or is gone, and the buffer passes through.
+        finishChunk waits until the chunk's deadline, max (half the chunk,
+        0.5 ms) after beginChunk, and copies the result back; a late chunk
+        passes through untouched and counts as a miss. The buffer must hold
+        the same samples and channel pointers for both calls. Audio thread
+        only; never allocates, locks or waits beyond the deadline. */
+    bool beginChunk (juce::AudioBuffer<float>& buffer) noexcept;
+    void finishChunk (juce::AudioBuffer<float>& buffer) noexcept;
+
     /** The plug-in's controls as its child lists them; empty on any failure. */
     std::vector<PluginControl> getControls();
 
@@ -102,7 +116,7 @@ private:
 
     static BusesProperties sandboxBusesProperties (int inputs, int outputs, int side, bool sideOn);
     bool canRequest() const noexcept;
-    void exchangeChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
+    bool sendChunk (const juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
     void countMiss() noexcept;
     bool waitUntilDone (const SandboxAudioHeader& shared, std::int64_t deadlineNs) const noexcept;
     void takeLatencyFrom (const juce::ValueTree& reply);
@@ -115,6 +129,8 @@ private:
     std::unique_ptr<platform::SharedMemoryFile> audioMapping;
     void* header = nullptr;
     std::uint32_t sequence = 0;
+    std::int64_t chunkDeadlineNs = 0; // audio thread: the pending chunk's deadline
+    bool chunkSent = false;           // audio thread: the pending chunk is in the block
     std::atomic<int> misses { 0 };
     double sampleRate = 48000.0;
     std::atomic<bool> failed { false };

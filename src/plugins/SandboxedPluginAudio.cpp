@@ -19,7 +19,13 @@ void SandboxedPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const auto total = buffer.getNumSamples();
 
     for (int start = 0; start < total; start += maxChunkSamples)
-        exchangeChunk (buffer, start, juce::jmin (maxChunkSamples, total - start));
+    {
+        const auto count = juce::jmin (maxChunkSamples, total - start);
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, count);
+
+        if (beginChunk (chunk))
+            finishChunk (chunk);
+    }
 }
 
 bool SandboxedPlugin::waitUntilDone (const SandboxAudioHeader& shared, std::int64_t deadlineNs) const noexcept
@@ -44,23 +50,26 @@ void SandboxedPlugin::countMiss() noexcept
         hung = true;
 }
 
-void SandboxedPlugin::exchangeChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+bool SandboxedPlugin::beginChunk (juce::AudioBuffer<float>& buffer) noexcept
 {
-    auto* shared = audioHeaderOf (header);
+    if (failed.load() || hung.load() || process == nullptr || ! process->isRunning())
+        return false;
+
+    const auto numSamples = juce::jmin (buffer.getNumSamples(), maxChunkSamples);
     const auto waitSeconds = juce::jmax ((double) numSamples * 0.5 / sampleRate, 0.0005);
-    const auto deadline = platform::steadyNanoseconds() + (std::int64_t) (waitSeconds * 1.0e9);
+    chunkDeadlineNs = platform::steadyNanoseconds() + (std::int64_t) (waitSeconds * 1.0e9);
 
     // A child still busy with the last (late) chunk may be writing the block:
-    // it gets this chunk's time to finish, and if it does not, this chunk
-    // passes through untouched rather than being written under it. Waiting
-    // (instead of counting a miss at once) keeps a burst of blocks after one
-    // late answer from marking a healthy child hung.
-    if (! waitUntilDone (*shared, deadline))
-    {
-        countMiss();
-        return;
-    }
+    // this chunk goes in only once it is done, which finishChunk waits for
+    // within this chunk's own deadline.
+    chunkSent = audioHeaderOf (header)->doneSequence.load (std::memory_order_acquire) == sequence
+             && sendChunk (buffer, 0, numSamples);
+    return true;
+}
 
+bool SandboxedPlugin::sendChunk (const juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+{
+    auto* shared = audioHeaderOf (header);
     const auto channels = juce::jmin (buffer.getNumChannels(), maxChunkChannels);
 
     for (int c = 0; c < channels; ++c)
@@ -70,17 +79,40 @@ void SandboxedPlugin::exchangeChunk (juce::AudioBuffer<float>& buffer, int start
     shared->channelCount.exchange (channels);
     shared->requestSequence.store (++sequence, std::memory_order_release);
     audioSignal->signal();
+    return true;
+}
 
-    if (! waitUntilDone (*shared, deadline))
+void SandboxedPlugin::finishChunk (juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto* shared = audioHeaderOf (header);
+    const auto numSamples = juce::jmin (buffer.getNumSamples(), maxChunkSamples);
+
+    // Waiting for a late chunk (instead of counting a miss at once) keeps a
+    // burst of blocks after one late answer from marking a healthy child hung.
+    if (! chunkSent)
+    {
+        if (! waitUntilDone (*shared, chunkDeadlineNs))
+        {
+            countMiss();
+            return;
+        }
+
+        sendChunk (buffer, 0, numSamples);
+    }
+
+    chunkSent = false;
+
+    if (! waitUntilDone (*shared, chunkDeadlineNs))
     {
         countMiss();
         return;
     }
 
     misses.store (0, std::memory_order_relaxed);
+    const auto channels = juce::jmin (buffer.getNumChannels(), maxChunkChannels);
 
     for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::copy (buffer.getWritePointer (c, start), audioChannelOf (header, c), numSamples);
+        juce::FloatVectorOperations::copy (buffer.getWritePointer (c), audioChannelOf (header, c), numSamples);
 }
 
 } // namespace tarvik::sandbox

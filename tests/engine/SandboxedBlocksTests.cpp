@@ -1,0 +1,189 @@
+// Chains of sandboxed plug-ins on many channels and buses run side by side
+// in their children; the sound is the same, block for block, as the same
+// chains in the process.
+#include "engine/AudioEngine.h"
+#include "platform/ChildProcessWatch.h"
+#include "plugins/PluginControlDispatch.h"
+#include "plugins/SandboxedPlugin.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvik
+{
+namespace
+{
+// A low rate gives each chunk a long deadline (half of 256 samples is 16 ms),
+// so that a busy machine does not make a child late.
+constexpr double rate = 8000.0;
+constexpr int block = 256;
+constexpr int blocks = 24;
+constexpr int attempts = 3;
+
+struct ChainCase
+{
+    const char* name;
+    int channels;
+    std::vector<std::vector<const char*>> chains; // per channel, cycled
+    std::vector<const char*> busChain;            // bus 0, fed by every channel's send; empty: no bus
+    bool keyed;                                   // channel 0's first slot keys from channel 1
+};
+
+void PrintTo (const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class SandboxedBlocks : public testing::TestWithParam<ChainCase>
+{
+protected:
+    SandboxedBlocks() { sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack")); }
+
+    ~SandboxedBlocks() override
+    {
+        sandbox::SandboxProcess::setDefaultExecutable ({});
+        EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
+    }
+
+    static juce::PluginDescription scan (AudioEngine& engine, const juce::String& name)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, test::testPluginBundle (name).getFullPathName());
+
+        if (types.isEmpty())
+        {
+            ADD_FAILURE() << name << " is not built";
+            return {};
+        }
+
+        engine.knownPlugins.addType (*types[0]);
+        return *types[0];
+    }
+
+    static void insert (AudioEngine& engine, int target, const juce::String& name, int makeupStep)
+    {
+        juce::String error;
+        ASSERT_TRUE (engine.insertPlugin (target, scan (engine, name), -1, error)) << error;
+        auto* chain = engine.getChain (target);
+        auto* slot = chain->getSlot (chain->getNumSlots() - 1);
+        // The maker's own plug-in always runs in the process.
+        if (name != "OrvelTestGain")
+            ASSERT_EQ (slot->sandboxed != nullptr, engine.sandboxThirdParty.load()) << name;
+
+        // A gain that differs from slot to slot, so that a slot passed over
+        // or run twice shows in the sound.
+        if (name == "OrvelTestStereoGain")
+        {
+            juce::String text;
+            ASSERT_TRUE (setPluginControl (*slot->processor, 4, 0.5f + 0.05f * (float) makeupStep, text));
+        }
+    }
+
+    /** The case's outputs over all blocks, or an empty buffer when a child
+        was late with a chunk (which then passed through). */
+    static juce::AudioBuffer<float> render (const ChainCase& c, bool sandboxed)
+    {
+        AudioEngine engine;
+        engine.sandboxThirdParty = sandboxed;
+        engine.channelCount = c.channels;
+        const auto outputs = 2 + c.channels;
+        engine.prepare (rate, block, c.channels, outputs);
+        int step = 0;
+
+        if (! c.busChain.empty())
+        {
+            EXPECT_EQ (engine.addBus ("Bus", true, true), 0);
+            engine.buses[0]->outLeft = 0;
+            engine.buses[0]->outRight = 1;
+
+            for (auto* name : c.busChain)
+                insert (engine, engine::busTargetBase, name, step++);
+        }
+
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            for (auto* name : c.chains[(size_t) ch % c.chains.size()])
+                insert (engine, ch, name, step++);
+
+            engine.channels[ch]->directOut = 2 + ch;
+            engine.channels[ch]->sends[0] = -6.0f;
+        }
+
+        if (c.keyed)
+            engine.setKeySources (0, 0, { keycode::ofChannel (1) });
+
+        juce::AudioBuffer<float> in (c.channels, block), out (outputs, block), all (outputs, block * blocks);
+        juce::Random random (37);
+        all.clear();
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < block; ++i)
+                    in.setSample (ch, i, random.nextFloat() - 0.5f);
+
+            engine.processBlock (in.getArrayOfReadPointers(), c.channels, out.getArrayOfWritePointers(), outputs, block);
+
+            for (auto target : allTargetIds())
+                if (auto* chain = engine.getChain (target))
+                    for (int s = 0; auto* slot = chain->getSlot (s); ++s)
+                        if (slot->sandboxed != nullptr && (slot->sandboxed->getMisses() > 0 || slot->autoBypassed.load()))
+                            return {};
+
+            for (int k = 0; k < outputs; ++k)
+                all.copyFrom (k, b * block, out, k, 0, block);
+        }
+
+        for (auto target : allTargetIds())
+            if (auto* chain = engine.getChain (target))
+                chain->clear();
+
+        return all;
+    }
+};
+
+TEST_P (SandboxedBlocks, sandboxedChainsSoundExactlyAsTheSameChainsInTheProcess)
+{
+    const auto& c = GetParam();
+    const auto inProcess = render (c, false);
+    ASSERT_GT (inProcess.getNumSamples(), 0);
+    juce::AudioBuffer<float> sandboxed;
+
+    for (int attempt = 0; attempt < attempts && sandboxed.getNumSamples() == 0; ++attempt)
+        sandboxed = render (c, true);
+
+    ASSERT_GT (sandboxed.getNumSamples(), 0) << "a child was late in every attempt";
+    ASSERT_EQ (sandboxed.getNumChannels(), inProcess.getNumChannels());
+
+    for (int k = 0; k < inProcess.getNumChannels(); ++k)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            float worst = 0.0f;
+
+            for (int i = b * block; i < (b + 1) * block; ++i)
+                worst = juce::jmax (worst, std::abs (sandboxed.getSample (k, i) - inProcess.getSample (k, i)));
+
+            EXPECT_EQ (worst, 0.0f) << "output " << k << ", block " << b;
+        }
+    }
+
+    // Not silence that matches silence.
+    EXPECT_GT (inProcess.getMagnitude (0, 0, inProcess.getNumSamples()), 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Chains, SandboxedBlocks,
+    testing::Values (
+        ChainCase { "oneSlotOnEachOfFourChannels", 4, { { "OrvelTestStereoGain" } }, {}, false },
+        ChainCase { "sandboxedSlotsBetweenOthers", 3,
+                    { { "OrvelTestStereoGain", "OrvelTestGain", "OrvelTestLatency", "OrvelTestStereoGain" },
+                      { "OrvelTestGain" },
+                      { "OrvelTestLatency", "OrvelTestStereoGain" } },
+                    {}, false },
+        ChainCase { "busChainAfterSandboxedChannels", 3, { { "OrvelTestStereoGain", "OrvelTestStereoGain" } },
+                    { "OrvelTestStereoGain", "OrvelTestLatency" }, false },
+        ChainCase { "sideChainKeyedFromAnotherChannel", 2,
+                    { { "OrvelTestSidechain", "OrvelTestStereoGain" }, { "OrvelTestStereoGain" } }, {}, true }),
+    [] (const testing::TestParamInfo<ChainCase>& info) { return std::string (info.param.name); });
+
+} // namespace
+} // namespace tarvik
