@@ -10,6 +10,17 @@
 // pass-through), run in this process and run sandboxed in a child of the
 // program, for 64, 256 and 512 samples and 2 and 16 channels: median and
 // 99th percentile per block; the sandbox's extra cost is the difference.
+//
+// The live pace: the engine with N channels (1, 10, 50, 100), each with one
+// sandboxed OrvelTestStereoGain at unity, fed blocks of 64 and 256 samples at
+// the period of a 48 kHz device (the children sleep between blocks, as they do
+// at a show), beside the same chains in this process. Reported: median and
+// 99th percentile of the block time, the median's share of the period and
+// the blocks over the period; the first case of each N also gives the time
+// the N plug-ins took to load ("load_s"). Goals: 50 sandboxed at 256 samples
+// with no block over and a median of at most 25 % of the period, 100 with the
+// 99th percentile under the period, 20 at 64 samples with no block over.
+#include "engine/AudioEngine.h"
 #include "platform/NamedEvent.h"
 #include "platform/PrivateRuntimeFolder.h"
 #include "platform/SharedMemoryFile.h"
@@ -229,6 +240,147 @@ void blockSizesAndChannels (benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK (inProcessBlock)->Apply (blockSizesAndChannels);
 BENCHMARK (sandboxedBlock)->Apply (blockSizesAndChannels);
+
+constexpr double liveRate = 48000.0;
+constexpr double liveSeconds = 4.0;
+
+/** An engine with one pass-through plug-in on each of its channels, kept from
+    case to case while the channel count and the kind stay the same (starting
+    100 children per case would take most of the run). */
+struct LiveRig
+{
+    LiveRig (int channelCount, bool sandboxedPlugins) : channels (channelCount), sandboxed (sandboxedPlugins)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, test::testPluginBundle ("OrvelTestStereoGain").getFullPathName());
+
+        if (types.isEmpty())
+        {
+            problem = "OrvelTestStereoGain is not built.";
+            return;
+        }
+
+        sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
+        engine.knownPlugins.addType (*types[0]);
+        engine.sandboxThirdParty = sandboxed;
+        engine.channelCount = channels;
+        engine.prepare (liveRate, 256, channels, 2);
+        const auto start = Clock::now();
+
+        for (int c = 0; c < channels && problem.isEmpty(); ++c)
+            if (! engine.insertPlugin (c, *types[0], -1, problem) && problem.isEmpty())
+                problem = "A plug-in did not load.";
+
+        loadSeconds = std::chrono::duration<double> (Clock::now() - start).count();
+    }
+
+    ~LiveRig()
+    {
+        for (int c = 0; c < channels; ++c)
+            engine.getChain (c)->clear();
+    }
+
+    int channels;
+    bool sandboxed;
+    tarvik::AudioEngine engine;
+    juce::String problem;
+    double loadSeconds = 0.0;
+    bool loadReported = false;
+};
+
+std::unique_ptr<LiveRig>& liveRig()
+{
+    static std::unique_ptr<LiveRig> rig;
+    return rig;
+}
+
+void livePace (benchmark::State& state, bool sandboxed)
+{
+    const auto channels = (int) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    auto& rig = liveRig();
+
+    if (rig == nullptr || rig->channels != channels || rig->sandboxed != sandboxed)
+    {
+        rig.reset();
+        rig = std::make_unique<LiveRig> (channels, sandboxed);
+    }
+
+    if (rig->problem.isNotEmpty())
+    {
+        state.SkipWithError (rig->problem.toRawUTF8());
+        return;
+    }
+
+    auto& engine = rig->engine;
+    engine.prepare (liveRate, blockSize, channels, 2);
+    juce::AudioBuffer<float> in (channels, blockSize), out (2, blockSize);
+    juce::Random random (5);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            in.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
+
+    const auto period = std::chrono::duration<double> ((double) blockSize / liveRate);
+    const auto periodUs = period.count() * 1.0e6;
+    const auto count = (int) (liveSeconds / period.count());
+    std::vector<double> microseconds;
+    microseconds.reserve ((size_t) count);
+
+    auto runBlocks = [&] (int blocks, bool timed) {
+        auto due = Clock::now();
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            due += std::chrono::duration_cast<Clock::duration> (period);
+            std::this_thread::sleep_until (due);
+            const auto start = Clock::now();
+            engine.processBlock (in.getArrayOfReadPointers(), channels, out.getArrayOfWritePointers(), 2, blockSize);
+
+            if (timed)
+                microseconds.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+        }
+    };
+
+    // Warm-up: the first blocks after a prepare may be slow.
+    runBlocks (100, false);
+
+    for (auto _ : state)
+    {
+        microseconds.clear();
+        runBlocks (count, true);
+    }
+
+    const auto over = std::count_if (microseconds.begin(), microseconds.end(), [&] (double us) { return us > periodUs; });
+    const auto median = percentile (microseconds, 50);
+    state.counters["median_us"] = median;
+    state.counters["p99_us"] = percentile (microseconds, 99);
+    state.counters["median_share"] = median / periodUs;
+    state.counters["over_period"] = (double) over;
+    state.counters["blocks"] = (double) microseconds.size();
+
+    if (! rig->loadReported)
+    {
+        state.counters["load_s"] = rig->loadSeconds;
+        rig->loadReported = true;
+    }
+}
+
+void sandboxedLivePace (benchmark::State& state) { livePace (state, true); }
+void inProcessLivePace (benchmark::State& state) { livePace (state, false); }
+
+void liveCases (benchmark::internal::Benchmark* benchmark)
+{
+    for (const auto channels : { 1, 10, 20, 50, 100 })
+        for (const auto blockSize : { 64, 256 })
+            benchmark->Args ({ channels, blockSize });
+
+    benchmark->ArgNames ({ "channels", "samples" })->Iterations (1)->Unit (benchmark::kMillisecond);
+}
+
+BENCHMARK (sandboxedLivePace)->Apply (liveCases);
+BENCHMARK (inProcessLivePace)->Apply (liveCases);
 } // namespace
 
 int main (int argc, char** argv)
@@ -237,6 +389,7 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    liveRig().reset();
     rig().process->close();
     return 0;
 }
