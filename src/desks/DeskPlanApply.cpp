@@ -153,8 +153,13 @@ bool applyDeskPlan (OscLink& link, const DeskPlan& plan, juce::StringArray& fail
 
     // A final switch to the value the lead-in already set is in place.
     auto switchPending = finalSwitch != nullptr;
+    bool leadInMovedIt = false;
     for (size_t i = 0; i < leadIn && switchPending; ++i)
-        switchPending = ! (plan.messages[i].address == finalSwitch->address && plan.messages[i].value == finalSwitch->value);
+    {
+        const auto sameAddress = plan.messages[i].address == finalSwitch->address;
+        leadInMovedIt = leadInMovedIt || sameAddress;
+        switchPending = ! (sameAddress && plan.messages[i].value == finalSwitch->value);
+    }
 
     if (stopped)
     {
@@ -180,7 +185,8 @@ bool applyDeskPlan (OscLink& link, const DeskPlan& plan, juce::StringArray& fail
         else if (switchPending)
         {
             failures.add (finalSwitch->address + " (not switched to " + wantedText (finalSwitch->value)
-                          + ": the settings above did not take, so the switch stays where it was)");
+                          + ": the settings above did not take, so "
+                          + (leadInMovedIt ? "the desk stays on its own inputs)" : "the switch stays where it was)"));
         }
     }
 

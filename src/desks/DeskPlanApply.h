@@ -23,7 +23,8 @@ using DeskRoutingCheck = std::function<void (juce::StringArray& failures)>;
     address + " (wanted " + value + ", the desk has " + actual + ")". Only
     when that list is empty (after check, when set) is the plan's last
     switch value sent and verified; otherwise the switch stays where it was
-    and a line starting with the switch address says so. After three
+    (or where the lead-in put it) and a line starting with the switch address
+    says so. After three
     addresses in a row go unanswered the apply stops, adds "The desk stopped
     answering." with what was sent and confirmed, and neither checks nor
     switches. True when failures is empty. Blocks the calling thread (the

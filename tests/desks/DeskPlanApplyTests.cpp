@@ -124,7 +124,7 @@ TEST_F (ApplyDeskPlanTest, theSwitchWaitsForItsRoutingAndOnlyASwitchToTheDesksOw
     plan.add ("/io/altsw", OscArg::ofInt (1));
     EXPECT_FALSE (apply (plan));
     EXPECT_EQ (failures, juce::StringArray ("/ch/1/in/set/altsrc (wanted 1, the desk has 0)",
-                                            "/io/altsw (not switched to 1: the settings above did not take, so the switch stays where it was)"));
+                                            "/io/altsw (not switched to 1: the settings above did not take, so the desk stays on its own inputs)"));
     juce::StringArray sets;
     for (const auto& d : desk.getLog())
         if (! d.message.arguments.empty())
