@@ -79,54 +79,56 @@ protected:
     {
         UiKitTest::SetUp();
         ORVEL_REQUIRE_DISPLAY();
-        label.setText ("-6.0", juce::dontSendNotification);
-        label.setBounds (0, 0, 60, 20);
+        label = std::make_unique<ValueLabel>(); // after the kit filled the theme, as in the program
+        label->setText ("-6.0", juce::dontSendNotification);
+        label->setBounds (0, 0, 60, 20);
         window.setBounds (100, 100, 60, 20);
-        window.addAndMakeVisible (label);
+        window.addAndMakeVisible (*label);
         window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         window.setVisible (true);
         ASSERT_TRUE (test::grabFocusUntilHeld (window, true));
-        label.onCommit = [this] (const juce::String& text)
+        label->onCommit = [this] (const juce::String& text)
         {
             commits.add (text);
             return true;
         };
     }
 
-    void open() { test::clickAt (label, { 30, 10 }); }
+    void open() { test::clickAt (*label, { 30, 10 }); }
     /** Return reaches the label as a message of its editor. */
     void pressReturn()
     {
-        label.getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        EXPECT_TRUE (test::pumpUntil ([this] { return label.getCurrentTextEditor() == nullptr; })) << "Return closes the editor";
+        label->getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_TRUE (test::pumpUntil ([this] { return label->getCurrentTextEditor() == nullptr; })) << "Return closes the editor";
     }
 
     void TearDown() override
     {
         window.removeFromDesktop();
+        label.reset();
         UiKitTest::TearDown();
     }
 
     juce::Component window;
-    ValueLabel label;
+    std::unique_ptr<ValueLabel> label;
     juce::StringArray commits;
 };
 
 TEST_F (ValueLabelEdit, oneClickOpensTheEditorCentredWithTheWholeTextSelected)
 {
-    EXPECT_EQ (label.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::IBeamCursor));
-    EXPECT_EQ (label.getJustificationType(), juce::Justification::centred);
-    EXPECT_TRUE (label.isEditableOnSingleClick());
-    EXPECT_TRUE (label.isEditableOnDoubleClick());
-    EXPECT_FALSE (label.doesLossOfFocusDiscardChanges());
+    EXPECT_EQ (label->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::IBeamCursor));
+    EXPECT_EQ (label->getJustificationType(), juce::Justification::centred);
+    EXPECT_TRUE (label->isEditableOnSingleClick());
+    EXPECT_TRUE (label->isEditableOnDoubleClick());
+    EXPECT_FALSE (label->doesLossOfFocusDiscardChanges());
 
     open();
-    auto* editor = label.getCurrentTextEditor();
+    auto* editor = label->getCurrentTextEditor();
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getHighlightedRegion(), juce::Range<int> (0, 4));
     EXPECT_EQ (editor->getJustificationType(), juce::Justification::centred);
-    EXPECT_EQ (label.findColour (juce::Label::backgroundWhenEditingColourId), Theme::well);
-    EXPECT_EQ (label.findColour (juce::Label::outlineWhenEditingColourId), Theme::accent);
+    EXPECT_EQ (label->findColour (juce::Label::backgroundWhenEditingColourId), Theme::well);
+    EXPECT_EQ (label->findColour (juce::Label::outlineWhenEditingColourId), Theme::accent);
 }
 
 TEST_F (ValueLabelEdit, returnWithoutAChangeCommitsNothingAndWithOneCommitsTheText)
@@ -136,7 +138,7 @@ TEST_F (ValueLabelEdit, returnWithoutAChangeCommitsNothingAndWithOneCommitsTheTe
     EXPECT_TRUE (commits.isEmpty());
 
     open();
-    label.getCurrentTextEditor()->setText ("-3");
+    label->getCurrentTextEditor()->setText ("-3");
     pressReturn();
     EXPECT_EQ (commits, juce::StringArray ({ "-3" }));
 }
@@ -144,18 +146,18 @@ TEST_F (ValueLabelEdit, returnWithoutAChangeCommitsNothingAndWithOneCommitsTheTe
 TEST_F (ValueLabelEdit, losingTheFocusCommitsTheTypedText)
 {
     open();
-    label.getCurrentTextEditor()->setText ("off");
-    label.hideEditor (label.doesLossOfFocusDiscardChanges());
+    label->getCurrentTextEditor()->setText ("off");
+    label->hideEditor (label->doesLossOfFocusDiscardChanges());
     EXPECT_EQ (commits, juce::StringArray ({ "off" }));
 }
 
 TEST_F (ValueLabelEdit, theReadoutStyleIsTheKitFontInTextColourWithoutBorder)
 {
-    styleValueLabel (label, 10.5f);
-    EXPECT_FLOAT_EQ (label.getFont().getHeight(), 10.5f);
-    EXPECT_EQ (label.getFont().getTypefacePtr(), orvelui::skinTypeface (1));
-    EXPECT_EQ (label.findColour (juce::Label::textColourId), Theme::text);
-    EXPECT_EQ (label.getBorderSize(), juce::BorderSize<int> (0));
+    styleValueLabel (*label, 10.5f);
+    EXPECT_FLOAT_EQ (label->getFont().getHeight(), 10.5f);
+    EXPECT_EQ (label->getFont().getTypefacePtr(), orvelui::skinTypeface (1));
+    EXPECT_EQ (label->findColour (juce::Label::textColourId), Theme::text);
+    EXPECT_EQ (label->getBorderSize(), juce::BorderSize<int> (0));
 }
 
 //==============================================================================
