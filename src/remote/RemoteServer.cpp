@@ -13,8 +13,6 @@ namespace tarvik
 {
 namespace
 {
-    constexpr int sliceMs = 50;   // how long any wait lasts before the job looks whether to stop
-
     bool isBefore (juce::uint32 nowMs, juce::uint32 deadlineMs) noexcept
     {
         return (juce::int32) (deadlineMs - nowMs) > 0;
@@ -81,9 +79,9 @@ class RemoteServer::ConnectionJob : public juce::ThreadPoolJob
 {
 public:
     ConnectionJob (RemoteServer& serverToUse, std::unique_ptr<juce::StreamingSocket> acceptedSocket,
-                   const juce::String& address, juce::uint32 acceptedAt, int run)
+                   const juce::String& address, RemoteRequestReader decidedRequest, int run)
         : juce::ThreadPoolJob ("Remote connection"), server (serverToUse), socket (std::move (acceptedSocket)),
-          clientAddress (address), acceptedAtMs (acceptedAt), actionRun (run)
+          clientAddress (address), reader (std::move (decidedRequest)), actionRun (run)
     {
     }
 
@@ -96,7 +94,7 @@ public:
 
     JobStatus runJob() override
     {
-        server.handleConnection (*socket, clientAddress, acceptedAtMs, actionRun, *this);
+        server.handleConnection (*socket, clientAddress, reader, actionRun, *this);
         socket->close();
         return jobHasFinished;
     }
@@ -105,7 +103,7 @@ private:
     RemoteServer& server;
     std::unique_ptr<juce::StreamingSocket> socket;
     const juce::String clientAddress;
-    const juce::uint32 acceptedAtMs;
+    RemoteRequestReader reader;
     const int actionRun;
 };
 
@@ -239,42 +237,6 @@ int RemoteServer::countConnectedPhones() const
 }
 
 //==============================================================================
-void RemoteServer::run()
-{
-    while (! threadShouldExit())
-    {
-        auto* socket = listener.get();   // changes only while this thread is stopped
-
-        if (socket == nullptr)
-            return;
-
-        const auto ready = socket->waitUntilReady (true, sliceMs);
-
-        if (ready < 0)
-            wait (sliceMs);
-
-        if (ready <= 0)
-            continue;
-
-        std::unique_ptr<juce::StreamingSocket> connection (socket->waitForNextConnection());
-
-        if (connection == nullptr || threadShouldExit())
-            continue;
-
-        const auto clientAddress = connection->getHostName();
-
-        if (pool.getNumJobs() >= maxJobs || ! claimConnectionPlace (clientAddress))
-        {
-            connection->close();   // unanswered: the server is full, or this client holds its share
-            continue;
-        }
-
-        pool.addJob (new ConnectionJob (*this, std::move (connection), clientAddress,
-                                        juce::Time::getMillisecondCounter(), openRun->load()),
-                     true);
-    }
-}
-
 bool RemoteServer::claimConnectionPlace (const juce::String& clientAddress)
 {
     const juce::ScopedLock sl (connectionLock);
@@ -296,38 +258,15 @@ void RemoteServer::releaseConnectionPlace (const juce::String& clientAddress)
         openConnections.erase (found);
 }
 
-void RemoteServer::handleConnection (juce::StreamingSocket& socket, const juce::String& clientAddress,
-                                     juce::uint32 acceptedAtMs, int actionRun, juce::ThreadPoolJob& job)
+void RemoteServer::answerOnPool (std::unique_ptr<juce::StreamingSocket> socket, const juce::String& clientAddress,
+                                 RemoteRequestReader reader)
 {
-    // The deadline counts from the accept, so time spent queued behind busy
-    // threads is not given again to a silent client.
-    const auto deadline = acceptedAtMs + (juce::uint32) readDeadlineMs;
-    RemoteRequestReader reader ((std::size_t) maxRequestBytes);
-    char buffer[readChunkBytes];
+    pool.addJob (new ConnectionJob (*this, std::move (socket), clientAddress, std::move (reader), openRun->load()), true);
+}
 
-    while (reader.getStatus() == RemoteRequestReader::Status::needMore && ! job.shouldExit())
-    {
-        // Past the deadline only what has already arrived is read: a phone
-        // that sent its request in time is still answered after a wait in the queue.
-        const auto nowMs = juce::Time::getMillisecondCounter();
-        const auto inTime = isBefore (nowMs, deadline);
-        const auto ready = socket.waitUntilReady (true, inTime ? juce::jmin (sliceMs, (int) (deadline - nowMs)) : 0);
-
-        if (ready < 0 || (ready == 0 && ! inTime))
-            break;
-
-        if (ready == 0)
-            continue;
-
-        const auto wanted = (int) juce::jmin (reader.spaceLeft(), sizeof (buffer));
-        const auto got = socket.read (buffer, wanted, false);
-
-        if (got <= 0)
-            break;
-
-        reader.append (buffer, (std::size_t) got);
-    }
-
+void RemoteServer::handleConnection (juce::StreamingSocket& socket, const juce::String& clientAddress,
+                                     RemoteRequestReader& reader, int actionRun, juce::ThreadPoolJob& job)
+{
     if (job.shouldExit())
         return;
 

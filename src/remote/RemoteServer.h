@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tarvik
 {
@@ -18,9 +19,17 @@ namespace tarvik
     header, with wrong PINs limited per client address and overall.
 
     Owned by the main component for its whole life. start, stop and setPin are
-    called on the message thread; the accept loop runs on this thread ("Orvel
-    Rack remote"), each connection on one of the 8 threads of the pool, and
-    every action on the message thread while its pool thread waits. */
+    called on the message thread. This thread ("Orvel Rack remote") accepts
+    connections and reads every request as it arrives, waiting on all open
+    connections at once, so a client that sends slowly holds no thread; only a
+    whole request (or one already found broken) goes to one of the 8 threads
+    of the pool, which answers it. Every action runs on the message thread
+    while its pool thread waits.
+
+    At most 32 connections are held, being read or answered, and at most 4 per
+    client address. A connection that has not sent its whole request within
+    3000 ms of its accept is closed unanswered; when all 32 places are held, a
+    new connection takes the place of the one that has been reading longest. */
 class RemoteServer : private juce::Thread
 {
 public:
@@ -63,6 +72,9 @@ public:
     static constexpr int readDeadlineMs = 3000;
     static constexpr int maxRequestBytes = 65536;
     static constexpr int readChunkBytes = 4096;
+    /** New connections taken per wake of the accept thread, so that the
+        requests of those already open are read between bursts. */
+    static constexpr int acceptsPerWake = 8;
     static constexpr int actionWaitMs = 3000;
     static constexpr int wrongPinLimit = 5;
     static constexpr juce::uint32 wrongPinWindowMs = 60000;
@@ -103,12 +115,26 @@ public:
     int countConnectedPhones() const;
 
 private:
+    /** How long any wait lasts before a thread looks whether to stop. */
+    static constexpr int sliceMs = 50;
+
     class ConnectionJob;
     struct Pending;
+    struct Incoming;
+    using IncomingList = std::vector<std::unique_ptr<Incoming>>;
 
+    // The accept thread (RemoteServerAccept.cpp).
     void run() override;
+    void acceptWaiting (IncomingList& incoming, char* buffer);
+    void settle (IncomingList& incoming, std::size_t index);
+    void closeUnanswered (Incoming& connection);
+
+    /** Gives a connection whose request is decided (whole, or broken in a way
+        that gets an answer) to the pool, which answers and closes it. */
+    void answerOnPool (std::unique_ptr<juce::StreamingSocket> socket, const juce::String& clientAddress,
+                       RemoteRequestReader reader);
     void handleConnection (juce::StreamingSocket& socket, const juce::String& clientAddress,
-                           juce::uint32 acceptedAtMs, int actionRun, juce::ThreadPoolJob& job);
+                           RemoteRequestReader& reader, int actionRun, juce::ThreadPoolJob& job);
     juce::String respond (const RemoteRequest& request, const juce::String& clientAddress,
                           int& status, juce::String& contentType, int actionRun, juce::ThreadPoolJob& job);
     bool checkPin (const RemoteRequest& request, const juce::String& clientAddress,

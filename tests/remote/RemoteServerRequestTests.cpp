@@ -2,6 +2,8 @@
 
 #include "remote/RemoteJson.h"
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -152,23 +154,79 @@ TEST_F (RemoteServerTest, oneAddressCannotHoldMoreThanItsShareOfPlaces)
     EXPECT_EQ (statusLine (send (getRequest ("/api/ping"), "127.0.0.3")), "HTTP/1.1 200 OK");
 }
 
-TEST_F (RemoteServerTest, thirtyTwoSilentConnectionsFillTheServerUntilTheyTimeOut)
+/** Connections that each sent the start of a head and then go silent, share
+    by share from 127.0.0.2 upwards, in the order they are opened. */
+std::vector<std::unique_ptr<LoopbackClient>> openUnfinished (int port, int count)
 {
-    std::vector<std::unique_ptr<LoopbackClient>> silent;
-
     const auto share = RemoteServer::Options().maxConnectionsPerAddress;
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
 
-    for (int address = 2; address < 2 + RemoteServer::maxJobs / share; ++address)
-        for (int i = 0; i < share; ++i)
-            silent.push_back (std::make_unique<LoopbackClient> (server->getPort(), "127.0.0." + std::to_string (address)));
+    for (int i = 0; i < count; ++i)
+    {
+        clients.push_back (std::make_unique<LoopbackClient> (port, "127.0.0." + std::to_string (2 + i / share)));
+        clients.back()->send ("GET /api/state HTTP/1.1\r\n");
+    }
 
-    EXPECT_EQ (send (getRequest ("/api/ping"), "127.0.0.20"), "");
+    return clients;
+}
 
-    // All of them time out together, counted from their accept, not from when a thread took them.
+TEST_F (RemoteServerTest, aPhoneIsAnsweredAtOnceWhileSlowSendersFromTwoAddressesTrickleTheirHeads)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto opened = Clock::now();
+    auto slow = openUnfinished (server->getPort(), 8);
+
+    // One more header byte from each now and then, as a slow-loris client does.
+    std::atomic<bool> trickling { true };
+    std::thread trickle ([&]
+    {
+        while (trickling)
+        {
+            for (auto& client : slow)
+                client->send ("X");
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (400));
+        }
+    });
+
+    // Well inside the slow ones' deadline: each poll must not wait for them.
+    for (int poll = 0; poll < 5; ++poll)
+    {
+        const auto asked = Clock::now();
+        const auto reply = getWithPin ("/api/state", pin, "127.0.0.9");
+        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - asked).count();
+
+        EXPECT_EQ (statusLine (reply), "HTTP/1.1 200 OK") << "poll " << poll;
+        EXPECT_LT (tookMs, RemoteServer::readDeadlineMs / 3) << "poll " << poll;
+    }
+
+    EXPECT_LT (Clock::now() - opened, std::chrono::milliseconds (RemoteServer::readDeadlineMs));
+
+    // Cut off at their deadline, counted from the accept, and never answered.
+    for (auto& client : slow)
+    {
+        EXPECT_EQ (client->readUntilClosed (RemoteServer::readDeadlineMs + 2000), "");
+        EXPECT_TRUE (client->waitForClose (0));
+        EXPECT_GE (Clock::now() - opened, std::chrono::milliseconds (RemoteServer::readDeadlineMs - 100));
+    }
+
+    trickling = false;
+    trickle.join();
+}
+
+TEST_F (RemoteServerTest, whenSilentConnectionsHoldEveryPlaceTheOldestMakesRoomForAPhone)
+{
+    auto silent = openUnfinished (server->getPort(), RemoteServer::maxJobs);
+
+    // Let the server take all of them before the phone comes.
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    EXPECT_EQ (statusLine (getWithPin ("/api/state", pin, "127.0.0.20")), "HTTP/1.1 200 OK");
+
+    EXPECT_TRUE (silent.front()->waitForClose (1000)) << "the oldest gave up its place";
+    EXPECT_FALSE (silent.back()->waitForClose (0)) << "the newest keeps reading until its deadline";
+
     for (auto& client : silent)
-        EXPECT_TRUE (client->waitForClose (RemoteServer::readDeadlineMs + 3000));
-
-    EXPECT_EQ (statusLine (send (getRequest ("/api/ping"), "127.0.0.20")), "HTTP/1.1 200 OK");
+        EXPECT_EQ (client->readUntilClosed (RemoteServer::readDeadlineMs + 3000), "");
 }
 
 } // namespace

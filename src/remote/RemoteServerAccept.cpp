@@ -1,0 +1,191 @@
+// The remote server's accept thread: it takes new connections and reads the
+// request of every open one as its bytes arrive, waiting on all of them at
+// once. A pool thread is given a connection only once its request is whole
+// (or broken in a way that gets an answer), so clients that send slowly, or
+// not at all, cost a place in the list below and never a thread.
+#include "remote/RemoteServer.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+
+namespace tarvik
+{
+namespace
+{
+    /** Milliseconds from nowMs to deadlineMs, 0 once it has passed. */
+    int millisecondsUntil (juce::uint32 deadlineMs, juce::uint32 nowMs) noexcept
+    {
+        const auto left = (juce::int32) (deadlineMs - nowMs);
+        return left > 0 ? (int) left : 0;
+    }
+} // namespace
+
+struct RemoteServer::Incoming
+{
+    Incoming (std::unique_ptr<juce::StreamingSocket> s, const juce::String& address)
+        : socket (std::move (s)), clientAddress (address),
+          deadlineMs (juce::Time::getMillisecondCounter() + (juce::uint32) readDeadlineMs)
+    {
+    }
+
+    /** Reads what has arrived without waiting. Returns false once reading is
+        over: the request is decided, or the peer closed or failed. */
+    bool readAvailable (char* buffer)
+    {
+        const auto handle = socket->getRawSocketHandle();
+
+        while (reader.getStatus() == RemoteRequestReader::Status::needMore)
+        {
+            const auto wanted = juce::jmin (reader.spaceLeft(), (std::size_t) readChunkBytes);
+            const auto got = ::recv (handle, buffer, wanted, MSG_DONTWAIT);
+
+            if (got > 0)
+            {
+                reader.append (buffer, (std::size_t) got);
+                continue;
+            }
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return true;
+
+            reader.finish();   // closed by the peer, or broken
+            return false;
+        }
+
+        return false;
+    }
+
+    std::unique_ptr<juce::StreamingSocket> socket;
+    const juce::String clientAddress;
+    const juce::uint32 deadlineMs;   // counted from the accept
+    RemoteRequestReader reader { (std::size_t) maxRequestBytes };
+};
+
+void RemoteServer::run()
+{
+    IncomingList incoming;
+    std::vector<pollfd> waits;
+    char buffer[readChunkBytes];
+
+    while (! threadShouldExit())
+    {
+        auto* socket = listener.get();   // changes only while this thread is stopped
+
+        if (socket == nullptr)
+            break;
+
+        const auto nowMs = juce::Time::getMillisecondCounter();
+        int timeoutMs = sliceMs;
+        waits.clear();
+        waits.push_back ({ socket->getRawSocketHandle(), POLLIN, 0 });
+
+        for (auto& connection : incoming)
+        {
+            waits.push_back ({ connection->socket->getRawSocketHandle(), POLLIN, 0 });
+            timeoutMs = juce::jmin (timeoutMs, millisecondsUntil (connection->deadlineMs, nowMs));
+        }
+
+        if (::poll (waits.data(), (nfds_t) waits.size(), timeoutMs) < 0 && errno != EINTR)
+        {
+            wait (sliceMs);
+            continue;
+        }
+
+        // Backwards, so that settling one (which removes it) leaves the
+        // indices of those still to look at as they were.
+        for (auto i = incoming.size(); i-- > 0;)
+        {
+            if (waits[i + 1].revents != 0)
+                incoming[i]->readAvailable (buffer);
+
+            settle (incoming, i);
+        }
+
+        if ((waits[0].revents & POLLIN) != 0 && ! threadShouldExit())
+            acceptWaiting (incoming, buffer);
+    }
+
+    for (auto& connection : incoming)
+        closeUnanswered (*connection);
+}
+
+void RemoteServer::acceptWaiting (IncomingList& incoming, char* buffer)
+{
+    for (int taken = 0; taken < acceptsPerWake; ++taken)
+    {
+        // The listener does not block: nullptr once no connection is waiting.
+        std::unique_ptr<juce::StreamingSocket> connection (listener->waitForNextConnection());
+
+        if (connection == nullptr)
+            return;
+
+        const auto clientAddress = connection->getHostName();
+
+        if (! claimConnectionPlace (clientAddress))
+        {
+            connection->close();   // unanswered: this client holds its share
+            continue;
+        }
+
+        if ((int) incoming.size() + pool.getNumJobs() >= maxJobs)
+        {
+            if (incoming.empty())
+            {
+                // Every place holds a whole request: the server is full.
+                connection->close();
+                releaseConnectionPlace (clientAddress);
+                continue;
+            }
+
+            // The one that has been reading longest gives up its place, so
+            // that clients which never finish cannot keep a phone out.
+            closeUnanswered (*incoming.front());
+            incoming.erase (incoming.begin());
+        }
+
+        incoming.push_back (std::make_unique<Incoming> (std::move (connection), clientAddress));
+
+        // A phone's request has mostly arrived by the time it is accepted.
+        incoming.back()->readAvailable (buffer);
+        settle (incoming, incoming.size() - 1);
+    }
+}
+
+void RemoteServer::settle (IncomingList& incoming, std::size_t index)
+{
+    auto& connection = *incoming[index];
+    auto& reader = connection.reader;
+
+    if (reader.getStatus() == RemoteRequestReader::Status::needMore
+         && millisecondsUntil (connection.deadlineMs, juce::Time::getMillisecondCounter()) == 0)
+        reader.finish();
+
+    const auto status = reader.getStatus();
+
+    if (status == RemoteRequestReader::Status::needMore)
+        return;
+
+    if (status == RemoteRequestReader::Status::noHead)
+        closeUnanswered (connection);
+    else
+        answerOnPool (std::move (connection.socket), connection.clientAddress, std::move (reader));
+
+    incoming.erase (incoming.begin() + (std::ptrdiff_t) index);
+}
+
+void RemoteServer::closeUnanswered (Incoming& connection)
+{
+    if (connection.socket == nullptr)
+        return;
+
+    connection.socket->close();
+    connection.socket.reset();
+    releaseConnectionPlace (connection.clientAddress);
+}
+
+} // namespace tarvik
