@@ -2,9 +2,28 @@
 // against a server on 127.0.0.1 with 8 and 32 connections and reports
 // requests per second and the 99th-percentile latency. Goal on the build
 // machine: at least 5,000 requests per second with p99 under 20 ms.
+//
+// And beside slow senders: 32 connections from 8 loopback addresses that
+// send one byte every 2 s (and connect again whenever the server closes
+// them) while a phone polls the state 10 times a second. Goal: every poll
+// answered, p99 under 50 ms.
 #include "remote/RemoteServer.h"
 
 #include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -103,6 +122,210 @@ void statePollUnderWrk (benchmark::State& state)
     state.counters["non_2xx"] = output.fromFirstOccurrenceOf ("Non-2xx or 3xx responses:", false, false).trim().getDoubleValue();
 }
 BENCHMARK (statePollUnderWrk)->Arg (8)->Arg (32)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+//==============================================================================
+/** A TCP connection from a chosen loopback address to 127.0.0.1; -1 when it failed. */
+int connectFrom (const char* fromAddress, int port)
+{
+    const int handle = ::socket (AF_INET, SOCK_STREAM, 0);
+
+    if (handle < 0)
+        return -1;
+
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    ::inet_pton (AF_INET, fromAddress, &local.sin_addr);
+
+    sockaddr_in server {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons ((uint16_t) port);
+    ::inet_pton (AF_INET, "127.0.0.1", &server.sin_addr);
+
+    if (::bind (handle, (sockaddr*) &local, sizeof (local)) != 0
+         || ::connect (handle, (sockaddr*) &server, sizeof (server)) != 0)
+    {
+        ::close (handle);
+        return -1;
+    }
+
+    return handle;
+}
+
+/** One state poll on a new connection; the milliseconds until the whole
+    answer arrived, or -1 when it was not a 200 within timeoutMs. */
+double pollStateOnce (int port, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const int handle = connectFrom ("127.0.0.20", port);
+
+    if (handle < 0)
+        return -1.0;
+
+    const std::string request = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\nx-orvel-pin: 1234\r\n\r\n";
+    std::string reply;
+
+    if (::send (handle, request.data(), request.size(), MSG_NOSIGNAL) == (ssize_t) request.size())
+    {
+        const auto deadline = start + std::chrono::milliseconds (timeoutMs);
+
+        for (;;)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+            pollfd wait { handle, POLLIN, 0 };
+
+            if (left <= 0 || ::poll (&wait, 1, (int) left) <= 0)
+                break;
+
+            char buffer[16384];
+            const auto got = ::recv (handle, buffer, sizeof (buffer), 0);
+
+            if (got <= 0)
+                break;
+
+            reply.append (buffer, (std::size_t) got);
+        }
+    }
+
+    ::close (handle);
+    const auto tookMs = std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+    return reply.rfind ("HTTP/1.1 200 OK\r\n", 0) == 0 ? tookMs : -1.0;
+}
+
+/** Keeps count connections open from fromAddresses, each sending one header
+    byte every intervalMs, and opens a new one whenever the server closes one. */
+class SlowSenders
+{
+public:
+    SlowSenders (int port, int count, const std::vector<std::string>& fromAddresses, int intervalMs)
+        : thread ([this, port, count, fromAddresses, intervalMs] { run (port, count, fromAddresses, intervalMs); })
+    {
+    }
+
+    ~SlowSenders()
+    {
+        running = false;
+        thread.join();
+    }
+
+    int reconnections() const { return reconnected.load(); }
+
+private:
+    void run (int port, int count, const std::vector<std::string>& fromAddresses, int intervalMs)
+    {
+        std::vector<int> handles ((std::size_t) count, -1);
+        auto lastByte = std::chrono::steady_clock::now();
+
+        while (running)
+        {
+            for (std::size_t i = 0; i < handles.size(); ++i)
+            {
+                if (handles[i] >= 0)
+                {
+                    // Anything readable is the server's close (it never answers these).
+                    char byte;
+                    const auto got = ::recv (handles[i], &byte, 1, MSG_DONTWAIT);
+
+                    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                        continue;
+
+                    ::close (handles[i]);
+                    ++reconnected;
+                }
+
+                handles[i] = connectFrom (fromAddresses[i % fromAddresses.size()].c_str(), port);
+
+                if (handles[i] >= 0)
+                    ::send (handles[i], "G", 1, MSG_NOSIGNAL);
+            }
+
+            if (std::chrono::steady_clock::now() - lastByte >= std::chrono::milliseconds (intervalMs))
+            {
+                lastByte = std::chrono::steady_clock::now();
+
+                for (auto handle : handles)
+                    if (handle >= 0)
+                        ::send (handle, "E", 1, MSG_NOSIGNAL);
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+
+        for (auto handle : handles)
+            if (handle >= 0)
+                ::close (handle);
+    }
+
+    std::atomic<bool> running { true };
+    std::atomic<int> reconnected { 0 };
+    std::thread thread;
+};
+
+void statePollBesideSlowSenders (benchmark::State& state)
+{
+    constexpr int slowConnections = 32;
+    constexpr int pollsPerSecond = 10;
+    constexpr int polls = 100;
+    StateHost host;
+    tarvik::RemoteServer::Options options;
+    options.firstPort = options.lastPort = 0;
+    options.listenAddress = "127.0.0.1";
+    tarvik::RemoteServer server (host, options);
+    server.setPin ("1234");
+
+    if (! server.start())
+    {
+        state.SkipWithError ("The remote server could not listen on 127.0.0.1.");
+        return;
+    }
+
+    std::vector<std::string> addresses;
+
+    for (int i = 2; i < 10; ++i)
+        addresses.push_back ("127.0.0." + std::to_string (i));
+
+    std::vector<double> times;
+    int answered = 0;
+    int reconnections = 0;
+
+    for (auto _ : state)
+    {
+        SlowSenders slow (server.getPort(), slowConnections, addresses, 2000);
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));   // all of them open first
+
+        auto next = std::chrono::steady_clock::now();
+
+        for (int i = 0; i < polls; ++i)
+        {
+            next += std::chrono::milliseconds (1000 / pollsPerSecond);
+            const auto tookMs = pollStateOnce (server.getPort(), tarvik::RemoteServer::readDeadlineMs);
+
+            if (tookMs >= 0.0)
+            {
+                ++answered;
+                times.push_back (tookMs);
+            }
+
+            std::this_thread::sleep_until (next);
+        }
+
+        reconnections = slow.reconnections();
+    }
+
+    std::sort (times.begin(), times.end());
+    const auto percentile = [&times] (double p)
+    {
+        return times.empty() ? -1.0 : times[std::min (times.size() - 1, (std::size_t) (p * (double) times.size()))];
+    };
+
+    state.counters["polls"] = polls;
+    state.counters["answered"] = answered;
+    state.counters["p50_ms"] = percentile (0.50);
+    state.counters["p99_ms"] = percentile (0.99);
+    state.counters["max_ms"] = times.empty() ? -1.0 : times.back();
+    state.counters["slow_reconnects"] = reconnections;
+}
+BENCHMARK (statePollBesideSlowSenders)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)
