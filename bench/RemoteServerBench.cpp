@@ -6,7 +6,8 @@
 // And beside slow senders: 32 connections from 8 loopback addresses that
 // send one byte every 2 s (and connect again whenever the server closes
 // them) while a phone polls the state 10 times a second. Goal: every poll
-// answered, p99 under 50 ms.
+// answered, p99 under 50 ms. The same with 250 connections from 250
+// addresses is a flood of reconnections.
 #include "remote/RemoteServer.h"
 
 #include <benchmark/benchmark.h>
@@ -263,7 +264,8 @@ private:
 
 void statePollBesideSlowSenders (benchmark::State& state)
 {
-    constexpr int slowConnections = 32;
+    const auto slowConnections = (int) state.range (0);
+    const auto slowAddresses = (int) state.range (1);
     constexpr int pollsPerSecond = 10;
     constexpr int polls = 100;
     StateHost host;
@@ -281,8 +283,8 @@ void statePollBesideSlowSenders (benchmark::State& state)
 
     std::vector<std::string> addresses;
 
-    for (int i = 2; i < 10; ++i)
-        addresses.push_back ("127.0.0." + std::to_string (i));
+    for (int i = 0; i < slowAddresses; ++i)
+        addresses.push_back ("127.0." + std::to_string (1 + i / 250) + "." + std::to_string (2 + i % 250));
 
     std::vector<double> times;
     int answered = 0;
@@ -325,7 +327,7 @@ void statePollBesideSlowSenders (benchmark::State& state)
     state.counters["max_ms"] = times.empty() ? -1.0 : times.back();
     state.counters["slow_reconnects"] = reconnections;
 }
-BENCHMARK (statePollBesideSlowSenders)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (statePollBesideSlowSenders)->Args ({ 32, 8 })->Args ({ 250, 250 })->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)

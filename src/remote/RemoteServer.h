@@ -63,11 +63,12 @@ public:
         int firstPort = 8420;                  // 0 and 0: any free port the system picks
         int lastPort = 8429;
         juce::String listenAddress;            // empty: every local interface
-        int maxConnectionsPerAddress = 4;      // half the pool's threads, so no client holds them all
+        int maxConnectionsPerAddress = 4;      // of the 32 places, so no one client fills them
         std::function<juce::uint32()> clock;   // millisecond counter for PIN windows and polls
     };
 
     static constexpr int poolThreads = 8;
+    /** Connections held at once: being read, waiting for a pool thread or answered. */
     static constexpr int maxJobs = 32;
     static constexpr int readDeadlineMs = 3000;
     static constexpr int maxRequestBytes = 65536;
