@@ -10,18 +10,14 @@
 // addresses is a flood of reconnections.
 #include "remote/RemoteServer.h"
 
-#include <benchmark/benchmark.h>
+#include "remote/LoopbackClient.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,72 +121,19 @@ void statePollUnderWrk (benchmark::State& state)
 BENCHMARK (statePollUnderWrk)->Arg (8)->Arg (32)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 //==============================================================================
-/** A TCP connection from a chosen loopback address to 127.0.0.1; -1 when it failed. */
-int connectFrom (const char* fromAddress, int port)
-{
-    const int handle = ::socket (AF_INET, SOCK_STREAM, 0);
-
-    if (handle < 0)
-        return -1;
-
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    ::inet_pton (AF_INET, fromAddress, &local.sin_addr);
-
-    sockaddr_in server {};
-    server.sin_family = AF_INET;
-    server.sin_port = htons ((uint16_t) port);
-    ::inet_pton (AF_INET, "127.0.0.1", &server.sin_addr);
-
-    if (::bind (handle, (sockaddr*) &local, sizeof (local)) != 0
-         || ::connect (handle, (sockaddr*) &server, sizeof (server)) != 0)
-    {
-        ::close (handle);
-        return -1;
-    }
-
-    return handle;
-}
-
-/** One state poll on a new connection; the milliseconds until the whole
-    answer arrived, or -1 when it was not a 200 within timeoutMs. */
+/** One state poll from a phone on a new connection: the milliseconds until
+    the whole answer arrived, or -1 when no 200 came within timeoutMs. */
 double pollStateOnce (int port, int timeoutMs)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const int handle = connectFrom ("127.0.0.20", port);
+    const auto start = std::chrono::steady_clock::now();
+    tarvik::test::LoopbackClient phone (port, "127.0.0.20");
 
-    if (handle < 0)
+    if (! phone.send (tarvik::test::getRequest ("/api/state", "x-orvel-pin: 1234")))
         return -1.0;
 
-    const std::string request = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\nx-orvel-pin: 1234\r\n\r\n";
-    std::string reply;
-
-    if (::send (handle, request.data(), request.size(), MSG_NOSIGNAL) == (ssize_t) request.size())
-    {
-        const auto deadline = start + std::chrono::milliseconds (timeoutMs);
-
-        for (;;)
-        {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
-            pollfd wait { handle, POLLIN, 0 };
-
-            if (left <= 0 || ::poll (&wait, 1, (int) left) <= 0)
-                break;
-
-            char buffer[16384];
-            const auto got = ::recv (handle, buffer, sizeof (buffer), 0);
-
-            if (got <= 0)
-                break;
-
-            reply.append (buffer, (std::size_t) got);
-        }
-    }
-
-    ::close (handle);
-    const auto tookMs = std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-    return reply.rfind ("HTTP/1.1 200 OK\r\n", 0) == 0 ? tookMs : -1.0;
+    const auto reply = phone.readUntilClosed (timeoutMs);
+    const auto tookMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    return tarvik::test::statusLine (reply) == "HTTP/1.1 200 OK" ? tookMs : -1.0;
 }
 
 /** Keeps count connections open from fromAddresses, each sending one header
@@ -214,47 +157,31 @@ public:
 private:
     void run (int port, int count, const std::vector<std::string>& fromAddresses, int intervalMs)
     {
-        std::vector<int> handles ((std::size_t) count, -1);
+        std::vector<std::unique_ptr<tarvik::test::LoopbackClient>> clients ((std::size_t) count);
         auto lastByte = std::chrono::steady_clock::now();
 
         while (running)
         {
-            for (std::size_t i = 0; i < handles.size(); ++i)
+            for (std::size_t i = 0; i < clients.size(); ++i)
             {
-                if (handles[i] >= 0)
-                {
-                    // Anything readable is the server's close (it never answers these).
-                    char byte;
-                    const auto got = ::recv (handles[i], &byte, 1, MSG_DONTWAIT);
+                if (clients[i] != nullptr && clients[i]->isConnected() && ! clients[i]->waitForClose (0))
+                    continue;
 
-                    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                        continue;
-
-                    ::close (handles[i]);
-                    ++reconnected;
-                }
-
-                handles[i] = connectFrom (fromAddresses[i % fromAddresses.size()].c_str(), port);
-
-                if (handles[i] >= 0)
-                    ::send (handles[i], "G", 1, MSG_NOSIGNAL);
+                reconnected += clients[i] != nullptr ? 1 : 0;
+                clients[i] = std::make_unique<tarvik::test::LoopbackClient> (port, fromAddresses[i % fromAddresses.size()]);
+                clients[i]->send ("G");
             }
 
             if (std::chrono::steady_clock::now() - lastByte >= std::chrono::milliseconds (intervalMs))
             {
                 lastByte = std::chrono::steady_clock::now();
 
-                for (auto handle : handles)
-                    if (handle >= 0)
-                        ::send (handle, "E", 1, MSG_NOSIGNAL);
+                for (auto& client : clients)
+                    client->send ("E");
             }
 
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }
-
-        for (auto handle : handles)
-            if (handle >= 0)
-                ::close (handle);
     }
 
     std::atomic<bool> running { true };

@@ -77,13 +77,19 @@ std::string LoopbackClient::readUntilClosed (int timeoutMs)
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
 
-        if (left <= 0)
+        if (left < 0)
             break;
 
+        // With no time left this still looks once at what is there.
         pollfd pfd { handle, POLLIN, 0 };
 
         if (::poll (&pfd, 1, (int) left) <= 0)
+        {
+            if (left == 0)
+                break;
+
             continue;
+        }
 
         char buffer[8192];
         const auto got = ::recv (handle, buffer, sizeof (buffer), 0);

@@ -23,10 +23,11 @@ public:
     void finishSending();
 
     /** Everything the server sends until it closes the connection, or until
-        timeoutMs pass. */
+        timeoutMs pass (0: only what has already arrived). */
     std::string readUntilClosed (int timeoutMs = 10000);
 
-    /** True when the server closes the connection within timeoutMs. */
+    /** True when the server closes the connection within timeoutMs (0: has
+        already closed it). */
     bool waitForClose (int timeoutMs);
 
 private:
