@@ -235,11 +235,17 @@ TEST (AutoBypassText, isEmptyForReasonsItDoesNotKnow)
 
 TEST_F (SlotRows, latencyIsShownFromFiveMillisecondsAndTheTooltipGivesItExactly)
 {
-    chain.insertSlot (makeFakeSlot (FakeKind::latency, 239), -1); // 4.98 ms
-    chain.insertSlot (makeFakeSlot (FakeKind::latency, 240), -1); // 5.00 ms
+    // At 100 kHz a sample is 0.01 ms: 499 samples add 4.99 ms, 500 add 5 ms.
+    constexpr double rate = 100000.0;
+    chain.insertSlot (makeFakeSlot (FakeKind::latency, 499), -1);
+    chain.insertSlot (makeFakeSlot (FakeKind::latency, 500), -1);
     showRows (6);
 
-    EXPECT_NEAR (rows[0]->getLatencyMs(), 4.979, 0.001);
+    for (auto& row : rows)
+        row->refresh (chain, rate);
+
+    EXPECT_NEAR (rows[0]->getLatencyMs(), 4.99, 1.0e-9);
+    EXPECT_TRUE (rows[0]->getTooltip().contains ("\nAdds 4.99 ms of latency\n"));
     EXPECT_TRUE (rows[1]->getTooltip().contains ("\nAdds 5.00 ms of latency\n"));
 
     // The amber text lives in the right part of the row.
