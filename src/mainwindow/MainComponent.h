@@ -120,6 +120,35 @@ public:
     const juce::StringArray& getManualDesks() const noexcept { return manualDesks; }
     const juce::ValueTree& getDeviceRouting() const noexcept { return deviceRouting; }
     const juce::File& getCurrentSessionFile() const noexcept { return currentSessionFile; }
+    const juce::OwnedArray<ChannelStripView>& getChannelStrips() const noexcept { return channelStrips; }
+    const juce::OwnedArray<BusStripView>& getBusStrips() const noexcept { return busStrips; }
+    const juce::OwnedArray<juce::TextButton>& getMixSelectorButtons() const noexcept { return mixSelectorButtons; }
+    juce::TextButton& getAddBusButton() noexcept { return addBusButton; }
+    juce::TextButton& getChannelCountButton() noexcept { return channelCountButton; }
+    juce::TextButton& getAudioIOButton() noexcept { return audioIOButton; }
+    juce::TextButton& getRoutingModeButton() noexcept { return routingModeButton; }
+    juce::Component& getSwatches() noexcept { return swatches; }
+    juce::Component& getAddTile() noexcept { return addTile; }
+    const juce::SortedSet<int>& getChannelSelection() const noexcept { return channelSelection; }
+    int getSelectionAnchor() const noexcept { return selectionAnchor; }
+
+    //==============================================================================
+    // Strips and the mix target (MainComponentStrips.cpp).
+
+    /** Makes every strip and the mix selector anew from the engine's layout. */
+    void rebuildStrips();
+    /** Every strip re-reads its routing, the master panel its chain list. */
+    void refreshStrips();
+    /** -1: the faders control Main; 0..7: they show the channels' sends to that bus. */
+    void setMixTarget (int target);
+    /** The strip showing the channel, or null. */
+    ChannelStripView* findChannelStrip (int channel) const;
+    /** Places the strips in the container and sets their insert rows. */
+    void layoutStrips();
+    /** The insert rows every strip shows now. */
+    int getInsertRows() const noexcept { return insertRows; }
+    /** One character per channel in use: "a" hidden behind its partner, "-" otherwise. */
+    juce::String computeLayoutKey() const;
 
     //==============================================================================
     // MixerActions
@@ -162,6 +191,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
+
+    /** The bus whose menu a press opens: a right press on a child whose
+        property "bus" is 0 or more; -1 for anything else. */
+    static int busMenuFor (const juce::MouseEvent& event, const juce::Component* self);
     void parentHierarchyChanged() override;
 
     // juce::ChangeListener
@@ -289,9 +322,16 @@ private:
     void rememberDeviceRouting();
     void recoverRecordingAtStartup();
     void stopRecording();
-    void rebuildStrips();
-    void refreshStrips();
     void timerCallback() override;
+    void rebuildMixSelector();
+    void styleSelector (juce::TextButton& button);
+    void applyChannelSelection();
+    void refreshBusSelection();
+    void repairChannelSelection();
+    int longestChain() const;
+    void paintHeaderRow (juce::Graphics&);
+    void paintEmptyState (juce::Graphics&);
+    void paintLegend (juce::Graphics&);
 
     //==============================================================================
     // Members, in construction order.
@@ -358,6 +398,14 @@ private:
     bool userKeyRefreshPosted = false;
     WelcomeView homeScreen;
     double lastLoudTimeMs = -1.0e9;
+
+    // What the strips were last built from, and what the layout last gave.
+    int stripChannelCount = -1;
+    juce::Array<int> stripActiveBuses;
+    juce::String stripLayoutKey;
+    int insertRows = 6;
+    juce::Rectangle<int> headerArea, stripPanelArea, legendArea;
+
     RemoteServer remoteServer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

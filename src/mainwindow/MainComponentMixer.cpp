@@ -23,7 +23,36 @@ int MainComponent::getMixTarget()
     return mixTarget;
 }
 
-void MainComponent::selectChannel (int, int) {}
+void MainComponent::selectChannel (int channel, int modifierFlags)
+{
+    if ((modifierFlags & shiftFlag) != 0 && ! channelSelection.isEmpty())
+    {
+        // A range from the anchor, which stays.
+        channelSelection.clear();
+
+        for (int i = juce::jmin (selectionAnchor, channel); i <= juce::jmax (selectionAnchor, channel); ++i)
+            if (i < engine.channels.size() && ! engine.channels[i]->hidden.load())
+                channelSelection.add (i);
+    }
+    else if ((modifierFlags & commandFlag) != 0)
+    {
+        if (channelSelection.contains (channel) && channelSelection.size() >= 2)
+            channelSelection.removeValue (channel);
+        else
+            channelSelection.add (channel);
+
+        selectionAnchor = channel;
+    }
+    else
+    {
+        channelSelection.clear();
+        channelSelection.add (channel);
+        selectionAnchor = channel;
+    }
+
+    selectionCursor = channel;
+    applyChannelSelection();
+}
 void MainComponent::showChannelMenu (int, juce::Component*) {}
 void MainComponent::chainsChanged (int) {}
 void MainComponent::channelFaderMoved (int, float) {}
@@ -48,8 +77,6 @@ juce::Colour MainComponent::selectionAnchorColour() const
     return {};
 }
 
-void MainComponent::rebuildStrips() {}
-void MainComponent::refreshStrips() {}
 void MainComponent::addChannels (bool) {}
 void MainComponent::showAddChannelsDialog() {}
 void MainComponent::showAddBusMenu() {}

@@ -48,4 +48,73 @@ MainLayout MainLayout::compute (int width, int height, Shown shown)
     return layout;
 }
 
+HeaderRowLayout HeaderRowLayout::compute (int width, int height, const std::vector<int>& selectorTextWidths,
+                                          int routingTextWidth, int paletteSize)
+{
+    HeaderRowLayout layout;
+    const auto y = 4;
+    const auto h = juce::jmax (0, height - 8);
+    auto x = selectorsLeft;
+
+    for (const auto textW : selectorTextWidths)
+    {
+        const auto w = juce::jlimit (selectorMinWidth, selectorMaxWidth, textW + selectorPadding);
+        layout.selectors.push_back ({ x, y, w, h });
+        x += w + selectorGap;
+    }
+
+    if (! selectorTextWidths.empty())
+        x -= selectorGap;
+
+    x += addBusGap;
+    layout.addBus = { x, y, juce::jlimit (0, addBusWidth, width - x), h };
+
+    // From the right edge, each taking at most what is left.
+    auto right = width;
+    const auto take = [&right] (int wanted) {
+        const auto w = juce::jlimit (0, juce::jmax (0, right), wanted);
+        right -= w;
+        return w;
+    };
+
+    auto w = take (countWidth);
+    layout.channelCount = { right, y, w, h };
+    right -= buttonGap;
+    w = take (audioIOWidth);
+    layout.audioIO = { right, y, w, h };
+    right -= buttonGap;
+    w = take (juce::jlimit (routingMinWidth, routingMaxWidth, routingTextWidth + routingPadding));
+    layout.routingMode = { right, y, w, h };
+    right -= swatchesGap;
+
+    const auto swatchesW = swatchWidth * paletteSize + swatchesExtra;
+    layout.swatches = { right - swatchesW, y, swatchesW, h };
+    layout.swatchesVisible = layout.swatches.getX() > layout.addBus.getRight() + 16;
+    return layout;
+}
+
+int StripLayout::contentWidthFor (int channelStrips, int busStrips)
+{
+    return busStrips > 0 ? stripPitch * channelStrips + 128 + stripPitch * busStrips
+                         : stripPitch * channelStrips + addTileWidth;
+}
+
+int StripLayout::insertRowsFor (int containerHeight, int longestChain)
+{
+    const auto fit = juce::jlimit (minInsertRows, maxInsertRows, (containerHeight - 618) / 27 + 6);
+    const auto wanted = juce::jlimit (minInsertRows, maxInsertRows, 1 + longestChain);
+    return juce::jmin (fit, wanted);
+}
+
+StripLayout StripLayout::compute (int viewportWidth, int viewportHeight, int channelStrips, int busStrips, int longestChain)
+{
+    StripLayout layout;
+    layout.contentWidth = contentWidthFor (channelStrips, busStrips);
+    layout.containerWidth = juce::jmax (1, layout.contentWidth);
+    const auto scrolls = layout.contentWidth > viewportWidth;
+    layout.containerHeight = juce::jmax (1, scrolls ? viewportHeight - 14 : viewportHeight);
+    layout.insertRows = insertRowsFor (layout.containerHeight, longestChain);
+    return layout;
+}
+
 } // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace tarvik
 {
 
@@ -31,6 +33,61 @@ struct MainLayout
 
     /** Lays out a component of width by height. */
     static MainLayout compute (int width, int height, Shown shown);
+
+    /** The legend's four items take 580; the hint follows only when at
+        least 420 of the row remain. */
+    static constexpr int legendItemsWidth = 180 + 110 + 125 + 165;
+    static constexpr int legendHintMinWidth = 420;
+    static bool legendHasHint (int legendWidth) { return legendWidth - legendItemsWidth >= legendHintMinWidth; }
+};
+
+/** The header row above the strips, in the row's own coordinates: the mix
+    selectors from the left, "+ Add bus" after them, and from the right the
+    channel-count, "Audio I/O setup…" and routing-mode buttons, then the
+    swatches. Pure. */
+struct HeaderRowLayout
+{
+    static constexpr int selectorsLeft = 92;
+    static constexpr int selectorGap = 4;
+    static constexpr int selectorPadding = 30, selectorMinWidth = 80, selectorMaxWidth = 160;
+    static constexpr int addBusGap = 6, addBusWidth = 96;
+    static constexpr int countWidth = 128, audioIOWidth = 140, buttonGap = 8;
+    static constexpr int routingPadding = 34, routingMinWidth = 120, routingMaxWidth = 220;
+    static constexpr int swatchesGap = 16, swatchWidth = 21, swatchesExtra = 54;
+
+    std::vector<juce::Rectangle<int>> selectors;
+    juce::Rectangle<int> addBus, channelCount, audioIO, routingMode, swatches;
+    bool swatchesVisible = false;
+
+    /** selectorTextWidths: each selector's text width (regular 13 pt);
+        routingTextWidth: the routing-mode button's. */
+    static HeaderRowLayout compute (int width, int height, const std::vector<int>& selectorTextWidths,
+                                    int routingTextWidth, int paletteSize);
+};
+
+/** The strips inside the scrolling container. Pure. */
+struct StripLayout
+{
+    static constexpr int stripPitch = 106, stripWidth = 100;
+    static constexpr int addTileWidth = 112, busesGap = 134;
+    static constexpr int minInsertRows = 6, maxInsertRows = 10;
+
+    int contentWidth = 1, containerWidth = 1, containerHeight = 1, insertRows = minInsertRows;
+
+    /** 106 n + 112 without buses, 106 n + 128 + 106 b with them. */
+    static int contentWidthFor (int channelStrips, int busStrips);
+
+    /** The insert rows every strip shows: what fits in the container's
+        height, and no more than the longest chain plus one, both 6..10. */
+    static int insertRowsFor (int containerHeight, int longestChain);
+
+    /** The container 14 shorter than the viewport when the content needs
+        the horizontal scroll bar. */
+    static StripLayout compute (int viewportWidth, int viewportHeight, int channelStrips, int busStrips, int longestChain);
+
+    static int channelX (int index) { return index * stripPitch; }
+    static int addTileX (int channelStrips) { return channelStrips * stripPitch; }
+    static int busX (int channelStrips, int index) { return channelStrips * stripPitch + busesGap + index * stripPitch; }
 };
 
 } // namespace tarvik

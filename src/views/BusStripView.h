@@ -15,6 +15,9 @@ class AudioEngine;
 class BusStripView final : public PlaceholderView
 {
 public:
+    /** The height of the colour bar along the strip's top. */
+    static constexpr float colourBarHeight = 4.0f;
+
     BusStripView (AudioEngine& engine, int busIndex, MixerActions& actions);
 
     int getBusIndex() const noexcept { return busIndex; }
@@ -33,10 +36,17 @@ public:
     void pollMeters();
     void refreshInserts();
 
+    /** How many insert rows the strip shows (one value for every strip). */
+    void setInsertRows (int rows);
+    int getInsertRows() const noexcept { return insertRows; }
+
+    void paint (juce::Graphics&) override;
+
 private:
     AudioEngine& engine;
     int busIndex;
     MixerActions& actions;
+    int insertRows = 6;
     bool selected = false, mixTarget = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BusStripView)

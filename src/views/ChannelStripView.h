@@ -15,6 +15,9 @@ class AudioEngine;
 class ChannelStripView final : public PlaceholderView
 {
 public:
+    /** The height of the colour bar along the strip's top. */
+    static constexpr float colourBarHeight = 4.0f;
+
     ChannelStripView (AudioEngine& engine, int channelIndex, MixerActions& actions);
 
     int getChannelIndex() const noexcept { return channelIndex; }
@@ -31,10 +34,17 @@ public:
     /** Re-reads the insert slots. */
     void refreshInserts();
 
+    /** How many insert rows the strip shows (one value for every strip). */
+    void setInsertRows (int rows);
+    int getInsertRows() const noexcept { return insertRows; }
+
+    void paint (juce::Graphics&) override;
+
 private:
     AudioEngine& engine;
     int channelIndex;
     MixerActions& actions;
+    int insertRows = 6;
     bool selected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStripView)

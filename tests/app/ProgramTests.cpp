@@ -1,4 +1,5 @@
 // Runs the built program itself, as a user would start it.
+#include "engine/EngineLevels.h"
 #include "mainwindow/MainLayout.h"
 #include "support/JackServer.h"
 #include "support/ProgramFixture.h"
@@ -46,6 +47,41 @@ TEST_F (ProgramTest, aDemoStartShowsTheWindowWithItsViewsWhereTheLayoutPutsThem)
     EXPECT_EQ (layout.master.getRight(), 1440 - 24);
     EXPECT_TRUE (test::pixelIs (image, layout.userKeys.getX() + 4, layout.userKeys.getCentreY(), panel)) << "user keys";
     EXPECT_TRUE (test::pixelIs (image, layout.master.getRight() + 12, 400, window)) << "right margin";
+}
+
+TEST_F (ProgramTest, aDemoOfTwentyFourInputsShowsAStripEvery106PixelsInItsColour)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    int exitCode = -1;
+    const auto image = shot ({ "--demo", "24", "--outs", "8", "--no-welcome" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+    ASSERT_TRUE (image.isValid());
+
+    const auto layout = MainLayout::compute (1440, 900, {});
+    const auto viewport = layout.viewport;
+    int probed = 0;
+
+    // Every strip whose bar lies wholly in the visible part of the viewport.
+    for (int i = 0; StripLayout::channelX (i) + StripLayout::stripWidth <= viewport.getWidth(); ++i, ++probed)
+    {
+        const auto x = viewport.getX() + StripLayout::channelX (i) + StripLayout::stripWidth / 2;
+        EXPECT_TRUE (test::pixelIs (image, x, viewport.getY() + 1, channelPairColour (i), 3)) << "strip " << i;
+        EXPECT_FALSE (test::pixelIs (image, x, viewport.getY() + 8, channelPairColour (i), 3)) << "strip " << i << " bar is 4 high";
+    }
+
+    EXPECT_GE (probed, 8);
+
+    // The 72 px top band, the master column 24 from the right edge.
+    const auto panel = inSkin (0, panelDesign), window = inSkin (0, windowDesign);
+    EXPECT_TRUE (test::pixelIs (image, 1439, 71, panel));
+    EXPECT_TRUE (test::pixelIs (image, 1439, 72, window));
+    EXPECT_TRUE (test::pixelIs (image, 1440 - 25, 400, panel));
+    EXPECT_TRUE (test::pixelIs (image, 1440 - 23, 400, window));
+
+    // With channels there is no "Open audio settings" in the strip panel:
+    // the strips' cards lie where it would be.
+    const auto button = layout.openAudioSettings;
+    EXPECT_EQ (test::countPixels (image, button, juce::Colour (orvelui::remapColour (0, 0xffddb66e)), 40), 0);
 }
 
 TEST_F (ProgramTest, aStoredSkinPaintsTheWindowInItsColourAndOutOfRangeValuesAreClamped)

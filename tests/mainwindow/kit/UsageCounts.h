@@ -1,0 +1,38 @@
+#pragma once
+
+#include "support/TestSupport.h"
+#include "telemetry/Consent.h"
+#include "telemetry/Session.h"
+
+namespace tarvik::test
+{
+
+/** The usage session running with sharing on in a temporary support folder
+    for the scope, so feature counts and errors can be read back. */
+class ScopedUsageCounts
+{
+public:
+    ScopedUsageCounts()
+    {
+        orvel::telemetry::setConsent (true, false);
+        session.start ("orvel-rack", "0.0.0");
+    }
+
+    ~ScopedUsageCounts()
+    {
+        session.finish();
+        orvel::telemetry::setConsent (false, false);
+        orvel::telemetry::refreshConsentFlags();
+    }
+
+    int count (const char* feature) const { return (int) session.buildSessionRecord()["features"][feature]; }
+
+private:
+    ScopedTempFolder temp;
+    ScopedEnvironment supportDir { "ORVEL_AUDIO_SUPPORT_DIR", temp.get().getFullPathName() };
+    orvel::telemetry::Session& session = orvel::telemetry::Session::getInstance();
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedUsageCounts)
+};
+
+} // namespace tarvik::test
