@@ -24,7 +24,8 @@ juce::String noRoomMessage()
 }
 
 /** Rewrites the channel codes among a slot's key sources, keeping their mode
-    bits; a code of a channel that is gone is dropped. Codes of buses, Main
+    bits; a code of a channel that is gone (or moved past the last channel)
+    is dropped, and so is a code that names no source. Codes of buses, Main
     and device inputs stay as they are. */
 void remapChainKeySources (const ChannelRemap& remap, PluginChain& chain)
 {
@@ -34,16 +35,19 @@ void remapChainKeySources (const ChannelRemap& remap, PluginChain& chain)
 
         for (auto code : slot->keys)
         {
-            const auto source = code % keycode::modeUnit;
+            if (! keycode::namesSource (code))
+                continue;
 
-            if (code <= 0 || source < 1 || source > engine::numChannels)
+            const auto source = keycode::source (code);
+
+            if (source < 1 || source > engine::numChannels)
             {
                 kept.push_back (code);
                 continue;
             }
 
-            if (const auto to = remap (source - 1); to >= 0)
-                kept.push_back ((code / keycode::modeUnit) * keycode::modeUnit + keycode::ofChannel (to));
+            if (const auto to = remap (source - 1); to >= 0 && to < engine::numChannels)
+                kept.push_back (keycode::mode (code) * keycode::modeUnit + keycode::ofChannel (to));
         }
 
         slot->keys = std::move (kept);

@@ -29,7 +29,7 @@ juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, boo
         return { session::notASessionMessage };
 
     resetSession();
-    setChannelCount (tree.getProperty (ids::channelCount, 0));
+    setChannelCount (session::channelCountOf (tree));
 
     // Older files kept the Main fader on the root; a Main element overrides it.
     if (tree.hasProperty (ids::masterDb))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TargetId.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -19,10 +21,24 @@ constexpr int modeAfterFader = 1;   // a channel source after its fader
 constexpr int modeFollowMute = 2;   // a channel source silent while muted
 
 /** The source part: sign x (|code| mod 1000000). */
-constexpr int source (int code) noexcept { return code < 0 ? -((-code) % modeUnit) : code % modeUnit; }
+constexpr int source (int code) noexcept
+{
+    // Through 64 bits, so that the most negative int has a magnitude too.
+    return code < 0 ? (int) -((-(long long) code) % modeUnit) : code % modeUnit;
+}
 
 /** The mode bits: |code| div 1000000. */
-constexpr int mode (int code) noexcept { return (code < 0 ? -code : code) / modeUnit; }
+constexpr int mode (int code) noexcept { return (int) ((code < 0 ? -(long long) code : (long long) code) / modeUnit); }
+
+/** Whether the code's source can exist: channels 1..128, buses -1..-8,
+    Main or a device input (whichever device is open). Every other code,
+    0 among them, is no key. */
+constexpr bool namesSource (int code) noexcept
+{
+    const auto s = source (code);
+    return (s >= 1 && s <= engine::numChannels) || (s <= -1 && s >= -engine::numBuses) || s == main
+           || s >= firstDeviceInput;
+}
 
 constexpr int ofChannel (int index) noexcept { return index + 1; }
 constexpr int ofBus (int index) noexcept { return -(index + 1); }

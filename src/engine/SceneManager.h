@@ -70,6 +70,11 @@ public:
         length; a running fade completes first. Nothing for a bad index. */
     void recall (int index);
 
+    /** The problems of the last recall, one line each in the form a session
+        load reports a damaged insert ("Kick: Comp - its saved settings are
+        damaged and were not restored."); empty when everything was applied. */
+    const juce::StringArray& getRecallProblems() const { return recallProblems; }
+
     /** Recalls the next scene (the first with none current); nothing at the end. */
     void go();
 
@@ -120,6 +125,7 @@ private:
     double fadeStartMs = 0.0;
     double fadeLengthMs = 0.0;
     Clock clock;
+    juce::StringArray recallProblems;
 
     JUCE_DECLARE_NON_COPYABLE (SceneManager)
 };

@@ -5,6 +5,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/SceneIds.h"
+#include "engine/SessionFile.h"
 #include "telemetry/Session.h"
 
 #include <cmath>
@@ -59,7 +60,10 @@ juce::String base64Of (const juce::MemoryBlock& bytes)
     return bytes.toBase64Encoding();
 }
 
-void applyChainState (PluginChain& chain, const juce::ValueTree& element, bool recallPlugins)
+/** Applies one chain's part of a scene; a damaged state text leaves its
+    plug-in as it is and adds a line, named after targetName, to problems. */
+void applyChainState (PluginChain& chain, const juce::ValueTree& element, bool recallPlugins,
+                      const juce::String& targetName, juce::StringArray& problems)
 {
     chain.fxOff.store ((bool) element.getProperty (ids::fxOff, false));
     int position = 0;
@@ -82,7 +86,16 @@ void applyChainState (PluginChain& chain, const juce::ValueTree& element, bool r
 
         juce::MemoryBlock stored;
 
-        if (! stored.fromBase64Encoding (ins.getProperty (ids::state).toString()) || stored.isEmpty())
+        // The count before the dot is checked against the text before
+        // anything is allocated: a damaged scene never reaches the plug-in.
+        if (! session::decodeState (ins.getProperty (ids::state).toString(), stored))
+        {
+            problems.add (targetName + ": " + slot->description.name
+                          + " - its saved settings are damaged and were not restored.");
+            continue;
+        }
+
+        if (stored.isEmpty())
             continue;
 
         if (slot->processor != nullptr)
@@ -240,6 +253,7 @@ void SceneManager::recall (int index)
 
     Recall r;
     r.fading = scene.fade > 0.0;
+    recallProblems.clear();
 
     for (const auto& element : scene.mix)
     {
@@ -248,7 +262,7 @@ void SceneManager::recall (int index)
             auto& main = engine->main;
             r.level (main.faderDb, levelFrom (element.getProperty (ids::fader, 0.0), 0.0f));
             r.mute (main.mute, (bool) element.getProperty (ids::mute, false));
-            applyChainState (main.chain, element, scene.recallPlugins);
+            applyChainState (main.chain, element, scene.recallPlugins, main.name, recallProblems);
         }
         else if (element.hasType (ids::Bus))
         {
@@ -260,7 +274,7 @@ void SceneManager::recall (int index)
             auto& bus = *engine->buses.getUnchecked (b);
             r.level (bus.faderDb, levelFrom (element.getProperty (ids::fader, 0.0), 0.0f));
             r.mute (bus.mute, (bool) element.getProperty (ids::mute, false));
-            applyChainState (bus.chain, element, scene.recallPlugins);
+            applyChainState (bus.chain, element, scene.recallPlugins, bus.name, recallProblems);
         }
         else if (element.hasType (ids::Ch))
         {
@@ -283,7 +297,7 @@ void SceneManager::recall (int index)
             if (sends.isNotEmpty())
                 r.sends (channel, sends);
 
-            applyChainState (channel.chain, element, scene.recallPlugins);
+            applyChainState (channel.chain, element, scene.recallPlugins, channel.name, recallProblems);
         }
     }
 

@@ -45,6 +45,11 @@ juce::MemoryBlock slotState (PluginSlot& slot);
     juce::PluginDescription::createXml. */
 juce::ValueTree slotDescription (const PluginSlot& slot);
 
+/** The root's requested channel count by the file's rule for whole
+    numbers: a whole, finite number (decimal text or a number) clamped to
+    0..128; absent, not finite or with a fraction gives 0 (automatic). */
+int channelCountOf (const juce::ValueTree& root);
+
 /** Decodes JUCE's base64 state text ("count.characters"); the count is
     checked against the characters before anything is allocated. Empty text
     is an empty state. False, with bytes empty, for damaged text. */

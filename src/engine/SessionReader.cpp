@@ -78,8 +78,8 @@ bool boolIn (const juce::ValueTree& element, const juce::Identifier& name, bool 
     return numberOf (value, number) ? number != 0.0 : (bool) value;
 }
 
-/** The key sources of a keys text: decimal codes, 0 and empty items
-    skipped, at most four. */
+/** The key sources of a keys text: decimal codes, at most four; empty
+    items and codes that name no source (0 among them) are skipped. */
 std::vector<int> keysFrom (const juce::String& text)
 {
     juce::StringArray tokens;
@@ -91,13 +91,24 @@ std::vector<int> keysFrom (const juce::String& text)
         if (keys.size() >= (size_t) engine::maxKeySources)
             break;
 
-        if (const auto code = token.getIntValue(); code != 0)
+        if (const auto code = token.getIntValue(); keycode::namesSource (code))
             keys.push_back (code);
     }
 
     return keys;
 }
 } // namespace
+
+int session::channelCountOf (const juce::ValueTree& root)
+{
+    double number = 0.0;
+
+    // Clamped as a double: "1e308" must never reach an int conversion.
+    if (! numberOf (root.getProperty (ids::channelCount), number) || number != std::floor (number))
+        return 0;
+
+    return (int) juce::jlimit (0.0, (double) engine::numChannels, number);
+}
 
 bool session::decodeState (const juce::String& text, juce::MemoryBlock& bytes)
 {

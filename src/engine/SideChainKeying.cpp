@@ -69,7 +69,7 @@ void AudioEngine::setKeySources (int target, int slot, const std::vector<int>& c
     record->keys.clear();
 
     for (auto code : codes)
-        if (code != 0 && (int) record->keys.size() < engine::maxKeySources)
+        if (keycode::namesSource (code) && (int) record->keys.size() < engine::maxKeySources)
             record->keys.push_back (code);
 
     resolveKeySources();
@@ -264,7 +264,7 @@ void AudioEngine::resolveKeySources()
                     {
                         valid = s - keycode::firstDeviceInput < inputs;
                     }
-                    else if (s > 0)
+                    else if (s > 0 && s <= engine::numChannels)
                     {
                         valid = s - 1 < inUse && ! channels.getUnchecked (s - 1)->hidden.load();
                         channelIsSource[s - 1] = channelIsSource[s - 1] || valid;

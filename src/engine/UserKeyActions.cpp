@@ -256,17 +256,12 @@ void UserKeys::remapChannels (const std::function<int (int)>& remap)
 {
     for (auto& key : keys)
     {
-        juce::Array<int> mapped;
+        // A channel that is gone, or moved past the last one, is dropped;
+        // keepChannelsOnce drops repeats in one pass over the list.
+        for (auto& c : key.channels)
+            c = remap (c);
 
-        for (auto c : key.channels)
-        {
-            const auto to = remap (c);
-
-            if (to >= 0)
-                mapped.addIfNotAlreadyThere (to);
-        }
-
-        key.channels = mapped;
+        keepChannelsOnce (key.channels);
     }
 }
 

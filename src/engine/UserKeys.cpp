@@ -1,6 +1,9 @@
 #include "engine/UserKeys.h"
 
+#include "engine/TargetId.h"
 #include "engine/UserKeyIds.h"
+
+#include <array>
 
 namespace tarvik
 {
@@ -53,7 +56,25 @@ juce::Array<int> parseUserKeyChannels (const juce::String& text)
             channels.add (item.getIntValue());
     }
 
+    keepChannelsOnce (channels);
     return channels;
+}
+
+void keepChannelsOnce (juce::Array<int>& channels)
+{
+    std::array<bool, engine::numChannels> seen {};
+    int kept = 0;
+
+    for (auto c : channels)
+    {
+        if (c < 0 || c >= engine::numChannels || seen[(size_t) c])
+            continue;
+
+        seen[(size_t) c] = true;
+        channels.setUnchecked (kept++, c);
+    }
+
+    channels.resize (kept);
 }
 
 //==============================================================================
@@ -148,6 +169,7 @@ void UserKeys::readKey (UserKey& key, const juce::ValueTree& element)
     key.name = element.getProperty (ids::name, juce::String()).toString();
     key.kind = userKeyKindFromId (element.getProperty (ids::kind, "plugins").toString());
     key.channels.addArray (parseUserKeyChannels (element.getProperty (ids::channels, juce::String()).toString()));
+    keepChannelsOnce (key.channels); // two elements of one key add up, still one entry per channel
     key.target = (int) element.getProperty (ids::target, -1);
     key.pluginUid = element.getProperty (ids::pluginUid, juce::String()).toString();
     key.fixedBpm = (double) element.getProperty (ids::fixedBpm, 120.0);

@@ -111,8 +111,13 @@ private:
 
 /** The channel list of a session's `channels` text: items split at ","; an
     item that is not a whole decimal number (empty, "x", "3a", too long) is
-    skipped, so a damaged item never names channel 0. */
+    skipped, so a damaged item never names channel 0; so are items that name
+    no channel (below 0, above 127) and repeats: at most 128 entries. */
 juce::Array<int> parseUserKeyChannels (const juce::String& text);
+
+/** Keeps the first entry of each channel 0..127 in order and drops repeats
+    and entries that name no channel. Linear in the list. */
+void keepChannelsOnce (juce::Array<int>& channels);
 
 /** The parameter of a plug-in that a tap or tempo key should drive, -1 when
     no control scores: a "Tempo" reading in BPM before a "Delay Time" in ms;

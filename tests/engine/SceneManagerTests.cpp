@@ -424,6 +424,50 @@ TEST_F (Scenes, aPlugInWhoseStateIsUnchangedIsNotSentItAgain)
     EXPECT_FLOAT_EQ (counting->gain, 0.5f);
 }
 
+TEST_F (Scenes, aDamagedPlugInStateLeavesThePlugInAsItIsAndIsReportedAsForASessionInsert)
+{
+    auto slot = std::make_unique<PluginSlot>();
+    auto plugin = std::make_unique<StateCountingPlugin>();
+    auto* counting = plugin.get();
+    slot->description = test::makeFakeDescription (test::FakeKind::gain, 0.5);
+    slot->processor = std::move (plugin);
+    engine.channels[2]->chain.insertSlot (std::move (slot), -1);
+    engine.channels[2]->name = "Kick";
+    auto& offline = addPlugin (3, test::FakeKind::gain, 0.5);
+    offline.processor.reset();
+    engine.channels[3]->name = "Snare";
+    const float kept = 0.8f;
+    offline.state.replaceAll (&kept, sizeof (kept));
+
+    const auto pluginName = test::makeFakeDescription (test::FakeKind::gain, 0.5).name;
+    const auto good = addScene (scenes.captureMix());
+
+    // A negative count once asked for SIZE_MAX bytes; the largest count,
+    // for 2 GB handed to the plug-in.
+    for (const auto* text : { "-1.", "2147483647.A", "12345678901.AAAA", "x.AAAA", "8.AA" })
+    {
+        auto mix = scenes.captureMix();
+        chOf (mix, 2).getChild (0).setProperty (ids::state, text, nullptr);
+        chOf (mix, 3).getChild (0).setProperty (ids::state, text, nullptr);
+        counting->gain = 0.3f;
+        counting->statesSent = 0;
+        scenes.recall (addScene (mix));
+
+        EXPECT_EQ (counting->statesSent, 0) << text;
+        EXPECT_FLOAT_EQ (counting->gain, 0.3f) << text;
+        ASSERT_EQ (offline.state.getSize(), sizeof (kept)) << text;
+        EXPECT_EQ (std::memcmp (offline.state.getData(), &kept, sizeof (kept)), 0) << text;
+        EXPECT_EQ (scenes.getRecallProblems(),
+                   (juce::StringArray { "Kick: " + pluginName + " - its saved settings are damaged and were not restored.",
+                                        "Snare: " + pluginName + " - its saved settings are damaged and were not restored." }))
+            << text;
+    }
+
+    scenes.recall (good);
+    EXPECT_TRUE (scenes.getRecallProblems().isEmpty()) << "each recall reports its own problems";
+    EXPECT_FLOAT_EQ (counting->gain, 0.5f);
+}
+
 TEST_F (Scenes, aSlotThatNowHoldsAnotherPlugInKeepsItsOwnSettingsAndBypass)
 {
     addPlugin (0, test::FakeKind::gain, 0.5);

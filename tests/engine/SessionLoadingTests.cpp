@@ -213,6 +213,30 @@ INSTANTIATE_TEST_SUITE_P (Values, DamagedChannelValue, testing::Values (
     DamagedValue { "sends", "nan", -60.0f }, DamagedValue { "sends", "inf", -60.0f },
     DamagedValue { "sends", "100", 10.0f }, DamagedValue { "sends", "x", -60.0f }));
 
+struct CountCase
+{
+    juce::var stored;
+    int count;
+};
+
+class ChannelCounts : public SessionFixture, public testing::WithParamInterface<CountCase> {};
+
+TEST_P (ChannelCounts, theRootsChannelCountIsReadAsAWholeNumberInRange)
+{
+    juce::ValueTree root (ids::TarvikSession);
+    root.setProperty (ids::channelCount, GetParam().stored, nullptr);
+    engine.loadSessionTree (root, false);
+    EXPECT_EQ (engine.channelCount.load(), GetParam().count) << GetParam().stored.toString();
+    EXPECT_EQ (engine.channelsInUse.load(), GetParam().count > 0 ? GetParam().count : inputs);
+}
+
+// A count with a fraction, or no number, is automatic (0); a whole number
+// past the ends is kept to 0..128, whatever its size.
+INSTANTIATE_TEST_SUITE_P (Texts, ChannelCounts, testing::Values (
+    CountCase { "12", 12 }, CountCase { 40, 40 }, CountCase { "12.7", 0 }, CountCase { 12.7, 0 },
+    CountCase { "1e308", 128 }, CountCase { "-1e308", 0 }, CountCase { "1e999", 0 }, CountCase { "nan", 0 },
+    CountCase { "twelve", 0 }, CountCase { "-5", 0 }, CountCase { "129", 128 }, CountCase { juce::var(), 0 }));
+
 TEST_F (SessionLoading, damagedRootAndBusValuesAreMended)
 {
     juce::ValueTree root (ids::TarvikSession);

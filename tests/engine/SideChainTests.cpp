@@ -1,6 +1,7 @@
 #include "engine/kit/AllocationCounter.h"
 #include "engine/kit/FakePlugins.h"
 #include "engine/MixerTestSupport.h"
+#include "engine/SessionTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace tarvik
@@ -321,6 +322,86 @@ TEST_F (SideChain, setKeepsTheFirstFourNonZeroCodesAndUsersAndForgettingFollowTh
     engine.forgetKeySource (6);
     EXPECT_EQ (engine.getKeySources (5, 0), (std::vector<int> { 5, 7, 100001 }));
     EXPECT_TRUE (engine.getKeyUsers (6).empty());
+}
+
+/** A side-chain fake on channel 0 of a session, 127 channels in use, so that
+    one more fits. */
+class KeyCodes : public test::SessionFixture
+{
+protected:
+    KeyCodes()
+    {
+        engine.knownPlugins.addType (description);
+        engine.setChannelCount (127);
+        insert (0, description);
+    }
+
+    PluginSlot& slot() { return *engine.channels[0]->getSlot (0); }
+
+    /** The key codes the audio thread was given, in order. */
+    std::vector<int> playing()
+    {
+        std::vector<int> codes;
+
+        for (auto& code : slot().keyCodes)
+            codes.push_back (code.load());
+
+        return codes;
+    }
+
+    const juce::PluginDescription description = test::makeFakeDescription (FakeKind::sideChain);
+};
+
+// Codes that name no channel, bus, Main or device input: 0, past the 128
+// channels, and a bus past the eighth.
+constexpr int noSources[] = { 0, 129, 500, 99999, -9 };
+
+TEST_F (KeyCodes, aSessionsCodesThatNameNoSourceAreSkippedOnReading)
+{
+    auto tree = engine.createSessionTree();
+    juce::StringArray text;
+
+    for (auto code : noSources)
+        text.add (juce::String (code));
+
+    text.add ("3");
+    test::SessionFixture::channelOf (tree, 0).getChildWithName (sessionids::Insert)
+        .setProperty (sessionids::keys, text.joinIntoString (","), nullptr);
+
+    engine.loadSessionTree (tree, false);
+    ASSERT_NE (engine.channels[0]->getSlot (0), nullptr);
+    EXPECT_EQ (slot().keys, (std::vector<int> { 3 })) << "five codes that name nothing take no place of the four";
+    EXPECT_EQ (playing(), (std::vector<int> { 3, 0, 0, 0 }));
+    EXPECT_TRUE (engine.channels[2]->keyed.load());
+}
+
+TEST_F (KeyCodes, codesThatNameNoSourceAreNoKeyWhenResolvedAndAfterAnInsertOrDeleteAtTheLastChannel)
+{
+    // Codes put straight into the slot, as no reader or picker would.
+    for (auto code : noSources)
+    {
+        slot().keys = { code, keycode::ofChannel (4) };
+        engine.resolveKeySources();
+        EXPECT_EQ (playing(), (std::vector<int> { 0, 5, 0, 0 })) << code;
+
+        for (int c = 0; c < engine::numChannels; ++c)
+            EXPECT_EQ (engine.channels[c]->keyed.load(), c == 4) << code << ", channel " << c;
+    }
+
+    // The last channel's key moves past the 128 channels when one is
+    // inserted before it: that key is gone, as the channel is.
+    slot().keys = { keycode::ofChannel (126), keycode::ofChannel (127) + keycode::modeFollowMute * keycode::modeUnit,
+                    129, -9 };
+    juce::String error;
+    ASSERT_EQ (engine.insertChannels (5, false, error), 5) << error;
+    EXPECT_EQ (slot().keys, (std::vector<int> { keycode::ofChannel (127) }));
+    EXPECT_EQ (engine.channelsInUse.load(), 128);
+
+    slot().keys = { keycode::ofChannel (127), 500, 99999 };
+    juce::Array<int> last { 127 };
+    ASSERT_TRUE (engine.deleteChannels (last, error)) << error;
+    EXPECT_TRUE (slot().keys.empty());
+    EXPECT_EQ (playing(), (std::vector<int> { 0, 0, 0, 0 }));
 }
 
 TEST_F (SideChain, aPluginThatRefusesEverySideChainLayoutIsNeverKeyed)

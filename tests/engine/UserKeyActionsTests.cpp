@@ -1,4 +1,5 @@
 #include "engine/ShowTestSupport.h"
+#include "engine/UserKeyIds.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,50 @@ TEST_F (UserKeyActions, remapChannelsDropsDeletedChannelsAndDuplicates)
     keys().remapChannels ([] (int) { return 1; });
     EXPECT_EQ (keys().keys[1].channels, (juce::Array<int> { 1 }));
     EXPECT_EQ (changes, 0);
+}
+
+TEST_F (UserKeyActions, aKeyWithThreeHundredThousandChannelEntriesKeepsOnePerChannelThroughLoadingAndEdits)
+{
+    // 300 000 items over 0..199: channels 0..127 in order, repeated, and
+    // numbers that name no channel.
+    juce::StringArray items;
+
+    for (int i = 0; i < 300000; ++i)
+        items.add (juce::String (i % 200));
+
+    juce::ValueTree section (userkeyids::UserKeys), element (userkeyids::Key);
+    element.setProperty (userkeyids::index, 0, nullptr);
+    element.setProperty (userkeyids::kind, "mute", nullptr);
+    element.setProperty (userkeyids::channels, items.joinIntoString (","), nullptr);
+    section.appendChild (element, nullptr);
+    keys().readFrom (section);
+
+    juce::Array<int> everyChannel;
+    for (int c = 0; c < engine::numChannels; ++c)
+        everyChannel.add (c);
+
+    EXPECT_EQ (keys().keys[0].channels, everyChannel);
+
+    // An insert moves the list once; the last channel moves past the 128
+    // and is dropped.
+    engine.setChannelCount (100);
+    juce::String error;
+    ASSERT_EQ (engine.insertChannels (10, false, error), 10) << error;
+    juce::Array<int> moved;
+    for (int c = 0; c < engine::numChannels - 1; ++c)
+        moved.add (c < 10 ? c : c + 1);
+
+    EXPECT_EQ (keys().keys[0].channels, moved);
+
+    // A list that never went through reading is brought to one entry per
+    // channel by the next edit.
+    key (1, Kind::mute);
+    for (int i = 0; i < 300000; ++i)
+        keys().keys[1].channels.add (i % 3);
+
+    juce::Array<int> first { 0 };
+    ASSERT_TRUE (engine.deleteChannels (first, error)) << error;
+    EXPECT_EQ (keys().keys[1].channels, (juce::Array<int> { 0, 1 }));
 }
 } // namespace
 } // namespace tarvik

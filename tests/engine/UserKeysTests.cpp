@@ -283,9 +283,10 @@ INSTANTIATE_TEST_SUITE_P (Texts, UserKeyChannels,
                                            ChannelsCase { "1.5,8", { 8 } },
                                            ChannelsCase { "-,9", { 9 } },
                                            ChannelsCase { "99999999999999,10", { 10 } },
-                                           // A negative number is a number; the switches ignore it.
-                                           ChannelsCase { "-1,2", { -1, 2 } },
-                                           ChannelsCase { "200", { 200 } }));
+                                           // Numbers that name no channel, and repeats, are dropped.
+                                           ChannelsCase { "-1,2", { 2 } },
+                                           ChannelsCase { "200,128,127", { 127 } },
+                                           ChannelsCase { "5,3,5,3,0", { 5, 3, 0 } }));
 
 TEST (UserKeysSection, midiIsClampedToTheFourTriggerTypes)
 {
