@@ -405,14 +405,21 @@ struct StateCountingPlugin : test::FakePlugin
     int statesSent = 0;
 };
 
-TEST_F (Scenes, aPlugInWhoseStateIsUnchangedIsNotSentItAgain)
+/** A StateCountingPlugin at the end of channel c's chain. */
+StateCountingPlugin* addCountingPlugin (AudioEngine& engine, int c)
 {
     auto slot = std::make_unique<PluginSlot>();
     auto plugin = std::make_unique<StateCountingPlugin>();
     auto* counting = plugin.get();
     slot->description = test::makeFakeDescription (test::FakeKind::gain, 0.5);
     slot->processor = std::move (plugin);
-    engine.channels[2]->chain.insertSlot (std::move (slot), -1);
+    engine.channels[c]->chain.insertSlot (std::move (slot), -1);
+    return counting;
+}
+
+TEST_F (Scenes, aPlugInWhoseStateIsUnchangedIsNotSentItAgain)
+{
+    auto* counting = addCountingPlugin (engine, 2);
     const auto index = addScene (scenes.captureMix());
 
     scenes.recall (index);
@@ -426,12 +433,7 @@ TEST_F (Scenes, aPlugInWhoseStateIsUnchangedIsNotSentItAgain)
 
 TEST_F (Scenes, aDamagedPlugInStateLeavesThePlugInAsItIsAndIsReportedAsForASessionInsert)
 {
-    auto slot = std::make_unique<PluginSlot>();
-    auto plugin = std::make_unique<StateCountingPlugin>();
-    auto* counting = plugin.get();
-    slot->description = test::makeFakeDescription (test::FakeKind::gain, 0.5);
-    slot->processor = std::move (plugin);
-    engine.channels[2]->chain.insertSlot (std::move (slot), -1);
+    auto* counting = addCountingPlugin (engine, 2);
     engine.channels[2]->name = "Kick";
     auto& offline = addPlugin (3, test::FakeKind::gain, 0.5);
     offline.processor.reset();
