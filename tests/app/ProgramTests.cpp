@@ -100,6 +100,43 @@ TEST_F (ProgramTest, aStoredSkinPaintsTheWindowInItsColourAndOutOfRangeValuesAre
     }
 }
 
+TEST_F (ProgramTest, theHeaderRowButtonsAreDrawnFlatInTheirOwnColoursThroughTheSkin)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    const auto layout = MainLayout::compute (1440, 900, {});
+    const auto row = layout.headerRow;
+    const auto top = row.getY() + 4, height = layout.headerRowHeight - 8;
+
+    // "Main L/R", the first mix selector, is on (the faders show the main mix):
+    // its own on-colour, flat, under a white line at 0.28. The routing-mode
+    // button has a colour of its own: flat under a line at 0.07.
+    const auto selectorLeft = row.getX() + HeaderRowLayout::selectorsLeft;
+    const auto routingRight = row.getRight() - HeaderRowLayout::countWidth - HeaderRowLayout::buttonGap
+                            - HeaderRowLayout::audioIOWidth - HeaderRowLayout::buttonGap;
+
+    for (int skin : { 0, 1 })
+    {
+        seedSetting ("skin", juce::String (skin));
+        int exitCode = -1;
+        const auto image = shot ({ "--demo", "12", "--no-welcome" }, exitCode);
+        ASSERT_EQ (exitCode, 0) << "skin " << skin;
+        ASSERT_TRUE (image.isValid());
+
+        const auto white = inSkin (skin, 0xffffffff);
+        const auto selectorOn = inSkin (skin, 0xff2a2824);
+        EXPECT_TRUE (test::pixelIs (image, selectorLeft + 6, top + 6, selectorOn)) << "skin " << skin;
+        EXPECT_TRUE (test::pixelIs (image, selectorLeft + 6, top + height - 6, selectorOn)) << "flat, skin " << skin;
+        EXPECT_TRUE (test::pixelIs (image, selectorLeft + 40, top + 1, selectorOn.overlaidWith (white.withAlpha (0.28f)), 3))
+            << "skin " << skin;
+
+        const auto routing = inSkin (skin, 0xff2a2213);
+        EXPECT_TRUE (test::pixelIs (image, routingRight - 8, top + 6, routing)) << "skin " << skin;
+        EXPECT_TRUE (test::pixelIs (image, routingRight - 8, top + height - 6, routing)) << "flat, skin " << skin;
+        EXPECT_TRUE (test::pixelIs (image, routingRight - 30, top + 1, routing.overlaidWith (white.withAlpha (0.07f)), 3))
+            << "skin " << skin;
+    }
+}
+
 TEST_F (ProgramTest, aScreenshotNamedLikeTheSandboxWordIsTakenByTheMainProgram)
 {
     ORVEL_REQUIRE_DISPLAY();
