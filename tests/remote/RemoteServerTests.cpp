@@ -102,7 +102,11 @@ TEST_F (RemoteServerTest, aBusyMessageThreadGetsTheBusyAnswerAndTheLateCallStill
 
 TEST_F (RemoteServerTest, afterStopNoQueuedActionRunsAndStopDoesNotWaitForTheActionTimeout)
 {
-    auto reply = std::async (std::launch::async, [this] { return send (postRequest ("/api/action", "{\"type\":\"go\"}", pin)); });
+    // The port is read here: the server goes away while the reply is awaited.
+    auto reply = std::async (std::launch::async, [port = server->getPort()]
+    {
+        return exchangeOnce (port, postRequest ("/api/action", "{\"type\":\"go\"}", pin));
+    });
     // Long enough for the pool job to read the request and post the action.
     std::this_thread::sleep_for (std::chrono::milliseconds (400));
 
@@ -120,7 +124,11 @@ TEST_F (RemoteServerTest, afterStopNoQueuedActionRunsAndStopDoesNotWaitForTheAct
 
 TEST_F (RemoteServerTest, destroyingTheServerKeepsAPostedActionFromReachingTheHost)
 {
-    auto reply = std::async (std::launch::async, [this] { return send (postRequest ("/api/action", "{\"type\":\"go\"}", pin)); });
+    // The port is read here: the server goes away while the reply is awaited.
+    auto reply = std::async (std::launch::async, [port = server->getPort()]
+    {
+        return exchangeOnce (port, postRequest ("/api/action", "{\"type\":\"go\"}", pin));
+    });
     std::this_thread::sleep_for (std::chrono::milliseconds (400));
     server.reset();
     pumpFor (300);
