@@ -151,6 +151,36 @@ public:
     juce::String computeLayoutKey() const;
 
     //==============================================================================
+    // The heartbeat (MainComponentHeartbeat.cpp).
+
+    /** One tick of the 33 ms heartbeat; the timer calls it, tests may too. */
+    void heartbeat();
+    /** Stops or restarts the 33 ms timer (tests drive the ticks by hand). */
+    void setHeartbeatRunning (bool shouldRun);
+    juce::uint32 getTickCount() const noexcept { return tickCount; }
+    /** A channel's peak hold, 0 outside 0..127. */
+    float getMeterHold (int channel) const noexcept;
+
+    /** "hh:mm:ss" of a duration, hours not wrapped ("100:00:00"). */
+    static juce::String formatElapsed (juce::int64 milliseconds);
+    /** The session file's name without folder and extension, or "Untitled"
+        when there is none or it is not a file. */
+    static juce::String sessionNameFor (const juce::File& sessionFile);
+    /** The top bar's record as the heartbeat builds it now. */
+    TopBar::Status buildTopBarStatus();
+
+    /** How often each of the heartbeat's later duties ran, for diagnostics. */
+    struct HeartbeatCounts
+    {
+        int rebuilds = 0, welcomeRefreshes = 0, snapshots = 0, recordingStatus = 0, keySources = 0,
+            housekeeping = 0, modeBands = 0, autosaves = 0, fadeFollows = 0;
+    };
+    const HeartbeatCounts& getHeartbeatCounts() const noexcept { return heartbeatCounts; }
+
+    /** Replaces the phone remote's state text under the state lock. */
+    void publishRemoteState (const juce::String& json);
+
+    //==============================================================================
     // MixerActions
     void selectChannel (int channel, int modifierFlags) override;
     bool isChannelSelected (int channel) override;
@@ -323,6 +353,17 @@ private:
     void recoverRecordingAtStartup();
     void stopRecording();
     void timerCallback() override;
+    void updateStripLayoutIfChanged();
+    void pushMeters();
+    void updateHolds();
+    void followFade();
+    void runHousekeeping();
+    void refreshTopBar();
+    bool stripLayoutChanged() const;
+    void buildStatusSnapshot();
+    void refreshWelcome();
+    void updateRecordingStatus();
+    void checkAudioDevices();
     void rebuildMixSelector();
     void styleSelector (juce::TextButton& button);
     void applyChannelSelection();
@@ -398,6 +439,9 @@ private:
     bool userKeyRefreshPosted = false;
     WelcomeView homeScreen;
     double lastLoudTimeMs = -1.0e9;
+    juce::uint32 tickCount = 0;
+    int autoBypassedSeen = 0;
+    HeartbeatCounts heartbeatCounts;
 
     // What the strips were last built from, and what the layout last gave.
     int stripChannelCount = -1;

@@ -33,9 +33,6 @@ juce::String MainComponent::makeCurrentDeviceKey() const
     return {};
 }
 
-void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*) {}
-
-void MainComponent::timerCallback() {}
 
 void MainComponent::checkLastDesk() {}
 void MainComponent::rememberDeviceRouting() {}

@@ -10,4 +10,9 @@ void WelcomeView::setVersionText (const juce::String& text)
     versionText = text;
 }
 
+void WelcomeView::setInputLevels (const std::vector<float>& levels)
+{
+    inputLevels = levels;
+}
+
 } // namespace tarvik

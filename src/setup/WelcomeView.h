@@ -3,6 +3,7 @@
 #include "views/PlaceholderView.h"
 
 #include <functional>
+#include <vector>
 
 namespace tarvik
 {
@@ -18,6 +19,10 @@ public:
     /** The version the page names. */
     void setVersionText (const juce::String& text);
 
+    /** The input meters: one linear peak per channel in use. */
+    void setInputLevels (const std::vector<float>& levels);
+    const std::vector<float>& getInputLevels() const noexcept { return inputLevels; }
+
     std::function<void()> onContinue, onNewSession, onOpen, onVolunteer, onInputsOutputs, onMoreSettings,
         onLearn, onChangeName;
     std::function<void (const juce::File& file)> onOpenRecent;
@@ -28,6 +33,7 @@ public:
 
 private:
     juce::String versionText;
+    std::vector<float> inputLevels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WelcomeView)
 };

@@ -12,7 +12,11 @@ void SceneBar::refresh() { repaint(); }
 
 void SceneBar::updateFadeProgress (float progress)
 {
+    if (progress == fadeProgress)
+        return;
+
     fadeProgress = progress;
+    repaint (getLocalBounds().removeFromBottom (4));
 }
 
 } // namespace tarvik

@@ -23,8 +23,10 @@ public:
     /** The scene texts changed (a recall, an edit, a new session). */
     void refresh();
 
-    /** The running fade's progress 0..1, or -1 when none runs. */
+    /** The running fade's progress 0..1, or -1 when none runs; repaints the
+        progress line when it changed. */
     void updateFadeProgress (float progress);
+    float getFadeProgress() const noexcept { return fadeProgress; }
 
 private:
     SceneManager& scenes;

@@ -55,6 +55,12 @@ void BusStripView::paint (juce::Graphics& g)
 void BusStripView::refreshRouting() { repaint(); }
 void BusStripView::refreshFader() {}
 void BusStripView::pollMeters() {}
+
+void BusStripView::setMeterLevels (float left, float right)
+{
+    meterLeft = left;
+    meterRight = right;
+}
 void BusStripView::refreshInserts() {}
 
 } // namespace tarvik

@@ -34,6 +34,10 @@ public:
     /** Re-reads the fader's level. */
     void refreshFader();
     void pollMeters();
+    /** The two meters' new linear peaks. */
+    void setMeterLevels (float left, float right);
+    float getMeterLeft() const noexcept { return meterLeft; }
+    float getMeterRight() const noexcept { return meterRight; }
     void refreshInserts();
 
     /** How many insert rows the strip shows (one value for every strip). */
@@ -47,6 +51,7 @@ private:
     int busIndex;
     MixerActions& actions;
     int insertRows = 6;
+    float meterLeft = 0.0f, meterRight = 0.0f;
     bool selected = false, mixTarget = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BusStripView)

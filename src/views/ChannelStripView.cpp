@@ -46,7 +46,12 @@ void ChannelStripView::paint (juce::Graphics& g)
 
 void ChannelStripView::refreshMixTarget() {}
 void ChannelStripView::refreshRouting() { repaint(); }
-void ChannelStripView::pollMeters() {}
+void ChannelStripView::pollMeters()
+{
+    auto& channel = *engine.channels[channelIndex];
+    meterLeft = channel.peakLeft.exchange (0.0f);
+    meterRight = channel.peakRight.exchange (0.0f);
+}
 void ChannelStripView::refreshInserts() {}
 
 } // namespace tarvik

@@ -29,8 +29,10 @@ public:
     void refreshMixTarget();
     /** Re-reads the input, output and stereo state. */
     void refreshRouting();
-    /** Moves the meters to the channel's levels. */
+    /** Moves the meters to the channel's peaks (read and reset). */
     void pollMeters();
+    float getMeterLeft() const noexcept { return meterLeft; }
+    float getMeterRight() const noexcept { return meterRight; }
     /** Re-reads the insert slots. */
     void refreshInserts();
 
@@ -45,6 +47,7 @@ private:
     int channelIndex;
     MixerActions& actions;
     int insertRows = 6;
+    float meterLeft = 0.0f, meterRight = 0.0f;
     bool selected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStripView)

@@ -19,4 +19,10 @@ void MasterPanel::refreshChainList() {}
 
 void MasterPanel::pollMeters() {}
 
+void MasterPanel::setMeterLevels (float left, float right)
+{
+    meterLeft = left;
+    meterRight = right;
+}
+
 } // namespace tarvik

@@ -31,6 +31,10 @@ public:
 
     /** Moves Main's meters to the engine's levels. */
     void pollMeters();
+    /** Main's two meters' new linear peaks. */
+    void setMeterLevels (float left, float right);
+    float getMeterLeft() const noexcept { return meterLeft; }
+    float getMeterRight() const noexcept { return meterRight; }
 
     /** The anchors of Main's output and input menus. */
     juce::Component* getOutputButton() noexcept { return this; }
@@ -41,6 +45,7 @@ private:
     MixerActions& actions;
     int listedChannel = 0;
     int selectionSize = 0;
+    float meterLeft = 0.0f, meterRight = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterPanel)
 };

@@ -12,7 +12,8 @@ namespace tarvik
     scene bar. Holds no model; the main window pushes its state in and
     installs its callbacks (an empty callback does nothing). Owned by the main
     component; message thread only. */
-class TopBar final : public PlaceholderView
+class TopBar final : public PlaceholderView,
+                     public juce::SettableTooltipClient
 {
 public:
     /** The show's state the main window pushes on every tenth tick. */

@@ -27,6 +27,20 @@ public:
 
     int count (const char* feature) const { return (int) session.buildSessionRecord()["features"][feature]; }
 
+    /** The error records of that code queued so far. */
+    int errors (const char* code) const
+    {
+        juce::StringArray lines;
+        lines.addLines (temp.file ("telemetry/queue-orvel-rack.jsonl").loadFileAsString());
+        int n = 0;
+
+        for (const auto& line : lines)
+            if (const auto record = juce::JSON::parse (line); record["t"].toString() == "error" && record["code"].toString() == code)
+                ++n;
+
+        return n;
+    }
+
 private:
     ScopedTempFolder temp;
     ScopedEnvironment supportDir { "ORVEL_AUDIO_SUPPORT_DIR", temp.get().getFullPathName() };

@@ -1,0 +1,284 @@
+// The 33 ms heartbeat and the change handling. Every tick is cheap: meters
+// and holds each tick, the show state every 3rd, housekeeping and the status
+// every 10th, the autosave every 3600th. Peaks come from the audio thread as
+// atomics and are read with an exchange against 0, so a peak between two
+// ticks shows once.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/RunningMarker.h"
+#include "routing/RoutingState.h"
+#include "telemetry/Session.h"
+
+namespace tarvik
+{
+namespace
+{
+    constexpr float holdFall = 0.8f;
+
+    float takePeak (std::atomic<float>& peak) noexcept { return peak.exchange (0.0f); }
+
+    juce::String twoDigits (juce::int64 value)
+    {
+        return juce::String (value).paddedLeft ('0', 2);
+    }
+}
+
+void MainComponent::timerCallback()
+{
+    heartbeat();
+}
+
+void MainComponent::setHeartbeatRunning (bool shouldRun)
+{
+    if (shouldRun)
+        startTimer (timerIntervalMs);
+    else
+        stopTimer();
+}
+
+float MainComponent::getMeterHold (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, (int) std::size (meterHolds)) ? meterHolds[channel] : 0.0f;
+}
+
+void MainComponent::heartbeat()
+{
+    ++tickCount;
+    updateStripLayoutIfChanged();
+    pushMeters();
+
+    const auto fading = engine.sceneManager != nullptr && engine.sceneManager->isFading();
+    sceneBar.updateFadeProgress (fading ? juce::jlimit (0.0f, 1.0f, engine.sceneManager->getFadeProgress()) : -1.0f);
+
+    updateHolds();
+
+    if (tickCount % 3 == 0 && (remoteServer.isRunning() || volunteerView.isVisible()))
+        buildStatusSnapshot();
+
+    if (fading)
+        followFade();
+
+    if (tickCount % 10 == 0)
+        engine.refreshChannelRoles();
+
+    if (tickCount % 10 == 5)
+        updateRecordingStatus();
+
+    if (tickCount % 5 == 2)
+    {
+        ++heartbeatCounts.keySources;
+        engine.resolveKeySources();
+    }
+
+    if (tickCount % 10 == 0)
+        runHousekeeping();
+
+    if (tickCount % 3600 == 0)
+    {
+        ++heartbeatCounts.autosaves;
+        autosaveSession();
+    }
+}
+
+bool MainComponent::stripLayoutChanged() const
+{
+    return juce::jlimit (0, engine.channels.size(), engine.channelsInUse.load()) != stripChannelCount
+        || engine.getActiveBuses() != stripActiveBuses
+        || computeLayoutKey() != stripLayoutKey;
+}
+
+void MainComponent::updateStripLayoutIfChanged()
+{
+    if (stripLayoutChanged())
+    {
+        ++heartbeatCounts.rebuilds;
+        rebuildStrips();
+    }
+}
+
+void MainComponent::pushMeters()
+{
+    if (homeScreen.isVisible())
+    {
+        const auto count = juce::jlimit (0, engine.channels.size(), engine.channelsInUse.load());
+        std::vector<float> levels ((size_t) count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            auto& channel = *engine.channels[i];
+            const auto left = takePeak (channel.peakLeft);
+            levels[(size_t) i] = juce::jmax (left, takePeak (channel.peakRight));
+        }
+
+        homeScreen.setInputLevels (levels);
+
+        if (tickCount % 30 == 0)
+        {
+            ++heartbeatCounts.welcomeRefreshes;
+            refreshWelcome();
+        }
+    }
+    else
+    {
+        for (auto* strip : channelStrips)
+            strip->pollMeters();
+
+        for (auto* strip : busStrips)
+        {
+            auto& bus = *engine.buses[strip->getBusIndex()];
+            const auto left = takePeak (bus.peakLeft);
+            strip->setMeterLevels (left, takePeak (bus.peakRight));
+        }
+    }
+
+    const auto left = takePeak (engine.main.peakLeft);
+    masterPanel.setMeterLevels (left, takePeak (engine.main.peakRight));
+}
+
+void MainComponent::updateHolds()
+{
+    const auto count = juce::jlimit (0, (int) std::size (meterHolds), engine.channelsInUse.load());
+    auto loud = false;
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto& hold = meterHolds[i];
+        hold = juce::jmax (hold * holdFall, takePeak (engine.channels[i]->peak));
+        loud = loud || hold > loudnessThreshold;
+    }
+
+    if (loud)
+        lastLoudTimeMs = now();
+}
+
+void MainComponent::followFade()
+{
+    ++heartbeatCounts.fadeFollows;
+
+    for (auto* strip : channelStrips)
+        strip->refreshMixTarget();
+
+    for (auto* strip : busStrips)
+    {
+        strip->refreshRouting();
+        strip->refreshFader();
+    }
+
+    masterPanel.refreshChainList();
+}
+
+void MainComponent::runHousekeeping()
+{
+    ++heartbeatCounts.housekeeping;
+    engine.checkSandboxedPlugins();
+
+    for (auto* strip : channelStrips)
+        strip->refreshInserts();
+
+    for (auto* strip : busStrips)
+        strip->refreshInserts();
+
+    // The rows follow the longest chain; a change lays every strip out again.
+    const auto rows = StripLayout::insertRowsFor (stripContainer.getHeight(), longestChain());
+
+    if (rows != insertRows)
+        layoutStrips();
+
+    masterPanel.refreshChainList();
+    refreshTopBar();
+
+    if (tickCount % 15 == 0)
+    {
+        ++heartbeatCounts.modeBands;
+        updateModeBand();
+    }
+}
+
+juce::String MainComponent::formatElapsed (juce::int64 milliseconds)
+{
+    const auto seconds = juce::jmax ((juce::int64) 0, milliseconds) / 1000;
+    return twoDigits (seconds / 3600) + ":" + twoDigits ((seconds / 60) % 60) + ":" + twoDigits (seconds % 60);
+}
+
+juce::String MainComponent::sessionNameFor (const juce::File& sessionFile)
+{
+    if (sessionFile == juce::File() || ! sessionFile.existsAsFile())
+        return "Untitled";
+
+    return sessionFile.getFileNameWithoutExtension();
+}
+
+TopBar::Status MainComponent::buildTopBarStatus()
+{
+    TopBar::Status status;
+    status.sessionName = sessionNameFor (currentSessionFile);
+    status.elapsed = formatElapsed ((juce::int64) (juce::Time::getMillisecondCounter() - elapsedStartMs));
+    status.cpuLoad = juce::jlimit (0.0, 1.0, engine.deviceManager.getCpuUsage());
+    status.latencyMs = engine.getLatencyMs();
+    status.safeMode = context.marker != nullptr && context.marker->existedAtStart;
+
+    status.autoBypassed = engine.countAutoBypassed();
+
+    if (status.autoBypassed > autoBypassedSeen)
+        orvel::telemetry::Session::reportError ("plugin_auto_bypassed");
+
+    autoBypassedSeen = status.autoBypassed;
+
+    status.deviceName = engine.getDeviceName();
+    const auto mode = engine.getRoutingMode();
+    status.routingText = mode == RoutingMode::oneToOne ? juce::String (juce::CharPointer_UTF8 ("1 to 1 \xc2\xb7 desk mixes"))
+                       : mode == RoutingMode::mixed    ? juce::String ("Mixed in Orvel Rack")
+                                                       : juce::String ("Custom");
+    status.deskMixes = mode == RoutingMode::oneToOne;
+    return status;
+}
+
+void MainComponent::refreshTopBar()
+{
+    const auto status = buildTopBarStatus();
+    topBar.setStatus (status);
+
+    const auto rate = engine.sampleRate.load();
+    auto tooltip = status.deviceName + "  " + juce::String (rate / 1000.0, 1) + " kHz, " + juce::String (engine.maxBlock.load())
+                 + " samples";
+    const auto compensatedMs = rate > 0.0 ? engine.compensatedLatency.load() * 1000.0 / rate : 0.0;
+
+    if (engine.latencyCompensation.load() && compensatedMs >= 10.0)
+        tooltip << "\nA plugin is adding " << juce::String (compensatedMs, 1)
+                << " ms and every channel is waiting for it. Look for the amber latency badge, or switch off "
+                   "Menu > Engine > Line up channels.";
+
+    topBar.setTooltip (tooltip);
+}
+
+void MainComponent::publishRemoteState (const juce::String& json)
+{
+    const juce::ScopedLock sl (stateLock);
+    stateText = json;
+}
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &engine.deviceManager)
+    {
+        checkAudioDevices();
+        return;
+    }
+
+    if (source == &engine)
+    {
+        if (stripLayoutChanged())
+            rebuildStrips();
+        else
+            refreshStrips();
+    }
+}
+
+// The later duties of the tick, filled in by the features that own them.
+void MainComponent::buildStatusSnapshot() { ++heartbeatCounts.snapshots; }
+void MainComponent::refreshWelcome() {}
+void MainComponent::updateRecordingStatus() { ++heartbeatCounts.recordingStatus; }
+void MainComponent::checkAudioDevices() {}
+
+} // namespace tarvik
