@@ -2,9 +2,12 @@
 // channels in use, 8 buses, no plug-ins): capturing the mix, one tick of a
 // fade that moves every fader, pan and send, and a recall that starts one.
 // A tick is one atomic store per moving value; at 16 ms a tick should stay
-// far below a millisecond.
+// far below a millisecond. Beside them, a channel insert and delete with
+// all eight user keys read from 300 000-entry channel lists: the message
+// thread must not notice either.
 #include "engine/AudioEngine.h"
 #include "engine/SceneIds.h"
+#include "engine/UserKeyIds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,11 +92,44 @@ void recallWithFade (benchmark::State& state)
 
     mixer.scenes.endFade();
 }
+
+void insertAndDeleteWithHugeUserKeys (benchmark::State& state)
+{
+    namespace keyids = tarvik::userkeyids;
+    FullMixer mixer;
+    mixer.engine.setChannelCount (channelCount - 1);
+    juce::StringArray items;
+
+    for (int i = 0; i < 300000; ++i)
+        items.add (juce::String (i)); // every one a different number, as in the worst file
+
+    juce::ValueTree section (keyids::UserKeys);
+
+    for (int k = 0; k < tarvik::UserKeys::numKeys; ++k)
+    {
+        juce::ValueTree key (keyids::Key);
+        key.setProperty (keyids::index, k, nullptr);
+        key.setProperty (keyids::kind, "mute", nullptr);
+        key.setProperty (keyids::channels, items.joinIntoString (","), nullptr);
+        section.appendChild (key, nullptr);
+    }
+
+    mixer.engine.userKeys.readFrom (section);
+    juce::String error;
+
+    for (auto _ : state)
+    {
+        const auto added = mixer.engine.insertChannels (0, false, error);
+        juce::Array<int> gone { added };
+        mixer.engine.deleteChannels (gone, error);
+    }
+}
 } // namespace
 
 BENCHMARK (captureMix)->Unit (benchmark::kMicrosecond);
 BENCHMARK (fadeTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (recallWithFade)->Unit (benchmark::kMicrosecond);
+BENCHMARK (insertAndDeleteWithHugeUserKeys)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
