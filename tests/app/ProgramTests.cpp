@@ -166,6 +166,30 @@ TEST_F (ProgramTest, aFirstRunStoresThatSetupHappenedAndADemoRunStoresNoDevice)
     EXPECT_EQ (stored->getValue ("remote.pin").length(), 4);
 }
 
+TEST_F (ProgramTest, settingsThatAreNoXmlOrMistypedGiveTheDefaults)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    ASSERT_TRUE (appData().createDirectory());
+    ASSERT_TRUE (settingsFile().replaceWithText ("this is not a settings file <PROPERTIES"));
+
+    int exitCode = -1;
+    auto image = shot ({ "--demo", "--no-welcome" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+    EXPECT_TRUE (test::pixelIs (image, 10, 400, inSkin (0, windowDesign)));
+    EXPECT_EQ (readSettings()->getValue ("setupDone"), "1");
+
+    // Mistyped values: a skin that is no number, a PIN of letters, a routing store that is no XML.
+    seedSetting ("skin", "bright");
+    seedSetting ("remote.pin", "abcd");
+    seedSetting ("deviceRouting", "<DeviceRouting><Device");
+    image = shot ({ "--demo", "--no-welcome" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+    EXPECT_TRUE (test::pixelIs (image, 10, 400, inSkin (0, windowDesign)));
+    const auto pin = readSettings()->getValue ("remote.pin");
+    EXPECT_EQ (pin.length(), 4);
+    EXPECT_TRUE (pin.containsOnly ("0123456789")) << pin;
+}
+
 TEST_F (ProgramTest, theShutdownAutosaveLoadsBackAtTheNextStart)
 {
     ORVEL_REQUIRE_DISPLAY();
