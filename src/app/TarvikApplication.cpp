@@ -8,6 +8,7 @@
 #include "platform/SettingsValues.h"
 #include "plugins/KnownPluginListStore.h"
 #include "plugins/SandboxMessages.h"
+#include "privacy/PrivacyScreens.h"
 #include "telemetry/Sender.h"
 #include "telemetry/Session.h"
 #include "ui/Skins.h"
@@ -194,10 +195,17 @@ void TarvikApplication::installHelpCards()
     // The hover help cards are made here once the kit offers them.
 }
 
+bool TarvikApplication::canShowPrivacyPrompt() const
+{
+    auto* content = getMainComponent();
+    return content != nullptr && ! content->isVolunteerLocked();
+}
+
 void TarvikApplication::startConsentPrompter()
 {
-    // The consent prompter is made here, over the main component, once the
-    // privacy kit offers it; it may ask only while volunteer mode is off.
+    if (auto* content = getMainComponent())
+        consentPrompter = std::make_unique<orvel::privacy::Prompter> (*content, MainComponent::privacyAppInfo(),
+                                                                       [this] { return canShowPrivacyPrompt(); });
 }
 
 void TarvikApplication::schedulePrivacyScreen (const CommandLineOptions& options)
@@ -205,8 +213,10 @@ void TarvikApplication::schedulePrivacyScreen (const CommandLineOptions& options
     if (options.privacyCard.isEmpty())
         return;
 
-    // The card shows over the main component once the privacy kit offers it.
-    juce::Timer::callAfterDelay (privacyScreenDelayMs, [] {});
+    juce::Timer::callAfterDelay (privacyScreenDelayMs, [this, which = options.privacyCard] {
+        if (auto* content = getMainComponent())
+            orvel::privacy::showPrivacyCard (*content, MainComponent::privacyAppInfo(), which);
+    });
 }
 
 bool TarvikApplication::shouldHoldUploads() const
@@ -380,6 +390,7 @@ void TarvikApplication::shutdown()
             std::cerr << "Couldn't write the autosave to " << content->getAutosaveFile().getFullPathName() << "." << std::endl;
 
     orvel::telemetry::Sender::getInstance().stop();
+    consentPrompter.reset();
 
     if (engine != nullptr)
         orvel::telemetry::Session::getInstance().setAudioInfo (engine->sampleRate.load(), engine->maxBlock.load());

@@ -6,6 +6,7 @@
 #include "engine/RunningMarker.h"
 #include "mainwindow/MainWindow.h"
 #include "plugins/SandboxWorker.h"
+#include "privacy/Prompter.h"
 #include "views/TarvikLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -92,6 +93,8 @@ private:
     void endWithError (const juce::String& message);
     MainComponent* getMainComponent() const;
     bool shouldHoldUploads() const;
+    /** The prompter may ask while the window exists and volunteer mode is not locked. */
+    bool canShowPrivacyPrompt() const;
 
     std::unique_ptr<TarvikLookAndFeel> lookAndFeel;
     juce::ApplicationProperties settings;
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<RunningMarker> runningMarker; // main mode only; outlives the window
     std::unique_ptr<AudioEngine> engine;          // outlives the window, which points at it
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<orvel::privacy::Prompter> consentPrompter; // made once the window has content
     std::unique_ptr<sandbox::SandboxWorker> sandboxWorker;
 
     bool initialised = false;   // initialise ran (a hand-off to a running copy skips it)

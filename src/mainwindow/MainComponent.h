@@ -4,6 +4,7 @@
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/RouteBanner.h"
+#include "privacy/PrivacyAppInfo.h"
 #include "remote/RemoteServer.h"
 #include "setup/WelcomeView.h"
 #include "show/SceneBar.h"
@@ -91,6 +92,12 @@ public:
     void showQuickSetup();
     /** Sets the default routing for the current device (a start without autosave). */
     void resetRoutingForDevice();
+
+    /** This product's name, id and features line for the consent cards. */
+    static orvel::privacy::PrivacyAppInfo privacyAppInfo();
+
+    /** The privacy settings card over the window (the "Privacy" command). */
+    void showPrivacySettings();
 
     /** Every box, question and text dialog of the window goes through this. */
     DialogPresenter& getDialogs() noexcept { return *dialogs; }

@@ -1,0 +1,19 @@
+// The consent cards over the window.
+#include "mainwindow/MainComponent.h"
+
+#include "privacy/PrivacyScreens.h"
+
+namespace tarvik
+{
+
+orvel::privacy::PrivacyAppInfo MainComponent::privacyAppInfo()
+{
+    return { "Orvel Rack", "orvel-rack", "Features used: scenes, routing, plug-in search, presets, the phone remote" };
+}
+
+void MainComponent::showPrivacySettings()
+{
+    orvel::privacy::showPrivacySettings (*this, privacyAppInfo(), {});
+}
+
+} // namespace tarvik
