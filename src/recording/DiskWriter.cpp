@@ -134,10 +134,11 @@ bool DiskWriter::start (const RecorderSettings& newSettings, juce::String& error
 
     ringFrames = (std::uint64_t) std::max<double> (std::ceil (settings.ringSeconds * settings.sampleRate), 32768.0);
     ring.assign ((size_t) (ringFrames * (std::uint64_t) trackCount), 0.0f);
-    conversion.assign ((size_t) trackCount * maxWriteFrames * 4, 0);
+    conversion.assign ((size_t) maxWriteFrames * 4, 0);
     driveOk.assign (settings.folders.size(), 1);
     peaks.reset (trackCount, settings.sampleRate);
     peakLevels.assign ((size_t) trackCount, 0.0f);
+    segmentPeaks.assign ((size_t) trackCount * maxWriteSegments, 0.0f);
     peakEntry.assign ((size_t) trackCount, 0);
     peakFrames = 0;
 

@@ -137,6 +137,9 @@ private:
 
     static constexpr std::uint64_t gapSlots = 1024;
     static constexpr std::uint64_t maxWriteFrames = 8192;
+    // Segments of one write: up to 8192 frames cut at every peak entry (1024
+    // frames) and once at the ring's end.
+    static constexpr size_t maxWriteSegments = 16;
 
     // Audio thread (DiskWriterProcess.cpp).
     bool queuePendingGap (std::uint64_t position) noexcept;
@@ -179,11 +182,12 @@ private:
 
     std::vector<std::vector<std::unique_ptr<orvel::TrackFile>>> files; // per drive, per track
     std::vector<std::uint8_t> driveOk;
-    std::vector<std::uint8_t> conversion;    // trackCount * 32768 bytes
+    std::vector<std::uint8_t> conversion;    // one track's samples of one write (32768 bytes), or silence
     std::uint32_t bytesPerSample = 3;
 
     orvel::PeakStore peaks;
     std::vector<float> peakLevels;
+    std::vector<float> segmentPeaks;         // one write's completed entries: maxWriteSegments per track
     std::vector<std::uint8_t> peakEntry;
     int peakFrames = 0;
 

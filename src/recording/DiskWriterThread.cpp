@@ -4,6 +4,7 @@
 #include "recording/SampleRuns.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -143,46 +144,84 @@ void DiskWriter::writeFrames (std::uint64_t first, std::uint64_t count)
     const auto n = (size_t) count;
     const bool isFloat = settings.sampleFormat == orvel::sampleFormatFloat32;
 
-    // Track after track, in stretches that end at the ring's end or at a peak
-    // entry, so that each track's samples are encoded in one run.
+    // The frames fall into segments that end at the ring's end or where a
+    // peak entry is complete.
+    struct Segment
+    {
+        size_t begin, length;
+        bool endsEntry;
+    };
+
+    std::array<Segment, maxWriteSegments> segments {};
+    size_t numSegments = 0;
+    auto gathered = (size_t) peakFrames;
+
     for (size_t done = 0; done < n;)
     {
         const auto slot = (size_t) ((first + done) % ringFrames);
-        const auto untilPeak = (size_t) (orvel::PeakStore::framesPerEntry - peakFrames);
-        const auto stretch = std::min ({ n - done, (size_t) ringFrames - slot, untilPeak });
+        const auto stretch = std::min ({ n - done, (size_t) ringFrames - slot, (size_t) orvel::PeakStore::framesPerEntry - gathered });
+        gathered += stretch;
+        const bool endsEntry = gathered == (size_t) orvel::PeakStore::framesPerEntry;
 
-        auto* levels = peakLevels.data();
+        if (endsEntry)
+            gathered = 0;
 
-        for (size_t t = 0; t < tracks; ++t)
+        segments[numSegments++] = { done, stretch, endsEntry };
+        done += stretch;
+    }
+
+    // Track after track: each track's samples are encoded and handed to the
+    // drives while they are still in the cache (one track's run is at most
+    // 32 KB), rather than all tracks first and then all writes.
+    auto* out = conversion.data();
+
+    for (size_t t = 0; t < tracks; ++t)
+    {
+        const auto* run = ring.data() + t * (size_t) ringFrames;
+        auto level = peakLevels[t];
+
+        for (size_t k = 0; k < numSegments; ++k)
         {
-            const auto* from = ring.data() + t * (size_t) ringFrames + slot;
-            auto* out = conversion.data() + (t * n + done) * bytesPerSample;
-            auto peak = levels[t];
+            const auto& segment = segments[k];
+            const auto* from = run + (size_t) ((first + segment.begin) % ringFrames);
+            auto* to = out + segment.begin * bytesPerSample;
 
             if (isFloat)
             {
-                std::memcpy (out, from, stretch * sizeof (float));
+                std::memcpy (to, from, segment.length * sizeof (float));
 
-                for (size_t f = 0; f < stretch; ++f)
-                    peak = std::max (peak, std::abs (from[f])); // a NaN leaves the peak as it was
+                for (size_t f = 0; f < segment.length; ++f)
+                    level = std::max (level, std::abs (from[f])); // a NaN leaves the peak as it was
             }
             else
             {
-                orvel::encodePcm24Run (from, stretch, out, peak);
+                orvel::encodePcm24Run (from, segment.length, to, level);
             }
 
-            levels[t] = peak;
+            if (segment.endsEntry)
+            {
+                segmentPeaks[k * tracks + t] = level;
+                level = 0.0f;
+            }
         }
 
-        done += stretch;
-        peakFrames += (int) stretch;
-
-        if (peakFrames == orvel::PeakStore::framesPerEntry)
-            makePeakEntry();
+        peakLevels[t] = level;
+        writeToDrives ((int) t, out, n * bytesPerSample);
     }
 
-    for (size_t t = 0; t < tracks; ++t)
-        writeToDrives ((int) t, conversion.data() + t * n * bytesPerSample, n * bytesPerSample);
+    // The peak entries completed here, in the order of their frames.
+    for (size_t k = 0; k < numSegments; ++k)
+    {
+        if (! segments[k].endsEntry)
+            continue;
+
+        for (size_t t = 0; t < tracks; ++t)
+            peakEntry[t] = orvel::peakByte (segmentPeaks[k * tracks + t]);
+
+        peaks.append (peakEntry.data());
+    }
+
+    peakFrames = (int) gathered;
 }
 
 void DiskWriter::writeSilence (std::uint64_t frames)

@@ -47,6 +47,9 @@ void encodeRunSse2 (const float* in, size_t count, std::uint8_t* out, float& pea
     // the last group is left to the exact loop.
     for (; i + 5 <= count; i += 4)
     {
+        if ((i & 15) == 0)
+            _mm_prefetch (reinterpret_cast<const char*> (in + i + 256), _MM_HINT_T0); // as the wide path does
+
         const auto x = _mm_loadu_ps (in + i);
         peaks = _mm_max_ps (_mm_and_ps (x, absMask), peaks); // a NaN lane keeps the peak
         auto v = _mm_mul_ps (x, scale);
@@ -117,6 +120,10 @@ __attribute__ ((target ("avx2"))) void encodeRunWide (const float* in, size_t co
     // Two independent steps per turn keep both vector units busy.
     for (; i + 16 <= count; i += 16)
     {
+        // One cache line a kilobyte ahead per line used: a track's run in
+        // the ring is long, but 130 of them take turns, which the hardware
+        // prefetcher alone follows poorly. (A prefetch never faults.)
+        _mm_prefetch (reinterpret_cast<const char*> (in + i + 256), _MM_HINT_T0);
         encode8 (k, in + i, out + i * 3, peaksA);
         encode8 (k, in + i + 8, out + i * 3 + 24, peaksB);
     }
