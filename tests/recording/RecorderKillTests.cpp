@@ -21,13 +21,26 @@ constexpr std::uint64_t rate = 48000;
     back a little longer, so the declared audio may end up to 3 s early. */
 constexpr std::uint64_t refreshSlack = 3 * rate;
 
+/** What a kill may cost once the files are repaired: the writer hands every
+    block to the system within milliseconds, so only what was still in its
+    ring is lost; 2 s is far above that even on a loaded machine. */
+constexpr std::uint64_t maxLostAfterRepair = 2 * rate;
+
 struct KillPoint
 {
     const char* name;
     const char* scenario;
-    const char* after;   ///< the child's line the delay counts from: "ready", "stopping" or "finishing"
+    const char* after;   ///< the child's line the delay counts from: "ready", "stopping", "finishing" or "saved"
     int delayMs;
 };
+
+/** Where a save as that copies puts the take: another file system, so that
+    the take folder cannot simply be renamed there. */
+juce::File copyFileSystem()
+{
+    const juce::File shm ("/dev/shm");
+    return shm.isDirectory() ? shm : juce::File();
+}
 
 void PrintTo (const KillPoint& point, std::ostream* out) { *out << point.name; }
 
@@ -62,11 +75,17 @@ protected:
         EXPECT_TRUE (program.existsAsFile());
         const auto& point = GetParam();
         juce::ChildProcess child;
-        EXPECT_TRUE (child.start (juce::StringArray { program.getFullPathName(), temp.get().getFullPathName(), point.scenario },
-                                  juce::ChildProcess::wantStdOut));
+        juce::StringArray arguments { program.getFullPathName(), temp.get().getFullPathName(), point.scenario };
+
+        if (copyFolder != juce::File())
+            arguments.add (copyFolder.getFullPathName());
+
+        EXPECT_TRUE (child.start (arguments, juce::ChildProcess::wantStdOut));
         expectLine (child, "ready\n");
 
-        if (juce::String (point.after) != "ready")
+        if (juce::String (point.after) == "saved")
+            expectLine (child, "saved\n");
+        else if (juce::String (point.after) != "ready")
             expectLine (child, "stopping\n");
 
         if (juce::String (point.after) == "finishing")
@@ -149,13 +168,30 @@ protected:
         }
     }
 
+    void TearDown() override
+    {
+        if (copyFolder != juce::File())
+            copyFolder.getParentDirectory().deleteRecursively();
+    }
+
     tarvik::test::ScopedTempFolder temp;
+    juce::File copyFolder; ///< the save-as-copy scenario's destination, in its own folder
 };
 
 TEST_P (RecorderKill, whatIsOnDiskIsSoundAndTheRepairRestoresWhatWasWritten)
 {
     ORVEL_REQUIRE_TOOL ("sndfile-info");
     ORVEL_REQUIRE_TOOL ("ffprobe");
+
+    if (juce::String (GetParam().scenario) == "saveascopy")
+    {
+        if (copyFileSystem() == juce::File())
+            GTEST_SKIP() << "no second file system (/dev/shm) to copy the take to";
+
+        copyFolder = copyFileSystem().getNonexistentChildFile ("orvel-kill-copy", {}).getChildFile ("Copy");
+        copyFolder.getParentDirectory().createDirectory();
+    }
+
     const auto pushed = recordAndKill();
     const auto take = temp.file ("Take");
     ASSERT_TRUE (take.isDirectory());
@@ -207,7 +243,33 @@ TEST_P (RecorderKill, whatIsOnDiskIsSoundAndTheRepairRestoresWhatWasWritten)
         const auto frames = expectSoundFile (file, expectedTrack.inputs);
         EXPECT_GE (frames, declared) << expectedTrack.file;
         EXPECT_LE (frames, pushed) << expectedTrack.file;
+        EXPECT_GE (frames + maxLostAfterRepair, pushed) << expectedTrack.file << ": the repair lost more than 2 s";
         repaired[expectedTrack.file] = frames;
+    }
+
+    // The copies of a save as that was cut short are sound as far as they go.
+    if (copyFolder != juce::File())
+    {
+        ASSERT_TRUE (copyFolder.isDirectory());
+        int copies = 0;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (copyFolder, true, "*.wav", juce::File::findFiles))
+        {
+            const auto name = entry.getFile().getRelativePathFrom (copyFolder);
+            const auto stereo = stereoFiles.find (name);
+            const auto inputs = stereo != stereoFiles.end() ? stereo->second
+                              : name == "03 Vocal.wav"      ? std::vector<int> { 0 }
+                              : name == "04 Speech.wav"     ? std::vector<int> { 1 }
+                                                            : std::vector<int>();
+            ASSERT_FALSE (inputs.empty()) << "unexpected copy " << name;
+            EXPECT_LE (expectSoundFile (entry.getFile(), inputs), pushed) << name;
+            ++copies;
+        }
+
+        if (GetParam().delayMs >= 600)
+        {
+            EXPECT_EQ (copies, 4) << "the save as had time to copy every file of the take";
+        }
     }
 
     // The recovery at the next start makes the stereo files from the parts.
@@ -229,6 +291,7 @@ TEST_P (RecorderKill, whatIsOnDiskIsSoundAndTheRepairRestoresWhatWasWritten)
 
         const auto shorter = std::min (repaired[left], repaired[right]);
         EXPECT_EQ (framesOf (info), std::max (repaired[left], repaired[right])) << name;
+        EXPECT_GE (framesOf (info) + maxLostAfterRepair, pushed) << name << ": the repair lost more than 2 s";
         EXPECT_GE (test::firstWrongSample (values, inputs), shorter * 2) << name;
     }
 }
@@ -244,7 +307,13 @@ INSTANTIATE_TEST_SUITE_P (
                        KillPoint { "asTheFinishingStarts", "stop", "finishing", 0 },
                        KillPoint { "duringTheFinishing", "stop", "finishing", 8 },
                        KillPoint { "lateInTheFinishing", "stop", "finishing", 25 },
-                       KillPoint { "afterTheFinishing", "stop", "finishing", 1000 }),
+                       KillPoint { "afterTheFinishing", "stop", "finishing", 1000 },
+                       KillPoint { "asTheRenamingSaveAsSaves", "saveas", "saved", 0 },
+                       KillPoint { "duringTheRenamingSaveAs", "saveas", "saved", 4 },
+                       KillPoint { "afterTheRenamingSaveAs", "saveas", "saved", 600 },
+                       KillPoint { "asTheCopyingSaveAsCopies", "saveascopy", "saved", 0 },
+                       KillPoint { "duringTheCopyingSaveAs", "saveascopy", "saved", 4 },
+                       KillPoint { "afterTheCopyingSaveAs", "saveascopy", "saved", 600 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace

@@ -1,6 +1,6 @@
 // A process that records a take through the real session recorder at real
 // time pace, for the test that kills it with SIGKILL at chosen moments.
-// Usage: orvel_recorder_kill_child <folder> <take|markers|saves|stop>
+// Usage: orvel_recorder_kill_child <folder> <take|markers|saves|stop|saveas|saveascopy> [copy folder]
 //
 // It records Main L/R, two mono tracks and a stereo pair of the test signal
 // into <folder>/Take, keeping the number of frames handed to the disk writer
@@ -11,7 +11,13 @@
 //   saves    saves so far over and over, with a marker before each;
 //   stop     records 2.5 s, prints "stopping", stops (the writer drains
 //            and closes its files), prints "finishing" once the finishing
-//            job runs and "finished" after it, then waits to be killed.
+//            job runs and "finished" after it, then waits to be killed;
+//   saveas   records into <folder>/Recording, after 1.5 s saves as
+//            <folder>/Take (a rename of the take folder), prints "saved"
+//            while the save-so-far job runs, and records on;
+//   saveascopy records into <folder>/Take, after 1.5 s saves as the copy
+//            folder (on another file system, so the take is copied there),
+//            prints "saved" while the copy runs, and records on.
 #include "../TakeSignal.h"
 #include "recording/SessionRecorder.h"
 
@@ -52,14 +58,15 @@ std::atomic<std::uint64_t>* mapProgress (const juce::File& file)
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf (stderr, "usage: orvel_recorder_kill_child <folder> <take|markers|saves|stop>\n");
+        std::fprintf (stderr, "usage: orvel_recorder_kill_child <folder> <take|markers|saves|stop|saveas|saveascopy> [copy folder]\n");
         return 2;
     }
 
     const juce::File folder (juce::String::fromUTF8 (argv[1]));
     const std::string scenario (argv[2]);
+    const auto copyFolder = argc == 4 ? juce::File (juce::String::fromUTF8 (argv[3])) : juce::File();
     auto* progress = mapProgress (folder.getChildFile ("progress.bin"));
 
     if (progress == nullptr)
@@ -70,7 +77,9 @@ int main (int argc, char** argv)
     tarvik::SessionRecorder recorder;
     std::string error;
 
-    if (! recorder.start (folder.getChildFile ("Take").getFullPathName().toStdString(), 48000.0, "Kill test", tracks, error))
+    const auto takeFolder = folder.getChildFile (scenario == "saveas" ? "Recording" : "Take");
+
+    if (! recorder.start (takeFolder.getFullPathName().toStdString(), 48000.0, "Kill test", tracks, error))
     {
         std::fprintf (stderr, "%s\n", error.c_str());
         return 4;
@@ -114,6 +123,20 @@ int main (int argc, char** argv)
             recorder.takeResults();
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }
+    }
+
+    if (scenario == "saveas" || scenario == "saveascopy")
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+        const auto target = scenario == "saveas" ? folder.getChildFile ("Take") : copyFolder;
+
+        if (! recorder.saveAs (target.getFullPathName().toStdString(), error))
+        {
+            std::fprintf (stderr, "%s\n", error.c_str());
+            return 5;
+        }
+
+        say ("saved\n");
     }
 
     if (scenario == "stop")
