@@ -11,6 +11,8 @@
 #include <iostream>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace tarvik
 {
 namespace
@@ -363,6 +365,26 @@ TEST_F (SessionRecorderTest, aStopWhoseWriterIsStillDrainingQueuesTheFinishOnlyO
     expectSignal (take.getChildFile ("04 Keys.wav"), { 4, 5 }, 9600);
     expectSignal (take.getChildFile ("03 Vocal.wav"), { 0 }, 9600);
     EXPECT_FALSE (take.getChildFile (".parts").exists());
+}
+
+TEST_F (SessionRecorderTest, theRecoveryReadsATakesFilesOnTheJobThreadAndRefusesAPipeForMarkers)
+{
+    const auto take = temp.file ("Cut short");
+    take.createDirectory();
+    orvel::test::writePart (take.getChildFile (".parts/01 Main L.wav"), 960, 1);
+    orvel::test::writePart (take.getChildFile (".parts/02 Main R.wav"), 960, 2);
+    ASSERT_TRUE (orvel::writeTracksFile (take.getChildFile (orvel::tracksFileName), { orvel::tracksFileHeader() },
+                                         { { "01 Main.wav", "0,0", "Main", "stereo" } }));
+    ASSERT_EQ (::mkfifo (take.getChildFile ("Markers.csv").getFullPathName().toRawUTF8(), 0600), 0);
+
+    // Neither the caller nor the job may wait for a writer on the pipe.
+    const auto started = std::chrono::steady_clock::now();
+    recorder.recoverRecordingJob (take.getFullPathName().toStdString());
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1));
+    std::string result;
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! (result = recorder.takeResults()).empty(); }, 10000)) << "the job waited on the pipe";
+    EXPECT_EQ (result, "ok");
+    expectFrames (take.getChildFile ("01 Main.wav"), 2, 960);
 }
 
 /** A take on a drive that fills: a real small file system when this machine
