@@ -18,6 +18,17 @@ AudioEngine::AudioEngine()
     for (int i = 0; i < engine::numBuses; ++i)
         buses.add (new EngineBus (false));
 
+    // A plug-in that changes its latency by itself (a control, its editor, a
+    // state) puts the channels out of time until compensation follows.
+    latencyFollower.onUpdate = [this] {
+        updateLatencyCompensation();
+        sendChangeMessage();
+    };
+
+    for (auto target : allTargetIds())
+        if (auto* chain = getChain (target))
+            chain->setLatencyChangeCallback ([this] { latencyFollower.triggerAsyncUpdate(); });
+
     sceneManager = std::make_unique<SceneManager> (*this);
     prepare (48000.0, 512, 0, 2);
 }
@@ -31,6 +42,7 @@ AudioEngine::~AudioEngine()
         if (auto* chain = getChain (target))
             chain->clear();
 
+    latencyFollower.cancelPendingUpdate();
     alive.reset();
 }
 

@@ -377,6 +377,22 @@ public:
     juce::AudioDeviceManager deviceManager;
     juce::AudioPluginFormatManager formatManager;
     juce::KnownPluginList knownPlugins;
+
+    /** Hops news of a plug-in's new latency, from any thread, to the message
+        thread, where latency compensation is computed again. Declared before
+        the chains, which call it, so that it outlives them. */
+    struct LatencyFollower final : juce::AsyncUpdater
+    {
+        void handleAsyncUpdate() override
+        {
+            if (onUpdate)
+                onUpdate();
+        }
+
+        std::function<void()> onUpdate;
+    };
+
+    LatencyFollower latencyFollower;
     EngineBus main { true };
     juce::OwnedArray<EngineBus> buses;
     juce::OwnedArray<EngineChannel> channels;

@@ -100,6 +100,7 @@ void PluginChain::insertSlot (std::unique_ptr<PluginSlot> slot, int position)
 
     prepareLikeChain (*slot);
 
+    auto* entering = slot.get();
     std::unique_ptr<PluginSlot> refused;
 
     {
@@ -115,6 +116,20 @@ void PluginChain::insertSlot (std::unique_ptr<PluginSlot> slot, int position)
 
     // A refused slot is destroyed here, after the lock is released.
     releaseSlot (refused.get());
+
+    if (refused == nullptr)
+        watchLatency (entering, true);
+}
+
+void PluginChain::watchLatency (PluginSlot* slot, bool on)
+{
+    if (slot == nullptr || slot->processor == nullptr)
+        return;
+
+    if (on)
+        slot->processor->addListener (&latencyWatch);
+    else
+        slot->processor->removeListener (&latencyWatch);
 }
 
 std::unique_ptr<PluginSlot> PluginChain::replaceSlot (int index, std::unique_ptr<PluginSlot> slot)
@@ -134,8 +149,10 @@ std::unique_ptr<PluginSlot> PluginChain::replaceSlot (int index, std::unique_ptr
 
         old = std::move (slots[(size_t) index]);
         slots[(size_t) index] = std::move (slot);
+        watchLatency (slots[(size_t) index].get(), true);
     }
 
+    watchLatency (old.get(), false);
     releaseSlot (old.get());
     return old;
 }
@@ -154,6 +171,7 @@ std::unique_ptr<PluginSlot> PluginChain::removeSlot (int index)
         slots.erase (slots.begin() + index);
     }
 
+    watchLatency (removed.get(), false);
     releaseSlot (removed.get());
     return removed;
 }
@@ -182,7 +200,10 @@ void PluginChain::clear()
     }
 
     for (auto& slot : old)
+    {
+        watchLatency (slot.get(), false);
         releaseSlot (slot.get());
+    }
 
     old.clear();
 }

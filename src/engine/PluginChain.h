@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
+
 namespace tarvik
 {
 
@@ -116,6 +118,11 @@ public:
         Message thread (SessionWriter.cpp). */
     void writeTo (juce::ValueTree& owner);
 
+    /** Called, on whatever thread the plug-in tells it, when the latency of a
+        plug-in in the chain changes (JUCE's latencyChanged); the callee hops
+        to the message thread itself. Set once, before slots are added. */
+    void setLatencyChangeCallback (std::function<void()> callback) { latencyWatch.onChange = std::move (callback); }
+
     /** Puts in another clock for load measurement; call before audio runs. */
     void setLoadClock (LoadClock clock) noexcept { loadClock = clock; }
 
@@ -138,6 +145,23 @@ private:
     void fillWorkChannels (const float* const* channels, int mode, int mainIns, int need, int n) noexcept;
     void mapOutputBack (float* const* channels, int mode, int mainOuts, int n) noexcept;
 
+    /** Hears the chain's plug-ins tell of a new latency. */
+    struct LatencyWatch final : juce::AudioProcessorListener
+    {
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged && onChange)
+                onChange();
+        }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        std::function<void()> onChange;
+    };
+
+    void watchLatency (PluginSlot* slot, bool on);
+
+    LatencyWatch latencyWatch;
     mutable juce::CriticalSection lock;
     std::vector<std::unique_ptr<PluginSlot>> slots;
     juce::AudioBuffer<float> workBuffer { engine::chainWorkChannels, 512 };

@@ -108,6 +108,12 @@ bool SandboxProcess::waitUntilJoined()
     return false;
 }
 
+void SandboxProcess::setNoticeHandler (std::function<void (const juce::ValueTree&)> handler)
+{
+    const juce::SpinLock::ScopedLockType guard (noticeLock);
+    onNotice = std::move (handler);
+}
+
 juce::ValueTree SandboxProcess::request (juce::ValueTree& requestTree, int timeoutMs)
 {
     const juce::ScopedLock sl (requestLock);
@@ -156,6 +162,8 @@ void SandboxProcess::handleMessage (const juce::MemoryBlock& message)
 
     if (! tree.hasType (ids::reply))
     {
+        const juce::SpinLock::ScopedLockType guard (noticeLock);
+
         if (onNotice)
             onNotice (tree);
 

@@ -43,8 +43,8 @@ public:
 
     /** A message from the child that answers no request (a tree of another
         type than "reply") goes to this function, on the connection's thread.
-        Set before launch. */
-    void setNoticeHandler (std::function<void (const juce::ValueTree&)> handler) { onNotice = std::move (handler); }
+        Any thread; the handler must not call back into this object. */
+    void setNoticeHandler (std::function<void (const juce::ValueTree&)> handler);
 
     /** Sends the request (its "id" is set here) and returns the reply, or an
         invalid tree when the child is not running, sending failed, or no
@@ -69,6 +69,7 @@ private:
 
     const juce::File executable;
     std::unique_ptr<SandboxConnection> connection;
+    juce::SpinLock noticeLock;
     std::function<void (const juce::ValueTree&)> onNotice;
     juce::CriticalSection requestLock;
     juce::CriticalSection connectionLock; // guards sending against closing

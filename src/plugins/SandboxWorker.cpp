@@ -46,6 +46,10 @@ SandboxWorker::~SandboxWorker()
     alive->store (false);
     stopAudioThread();
     editorWindow.reset();
+
+    if (plugin != nullptr)
+        plugin->removeListener (this);
+
     plugin.reset();
     audioMapping.reset();
     audioSignal.reset();
@@ -62,6 +66,36 @@ void SandboxWorker::stopAudioThread()
     }
 
     stopThread (audioStopWaitMs);
+}
+
+void SandboxWorker::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    if (! details.latencyChanged)
+        return;
+
+    // A plug-in may change its latency on any thread: the report is sent from
+    // the message thread, in order with the replies.
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        reportLatencyIfChanged();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([this, flag = alive] {
+        if (flag->load())
+            reportLatencyIfChanged();
+    });
+}
+
+void SandboxWorker::reportLatencyIfChanged()
+{
+    if (plugin == nullptr || plugin->getLatencySamples() == reportedLatency)
+        return;
+
+    reportedLatency = plugin->getLatencySamples();
+    juce::ValueTree notice (ids::latency);
+    notice.setProperty (ids::value, reportedLatency, nullptr);
+    sendMessageToCoordinator (writeMessage (notice));
 }
 
 void SandboxWorker::handleMessageFromCoordinator (const juce::MemoryBlock& message)
@@ -180,7 +214,8 @@ void SandboxWorker::handleLoad (const juce::ValueTree& request, juce::ValueTree&
     reply.setProperty (ids::side, side, nullptr);
     reply.setProperty (ids::sideOn, sideOn, nullptr);
     reply.setProperty (ids::ok, true, nullptr);
-    reply.setProperty (ids::latency, plugin->getLatencySamples(), nullptr);
+    reply.setProperty (ids::latency, reportedLatency = plugin->getLatencySamples(), nullptr);
+    plugin->addListener (this);
     reply.setProperty (ids::inputs, juce::jmax (1, plugin->getMainBusNumInputChannels()), nullptr);
     reply.setProperty (ids::outputs, juce::jmax (1, plugin->getMainBusNumOutputChannels()), nullptr);
 }
@@ -362,7 +397,7 @@ void SandboxWorker::handleWithPlugin (const juce::ValueTree& request, juce::Valu
     reply.setProperty (ids::ok, true, nullptr);
 
     if (type == ids::prepare || type == ids::sidechain || type == ids::setState)
-        reply.setProperty (ids::latency, plugin->getLatencySamples(), nullptr);
+        reply.setProperty (ids::latency, reportedLatency = plugin->getLatencySamples(), nullptr);
 }
 
 std::unique_ptr<SandboxWorker> startSandboxWorker (const juce::String& commandLine, std::function<void()> onHostGone)

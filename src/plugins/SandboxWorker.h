@@ -20,9 +20,12 @@ class EditorWindow;
     at most one plug-in and runs one audio thread ("Orvel Rack sandbox audio")
     on the shared block. Owned by the application object in child mode.
     Requests arrive on JUCE's connection thread and are posted to the
-    message thread; the audio thread only try-locks the audio lock. */
+    message thread; the audio thread only try-locks the audio lock. A change
+    of the plug-in's latency (from a control, a state or its editor) goes to
+    the host unasked, as a "latency" message, from the message thread. */
 class SandboxWorker final : public juce::ChildProcessWorker,
-                            private juce::Thread
+                            private juce::Thread,
+                            private juce::AudioProcessorListener
 {
 public:
     explicit SandboxWorker (std::function<void()> exitCallback);
@@ -48,6 +51,9 @@ private:
     void settleSidechain (bool& sideOn);
     void prepareLocked();
     void stopAudioThread();
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void reportLatencyIfChanged();
 
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -60,6 +66,7 @@ private:
     double sampleRate = 48000.0;
     int blockSize = 512;
     int side = 0;
+    int reportedLatency = -1; // the latency the host last heard of (message thread)
     std::function<void()> onExit;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 

@@ -59,7 +59,8 @@ SandboxedPlugin::~SandboxedPlugin()
         audioSignal->signal();
     }
 
-    process.reset(); // clears the running mark, sends JUCE's kill message, wakes a waiting request
+    process.reset(); // clears the running mark, sends JUCE's kill message, wakes a waiting request; no notice after this
+    cancelPendingUpdate();
     audioSignal.reset();
     audioMapping.reset(); // unmaps and deletes the block's file
 }
@@ -142,6 +143,7 @@ std::unique_ptr<SandboxedPlugin> SandboxedPlugin::create (const juce::PluginDesc
     plugin->header = plugin->audioMapping->getData();
     plugin->sampleRate = sampleRate;
     plugin->setLatencySamples (clampedInt (reply, ids::latency, 0, 0, maxLatencySamples));
+    plugin->process->setNoticeHandler ([raw = plugin.get()] (const juce::ValueTree& notice) { raw->takeNotice (notice); });
     plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
 
     juce::MemoryBlock first;
@@ -169,6 +171,23 @@ void SandboxedPlugin::takeLatencyFrom (const juce::ValueTree& reply)
 {
     if (reply.isValid() && reply.hasProperty (ids::latency))
         setLatencySamples (clampedInt (reply, ids::latency, getLatencySamples(), 0, maxLatencySamples));
+}
+
+void SandboxedPlugin::takeNotice (const juce::ValueTree& notice)
+{
+    if (! notice.hasType (ids::latency) || ! notice.hasProperty (ids::value))
+        return;
+
+    reportedLatency = clampedInt (notice, ids::value, 0, 0, maxLatencySamples);
+    triggerAsyncUpdate();
+}
+
+void SandboxedPlugin::handleAsyncUpdate()
+{
+    const auto latency = reportedLatency.exchange (-1);
+
+    if (latency >= 0)
+        setLatencySamples (latency);
 }
 
 void SandboxedPlugin::markFailedIfGone (const juce::ValueTree& reply)

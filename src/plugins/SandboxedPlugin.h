@@ -22,10 +22,13 @@ struct SandboxAudioHeader;
     at most max (half the chunk, 0.5 ms); a child late 8 chunks in a row is
     hung, a child that is gone has failed, and both pass audio through
     untouched. Everything else is a request with a time-out.
+    The child reports a change of the plug-in's latency unasked; the new
+    latency is set (and the processor's listeners told) on the message thread.
     Owned by a chain slot. processBlock runs on the audio thread only; every
     other call on any thread but the audio thread (in practice the message
     thread), blocking for at most its request's time-out. */
-class SandboxedPlugin final : public juce::AudioPluginInstance
+class SandboxedPlugin final : public juce::AudioPluginInstance,
+                              private juce::AsyncUpdater
 {
 public:
     ~SandboxedPlugin() override;
@@ -120,6 +123,8 @@ private:
     void countMiss() noexcept;
     bool waitUntilDone (const SandboxAudioHeader& shared, std::int64_t deadlineNs) const noexcept;
     void takeLatencyFrom (const juce::ValueTree& reply);
+    void takeNotice (const juce::ValueTree& notice);
+    void handleAsyncUpdate() override;
     void markFailedIfGone (const juce::ValueTree& reply);
 
     juce::PluginDescription description;
@@ -136,6 +141,7 @@ private:
     std::atomic<bool> failed { false };
     std::atomic<bool> hung { false };
     std::atomic<bool> stateStale { false };
+    std::atomic<int> reportedLatency { -1 }; // from the child's last notice, not yet set
     juce::CriticalSection stateLock;
     juce::MemoryBlock lastState;
 

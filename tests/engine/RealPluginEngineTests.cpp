@@ -2,6 +2,7 @@
 // process, the others in sandbox children (the real program as the child).
 #include "engine/AudioEngine.h"
 #include "platform/ChildProcessWatch.h"
+#include "plugins/PluginControlDispatch.h"
 #include "plugins/SandboxedPlugin.h"
 #include "support/TestSupport.h"
 
@@ -151,6 +152,33 @@ TEST_P (LatentChannel, aLatentPluginDelaysTheOtherChannelsByItsLatencySampleForS
 }
 
 INSTANTIATE_TEST_SUITE_P (InProcessAndSandboxed, LatentChannel, testing::Values (false, true));
+
+TEST_P (LatentChannel, aLatencyChangedByAControlIsFollowedByTheOtherChannels)
+{
+    constexpr int newLatency = 960;
+    constexpr int latencyRange = 9600; // OrvelTestLatency's "Latency" control runs 0..9600
+    engine.sandboxThirdParty = GetParam();
+    auto* latent = insert (0, "OrvelTestLatency");
+    ASSERT_NE (latent, nullptr);
+    ASSERT_EQ ((latent->sandboxed != nullptr), GetParam());
+    ASSERT_EQ (engine.channels[1]->delaySamples.load(), testLatency);
+
+    juce::String text;
+    ASSERT_TRUE (setPluginControl (*latent->processor, 0, (float) newLatency / (float) latencyRange, text));
+
+    // The plug-in takes the control in its next block and tells of its new
+    // latency; nothing but the message loop runs compensation again.
+    for (int tries = 0; tries < 250 && engine.channels[1]->delaySamples.load() != newLatency; ++tries)
+    {
+        runImpulse (-1, 1);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    EXPECT_EQ (latent->processor->getLatencySamples(), newLatency);
+    EXPECT_EQ (engine.compensatedLatency.load(), newLatency);
+    EXPECT_EQ (engine.channels[1]->delaySamples.load(), newLatency);
+    EXPECT_EQ (engine.channels[0]->delaySamples.load(), 0);
+}
 
 class KeyedTestPlugin : public EngineWithTestPlugins, public testing::WithParamInterface<bool> {};
 
