@@ -173,6 +173,7 @@ bool AudioEngine::copyPlugin (int fromTarget, int fromSlot, int toTarget, int po
     if (from->processor != nullptr)
     {
         state.reset();
+        from->deliverPendingControls();
         from->processor->getStateInformation (state);
     }
 

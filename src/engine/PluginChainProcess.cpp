@@ -2,6 +2,7 @@
 // Nothing here allocates, locks (other than try-enter) or waits.
 #include "engine/PluginChain.h"
 
+#include "platform/SteadyClock.h"
 #include "plugins/SandboxAudioBlock.h"
 #include "plugins/SandboxedPlugin.h"
 
@@ -177,6 +178,23 @@ bool PluginChain::runSlot (PluginSlot& slot, float* const* channels, int numSamp
 
     if (n <= 0)
         return false;
+
+    // An in-process plug-in is the audio thread's while it runs here; the
+    // message thread may run it for zero samples only while it is idle.
+    struct AudioUse
+    {
+        PluginSlot* slot = nullptr;
+        ~AudioUse() { if (slot != nullptr) slot->endAudioUse(); }
+    } use;
+
+    if (slot.sandboxed == nullptr)
+    {
+        if (! slot.tryUseForAudio())
+            return false;
+
+        use.slot = &slot;
+        slot.lastRunNs.store (platform::steadyNanoseconds(), std::memory_order_relaxed);
+    }
 
     const auto mode = clampMode (channelMode.load());
     const auto need = juce::jmax (1, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());

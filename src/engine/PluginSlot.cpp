@@ -1,5 +1,8 @@
 #include "engine/PluginSlot.h"
 
+#include "platform/SteadyClock.h"
+#include "plugins/PluginControls.h"
+
 namespace tarvik
 {
 
@@ -20,6 +23,43 @@ bool PluginSlot::isCrashedOrHung() const noexcept
 
     const auto reason = autoBypassReason.load();
     return reason == autoBypassSandboxFailed || reason == autoBypassSandboxHung;
+}
+
+namespace
+{
+constexpr int userNone = 0, userAudio = 1, userMessage = 2;
+constexpr std::int64_t idleAfterNs = 100 * 1000000LL;
+} // namespace
+
+bool PluginSlot::tryUseForAudio() noexcept
+{
+    auto expected = userNone;
+    return user.compare_exchange_strong (expected, userAudio, std::memory_order_acquire);
+}
+
+void PluginSlot::endAudioUse() noexcept
+{
+    user.store (userNone, std::memory_order_release);
+}
+
+void PluginSlot::deliverPendingControls()
+{
+    if (processor == nullptr || sandboxed != nullptr)
+        return;
+
+    const auto running = ! bypassed.load() && ! autoBypassed.load()
+                      && platform::steadyNanoseconds() - lastRunNs.load (std::memory_order_relaxed) < idleAfterNs;
+
+    if (running)
+        return;
+
+    auto expected = userNone;
+
+    if (! user.compare_exchange_strong (expected, userMessage, std::memory_order_acquire))
+        return;
+
+    tarvik::deliverPendingControls (*processor);
+    user.store (userNone, std::memory_order_release);
 }
 
 void PluginSlot::setAutoBypass (int reason) noexcept

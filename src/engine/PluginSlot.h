@@ -52,6 +52,20 @@ struct PluginSlot
         the flag, so a reader that sees the flag also sees its reason. */
     void setAutoBypass (int reason) noexcept;
 
+    /** Hands an in-process plug-in that the audio thread does not run now
+        (bypassed, or not run in the last 100 ms: a chain switched off, no
+        device) the control changes its host still holds, so that a state read
+        next holds them; the audio thread keeps off the slot meanwhile. Does
+        nothing for a running, sandboxed (its child does this) or offline
+        slot. Message thread, before reading the state. */
+    void deliverPendingControls();
+
+    /** Keeps the message thread's zero-length call and the audio thread's
+        processing apart. tryUseForAudio is false while the message thread has
+        the slot (the block passes the slot by). Audio thread. */
+    bool tryUseForAudio() noexcept;
+    void endAudioUse() noexcept;
+
     /** A new slot id: 12 lower-case hex characters from a new juce::Uuid. */
     static juce::String makeUid();
 
@@ -68,6 +82,8 @@ struct PluginSlot
     std::atomic<int> autoBypassReason { autoBypassNone };
     std::atomic<float> load { 0.0f };          // smoothed share of the block time
     std::atomic<int> overloadBlocks { 0 };     // audio thread; cleared by clearAutoBypass
+    std::atomic<std::int64_t> lastRunNs { 0 }; // audio thread: when an in-process plug-in last ran
+    std::atomic<int> user { 0 };               // 0 nobody, 1 the audio thread, 2 the message thread
 
     std::vector<int> keys;                     // the user's KeySourceCodes, at most 4
     bool hasSideChain = false;

@@ -101,6 +101,7 @@ void applyChainState (PluginChain& chain, const juce::ValueTree& element, bool r
         if (slot->processor != nullptr)
         {
             juce::MemoryBlock now;
+            slot->deliverPendingControls();
             slot->processor->getStateInformation (now);
 
             // A plug-in whose state is unchanged is not sent it again.
@@ -140,9 +141,14 @@ void captureChainState (const PluginChain& chain, juce::ValueTree& element)
         juce::MemoryBlock state;
 
         if (slot->processor != nullptr)
+        {
+            slot->deliverPendingControls();
             slot->processor->getStateInformation (state);
+        }
         else
+        {
             state = slot->state;
+        }
 
         juce::ValueTree ins (ids::Ins);
         ins.setProperty (ids::id, slot->description.createIdentifierString(), nullptr);

@@ -45,9 +45,14 @@ juce::MemoryBlock session::slotState (PluginSlot& slot)
     juce::MemoryBlock bytes;
 
     if (slot.processor != nullptr)
+    {
+        slot.deliverPendingControls();
         slot.processor->getStateInformation (bytes);
+    }
     else
+    {
         bytes = slot.state;
+    }
 
     return bytes;
 }

@@ -334,4 +334,20 @@ juce::var controlsToJson (const std::vector<PluginControl>& controls)
     return array;
 }
 
+void deliverPendingControls (juce::AudioProcessor& processor)
+{
+    // No sample is read or written, but every channel pointer must be valid.
+    static float nothing[1] {};
+    float* channels[64];
+    const auto count = juce::jlimit (0, (int) std::size (channels),
+                                     juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()));
+
+    for (int c = 0; c < count; ++c)
+        channels[c] = nothing;
+
+    juce::AudioBuffer<float> none (channels, count, 0);
+    juce::MidiBuffer midi;
+    processor.processBlock (none, midi);
+}
+
 } // namespace tarvik

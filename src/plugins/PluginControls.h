@@ -58,6 +58,12 @@ bool setControlTo (juce::AudioProcessor& processor, int index, double target, bo
     multiplies it by 1000. NaN when the text holds no number. */
 double parseDisplayNumber (const juce::String& text, bool milliseconds);
 
+/** Runs the plug-in for zero samples, which hands it the control changes that
+    JUCE's VST3 host holds until the next process call, so that its state
+    holds them. Call on the thread that owns the plug-in while nothing else
+    processes it. */
+void deliverPendingControls (juce::AudioProcessor& processor);
+
 /** The list as a JSON array of objects "id", "name", "text", "value" (at most
     four decimals), "steps", "main", in list order. */
 juce::var controlsToJson (const std::vector<PluginControl>& controls);

@@ -338,7 +338,10 @@ void SandboxWorker::handleWithPlugin (const juce::ValueTree& request, juce::Valu
     {
         juce::MemoryBlock state;
         {
+            // A control set while no chunk came (a bypassed or idle slot)
+            // reaches the plug-in only in a process call.
             const juce::ScopedLock sl (audioLock);
+            deliverPendingControls (*plugin);
             plugin->getStateInformation (state);
         }
         reply.setProperty (ids::data, encodeState (state), nullptr);

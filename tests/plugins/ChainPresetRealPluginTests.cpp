@@ -5,6 +5,7 @@
 #include "engine/SessionFile.h"
 #include "platform/ChildProcessWatch.h"
 #include "plugins/ChainPresets.h"
+#include "plugins/PluginControlDispatch.h"
 #include "plugins/SandboxProcess.h"
 #include "support/TestSupport.h"
 
@@ -114,6 +115,45 @@ TEST_F (PresetsWithTestPlugins, realPluginsInTheProcessAndInASandboxComeBackWith
     EXPECT_EQ (states (1), saved);
     EXPECT_FLOAT_EQ (engine.getChain (1)->getSlot (0)->processor->getParameters()[0]->getValue(), 0.2f);
 }
+
+class BypassedControl : public PresetsWithTestPlugins, public testing::WithParamInterface<bool> {};
+
+TEST_P (BypassedControl, aControlSetOnABypassedPluginIsInThePresetWrittenNext)
+{
+    constexpr int level = 0;           // OrvelTestProcessState's "Level"
+    constexpr float wanted = 0.75f;
+    engine.sandboxThirdParty = GetParam();
+    auto* slot = insert (0, "OrvelTestProcessState");
+    ASSERT_NE (slot, nullptr);
+    ASSERT_EQ (slot->sandboxed != nullptr, GetParam());
+
+    // A VST3 host hands control changes to the plug-in's processing side
+    // only inside a process call, and a bypassed slot gets none.
+    juce::AudioBuffer<float> in (2, 256), out (2, 256);
+    in.clear();
+
+    for (int b = 0; b < 8; ++b)
+        engine.processBlock (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2, 256);
+
+    slot->bypassed = true;
+    juce::String text;
+    ASSERT_TRUE (setPluginControl (*slot->processor, level, wanted, text));
+
+    juce::String error;
+    ASSERT_TRUE (chainpresets::savePreset (engine, 0, "Bypassed", error, folder.get())) << error;
+    const auto presets = chainpresets::findPresets (folder.get());
+    ASSERT_EQ (presets.size(), 1u);
+    const auto result = chainpresets::loadPreset (engine, presets[0], 1, true);
+    ASSERT_EQ (result.loaded, 1) << result.error;
+
+    auto* loaded = engine.getChain (1)->getSlot (0);
+    ASSERT_NE (loaded, nullptr);
+    const auto controls = getPluginControls (*loaded->processor);
+    ASSERT_GT (controls.size(), (size_t) level);
+    EXPECT_NEAR (controls[(size_t) level].value, wanted, 0.001f) << controls[(size_t) level].text;
+}
+
+INSTANTIATE_TEST_SUITE_P (InProcessAndSandboxed, BypassedControl, testing::Values (false, true));
 
 } // namespace
 } // namespace tarvik

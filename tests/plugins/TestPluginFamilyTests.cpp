@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P (Bundles, TestPluginFamily, testing::Values (
     FamilyMember { "OrvelTestMonoSidechain", "Orvel Test", 2, 2 },
     FamilyMember { "OrvelTestLatency", "Orvel Test", 2, 2 },
     FamilyMember { "OrvelTestWide", "Orvel Test", 2, 18 },
+    FamilyMember { "OrvelTestProcessState", "Orvel Test", 2, 2 },
     FamilyMember { "OrvelTestCrashOnLoad", "Orvel Test", 2, 2, false },
     FamilyMember { "OrvelTestCrashInProcess", "Orvel Test", 2, 2 },
     FamilyMember { "OrvelTestHang", "Orvel Test", 2, 2 },
