@@ -17,7 +17,8 @@
 // at a show), beside the same chains in this process. Reported: median and
 // 99th percentile of the block time, the median's share of the period and
 // the blocks over the period; the first case of each N also gives the time
-// the N plug-ins took to load ("load_s"). Goals: 50 sandboxed at 256 samples
+// the N plug-ins took to load from a session ("load_s"; goal for 100
+// sandboxed: at most 5 s). Goals: 50 sandboxed at 256 samples
 // with no block over and a median of at most 25 % of the period, 100 with the
 // 99th percentile under the period, 20 at 64 samples with no block over.
 #include "engine/AudioEngine.h"
@@ -262,17 +263,39 @@ struct LiveRig
         }
 
         sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
+
+        // The session to load: made with the plug-ins in the process, which is quick.
+        juce::ValueTree session;
+        {
+            tarvik::AudioEngine maker;
+            maker.knownPlugins.addType (*types[0]);
+            maker.sandboxThirdParty = false;
+            maker.channelCount = channels;
+            maker.prepare (liveRate, 256, channels, 2);
+
+            for (int c = 0; c < channels && problem.isEmpty(); ++c)
+                if (! maker.insertPlugin (c, *types[0], -1, problem) && problem.isEmpty())
+                    problem = "A plug-in did not load.";
+
+            session = maker.createSessionTree();
+
+            for (int c = 0; c < channels; ++c)
+                maker.getChain (c)->clear();
+        }
+
         engine.knownPlugins.addType (*types[0]);
         engine.sandboxThirdParty = sandboxed;
-        engine.channelCount = channels;
         engine.prepare (liveRate, 256, channels, 2);
         const auto start = Clock::now();
+        const auto problems = engine.loadSessionTree (session, false);
+        loadSeconds = std::chrono::duration<double> (Clock::now() - start).count();
+
+        if (problems.size() > 0 && problem.isEmpty())
+            problem = problems[0];
 
         for (int c = 0; c < channels && problem.isEmpty(); ++c)
-            if (! engine.insertPlugin (c, *types[0], -1, problem) && problem.isEmpty())
-                problem = "A plug-in did not load.";
-
-        loadSeconds = std::chrono::duration<double> (Clock::now() - start).count();
+            if (engine.getChain (c)->getNumSlots() != 1 || (engine.getChain (c)->getSlot (0)->sandboxed != nullptr) != sandboxed)
+                problem = "A plug-in did not load as asked.";
     }
 
     ~LiveRig()
@@ -343,13 +366,32 @@ void livePace (benchmark::State& state, bool sandboxed)
         }
     };
 
-    // Warm-up: the first blocks after a prepare may be slow.
-    runBlocks (100, false);
+    // The blocks run on a thread of realtime priority where the system
+    // allows it, as a device's callback does (the children's audio threads
+    // ask for the same).
+    auto onDeviceThread = [] (std::function<void()> work) {
+        struct DeviceThread final : juce::Thread
+        {
+            explicit DeviceThread (std::function<void()> w) : juce::Thread ("live pace"), job (std::move (w)) {}
+            void run() override { job(); }
+            std::function<void()> job;
+        } thread (std::move (work));
+
+        if (! thread.startRealtimeThread (juce::Thread::RealtimeOptions { 10 }))
+            thread.startThread (juce::Thread::Priority::highest);
+
+        while (thread.isThreadRunning())
+            juce::Thread::sleep (20);
+    };
 
     for (auto _ : state)
     {
-        microseconds.clear();
-        runBlocks (count, true);
+        onDeviceThread ([&] {
+            // Warm-up: the first blocks after a prepare may be slow.
+            runBlocks (100, false);
+            microseconds.clear();
+            runBlocks (count, true);
+        });
     }
 
     const auto over = std::count_if (microseconds.begin(), microseconds.end(), [&] (double us) { return us > periodUs; });

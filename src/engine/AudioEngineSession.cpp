@@ -5,6 +5,7 @@
 #include "engine/EngineLevels.h"
 #include "engine/SessionFile.h"
 #include "engine/SessionIds.h"
+#include "plugins/SandboxStarts.h"
 
 namespace tarvik
 {
@@ -21,6 +22,31 @@ float depthIn (const juce::ValueTree& root, const juce::Identifier& name, float 
     const auto value = (double) root.getProperty (name, fallback);
     return std::isfinite (value) ? juce::jlimit (0.0f, maxFocusDepthDb, (float) value) : fallback;
 }
+// The inserts of the session's chains that would load in a sandbox.
+int countSandboxedInserts (const AudioEngine& engine, const juce::ValueTree& tree)
+{
+    int count = 0;
+
+    for (const auto& owner : tree)
+    {
+        if (! owner.hasType (ids::Main) && ! owner.hasType (ids::Bus) && ! owner.hasType (ids::Channel))
+            continue;
+
+        for (const auto& insert : owner)
+        {
+            if (! insert.hasType (ids::Insert) || insert.getNumChildren() == 0)
+                continue;
+
+            juce::PluginDescription description;
+
+            if (const auto xml = insert.getChild (0).createXml())
+                if (description.loadFromXml (*xml) && engine.wouldSandbox (description))
+                    ++count;
+        }
+    }
+
+    return count;
+}
 } // namespace
 
 juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, bool safeMode)
@@ -30,6 +56,10 @@ juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, boo
 
     resetSession();
     setChannelCount (session::channelCountOf (tree));
+
+    // The children of the sandboxed plug-ins start side by side while the
+    // chains load in their order; safe mode loads none of them.
+    const sandbox::ScopedSandboxStarts starts (safeMode ? 0 : countSandboxedInserts (*this, tree));
 
     // Older files kept the Main fader on the root; a Main element overrides it.
     if (tree.hasProperty (ids::masterDb))

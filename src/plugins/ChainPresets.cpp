@@ -8,6 +8,7 @@
 #include "engine/SessionFile.h"
 #include "platform/ChainPresetsFolder.h"
 #include "platform/PlainXml.h"
+#include "plugins/SandboxStarts.h"
 
 #include <algorithm>
 
@@ -326,9 +327,13 @@ LoadResult loadPreset (AudioEngine& engine, const Preset& preset, int targetId, 
         return result;
     }
 
-    // The new plug-ins are made while the old ones still play.
+    // The new plug-ins are made while the old ones still play; their sandbox
+    // children start side by side.
     std::vector<std::unique_ptr<PluginSlot>> slots;
     juce::String damaged;
+    const sandbox::ScopedSandboxStarts starts ((int) std::count_if (entries.begin(), entries.end(), [&] (const Entry& entry) {
+        return engine.wouldSandbox (entry.description);
+    }));
 
     for (const auto& entry : entries)
     {

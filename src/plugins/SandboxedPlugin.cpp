@@ -3,6 +3,7 @@
 #include "platform/PrivateRuntimeFolder.h"
 #include "plugins/SandboxAudioBlock.h"
 #include "plugins/SandboxMessages.h"
+#include "plugins/SandboxStarts.h"
 
 namespace tarvik::sandbox
 {
@@ -72,10 +73,15 @@ std::unique_ptr<SandboxedPlugin> SandboxedPlugin::create (const juce::PluginDesc
     if (! (sampleRate > 0.0))
         sampleRate = 48000.0;
 
-    auto process = std::make_unique<SandboxProcess>();
+    auto process = ScopedSandboxStarts::take();
 
-    if (! process->launch (error))
-        return nullptr;
+    if (process == nullptr)
+    {
+        process = std::make_unique<SandboxProcess>();
+
+        if (! process->launch (error))
+            return nullptr;
+    }
 
     juce::String detail;
     const auto folder = platform::privateRuntimeFolder (detail);
