@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace tarvik
 {
 namespace
@@ -168,6 +170,78 @@ TEST_P (SandboxedBlocks, sandboxedChainsSoundExactlyAsTheSameChainsInTheProcess)
 
     // Not silence that matches silence.
     EXPECT_GT (inProcess.getMagnitude (0, 0, inProcess.getNumSamples()), 0.1f);
+}
+
+TEST_F (SandboxedBlocks, aSessionLoadsEverySandboxedPluginInItsChainsOrderAndReportsTheMissingOne)
+{
+    constexpr int channelCount = 6;
+    const juce::StringArray order { "OrvelTestStereoGain", "OrvelTestLatency", "OrvelTestProcessState" };
+    juce::ValueTree session;
+    {
+        AudioEngine maker;
+        maker.sandboxThirdParty = false;
+        maker.channelCount = channelCount;
+        maker.prepare (rate, block, channelCount, 2);
+
+        for (int ch = 0; ch < channelCount; ++ch)
+            for (int k = 0; k < order.size(); ++k)
+                insert (maker, ch, order[(k + ch) % order.size()], 0);
+
+        session = maker.createSessionTree();
+
+        for (int ch = 0; ch < channelCount; ++ch)
+            maker.getChain (ch)->clear();
+    }
+
+    // One insert of a plug-in this machine does not have, in the middle.
+    auto missing = session.getChildWithProperty ("index", 2).getChild (0).createCopy();
+    missing.getChild (0).setProperty ("name", "Nowhere", nullptr).setProperty ("fileOrIdentifier", "/nowhere/Nowhere.vst3", nullptr)
+        .setProperty ("uniqueId", "12345", nullptr).setProperty ("uid", "12345", nullptr);
+    session.getChildWithProperty ("index", 2).addChild (missing, 1, nullptr);
+
+    AudioEngine engine;
+    engine.sandboxThirdParty = true;
+    engine.prepare (rate, block, channelCount, 2);
+
+    for (const auto& name : order)
+        scan (engine, name);
+
+    const auto problems = engine.loadSessionTree (session, false);
+    ASSERT_EQ (problems.size(), 1) << problems.joinIntoString ("\n");
+    EXPECT_TRUE (problems[0].contains ("Nowhere")) << problems[0];
+    std::set<int> children;
+
+    for (int ch = 0; ch < channelCount; ++ch)
+    {
+        auto* chain = engine.getChain (ch);
+        juce::StringArray names;
+
+        for (int k = 0; auto* slot = chain->getSlot (k); ++k)
+        {
+            names.add (slot->description.name);
+
+            if (slot->processor != nullptr)
+            {
+                ASSERT_NE (slot->sandboxed, nullptr);
+                EXPECT_TRUE (children.insert (slot->sandboxed->getProcessIdForTests()).second) << "a child serves two slots";
+            }
+        }
+
+        juce::StringArray expected;
+
+        for (int k = 0; k < order.size(); ++k)
+            expected.add (order[(k + ch) % order.size()]);
+
+        if (ch == 2)
+            expected.insert (1, "Nowhere");
+
+        EXPECT_EQ (names, expected) << "channel " << ch;
+    }
+
+    EXPECT_EQ ((int) children.size(), channelCount * order.size());
+
+    for (int ch = 0; ch < channelCount; ++ch)
+        engine.getChain (ch)->clear();
 }
 
 INSTANTIATE_TEST_SUITE_P (
