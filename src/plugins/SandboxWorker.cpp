@@ -87,6 +87,25 @@ void SandboxWorker::audioProcessorChanged (juce::AudioProcessor*, const ChangeDe
     });
 }
 
+void SandboxWorker::deliverControlsOnAudioThread()
+{
+    // A control set while no chunk came (a bypassed or idle slot) reaches the
+    // plug-in only in a process call. It runs on the audio thread, which owns
+    // the plug-in's processing: a plug-in that hangs there hangs the audio
+    // path, where the host sees it, never the requests.
+    constexpr int deliveryWaitMs = 500;
+
+    if (header == nullptr || ! isThreadRunning())
+        return;
+
+    controlsDelivered = false;
+    controlsWanted = true;
+    audioSignal->signal();
+
+    for (int waited = 0; waited < deliveryWaitMs && ! controlsDelivered.load(); ++waited)
+        juce::Thread::sleep (1);
+}
+
 void SandboxWorker::reportLatencyIfChanged()
 {
     if (plugin == nullptr || plugin->getLatencySamples() == reportedLatency)
@@ -338,10 +357,8 @@ void SandboxWorker::handleWithPlugin (const juce::ValueTree& request, juce::Valu
     {
         juce::MemoryBlock state;
         {
-            // A control set while no chunk came (a bypassed or idle slot)
-            // reaches the plug-in only in a process call.
+            deliverControlsOnAudioThread();
             const juce::ScopedLock sl (audioLock);
-            deliverPendingControls (*plugin);
             plugin->getStateInformation (state);
         }
         reply.setProperty (ids::data, encodeState (state), nullptr);

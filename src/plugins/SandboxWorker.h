@@ -54,6 +54,7 @@ private:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void reportLatencyIfChanged();
+    void deliverControlsOnAudioThread();
 
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -67,6 +68,8 @@ private:
     int blockSize = 512;
     int side = 0;
     int reportedLatency = -1; // the latency the host last heard of (message thread)
+    std::atomic<bool> controlsWanted { false }; // message thread asks the audio thread for a zero-length call
+    std::atomic<bool> controlsDelivered { false };
     std::function<void()> onExit;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 

@@ -3,6 +3,7 @@
 // here may allocate, wait on a lock or talk to the host.
 #include "plugins/SandboxWorker.h"
 
+#include "plugins/PluginControls.h"
 #include "plugins/SandboxAudioBlock.h"
 
 namespace tarvik::sandbox
@@ -24,6 +25,16 @@ void SandboxWorker::run()
 
         if (shared->stop.load() != 0 || threadShouldExit())
             return;
+
+        if (controlsWanted.exchange (false))
+        {
+            const juce::ScopedTryLock tryLock (audioLock);
+
+            if (tryLock.isLocked())
+                deliverPendingControls (*plugin);
+
+            controlsDelivered = true;
+        }
 
         const auto sequence = shared->requestSequence.load (std::memory_order_acquire);
 
