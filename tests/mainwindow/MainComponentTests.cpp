@@ -53,6 +53,21 @@ TEST (MainComponent, theStripViewportScrollsSidewaysOnlyInSteps)
     EXPECT_FALSE (viewport.isVerticalScrollBarShown());
 }
 
+TEST (MainComponent, theStripViewportLeavesTheShowKeysToTheWindow)
+{
+    MainComponent::StripViewport viewport;
+    juce::Component content;
+    viewport.setViewedComponent (&content, false);
+    viewport.setSize (400, 300);
+    content.setSize (4000, 300);
+
+    for (const auto key : { juce::KeyPress::pageUpKey, juce::KeyPress::pageDownKey, juce::KeyPress::leftKey, juce::KeyPress::rightKey })
+        EXPECT_FALSE (viewport.keyPressed (juce::KeyPress (key))) << key;
+
+    // Other keys get the viewport's own handling.
+    EXPECT_TRUE (viewport.keyPressed (juce::KeyPress (juce::KeyPress::endKey)));
+}
+
 TEST (MainComponent, theLearnDotShowsUntilThisVersionsNewsWasSeen)
 {
     struct Case { const char* seen; bool dot; };
