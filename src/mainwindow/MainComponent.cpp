@@ -222,36 +222,6 @@ void MainComponent::wireVolunteerView()
     addChildComponent (volunteerView);
 }
 
-void MainComponent::wireHomeScreen()
-{
-    homeScreen.setVersionText (versionText);
-    homeScreen.onContinue = [this] { leaveHomeScreen(); };
-    homeScreen.onNewSession = [this] { confirmNewSession(); };
-    homeScreen.onOpen = [this] { showOpenSessionDialog(); };
-    homeScreen.onVolunteer = [this] {
-        leaveHomeScreen();
-        showVolunteerLock();
-    };
-    homeScreen.onInputsOutputs = [this] { showRoutingWindow(); };
-    homeScreen.onMoreSettings = [this] { showAudioSettings(); };
-    homeScreen.onLearn = [this] {
-        leaveHomeScreen();
-        showLearn (true);
-    };
-    homeScreen.onChangeName = [this] { showNameDialog(); };
-    homeScreen.onOpenRecent = [this] (const juce::File& file) {
-        loadSession (file);
-        leaveHomeScreen();
-    };
-    homeScreen.onDeviceChosen = [this] (const juce::String& key) {
-        switchToAudioDevice (key);
-        refreshWelcomeAudio();
-    };
-    homeScreen.onSampleRateChosen = [this] (double rate) { applyDeviceSetup (true, rate, 0); };
-    homeScreen.onBufferSizeChosen = [this] (int samples) { applyDeviceSetup (false, 0.0, samples); };
-    addChildComponent (homeScreen);
-}
-
 void MainComponent::wireUserKeys()
 {
     addAndMakeVisible (userKeysBar);

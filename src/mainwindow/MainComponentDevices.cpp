@@ -38,7 +38,6 @@ void MainComponent::checkLastDesk() {}
 void MainComponent::rememberDeviceRouting() {}
 void MainComponent::switchToAudioDevice (const juce::String&) {}
 void MainComponent::refreshWelcomeAudio() {}
-void MainComponent::applyDeviceSetup (bool, double, int) {}
 void MainComponent::recoverRecordingAtStartup() {}
 
 void MainComponent::stopRecording()

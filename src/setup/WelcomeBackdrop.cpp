@@ -3,6 +3,7 @@
 #include "ui/SkinPalette.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tarvik
 {
@@ -30,12 +31,38 @@ void fillDisc (juce::Graphics& g, float cx, float cy, float diameter, juce::Colo
 }
 } // namespace
 
+void WelcomeBackdrop::doubleInto (const juce::Image& half, juce::Image& full, int firstHalfRow)
+{
+    // Each pixel of the half-size image becomes a 2 x 2 block, as the
+    // framework's low resampling quality draws it at twice the size, once
+    // per composite instead of once per paint.
+    const juce::Image::BitmapData source (half, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target (full, juce::Image::BitmapData::readWrite);
+
+    for (int y = juce::jmax (0, firstHalfRow * 2); y < target.height; ++y)
+    {
+        auto* to = target.getLinePointer (y);
+
+        if ((y & 1) != 0)
+        {
+            std::memcpy (to, target.getLinePointer (y - 1), (size_t) (target.width * target.pixelStride));
+            continue;
+        }
+
+        const auto* from = reinterpret_cast<const juce::PixelARGB*> (source.getLinePointer (juce::jmin (y / 2, source.height - 1)));
+
+        for (int x = 0; x < target.width; ++x)
+            reinterpret_cast<juce::PixelRGB*> (to + x * target.pixelStride)->set (from[juce::jmin (x / 2, source.width - 1)]);
+    }
+}
+
 void WelcomeBackdrop::rebuild (int width, int height)
 {
     const auto w = juce::jmax (1, (width + 1) / 2), h = juce::jmax (1, (height + 1) / 2);
     base = juce::Image (juce::Image::ARGB, w, h, true);
     vignette = juce::Image (juce::Image::ARGB, w, h, true);
     composite = juce::Image (juce::Image::ARGB, w, h, true);
+    shown = juce::Image (juce::Image::RGB, juce::jmax (1, width), juce::jmax (1, height), true);
     builtWidth = width;
     builtHeight = height;
     composed = false;
@@ -49,7 +76,7 @@ void WelcomeBackdrop::rebuild (int width, int height)
         juce::ColourGradient gradient (juce::Colour (0xff1f1b15), W * 0.5f, 0.0f, SkinPalette::bgDeep, W * 0.5f, reach, true);
         gradient.addColour (0.62, juce::Colour (0xff0d0c0b));
         g.setGradientFill (gradient);
-        g.fillRect (0.0f, 0.0f, W, H);
+        g.fillRect (-2.0f, -2.0f, W + 4.0f, H + 4.0f); // whole pixels also where the half size rounded up
     }
 
     {
@@ -61,31 +88,49 @@ void WelcomeBackdrop::rebuild (int width, int height)
                                        SkinPalette::bgDeep.withAlpha ((juce::uint8) 178), W * 0.5f, cy + radius, true);
         gradient.addColour (0.55, juce::Colours::transparentBlack);
         g.setGradientFill (gradient);
-        g.fillRect (0.0f, 0.0f, W, H);
+        g.fillRect (-2.0f, -2.0f, W + 4.0f, H + 4.0f); // whole pixels also where the half size rounded up
     }
+
+    // Above the glow the composite never changes: base and vignette, once.
+    {
+        juce::Graphics g (composite);
+        g.drawImageAt (base, 0, 0);
+        g.drawImageAt (vignette, 0, 0);
+    }
+
+    doubleInto (composite, shown, 0);
 }
 
 void WelcomeBackdrop::recompose (int width, int height, double t)
 {
     const auto W = (float) width, H = (float) height;
-    juce::Graphics g (composite);
-    g.drawImageAt (base, 0, 0);
-    g.addTransform (juce::AffineTransform::scale (0.5f));
 
-    // The breathing glow: an ellipse below the bottom edge, its gradient scaled with it.
-    const auto breath = (std::sin (twoPi * t / 6.0) * 0.5 + 0.5) * 0.3 + 0.5;
+    // The breathing glow: an ellipse centred below the bottom edge. Only the
+    // rows it reaches are composed again: base, glow, vignette.
     const auto ellipse = juce::Rectangle<float> (W * 0.8f, 220.0f).withCentre ({ W * 0.5f, H + 30.0f });
-    juce::ColourGradient glow (SkinPalette::accent.withMultipliedAlpha ((float) (breath * 0.11)), 0.0f, 0.0f,
-                               SkinPalette::accent.withAlpha (0.0f), 1.0f, 0.0f, true);
-    g.saveState();
-    g.addTransform (juce::AffineTransform::scale (ellipse.getWidth() * 0.5f, ellipse.getHeight() * 0.5f)
-                        .translated (ellipse.getCentreX(), ellipse.getCentreY()));
-    g.setGradientFill (glow);
-    g.fillEllipse (-1.0f, -1.0f, 2.0f, 2.0f);
-    g.restoreState();
+    const auto firstRow = juce::jlimit (0, composite.getHeight(), (int) std::floor (ellipse.getY() * 0.5f) - 1);
+    const juce::Rectangle<int> band (0, firstRow, composite.getWidth(), composite.getHeight() - firstRow);
 
-    g.addTransform (juce::AffineTransform::scale (2.0f));
-    g.drawImageAt (vignette, 0, 0);
+    if (! band.isEmpty())
+    {
+        juce::Graphics g (composite);
+        g.reduceClipRegion (band);
+        g.drawImageAt (base, 0, 0);
+        g.saveState();
+        g.addTransform (juce::AffineTransform::scale (0.5f));
+
+        const auto breath = (std::sin (twoPi * t / 6.0) * 0.5 + 0.5) * 0.3 + 0.5;
+        juce::ColourGradient glow (SkinPalette::accent.withMultipliedAlpha ((float) (breath * 0.11)), 0.0f, 0.0f,
+                                   SkinPalette::accent.withAlpha (0.0f), 1.0f, 0.0f, true);
+        g.addTransform (juce::AffineTransform::scale (ellipse.getWidth() * 0.5f, ellipse.getHeight() * 0.5f)
+                            .translated (ellipse.getCentreX(), ellipse.getCentreY()));
+        g.setGradientFill (glow);
+        g.fillEllipse (-1.0f, -1.0f, 2.0f, 2.0f);
+        g.restoreState();
+        g.drawImageAt (vignette, 0, 0);
+        doubleInto (composite, shown, firstRow);
+    }
+
     composedAt = t;
     composed = true;
     ++composites;
@@ -102,10 +147,7 @@ void WelcomeBackdrop::paint (juce::Graphics& g, int width, int height, double t)
     if (! composed || std::abs (t - composedAt) > 0.0001)
         recompose (width, height, t);
 
-    g.saveState();
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (composite, juce::AffineTransform::scale (2.0f));
-    g.restoreState();
+    g.drawImageAt (shown, 0, 0);
 
     paintStars (g, width, height, t);
     paintSparks (g, width, height, t);

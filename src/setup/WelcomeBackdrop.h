@@ -24,11 +24,13 @@ public:
 
 private:
     void rebuild (int width, int height);
+    static void doubleInto (const juce::Image& half, juce::Image& full, int firstHalfRow);
     void recompose (int width, int height, double t);
     static void paintStars (juce::Graphics& g, int width, int height, double t);
     static void paintSparks (juce::Graphics& g, int width, int height, double t);
 
     juce::Image base, vignette, composite;
+    juce::Image shown; // the composite at full size, as each paint draws it
     int builtWidth = -1, builtHeight = -1;
     double composedAt = 0.0;
     bool composed = false;

@@ -557,9 +557,12 @@ void WelcomeView::visibilityChanged()
 
 void WelcomeView::timerCallback()
 {
-    if (! isShowing())
-        return;
+    if (isShowing())
+        stepMotion();
+}
 
+void WelcomeView::stepMotion()
+{
     if (motionReduced())
     {
         stopTimer();
@@ -607,11 +610,6 @@ void WelcomeView::askRepaint (juce::Rectangle<int> area)
 
     if (repaintWatcher != nullptr)
         repaintWatcher (area);
-}
-
-void WelcomeView::setInputLevels (const std::vector<float>& levels)
-{
-    inputLevels = levels;
 }
 
 } // namespace tarvik

@@ -55,10 +55,6 @@ public:
         std::function<juce::int64()> wallMs;
     };
 
-    /** The input meters: one linear peak per channel in use. */
-    void setInputLevels (const std::vector<float>& levels);
-    const std::vector<float>& getInputLevels() const noexcept { return inputLevels; }
-
     std::function<void()> onContinue, onNewSession, onOpen, onVolunteer, onInputsOutputs, onMoreSettings,
         onLearn, onChangeName;
     std::function<void (const juce::File& file)> onOpenRecent;
@@ -69,7 +65,6 @@ public:
 
     /** The version the header badge shows; the owner writes it and repaints. */
     juce::String versionText;
-    std::vector<float> inputLevels;
 
     /** Builds the children with the system clocks; the desk mode is chosen. */
     WelcomeView();
@@ -94,10 +89,19 @@ public:
     /** One peak level (linear) per channel in use, once per heartbeat tick
         while the page shows; repaints only the meter strip. */
     void setInputLevels (const float* levels, int count);
+    /** The same for the peaks of a vector. */
+    void setInputLevels (const std::vector<float>& peaks) { setInputLevels (peaks.data(), (int) peaks.size()); }
+    /** The levels the meters show (each peak held and falling by 0.86 a tick). */
+    const std::vector<float>& getInputLevels() const noexcept { return levels; }
 
     /** Gives the pills and pickers the entrance state for now (the timer
         calls it on every tick). */
     void applyEntrance();
+
+    /** One step of the page's motion as the timer takes it while the page
+        shows: the glow, the entrance, the tile lifts and a repaint, or
+        nothing once the page is idle. */
+    void stepMotion();
 
     /** Every repaint the page asks for, in page coordinates, also goes to this
         watcher (tests record them); null for none. */
@@ -120,6 +124,8 @@ public:
     juce::String getTileDetail (int index) const;
     /** The greeting as drawn ("Welcome back, Sam"). */
     juce::String getGreeting() const;
+    /** How often the backdrop's cached composite was redrawn. */
+    int getBackdropCompositions() const noexcept { return backdrop.getCompositeCount(); }
     /** True while the audio card draws the amber outline. */
     bool needsAttention() const;
 

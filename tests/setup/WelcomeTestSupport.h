@@ -15,6 +15,8 @@
 namespace tarvik::test
 {
 
+using orvelui::test::closeColour;
+
 /** The local time zone and the time names pinned for a scope: a zone two
     hours east of UTC without daylight saving, so that local days differ
     from UTC days, and the C locale's English names. */

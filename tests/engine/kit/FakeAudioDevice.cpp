@@ -15,6 +15,12 @@ FakeAudioDevice::~FakeAudioDevice()
 
 juce::String FakeAudioDevice::open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int block)
 {
+    if (refusedRate > 0.0 && std::abs (rate - refusedRate) < 1.0)
+    {
+        opened = false;
+        return "The device cannot run at " + juce::String (rate) + " Hz.";
+    }
+
     activeInputs = inputs;
     activeInputs.setRange (inputNames.size(), juce::jmax (0, activeInputs.getHighestBit() + 1 - inputNames.size()), false);
     activeOutputs = outputs;

@@ -42,6 +42,8 @@ public:
     int inputLatency = 0;
     int outputLatency = 0;
     int timesOpened = 0;
+    /** When above 0, open fails at this rate, as a device that cannot run at it. */
+    double refusedRate = 0.0;
 
 private:
     juce::StringArray inputNames, outputNames;
