@@ -202,6 +202,9 @@ private:
     void paintLatency (juce::Graphics&, juce::Rectangle<float> area);
     void paintSessionCard (juce::Graphics&);
     void paintRecentRow (juce::Graphics&);
+    /** A card's fill, outline, numbered badge and title. */
+    void paintCard (juce::Graphics&, juce::Rectangle<float> card, juce::Colour outline, juce::Rectangle<float> header,
+                    const juce::String& number, bool active, const juce::String& title);
     void paintStepBadge (juce::Graphics&, juce::Rectangle<float> area, const juce::String& number, bool active);
 
     Clock clock;

@@ -174,6 +174,20 @@ void WelcomeView::paintIntro (juce::Graphics& g)
     }
 }
 
+void WelcomeView::paintCard (juce::Graphics& g, juce::Rectangle<float> card, juce::Colour outline,
+                             juce::Rectangle<float> header, const juce::String& number, bool active, const juce::String& title)
+{
+    g.setColour (SkinPalette::bgWindow);
+    g.fillRoundedRectangle (card, 14.0f);
+    g.setColour (outline);
+    g.drawRoundedRectangle (card.reduced (0.5f), 14.0f, 1.0f);
+
+    paintStepBadge (g, header, number, active);
+    g.setColour (SkinPalette::text);
+    g.setFont (skinFont (2, 16.0f));
+    g.drawText (title, header.withTrimmedLeft (36.0f), juce::Justification::centredLeft, true);
+}
+
 void WelcomeView::paintStepBadge (juce::Graphics& g, juce::Rectangle<float> row, const juce::String& number, bool active)
 {
     const auto disc = juce::Rectangle<float> (row.getX(), row.getCentreY() - 13.0f, 26.0f, 26.0f);
@@ -193,18 +207,10 @@ void WelcomeView::paintStepBadge (juce::Graphics& g, juce::Rectangle<float> row,
 
 void WelcomeView::paintAudioCard (juce::Graphics& g)
 {
-    const auto card = layout.audioCard.toFloat();
-    g.setColour (SkinPalette::bgWindow);
-    g.fillRoundedRectangle (card, 14.0f);
-    g.setColour (needsAttention() ? SkinPalette::warn.withMultipliedAlpha (0.8f)
-                                  : SkinPalette::accentDeep.withMultipliedAlpha (0.45f));
-    g.drawRoundedRectangle (card.reduced (0.5f), 14.0f, 1.0f);
-
     const auto header = layout.audioHeader.toFloat();
-    paintStepBadge (g, header, "1", true);
-    g.setColour (SkinPalette::text);
-    g.setFont (skinFont (2, 16.0f));
-    g.drawText ("Audio setup", header.withTrimmedLeft (36.0f), juce::Justification::centredLeft, true);
+    paintCard (g, layout.audioCard.toFloat(),
+               needsAttention() ? SkinPalette::warn.withMultipliedAlpha (0.8f) : SkinPalette::accentDeep.withMultipliedAlpha (0.45f),
+               header, "1", true, "Audio setup");
 
     const auto word = getStatusWord();
     const auto wordColour = isReady() ? SkinPalette::good : SkinPalette::warn;
@@ -323,17 +329,8 @@ void WelcomeView::paintLatency (juce::Graphics& g, juce::Rectangle<float> area)
 
 void WelcomeView::paintSessionCard (juce::Graphics& g)
 {
-    const auto card = layout.sessionCard.toFloat();
-    g.setColour (SkinPalette::bgWindow);
-    g.fillRoundedRectangle (card, 14.0f);
-    g.setColour (SkinPalette::bgRaised);
-    g.drawRoundedRectangle (card.reduced (0.5f), 14.0f, 1.0f);
-
-    const auto header = layout.sessionHeader.toFloat();
-    paintStepBadge (g, header, "2", false);
-    g.setColour (SkinPalette::text);
-    g.setFont (skinFont (2, 16.0f));
-    g.drawText ("Choose a session", header.withTrimmedLeft (36.0f), juce::Justification::centredLeft, true);
+    paintCard (g, layout.sessionCard.toFloat(), SkinPalette::bgRaised, layout.sessionHeader.toFloat(), "2", false,
+               "Choose a session");
 
     const auto box = layout.continueBox.toFloat();
     g.setColour (SkinPalette::bgPanel);
