@@ -55,6 +55,20 @@ SandboxWorker::~SandboxWorker()
     audioSignal.reset();
 }
 
+void SandboxWorker::startAudioThread()
+{
+    // JUCE spreads its 0..10 over the system's whole realtime range (10 is
+    // 99), above what an ordinary user may take (jackd's set-up gives the
+    // "audio" group 95): the highest priority the system allows is taken.
+    // Without any right to realtime scheduling the thread runs at normal
+    // priority; the plug-in still works.
+    for (int priority = realtimePriority; priority >= 1; --priority)
+        if (startRealtimeThread (juce::Thread::RealtimeOptions { priority }))
+            return;
+
+    startThread (juce::Thread::Priority::highest);
+}
+
 void SandboxWorker::stopAudioThread()
 {
     signalThreadShouldExit();
@@ -222,10 +236,7 @@ void SandboxWorker::handleLoad (const juce::ValueTree& request, juce::ValueTree&
         return;
     }
 
-    // Without the right to realtime scheduling the thread runs at normal
-    // priority; the plug-in still works.
-    if (! startRealtimeThread (juce::Thread::RealtimeOptions { realtimePriority }))
-        startThread (juce::Thread::Priority::highest);
+    startAudioThread();
 
     bool sideOn = false;
     settleSidechain (sideOn);

@@ -50,6 +50,7 @@ private:
     void applyMainLayout (int wantedOutputs);
     void settleSidechain (bool& sideOn);
     void prepareLocked();
+    void startAudioThread();
     void stopAudioThread();
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
