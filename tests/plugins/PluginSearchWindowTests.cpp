@@ -81,6 +81,14 @@ TEST_F (PluginSearchWindow, typedKeysFilterTheListAndReturnInsertsOnceTheBoxIsGo
     EXPECT_TRUE (test::pumpUntil ([&] { return field.hasKeyboardFocus (false) || ! window.getPeer()->isFocused(); }, 5000));
     ASSERT_TRUE (test::grabFocusUntilHeld (field, false));
 
+    // Kept for a look, as the program tests keep their screenshots.
+    const auto shotFile = test::buildFolder().getChildFile ("program-shots/PluginSearchWindow.png");
+    shotFile.getParentDirectory().createDirectory();
+    shotFile.deleteFile();
+    juce::FileOutputStream shot (shotFile);
+    EXPECT_TRUE (shot.openedOk() && juce::PNGImageFormat().writeImageToStream (box->createComponentSnapshot (box->getLocalBounds()), shot));
+    shot.flush();
+
     typeText ("comp eq");
     ASSERT_TRUE (test::pumpUntil ([&] { return panel != nullptr && panel->getRows().size() == 6; }, 3000));
     EXPECT_EQ (field.getText(), "comp eq");
