@@ -16,6 +16,9 @@ public:
     /** Draws the backdrop over (0, 0, width, height) at clock t (seconds). */
     void paint (juce::Graphics& g, int width, int height, double t);
 
+    /** Drops the cached images, so the next paint builds them in the current colours. */
+    void forget() noexcept { builtWidth = builtHeight = -1; }
+
     /** How often the half-size composite was redrawn (for the benchmark and tests). */
     int getCompositeCount() const noexcept { return composites; }
 

@@ -82,14 +82,7 @@ void WelcomeView::buildChildren()
     ratePicker.onChange = [this] { ratePicked(); };
     bufferPicker.onChange = [this] { bufferPicked(); };
 
-    for (auto* picker : { &devicePicker, &ratePicker, &bufferPicker })
-    {
-        picker->setColour (juce::ComboBox::backgroundColourId, SkinPalette::bgControl);
-        picker->setColour (juce::ComboBox::outlineColourId, SkinPalette::bgRaised);
-        picker->setColour (juce::ComboBox::textColourId, SkinPalette::text);
-        picker->setColour (juce::ComboBox::arrowColourId, SkinPalette::accent);
-    }
-
+    colourPickers();
     ratePicker.setEnabled (false);
     bufferPicker.setEnabled (false);
 
@@ -101,6 +94,25 @@ void WelcomeView::buildChildren()
         // Movement over a child counts as activity too.
         child->addMouseListener (this, true);
     }
+}
+
+void WelcomeView::colourPickers()
+{
+    for (auto* picker : { &devicePicker, &ratePicker, &bufferPicker })
+    {
+        picker->setColour (juce::ComboBox::backgroundColourId, SkinPalette::bgControl);
+        picker->setColour (juce::ComboBox::outlineColourId, SkinPalette::bgRaised);
+        picker->setColour (juce::ComboBox::textColourId, SkinPalette::text);
+        picker->setColour (juce::ComboBox::arrowColourId, SkinPalette::accent);
+    }
+}
+
+void WelcomeView::lookAndFeelChanged()
+{
+    // A new skin: the pickers and the cached backdrop take its colours.
+    colourPickers();
+    backdrop.forget();
+    repaint();
 }
 
 //==============================================================================

@@ -170,6 +170,7 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
     void timerCallback() override;
+    void lookAndFeelChanged() override;
 
 private:
     struct RecentFile
@@ -179,6 +180,7 @@ private:
     };
 
     void buildChildren();
+    void colourPickers();
     void updatePickers();
     void devicePicked();
     void ratePicked();

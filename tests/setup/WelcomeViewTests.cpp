@@ -1,4 +1,6 @@
 #include "setup/WelcomeTestSupport.h"
+#include "ui/SkinPalette.h"
+#include "ui/Skins.h"
 
 #include <utime.h>
 #include <vector>
@@ -545,6 +547,23 @@ TEST_F (ShownWelcomeTest, underReducedMotionNoTimerRunsAndTheEntranceIsOverAtOnc
     EXPECT_FALSE (page.isTimerRunning());
     EXPECT_EQ (page.getContinuePill().getAlpha(), 1.0f);
     EXPECT_TRUE (page.getContinuePill().getTransform().isIdentity());
+}
+
+TEST_F (WelcomeTest, anotherSkinRecoloursThePickersAndTheBackdrop)
+{
+    auto& page = make (400, 300);
+    page.setVisible (true);
+    const auto before = renderComponent (page);
+    const auto darkPanel = page.getDevicePicker().findColour (juce::ComboBox::backgroundColourId);
+
+    orvelui::applySkin (1, *lookAndFeel, { &page });
+    EXPECT_EQ (page.getDevicePicker().findColour (juce::ComboBox::backgroundColourId), orvelui::SkinPalette::bgControl);
+    EXPECT_EQ (page.getRatePicker().findColour (juce::ComboBox::arrowColourId), orvelui::SkinPalette::accent);
+    EXPECT_NE (orvelui::SkinPalette::bgControl, darkPanel);
+
+    // The backdrop's corner is the darkest colour of the new skin, not the old one.
+    const auto after = renderComponent (page);
+    EXPECT_NE (after.getPixelAt (1, 299), before.getPixelAt (1, 299));
 }
 } // namespace
 } // namespace tarvik::test
