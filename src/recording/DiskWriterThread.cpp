@@ -18,6 +18,7 @@ namespace
 
     constexpr std::uint64_t minWriteFrames = 2048;
     constexpr auto audioSilence = std::chrono::milliseconds (300);
+    constexpr const char* driveFullText = "The recording drive is full.";
 } // namespace
 
 void DiskWriter::writerThread()
@@ -278,7 +279,7 @@ void DiskWriter::writeToDrives (int track, const std::uint8_t* bytes, size_t len
         if (! file.isOpen() || file.failed || ! orvel::writeTrackData (file, bytes, length))
         {
             const bool full = file.isOpen() && file.file->lastErrorCode() == ENOSPC;
-            markDriveFailed (d, full ? juce::String ("The recording drive is full.")
+            markDriveFailed (d, full ? juce::String (driveFullText)
                                      : "Writing stopped on this drive (disk full or disconnected?): " + file.path.getFileName());
         }
     }
@@ -319,7 +320,10 @@ void DiskWriter::refreshHeaders (bool commit)
         {
             if (! file->isOpen() || ! orvel::refreshTrackHeader (*file, commit))
             {
-                markDriveFailed (d, "Cannot update file headers on this drive.");
+                // A file system that allocates late reports a full disk only
+                // when the data is forced to the device.
+                const bool full = file->isOpen() && file->file->lastErrorCode() == ENOSPC;
+                markDriveFailed (d, full ? juce::String (driveFullText) : juce::String ("Cannot update file headers on this drive."));
                 break;
             }
         }
