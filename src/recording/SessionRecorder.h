@@ -117,7 +117,6 @@ private:
 
     void enqueueJob (const std::string& name, RecorderJob job);
     void runJobs();
-    std::string runOneJob (const RecorderJob& job, const std::string& name);
     void queueFinishWhenWriterDone();
     void stopTakeWhoseDrivesFailed();
     std::string notRecordingText() const;
@@ -140,6 +139,13 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (SessionRecorder)
 };
+
+/** Runs one job of the job thread named name (its take folder): its text,
+    or, when it throws, a sentence that says the recording there could not
+    be finished and that its files are kept as they are. Nothing escapes:
+    an exception on the job thread would end the program. */
+std::string runRecorderJob (const RecorderJob& job, const std::string& name, const std::atomic<bool>* cancel,
+                            std::atomic<double>* progress) noexcept;
 
 /** The sentences of SessionRecorder::writingProblem for a writer's status:
     empty while every drive writes. */

@@ -178,8 +178,8 @@ std::string saveSoFarJob (const std::shared_ptr<std::vector<orvel::SaveTarget>>&
     const auto problem = writingProblem ? writingProblem() : std::string();
 
     if (! problem.empty())
-        return ("The recording could not be saved completely (recording has stopped: " + juce::String::fromUTF8 (problem.c_str())
-                + "):\n" + lines).toStdString();
+        return ("The recording could not be saved completely (recording has stopped):\n" + lines + "\n"
+                + juce::String::fromUTF8 (problem.c_str())).toStdString();
 
     return ("The recording could not be saved completely (it goes on recording):\n" + lines).toStdString();
 }
@@ -233,22 +233,29 @@ void SessionRecorder::enqueueJob (const std::string& name, RecorderJob job)
     }
 }
 
-std::string SessionRecorder::runOneJob (const RecorderJob& job, const std::string& name)
+std::string runRecorderJob (const RecorderJob& job, const std::string& name, const std::atomic<bool>* cancel,
+                            std::atomic<double>* progress) noexcept
 {
-    // Nothing may leave the job thread: an exception there would end the
-    // program in the middle of a show. A job that throws has changed files
-    // only through the WAV layer, which leaves every file whole.
+    // A job that throws has changed files only through the WAV layer, which
+    // leaves every file whole; what it did not do is left to the recovery.
     try
     {
-        return job (&cancel, &progress);
-    }
-    catch (const std::exception& e)
-    {
-        return "The recording in " + name + " could not be finished (" + e.what() + "); its files are kept as they are.";
+        try
+        {
+            return job (cancel, progress);
+        }
+        catch (const std::exception& e)
+        {
+            return "The recording in " + name + " could not be finished (" + e.what() + "); its files are kept as they are.";
+        }
+        catch (...)
+        {
+            return "The recording in " + name + " could not be finished; its files are kept as they are.";
+        }
     }
     catch (...)
     {
-        return "The recording in " + name + " could not be finished; its files are kept as they are.";
+        return {}; // no memory left even for the sentence
     }
 }
 
@@ -272,7 +279,7 @@ void SessionRecorder::runJobs()
         lock.unlock();
 
         progress.store (0.0);
-        const auto text = runOneJob (job, name);
+        const auto text = runRecorderJob (job, name, &cancel, &progress);
 
         if (! text.empty())
         {

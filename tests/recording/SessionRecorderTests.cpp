@@ -387,6 +387,40 @@ TEST_F (SessionRecorderTest, theRecoveryReadsATakesFilesOnTheJobThreadAndRefuses
     expectFrames (take.getChildFile ("01 Main.wav"), 2, 960);
 }
 
+TEST (RecorderJobs, whatAJobThrowsBecomesItsResultAndNeverLeavesTheJobThread)
+{
+    const std::string folder = "/shows/Sunday";
+    const std::vector<std::pair<RecorderJob, std::string>> cases {
+        { [] (const std::atomic<bool>*, std::atomic<double>*) -> std::string { throw std::bad_alloc(); },
+          "The recording in /shows/Sunday could not be finished (std::bad_alloc); its files are kept as they are." },
+        { [] (const std::atomic<bool>*, std::atomic<double>*) -> std::string { throw 7; },
+          "The recording in /shows/Sunday could not be finished; its files are kept as they are." },
+        { [] (const std::atomic<bool>*, std::atomic<double>*) { return std::string ("done"); }, "done" },
+    };
+
+    for (auto& [job, expected] : cases)
+        EXPECT_EQ (runRecorderJob (job, folder, nullptr, nullptr), expected);
+}
+
+TEST (RecorderJobs, aSaveSoFarNeverSaysTheTakeGoesOnWhenWritingHasStopped)
+{
+    tarvik::test::ScopedTempFolder temp;
+    auto targets = std::make_shared<std::vector<orvel::SaveTarget>>();
+    orvel::SaveTarget missing;
+    missing.firstPart = temp.file (".parts/01 Main L.wav");
+    missing.secondPart = temp.file (".parts/02 Main R.wav");
+    missing.finalFile = temp.file ("01 Main.wav");
+    missing.name = "Main";
+    targets->push_back (missing);
+    const auto dest = temp.get().getFullPathName().toStdString();
+
+    EXPECT_EQ (saveSoFarJob (targets, {}, 48000.0, dest, nullptr, nullptr, [] { return std::string(); }),
+               "The recording could not be saved completely (it goes on recording):\nMain: cannot read 01 Main L.wav");
+    EXPECT_EQ (saveSoFarJob (targets, {}, 48000.0, dest, nullptr, nullptr, [] { return std::string ("The recording drive is full."); }),
+               "The recording could not be saved completely (recording has stopped):\n"
+               "Main: cannot read 01 Main L.wav\nThe recording drive is full.");
+}
+
 /** A take on a drive that fills: a real small file system when this machine
     lets the test mount one, else files that report ENOSPC at a set length. */
 TEST_F (SessionRecorderTest, aDriveThatFillsEndsTheTakeAtOnceAndEveryMessageSaysWhatIsKept)
