@@ -11,6 +11,7 @@
 #include "privacy/PrivacyScreens.h"
 #include "telemetry/Sender.h"
 #include "telemetry/Session.h"
+#include "ui/HelpCards.h"
 #include "ui/Skins.h"
 #include "ui/Theme.h"
 #include "ui/Typefaces.h"
@@ -192,7 +193,10 @@ MainComponent* TarvikApplication::getMainComponent() const
 
 void TarvikApplication::installHelpCards()
 {
-    // The hover help cards are made here once the kit offers them.
+    orvelui::installHelpCards();
+
+    if (auto* content = getMainComponent())
+        content->applyHelpCardsSetting();
 }
 
 bool TarvikApplication::canShowPrivacyPrompt() const
@@ -406,6 +410,8 @@ void TarvikApplication::shutdown()
         engine->knownPlugins.removeChangeListener (this);
     }
 
+    // The cards live in the window and listen to the desktop: they go first.
+    orvelui::removeHelpCards();
     mainWindow.reset();
 
     // The engine goes after the window and its views, which point at it.

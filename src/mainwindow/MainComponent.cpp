@@ -142,24 +142,6 @@ void MainComponent::readMidiTriggers()
     enableAllMidiInputs();
 }
 
-void MainComponent::wireTopBar()
-{
-    topBar.onMenu = [this] { showMainMenu(); };
-    topBar.onSafeModeClick = [this] { showSafeModeNotice(); };
-    topBar.onElapsedClick = [this] { elapsedStartMs = juce::Time::getMillisecondCounter(); };
-    topBar.onLearn = [this] { showLearn (learnPanel == nullptr); };
-    topBar.onRecord = [this] {
-        if (engine.recorder.isRecording())
-            showRecordingMenu();
-        else
-            showRecordMenu();
-    };
-
-    topBar.setLearnDot (settings().getValue ("learn.seen") != versionText);
-
-    // The help cards take "helpCards" once they exist (the application makes them).
-}
-
 void MainComponent::buildHeaderRow()
 {
     addAndMakeVisible (headerRow);
@@ -273,8 +255,6 @@ void MainComponent::buildRoutingControls()
             showAudioIOPage (0);
     };
     headerRow.addAndMakeVisible (audioIOButton);
-
-    topBar.onRoutingClick = [this] { showRoutingModeMenu (&topBar); };
 
     modeBand.mixInsteadButton.onClick = [this] { confirmRoutingMode (this, false); };
     modeBand.hideButton.onClick = [this] {

@@ -109,6 +109,12 @@ public:
 
     const AppContext& getContext() const noexcept { return context; }
 
+    /** Gives the help cards the stored "helpCards" (default on); the
+        application calls it once the cards exist (MainComponentTopBar.cpp). */
+    void applyHelpCardsSetting();
+    /** The main menu's help-card item: flips "helpCards", stores and applies it. */
+    void toggleHelpCards();
+
     //==============================================================================
     // The views, for the application and for tests.
     TopBar& getTopBar() noexcept { return topBar; }
@@ -297,7 +303,7 @@ private:
     // Construction steps, in order (MainComponent.cpp).
     void buildTopAndScenes();
     void readMidiTriggers();
-    void wireTopBar();
+    void wireTopBar(); // MainComponentTopBar.cpp
     void buildHeaderRow();
     void buildStripArea();
     void wireMasterPanel();

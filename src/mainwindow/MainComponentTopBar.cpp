@@ -1,0 +1,40 @@
+// The top bar's callbacks and the help cards' setting: what each button and
+// click area of the bar starts, and whether hover help shows.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+#include "platform/SettingsValues.h"
+#include "ui/HelpCards.h"
+
+namespace tarvik
+{
+
+void MainComponent::wireTopBar()
+{
+    topBar.onMenu = [this] { showMainMenu(); };
+    topBar.onSafeModeClick = [this] { showSafeModeNotice(); };
+    topBar.onElapsedClick = [this] { elapsedStartMs = juce::Time::getMillisecondCounter(); };
+    topBar.onLearn = [this] { showLearn (learnPanel == nullptr); };
+    topBar.onRecord = [this] {
+        if (engine.recorder.isRecording())
+            showRecordingMenu();
+        else
+            showRecordMenu();
+    };
+    topBar.onRoutingClick = [this] { showRoutingModeMenu (&topBar); };
+
+    topBar.setLearnDot (settings().getValue ("learn.seen") != versionText);
+}
+
+void MainComponent::applyHelpCardsSetting()
+{
+    orvelui::HelpCards::setEnabled (platform::readSettingBool (settings(), "helpCards", true));
+}
+
+void MainComponent::toggleHelpCards()
+{
+    platform::writeSettingBool (settings(), "helpCards", ! platform::readSettingBool (settings(), "helpCards", true));
+    applyHelpCardsSetting();
+}
+
+} // namespace tarvik
