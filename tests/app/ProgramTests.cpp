@@ -15,6 +15,7 @@ using test::ProgramTest;
 
 constexpr juce::uint32 windowDesign = 0xff111110; // the window's background in the Dark skin
 constexpr juce::uint32 panelDesign = 0xff171614;  // the placeholder views' panel colour
+constexpr juce::uint32 topBarTopDesign = 0xff1b1a17; // the top of the top bar's gradient
 
 juce::Colour inSkin (int skin, juce::uint32 design) { return juce::Colour (orvelui::remapColour (skin, design)); }
 
@@ -40,8 +41,8 @@ TEST_F (ProgramTest, aDemoStartShowsTheWindowWithItsViewsWhereTheLayoutPutsThem)
     EXPECT_TRUE (test::pixelIs (image, 700, image.getHeight() - 6, window));
 
     // The always-shown views at their rows and columns.
-    EXPECT_TRUE (test::pixelIs (image, 4, 4, panel)) << "top bar";
-    EXPECT_TRUE (test::pixelIs (image, 4, layout.topBar.getBottom() - 2, panel)) << "top bar";
+    EXPECT_TRUE (test::pixelIs (image, 4, 4, inSkin (0, topBarTopDesign), 3)) << "top bar";
+    EXPECT_TRUE (test::pixelIs (image, 4, layout.topBar.getBottom() - 1, inSkin (0, 0xff000000))) << "top bar";
     EXPECT_TRUE (test::pixelIs (image, layout.master.getX() + 4, layout.master.getY() + 4, panel)) << "master panel";
     EXPECT_TRUE (test::pixelIs (image, layout.master.getRight() - 4, layout.master.getBottom() - 4, panel)) << "master panel";
     EXPECT_EQ (layout.master.getRight(), 1440 - 24);
@@ -73,7 +74,7 @@ TEST_F (ProgramTest, aDemoOfTwentyFourInputsShowsAStripEvery106PixelsInItsColour
 
     // The 72 px top band, the master column 24 from the right edge.
     const auto panel = inSkin (0, panelDesign), window = inSkin (0, windowDesign);
-    EXPECT_TRUE (test::pixelIs (image, 1439, 71, panel));
+    EXPECT_TRUE (test::pixelIs (image, 1439, 71, inSkin (0, 0xff000000))) << "the top bar's bottom line";
     EXPECT_TRUE (test::pixelIs (image, 1439, 72, window));
     EXPECT_TRUE (test::pixelIs (image, 1440 - 25, 400, panel));
     EXPECT_TRUE (test::pixelIs (image, 1440 - 23, 400, window));

@@ -1,0 +1,176 @@
+// The top bar and the help cards in the running program: where the bar's
+// parts stand at 1440 px, the SAFE MODE box after an unclean exit, and a
+// card that opens when the real mouse rests on a top-bar button.
+#include "support/ProgramFixture.h"
+#include "ui/HelpCards.h"
+#include "ui/SkinPalette.h"
+#include "ui/Skins.h"
+#include "ui/Theme.h"
+#include "ui/UiKit.h"
+#include "views/TarvikLookAndFeel.h"
+#include "views/TopBar.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvik
+{
+namespace
+{
+using test::ProgramTest;
+
+constexpr int windowWidth = 1440;
+constexpr int barHeight = 72; // the main layout's top row
+
+/** The bar as the program lays it out at 1440 px, drawn by the application's
+    look and feel in this process, for the places and pixels of the parts
+    that do not depend on the show's state. */
+class ReferenceBar
+{
+public:
+    ReferenceBar()
+    {
+        orvelui::initUiKit();
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+        bar = std::make_unique<TopBar>();
+        bar->setSize (windowWidth, barHeight);
+        bar->setLearnDot (true);
+        image = test::renderComponent (*bar);
+    }
+
+    ~ReferenceBar()
+    {
+        bar.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    std::unique_ptr<TopBar> bar;
+    juce::Image image;
+
+private:
+    TarvikLookAndFeel lookAndFeel;
+};
+
+/** How many pixels of the area differ from the reference by more than
+    tolerance in any channel. */
+int differingPixels (const juce::Image& shot, const juce::Image& reference, juce::Rectangle<int> area, int tolerance = 6)
+{
+    int count = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (test::colourDistance (shot.getPixelAt (x, y), reference.getPixelAt (x, y)) > tolerance)
+                ++count;
+
+    return count;
+}
+
+TEST_F (ProgramTest, afterAnUncleanExitTheTopBarShowsRecoveringInWarnWithItsPartsWhereTheLayoutPutsThem)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    ASSERT_TRUE (appData().createDirectory());
+    ASSERT_TRUE (markerFile().replaceWithText ("2026-01-01T00:00:00.000Z"));
+
+    int exitCode = -1;
+    const auto image = shot ({ "--demo", "12", "--no-welcome" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+    ASSERT_TRUE (image.isValid());
+    ASSERT_EQ (image.getWidth(), windowWidth);
+
+    ReferenceBar reference;
+    auto& bar = *reference.bar;
+
+    // The mark, the title and the three buttons (with the Learn dot: nothing
+    // was seen yet) are the reference's, pixel for pixel.
+    const auto brand = bar.getBrandArea();
+    EXPECT_EQ (differingPixels (image, reference.image, brand.withTrimmedTop (4).withTrimmedBottom (4)), 0) << "mark and title";
+    EXPECT_GT (test::countPixels (image, { brand.getX() + 44, 0, 200, barHeight / 2 }, Theme::text, 40), 20) << "ORVEL RACK";
+
+    for (auto* button : { &bar.getRecordButton(), &bar.getLearnButton(), &bar.getMenuButton() })
+        EXPECT_EQ (differingPixels (image, reference.image, button->getBounds().expanded (3)), 0) << button->getButtonText();
+
+    // The status group's well, with nothing drawn at its left end.
+    const auto group = bar.getGroupArea();
+    EXPECT_TRUE (test::pixelIs (image, group.getX() + 6, group.getCentreY(), orvelui::shown (0xff0b0b0a)));
+    EXPECT_TRUE (test::pixelIs (image, group.getX() - 4, group.getCentreY(), reference.image.getPixelAt (group.getX() - 4, group.getCentreY())));
+
+    // SAFE MODE: the amber dot and "Recovering" in the warn colour.
+    const auto mid = (float) (group.getY() + 7) + (float) (group.getHeight() - 14) / 2.0f;
+    const auto safe = bar.getSafeModeArea();
+    EXPECT_TRUE (test::pixelIs (image, safe.getX() + 4, (int) mid, Theme::warn, 8)) << "the dot";
+    const auto valueArea = juce::Rectangle<int> (safe.getX() + 16, (int) mid, safe.getWidth() - 16, group.getBottom() - 7 - (int) mid);
+    EXPECT_GT (test::countPixels (image, valueArea, Theme::warn, 24), 15) << "Recovering";
+    EXPECT_EQ (test::countPixels (image, valueArea, Theme::greenLight, 24), 0) << "not Armed";
+
+    // The bottom edge: a black line under a hairline.
+    EXPECT_TRUE (test::pixelIs (image, 700, barHeight - 1, orvelui::shown (0xff000000)));
+}
+
+//==============================================================================
+/** Runs a command and returns what it printed; empty when it failed. */
+juce::String runTool (const juce::StringArray& command, int timeoutMs = 10000)
+{
+    juce::ChildProcess tool;
+
+    if (! tool.start (command))
+        return {};
+
+    const auto text = tool.readAllProcessOutput();
+    return tool.waitForProcessToFinish (timeoutMs) && tool.getExitCode() == 0 ? text : juce::String();
+}
+
+TEST_F (ProgramTest, restingTheMouseOnTheMenuButtonOpensAHelpCardBelowIt)
+{
+    ORVEL_REQUIRE_DISPLAY();
+
+    const auto rootShot = folder.file ("root.png");
+    auto program = startHeld ({ "--demo", "12", "--no-welcome", "--shot", folder.file ("window.png").getFullPathName(), "8" });
+    ASSERT_NE (program, nullptr);
+
+    // The window, once it is mapped.
+    juce::String window;
+    for (int i = 0; i < 100 && window.isEmpty(); ++i)
+    {
+        window = runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^Orvel Rack$" }).trim().upToFirstOccurrenceOf ("\n", false, false);
+        if (window.isEmpty())
+            juce::Thread::sleep (100);
+    }
+    ASSERT_TRUE (window.isNotEmpty()) << "the main window never showed";
+    juce::Thread::sleep (1000);
+
+    const auto geometry = runTool ({ "xdotool", "getwindowgeometry", "--shell", window });
+    juce::StringPairArray values;
+    for (const auto& line : juce::StringArray::fromLines (geometry))
+        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+    const juce::Point<int> origin (values["X"].getIntValue(), values["Y"].getIntValue());
+    ASSERT_EQ (values["WIDTH"].getIntValue(), windowWidth) << geometry;
+
+    ReferenceBar reference;
+    const auto menu = reference.bar->getMenuButton().getBounds();
+
+    runTool ({ "xdotool", "windowraise", window });
+    runTool ({ "xdotool", "mousemove", "--window", window, juce::String (menu.getCentreX() - 1), juce::String (menu.getCentreY()) });
+    runTool ({ "xdotool", "mousemove", "--window", window, juce::String (menu.getCentreX()), juce::String (menu.getCentreY()) });
+    juce::Thread::sleep (orvelui::HelpCards::restMs + 900);
+    ASSERT_TRUE (runTool ({ "import", "-window", "root", rootShot.getFullPathName() }, 20000).isEmpty() && rootShot.existsAsFile());
+
+    program->waitForProcessToFinish (20000);
+    rootShot.copyFileTo (keptShot().getSiblingFile (keptShot().getFileNameWithoutExtension() + "-root.png"));
+
+    const auto root = juce::ImageFileFormat::loadFrom (rootShot);
+    ASSERT_TRUE (root.isValid());
+
+    // The card's place: below the button (grown 16 px, as a small control),
+    // held 6 px inside the window's right edge.
+    const auto cardX = juce::jmin (menu.getCentreX() - 140, windowWidth - 6 - 280);
+    const auto cardY = menu.getBottom() + 16 + 6;
+    const auto tab = origin + juce::Point<int> (cardX + 16, cardY + 2);
+    const auto body = juce::Colour (0xff201d19);
+    const auto tabColour = body.overlaidWith (orvelui::SkinPalette::accent.withAlpha ((juce::uint8) 204));
+
+    EXPECT_TRUE (test::pixelIs (root, tab.x + 13, tab.y + 1, tabColour, 14)) << "the accent tab";
+    EXPECT_TRUE (test::pixelIs (root, tab.x + 60, tab.y + 1, body, 10)) << "the card beside its tab";
+    EXPECT_FALSE (test::pixelIs (root, tab.x + 13, tab.y - 12, tabColour, 30)) << "nothing like it above the card";
+}
+
+} // namespace
+} // namespace tarvik
