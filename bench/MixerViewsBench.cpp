@@ -8,6 +8,7 @@
 #include "views/InsertSlotView.h"
 #include "views/LevelLaws.h"
 #include "views/MeterBar.h"
+#include "views/TopBar.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,6 +137,56 @@ void levelText (benchmark::State& state)
     }
 }
 BENCHMARK (levelText);
+
+tarvik::TopBar::Status showStatus()
+{
+    tarvik::TopBar::Status status;
+    status.sessionName = "Sunday service";
+    status.elapsed = "01:02:03";
+    status.cpuLoad = 0.31;
+    status.latencyMs = 5.3;
+    status.deviceName = "Dummy";
+    status.routingText = "Mixed in Orvel Rack";
+    return status;
+}
+
+// The whole top bar at 1440 px, its buttons included: a repaint after a
+// change of the session or the device.
+void topBarPaint (benchmark::State& state)
+{
+    tarvik::TopBar bar;
+    bar.setSize (1440, 72);
+    bar.setStatus (showStatus());
+    juce::Image image (juce::Image::ARGB, 1440, 72, true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        bar.paintEntireComponent (g, true);
+    }
+}
+BENCHMARK (topBarPaint)->Unit (benchmark::kMicrosecond);
+
+// The tenth-tick status push with a load that only drifts: no repaint.
+void topBarSteadyStatus (benchmark::State& state)
+{
+    tarvik::TopBar bar;
+    bar.setSize (1440, 72);
+    auto status = showStatus();
+    bar.setStatus (status);
+    const auto before = bar.getRepaintRequests();
+    double drift = 0.001;
+
+    for (auto _ : state)
+    {
+        status.cpuLoad = 0.31 + drift;
+        drift = -drift;
+        bar.setStatus (status);
+    }
+
+    state.counters["repaints"] = (double) (bar.getRepaintRequests() - before);
+}
+BENCHMARK (topBarSteadyStatus);
 } // namespace
 
 int main (int argc, char** argv)
