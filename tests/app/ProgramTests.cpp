@@ -1,6 +1,7 @@
 // Runs the built program itself, as a user would start it.
 #include "engine/EngineLevels.h"
 #include "mainwindow/MainLayout.h"
+#include "views/ChannelStripLayout.h"
 #include "support/JackServer.h"
 #include "support/ProgramFixture.h"
 #include "ui/Skins.h"
@@ -16,6 +17,9 @@ using test::ProgramTest;
 constexpr juce::uint32 windowDesign = 0xff111110; // the window's background in the Dark skin
 constexpr juce::uint32 panelDesign = 0xff171614;  // the placeholder views' panel colour
 constexpr juce::uint32 topBarTopDesign = 0xff1b1a17; // the top of the top bar's gradient
+constexpr juce::uint32 cardDesign = 0xff1a1917;   // a strip's card
+constexpr juce::uint32 controlDesign = 0xff1f1d1a; // a selected strip's card
+constexpr juce::uint32 wellDesign = 0xff0b0b0a;   // value wells and the name box
 
 juce::Colour inSkin (int skin, juce::uint32 design) { return juce::Colour (orvelui::remapColour (skin, design)); }
 
@@ -50,7 +54,7 @@ TEST_F (ProgramTest, aDemoStartShowsTheWindowWithItsViewsWhereTheLayoutPutsThem)
     EXPECT_TRUE (test::pixelIs (image, layout.master.getRight() + 12, 400, window)) << "right margin";
 }
 
-TEST_F (ProgramTest, aDemoOfTwentyFourInputsShowsAStripEvery106PixelsInItsColour)
+TEST_F (ProgramTest, aDemoOfTwentyFourInputsShowsARealStripEvery106PixelsInItsColour)
 {
     ORVEL_REQUIRE_DISPLAY();
     int exitCode = -1;
@@ -60,17 +64,35 @@ TEST_F (ProgramTest, aDemoOfTwentyFourInputsShowsAStripEvery106PixelsInItsColour
 
     const auto layout = MainLayout::compute (1440, 900, {});
     const auto viewport = layout.viewport;
+    const auto strips = StripLayout::compute (viewport.getWidth(), viewport.getHeight(), 24, 0, 0);
+    ChannelStripLayout::Input input;
+    input.width = StripLayout::stripWidth;
+    input.height = strips.containerHeight;
+    input.shownSlots = strips.insertRows;
+    const auto strip = ChannelStripLayout::compute (input);
+    const auto well = inSkin (0, wellDesign);
     int probed = 0;
 
-    // Every strip whose bar lies wholly in the visible part of the viewport.
+    // Every strip that lies wholly in the visible part of the viewport: the
+    // channel colour along the name box's top, the box's tinted well below
+    // it, the level readout's well and the card between the strip's edge
+    // and its fader column (the first strip is selected).
     for (int i = 0; StripLayout::channelX (i) + StripLayout::stripWidth <= viewport.getWidth(); ++i, ++probed)
     {
-        const auto x = viewport.getX() + StripLayout::channelX (i) + StripLayout::stripWidth / 2;
-        EXPECT_TRUE (test::pixelIs (image, x, viewport.getY() + 1, channelPairColour (i), 3)) << "strip " << i;
-        EXPECT_FALSE (test::pixelIs (image, x, viewport.getY() + 8, channelPairColour (i), 3)) << "strip " << i << " bar is 4 high";
+        const auto x = viewport.getX() + StripLayout::channelX (i);
+        const auto y = viewport.getY();
+        const auto colour = channelPairColour (i);
+        EXPECT_TRUE (test::pixelIs (image, x + 50, y + strip.name.getY() + 2, colour, 3)) << "strip " << i;
+        EXPECT_TRUE (test::pixelIs (image, x + 50, y + strip.name.getY() + 30, well.overlaidWith (colour.withAlpha ((juce::uint8) 33)), 3))
+            << "strip " << i;
+        EXPECT_TRUE (test::pixelIs (image, x + strip.level.getX() + 3, y + strip.level.getCentreY(), well, 3)) << "strip " << i;
+        EXPECT_TRUE (test::pixelIs (image, x + 4, y + strip.faderArea.getCentreY(), inSkin (0, i == 0 ? controlDesign : cardDesign), 2))
+            << "strip " << i;
+        EXPECT_TRUE (test::pixelIs (image, x + strip.meterLeft.getCentreX(), y + strip.meterLeft.getBottom() - 3, inSkin (0, cardDesign), 40))
+            << "no meter bar in a silent demo, strip " << i;
     }
 
-    EXPECT_GE (probed, 8);
+    EXPECT_GE (probed, 10);
 
     // The 72 px top band, the master column 24 from the right edge.
     const auto panel = inSkin (0, panelDesign), window = inSkin (0, windowDesign);
@@ -79,10 +101,11 @@ TEST_F (ProgramTest, aDemoOfTwentyFourInputsShowsAStripEvery106PixelsInItsColour
     EXPECT_TRUE (test::pixelIs (image, 1440 - 25, 400, panel));
     EXPECT_TRUE (test::pixelIs (image, 1440 - 23, 400, window));
 
-    // With channels there is no "Open audio settings" in the strip panel:
-    // the strips' cards lie where it would be.
+    // With channels there is no gold "Open audio settings" in the strip
+    // panel: the strips lie where it would be, with only their own small
+    // gold details (the fader caps, the selected strip's outline).
     const auto button = layout.openAudioSettings;
-    EXPECT_EQ (test::countPixels (image, button, juce::Colour (orvelui::remapColour (0, 0xffddb66e)), 40), 0);
+    EXPECT_LT (test::countPixels (image, button, juce::Colour (orvelui::remapColour (0, 0xffddb66e)), 40), button.getWidth() * button.getHeight() / 20);
 }
 
 TEST_F (ProgramTest, aStoredSkinPaintsTheWindowInItsColourAndOutOfRangeValuesAreClamped)
@@ -98,6 +121,11 @@ TEST_F (ProgramTest, aStoredSkinPaintsTheWindowInItsColourAndOutOfRangeValuesAre
         const auto image = shot ({ "--demo", "--no-welcome" }, exitCode);
         ASSERT_EQ (exitCode, 0) << "skin " << c.stored;
         EXPECT_TRUE (test::pixelIs (image, 10, 400, inSkin (c.shown, windowDesign))) << "skin " << c.stored;
+
+        // The second strip's card (the first is selected) beside its fader column.
+        const auto viewport = MainLayout::compute (1440, 900, {}).viewport;
+        EXPECT_TRUE (test::pixelIs (image, viewport.getX() + StripLayout::channelX (1) + 4, viewport.getCentreY(), inSkin (c.shown, cardDesign)))
+            << "skin " << c.stored;
     }
 }
 
