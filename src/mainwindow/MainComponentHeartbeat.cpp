@@ -125,11 +125,7 @@ void MainComponent::pushMeters()
             strip->pollMeters();
 
         for (auto* strip : busStrips)
-        {
-            auto& bus = *engine.buses[strip->getBusIndex()];
-            const auto left = takePeak (bus.peakLeft);
-            strip->setMeterLevels (left, takePeak (bus.peakRight));
-        }
+            strip->pollMeters();
     }
 
     const auto left = takePeak (engine.main.peakLeft);
