@@ -40,7 +40,10 @@ AudioEngine::~AudioEngine()
 
     for (auto target : allTargetIds())
         if (auto* chain = getChain (target))
+        {
+            chainGoing (*chain);
             chain->clear();
+        }
 
     latencyFollower.cancelPendingUpdate();
     alive.reset();

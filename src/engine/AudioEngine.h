@@ -12,6 +12,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -245,6 +246,14 @@ public:
         offline with the error as its message. True at once for a live slot. */
     bool tryLoadPlugin (int target, int slot, juce::String& error);
 
+    /** Called with each slot just before any engine path destroys it (removing
+        or restarting a plug-in, loading an offline one, emptying a chain for a
+        session, a reset, a deleted channel or a removed bus), while its plug-in
+        still lives: whoever shows that plug-in (an editor window) lets go of it
+        here. Installed by the main window, which clears it before it goes.
+        Message thread. */
+    std::function<void (PluginSlot&)> onSlotDestroying;
+
     //==============================================================================
     // Latency and plug-in health (message thread).
 
@@ -416,6 +425,8 @@ private:
                                             juce::String& error);
     juce::String chainFullMessage (int target) const;
     void alignDirectOut (EngineChannel& channel);
+    void slotGoing (PluginSlot* slot);
+    void chainGoing (PluginChain& chain);
     void restartSandboxedSlots (int channel);
 
     int autoBypassedSeen = 0; // the count at the last latency update (message thread)

@@ -36,6 +36,7 @@ int AudioEngine::addBus (const juce::String& name, bool stereo, bool preFader)
     bus.outRight.store (-1);
     bus.group.store (false);
     bus.input.store (-2);
+    chainGoing (bus.chain);
     bus.chain.clear();
     bus.chain.fxOff.store (false);
 
@@ -57,6 +58,7 @@ void AudioEngine::removeBus (int bus)
     auto& record = *buses.getUnchecked (bus);
     record.inUse.store (false);
     record.group.store (false);
+    chainGoing (record.chain);
     record.chain.clear();
 
     forgetKeySource (keycode::ofBus (bus));

@@ -201,6 +201,8 @@ void AudioEngine::removeChannelAt (int index)
 
     auto& chain = channels.getUnchecked (index)->chain;
 
+    chainGoing (chain);
+
     while (chain.removeSlot (0) != nullptr) {} // each slot (and its sandbox child) goes as it leaves
 
     for (int c = index; c < juce::jmax (inUse, index + sides); ++c)

@@ -124,6 +124,7 @@ void AudioEngine::removePlugin (int target, int slot)
     if (chain == nullptr)
         return;
 
+    slotGoing (chain->getSlot (slot));
     chain->removeSlot (slot).reset();
     updateLatencyCompensation();
     sendChangeMessage();
@@ -228,6 +229,7 @@ bool AudioEngine::restartPlugin (int target, int slot, juce::String& error)
     if (fresh == nullptr)
         return false;
 
+    slotGoing (old);
     chain->replaceSlot (slot, std::move (fresh)).reset();
     updateLatencyCompensation();
     sendChangeMessage();
@@ -253,10 +255,28 @@ bool AudioEngine::tryLoadPlugin (int target, int slot, juce::String& error)
         return false;
     }
 
+    slotGoing (old);
     chain->replaceSlot (slot, std::move (fresh)).reset();
     updateLatencyCompensation();
     sendChangeMessage();
     return true;
+}
+
+//==============================================================================
+// An editor open on a plug-in must go before the plug-in does: JUCE's editors
+// keep timers and pointers into their processor.
+void AudioEngine::slotGoing (PluginSlot* slot)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (slot != nullptr && onSlotDestroying != nullptr)
+        onSlotDestroying (*slot);
+}
+
+void AudioEngine::chainGoing (PluginChain& chain)
+{
+    for (int i = 0; i < chain.getNumSlots(); ++i)
+        slotGoing (chain.getSlot (i));
 }
 
 } // namespace tarvik

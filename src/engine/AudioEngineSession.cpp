@@ -132,6 +132,7 @@ void AudioEngine::resetSession()
     userKeys.reset();
     setChannelCount (0);
 
+    chainGoing (main.chain);
     main.chain.clear();
     main.chain.fxOff.store (false);
     main.faderDb.store (0.0f);
@@ -158,6 +159,7 @@ void AudioEngine::resetChannel (int index)
         return;
 
     auto& channel = *channels.getUnchecked (index);
+    chainGoing (channel.chain);
     channel.chain.clear();
     channel.chain.fxOff.store (false);
     channel.name = "Input " + juce::String (index + 1);
