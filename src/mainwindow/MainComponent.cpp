@@ -51,6 +51,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     buildAddTile();
     buildRoutingControls();
     startRemoteFromSettings();
+    wirePluginWindows();
 
     engine.addChangeListener (this);
     engine.deviceManager.addChangeListener (this);
@@ -100,7 +101,8 @@ MainComponent::~MainComponent()
     engine.deviceManager.removeChangeListener (this);
 
     rememberDeviceRouting();
-    pluginWindows.clear();
+    engine.onSlotDestroying = nullptr;
+    closeAllPluginWindows();
 }
 
 void MainComponent::setDialogPresenter (std::unique_ptr<DialogPresenter> presenter)

@@ -4,6 +4,7 @@
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/RouteBanner.h"
+#include "plugins/PluginWindow.h"
 #include "privacy/PrivacyAppInfo.h"
 #include "remote/RemoteServer.h"
 #include "setup/WelcomeView.h"
@@ -164,6 +165,25 @@ public:
     juce::String computeLayoutKey() const;
 
     //==============================================================================
+    // Plug-in windows and the side-chain picker (MainComponentPlugins.cpp).
+
+    /** Shows a slot's editor: the sandbox child's own window, or the one
+        PluginWindow of an in-process slot (brought to the front when open).
+        Nothing without a loaded plug-in there. */
+    void openPluginEditor (int target, int slot);
+    /** Deletes the slot's editor window; nothing when it has none. The engine
+        calls it for every slot it is about to destroy. */
+    void closePluginWindow (PluginSlot* slot);
+    /** Deletes every editor window. */
+    void closeAllPluginWindows();
+    /** The slot's open editor window, or null. */
+    PluginWindow* findPluginWindow (PluginSlot* slot) const;
+    int countPluginWindows() const noexcept { return (int) pluginWindows.size(); }
+    /** The picker for a slot wherever it is now (a window's side-chain bar);
+        nothing when it is in no chain any more. */
+    void showSidechainPicker (PluginSlot* slot, juce::Rectangle<int> screenArea);
+
+    //==============================================================================
     // The heartbeat (MainComponentHeartbeat.cpp).
 
     /** One tick of the 33 ms heartbeat; the timer calls it, tests may too. */
@@ -205,6 +225,7 @@ public:
     void slotClicked (int target, int slot, juce::Component* anchor, bool rightClick) override;
     void toggleBypass (int target, int slot) override;
     void movePlugin (int fromTarget, int fromSlot, int toTarget, int toSlot, bool copy) override;
+    void showSidechainPicker (int target, int slot, juce::Rectangle<int> screenArea) override;
     void showBusMenu (int bus, juce::Component* anchor) override;
     void showVocalFocusMenu (int channel, juce::Component* anchor) override;
     void showBusOutputMenu (int bus, juce::Component* anchor) override;
@@ -315,6 +336,7 @@ private:
     void buildAddTile();
     void buildRoutingControls();
     void startRemoteFromSettings();
+    void wirePluginWindows();
     void scheduleStartupCalls();
 
     juce::PropertiesFile& settings() const noexcept { return *context.settings; }
@@ -428,7 +450,7 @@ private:
     juce::String currentDeviceKey;
     bool autoRoute = true, autoSwitchToDesk = true;
     juce::StringArray manualDesks;
-    std::map<PluginSlot*, std::unique_ptr<juce::Component>> pluginWindows;
+    std::map<PluginSlot*, std::unique_ptr<PluginWindow>> pluginWindows;
     std::unique_ptr<juce::FileChooser> sessionChooser;
     juce::SortedSet<int> channelSelection, busSelection;
     int busSelectionAnchor = -1;
