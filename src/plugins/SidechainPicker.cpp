@@ -404,11 +404,21 @@ Box::Box (AudioEngine& engine, int target, int slot) : list (engine, target, slo
     addAndMakeVisible (clearButton);
 
     setSize (width, juce::jmin (list.getHeight() + chrome, maxHeight));
+    list.addComponentListener (this);
 }
 
 Box::~Box()
 {
+    list.removeComponentListener (this);
     viewport.setViewedComponent (nullptr, false);
+}
+
+void Box::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    // A list that grows past the viewport (or shrinks into it) makes room
+    // for the scroll bar (or takes it back).
+    if (wasResized)
+        resized();
 }
 
 void Box::paint (juce::Graphics& g)

@@ -112,7 +112,8 @@ private:
 
 /** The picker's panel: title, a line on what it edits, the list in a
     viewport and "Clear all". Owned by its call-out box. Message thread. */
-class Box final : public juce::Component
+class Box final : public juce::Component,
+                  private juce::ComponentListener
 {
 public:
     static constexpr int width = 420;
@@ -130,6 +131,8 @@ public:
     void resized() override;
 
 private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+
     List list;
     juce::Viewport viewport;
     juce::TextButton clearButton { "Clear all" };

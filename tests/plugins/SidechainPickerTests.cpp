@@ -309,6 +309,20 @@ TEST_F (PickerTest, theBoxFitsShortListsAndScrollsTallOnes)
     }
 }
 
+TEST_F (PickerTest, aListThatOutgrowsItsBoxMakesRoomForTheScrollBar)
+{
+    engine.setChannelCount (2);
+    const auto slot = insertKeyed (0);
+    sidechain::Box box (engine, 0, slot);
+    ASSERT_EQ (box.getList().getWidth(), box.getViewport().getWidth());
+
+    engine.setChannelCount (40);
+    box.getList().timerCallback();
+
+    EXPECT_GT (box.getList().getHeight(), box.getViewport().getHeight());
+    EXPECT_EQ (box.getList().getWidth(), box.getViewport().getWidth() - 10);
+}
+
 TEST_F (PickerTest, theListFollowsKeysAndChoicesChangedElsewhereAndClearAllEmptiesTheSlot)
 {
     const auto slot = insertKeyed (0);
