@@ -210,11 +210,31 @@ void UserKeyEditor::List::paintValue (juce::Graphics& g, const Entry& entry, juc
     const auto chip = chipBounds (area).toFloat();
     g.setColour (shown (keycolours::chip));
     g.fillRoundedRectangle (chip, 4.0f);
-    g.setColour (shown (delay->ms ? keycolours::text : keycolours::dim));
-    g.setFont (skinFont (1, 11.0f));
-    g.drawFittedText (delay->ms ? noteValueText (delay->note) + juce::String (juce::CharPointer_UTF8 (" \xe2\x96\xbe"))
-                                : juce::String ("follows BPM"),
-                      chip.toNearestInt(), juce::Justification::centred, 1);
+    const auto font = skinFont (1, 11.0f);
+    g.setFont (font);
+
+    if (! delay->ms)
+    {
+        g.setColour (shown (keycolours::dim));
+        g.drawFittedText ("follows BPM", chip.toNearestInt(), juce::Justification::centred, 1);
+        return;
+    }
+
+    // The note name and " ▾"; the faces have no ▾, so the mark is drawn.
+    const auto name = noteValueText (delay->note);
+    constexpr float markWidth = 7.0f, markHeight = 4.0f;
+    const auto space = (float) textWidth (" ", font);
+    const auto nameWidth = juce::jmin ((float) textWidth (name, font), chip.getWidth() - space - markWidth - 4.0f);
+    const auto left = chip.getCentreX() - (nameWidth + space + markWidth) * 0.5f;
+    g.setColour (shown (keycolours::text));
+    g.drawFittedText (name, juce::Rectangle<float> (left, chip.getY(), nameWidth, chip.getHeight()).toNearestInt(),
+                      juce::Justification::centredLeft, 1);
+
+    const auto markLeft = left + nameWidth + space;
+    const auto markTop = chip.getCentreY() - markHeight * 0.5f;
+    juce::Path mark;
+    mark.addTriangle (markLeft, markTop, markLeft + markWidth, markTop, markLeft + markWidth * 0.5f, markTop + markHeight);
+    g.fillPath (mark);
 }
 
 } // namespace tarvik
