@@ -7,6 +7,7 @@
 #include "plugins/PluginWindow.h"
 #include "privacy/PrivacyAppInfo.h"
 #include "remote/RemoteServer.h"
+#include "routing/InterfaceInfo.h"
 #include "setup/WelcomeView.h"
 #include "show/SceneBar.h"
 #include "show/UserKeysBar.h"
@@ -182,6 +183,34 @@ public:
     /** The picker for a slot wherever it is now (a window's side-chain bar);
         nothing when it is in no chain any more. */
     void showSidechainPicker (PluginSlot* slot, juce::Rectangle<int> screenArea);
+
+    //==============================================================================
+    // Device keys and routing memory (MainComponentDeviceKeys.cpp).
+
+    /** What the device of a key is: its name classified by the interface
+        table; a generic device whose whole key the user listed in
+        "manualDesks" counts as a desk. */
+    InterfaceInfo identifyDevice (const juce::String& key) const;
+    /** Every channel the open device offers, active or not; without a device
+        the engine's prepared counts. Each at most 128. */
+    void getDeviceChannelCounts (int& inputs, int& outputs) const;
+    /** One key per input device name of every device type, after a scan, in
+        the device manager's order. */
+    juce::StringArray availableAudioDevices() const;
+    /** The key of the open device, empty without one. */
+    juce::String makeCurrentDeviceKey() const;
+    /** Lets channels win over the mixes (with a banner naming what gave way),
+        then stores the routing under the device in use and in "deviceRouting";
+        nothing is stored while the outputs wait for a desk. */
+    void rememberDeviceRouting();
+    /** The banner headline for that many mixes giving way. */
+    static juce::String gaveWayHeadline (int lines);
+    const juce::String& getCurrentDeviceKey() const noexcept { return currentDeviceKey; }
+    /** The device change sets the key of the device in use (tests too). */
+    void setCurrentDeviceKey (const juce::String& key) { currentDeviceKey = key; }
+    /** The routing before the last automatic routing, desk match or device
+        change: what every Undo of the set-up views applies. */
+    const juce::ValueTree& getRoutingUndo() const noexcept { return routingUndo; }
 
     //==============================================================================
     // The heartbeat (MainComponentHeartbeat.cpp).
@@ -381,10 +410,7 @@ private:
     void addChannels (bool stereo);
     void showAddChannelsDialog();
     void enableAllMidiInputs();
-    juce::StringArray availableAudioDevices() const;
-    juce::String makeCurrentDeviceKey() const;
     void checkLastDesk();
-    void rememberDeviceRouting();
     void recoverRecordingAtStartup();
     void stopRecording();
     void timerCallback() override;
@@ -448,6 +474,7 @@ private:
     juce::ValueTree deviceRouting;
     juce::StringArray devicesAtStart;
     juce::String currentDeviceKey;
+    juce::ValueTree routingUndo;
     bool autoRoute = true, autoSwitchToDesk = true;
     juce::StringArray manualDesks;
     std::map<PluginSlot*, std::unique_ptr<PluginWindow>> pluginWindows;

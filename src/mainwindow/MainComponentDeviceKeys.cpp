@@ -1,0 +1,93 @@
+// How audio devices are known, classified and counted, and the routing
+// remembered with each of them.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+#include "routing/DeviceRouting.h"
+#include "routing/EngineRouting.h"
+
+namespace tarvik
+{
+
+namespace
+{
+constexpr int maxDeviceChannels = 128;
+constexpr int gaveWayTone = 2;
+constexpr int gaveWaySeconds = 10;
+} // namespace
+
+InterfaceInfo MainComponent::identifyDevice (const juce::String& key) const
+{
+    auto info = identifyInterface (deviceNameOfKey (key));
+
+    // The user's own list names whole keys: the same name under another
+    // driver type is another device.
+    if (info.kind == InterfaceKind::generic && key.isNotEmpty() && manualDesks.contains (key, false))
+        info.kind = InterfaceKind::desk;
+
+    return info;
+}
+
+void MainComponent::getDeviceChannelCounts (int& inputs, int& outputs) const
+{
+    if (auto* device = engine.deviceManager.getCurrentAudioDevice())
+    {
+        // Every channel the device offers, also the ones not switched on.
+        inputs = device->getInputChannelNames().size();
+        outputs = device->getOutputChannelNames().size();
+    }
+    else
+    {
+        inputs = engine.numInputs.load();
+        outputs = engine.numOutputs.load();
+    }
+
+    inputs = juce::jlimit (0, maxDeviceChannels, inputs);
+    outputs = juce::jlimit (0, maxDeviceChannels, outputs);
+}
+
+juce::StringArray MainComponent::availableAudioDevices() const
+{
+    juce::StringArray keys;
+
+    for (auto* type : engine.deviceManager.getAvailableDeviceTypes())
+    {
+        type->scanForDevices();
+
+        for (const auto& name : type->getDeviceNames (true))
+            keys.add (makeDeviceKey (type->getTypeName(), name));
+    }
+
+    return keys;
+}
+
+juce::String MainComponent::makeCurrentDeviceKey() const
+{
+    if (auto* device = engine.deviceManager.getCurrentAudioDevice())
+        return makeDeviceKey (device->getTypeName(), device->getName());
+
+    return {};
+}
+
+juce::String MainComponent::gaveWayHeadline (int lines)
+{
+    return lines == 1 ? juce::String ("A mix gave way to a channel") : juce::String (lines) + " mixes gave way to channels";
+}
+
+void MainComponent::rememberDeviceRouting()
+{
+    const auto changes = engine.findBusIoConflicts();
+
+    if (! changes.isEmpty())
+        banner.show (gaveWayTone, gaveWayHeadline (changes.size()), changes.joinIntoString (". ") + ".", {}, gaveWaySeconds);
+
+    // While the outputs wait for a desk that went away, the routing in force
+    // belongs to that desk and must not overwrite what this device keeps.
+    if (currentDeviceKey.isEmpty() || engine.outputsSilenced.load())
+        return;
+
+    storeDeviceRouting (deviceRouting, currentDeviceKey, makeRoutingTree (engine));
+    settings().setValue ("deviceRouting", routingStoreToXml (deviceRouting));
+}
+
+} // namespace tarvik
