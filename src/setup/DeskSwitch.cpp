@@ -1,0 +1,167 @@
+#include "setup/DeskSwitch.h"
+
+#include "desks/DeskFactory.h"
+#include "desks/DeskPlanApply.h"
+#include "desks/WingIds.h"
+#include "desks/X32Ids.h"
+#include "setup/DeskSettings.h"
+
+namespace tarvik
+{
+
+const char* const noDeskSetUpText = "Orvel Rack hasn't set up a desk over the network yet (Menu > Routing).";
+
+namespace
+{
+constexpr int switchQueryMs = 300;
+constexpr int resendWaitMs = 20;
+constexpr int pauseEveryMessages = 16;
+constexpr int pauseMs = 2;
+
+/** The routing saved before the desk was set up, or an invalid tree when
+    the value is missing, is not whole XML or is another family's routing. */
+juce::ValueTree savedOriginal (const juce::PropertySet& settings, const SwitchDesk& desk)
+{
+    const auto text = settings.getValue (originalRoutingKey (desk.key, desk.id)).trim();
+    juce::XmlDocument document (text);
+    const auto xml = document.getDocumentElement();
+
+    // The parser forgives a value cut short; a cut one is no routing here.
+    if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! text.endsWithChar ('>'))
+        return {};
+
+    const auto& type = desk.key == "x32" ? remote::x32ids::X32Routing : remote::wingids::WingRouting;
+    auto tree = juce::ValueTree::fromXml (*xml);
+    return tree.hasType (type) ? tree : juce::ValueTree();
+}
+
+/** "3" for "/ch/3/in/set/altsrc"; the whole address for anything else. */
+juce::String channelOf (const juce::String& address)
+{
+    if (address.startsWith ("/ch/"))
+    {
+        const auto number = address.fromFirstOccurrenceOf ("/ch/", false, false).upToFirstOccurrenceOf ("/", false, false);
+
+        if (number.isNotEmpty() && number.containsOnly ("0123456789"))
+            return juce::String (number.getIntValue());
+    }
+
+    return address;
+}
+
+juce::String listOf (const juce::StringArray& items)
+{
+    if (items.size() <= 1)
+        return items.joinIntoString ({});
+
+    juce::StringArray head (items);
+    head.remove (head.size() - 1);
+    return head.joinIntoString (", ") + " and " + items[items.size() - 1];
+}
+
+/** Sends the plan after its switch, paced, and reads every address back;
+    the addresses that did not take, from the first unanswered one on. */
+juce::StringArray sendTheRest (remote::OscLink& link, const remote::DeskPlan& plan)
+{
+    const auto& messages = plan.messages;
+
+    for (size_t i = 1; i < messages.size(); ++i)
+    {
+        link.send (messages[i].address, messages[i].value);
+
+        // Desks drop datagrams that come too fast; a short breath every 16.
+        if (i % pauseEveryMessages == 0)
+            juce::Thread::sleep (pauseMs);
+    }
+
+    juce::StringArray behind;
+
+    for (size_t i = 1; i < messages.size(); ++i)
+    {
+        const auto& m = messages[i];
+        juce::String actual;
+
+        if (remote::verifyDeskValue (link, m.address, m.value, actual))
+            continue;
+
+        if (actual != "no answer")
+        {
+            link.send (m.address, m.value);
+            juce::Thread::sleep (resendWaitMs);
+
+            if (remote::verifyDeskValue (link, m.address, m.value, actual))
+                continue;
+        }
+
+        behind.add (channelOf (m.address));
+
+        // A desk that stopped answering would cost every later address its
+        // two tries: what was not confirmed yet is named unconfirmed.
+        if (actual == "no answer")
+        {
+            for (auto j = i + 1; j < messages.size(); ++j)
+                behind.add (channelOf (messages[j].address));
+            break;
+        }
+    }
+
+    return behind;
+}
+} // namespace
+
+bool switchDeskFromSettings (juce::PropertySet& settings, bool through, juce::String& message, int deskPort)
+{
+    const auto desk = findSwitchDesk (settings);
+    const auto driver = remote::makeDesk (desk.family);
+    const auto original = savedOriginal (settings, desk);
+
+    if (desk.ip.isEmpty() || ! original.isValid())
+    {
+        message = noDeskSetUpText;
+        return false;
+    }
+
+    remote::OscLink link (desk.ip, deskPort > 0 ? deskPort : driver->getPort());
+    const auto channels = settings.getIntValue (lastChannelKey (desk.key, desk.id), driver->getMaxChannels());
+    const auto plan = driver->makeSwitchPlan (original, channels, through);
+    const auto wanted = through ? 1 : 0;
+
+    remote::OscMessage reply;
+    const auto confirmed = ! plan.messages.empty() && link.send (plan.messages.front().address, plan.messages.front().value)
+                           && link.query (driver->getSwitchAddress(), reply, switchQueryMs) && reply.getInt (-1) == wanted;
+
+    if (! confirmed)
+    {
+        message = "No answer from the " + desk.name + " at " + desk.ip + ". " + driver->getUndoText();
+        return false;
+    }
+
+    const auto behind = sendTheRest (link, plan);
+
+    if (! behind.isEmpty())
+    {
+        const auto channelsNamed = behind.size() == 1 ? "channel " : "channels ";
+        message = "The " + desk.name + " switched" + (through ? " to Orvel Rack" : " to its own mics") + ", but "
+                  + channelsNamed + listOf (behind) + " did not follow. "
+                  + driver->getUndoText();
+        return false;
+    }
+
+    message = through ? "Every set-up channel listens to Orvel Rack." : "Every channel listens to its own mic. Orvel Rack is bypassed.";
+    return true;
+}
+
+juce::String savedDeskName (juce::PropertySet& settings)
+{
+    return findSwitchDesk (settings).name;
+}
+
+bool hasSavedDeskRouting (juce::PropertySet& settings)
+{
+    // The switch refuses a desk without an address or with a saved value
+    // that is no routing; offering it would only lead to that refusal.
+    const auto desk = findSwitchDesk (settings);
+    return desk.ip.isNotEmpty() && savedOriginal (settings, desk).isValid();
+}
+
+} // namespace tarvik

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace tarvik
+{
+
+/*  The one-action desk switch: flips the desk the desk pages set up between
+    "desk only" (every channel hears its own mic) and "through the computer",
+    working only from what those pages left in the settings (findSwitchDesk).
+    Each call makes its own driver and link and keeps nothing; it blocks its
+    thread while it talks to the desk, so callers run it on a "Desk remote"
+    worker, never on the message thread. */
+
+/** Sends the switch to the saved desk and confirms it by reading it back
+    (two tries of 300 ms), then sends the rest of the switch plan paced and
+    reads each address back (one resend on a mismatch), stopping at the
+    first that goes unanswered. True only when the desk confirmed the switch
+    and every channel followed; message receives a sentence for the user in
+    every case. Nothing is sent when no desk was set up. deskPort 0 is the
+    driver's OSC port; tests give their loopback desk's. */
+bool switchDeskFromSettings (juce::PropertySet& settings, bool through, juce::String& message, int deskPort = 0);
+
+/** The name to show for the saved desk; the driver's name ("WING" with
+    nothing saved) when none is known. */
+juce::String savedDeskName (juce::PropertySet& settings);
+
+/** Whether a desk was set up over the network: its address is known and its
+    routing from before the set-up is saved as XML that parses. */
+bool hasSavedDeskRouting (juce::PropertySet& settings);
+
+/** The sentence of a switch refused for want of a set-up desk. */
+extern const char* const noDeskSetUpText;
+
+} // namespace tarvik
