@@ -78,9 +78,11 @@ fuzz-remote: deps
 TSAN_BUILD ?= build-tsan
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_TSAN=ON
-	cmake --build $(TSAN_BUILD) --target tests_recording -j $(JOBS)
+	cmake --build $(TSAN_BUILD) --target tests_recording tests_setup -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		$(TSAN_BUILD)/tests/recording/tests_recording --gtest_filter='DiskWriter*:FinalFiles*:StereoFiles*:SessionRecorder*:Refusals/SessionRecorder*'
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		$(TSAN_BUILD)/tests/setup/tests_setup --gtest_filter='WingPanelJobs*:DeskSwitch*'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)
