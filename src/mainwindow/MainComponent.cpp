@@ -80,6 +80,12 @@ MainComponent::~MainComponent()
     engine.recorder.cancelJobs();
     engine.recorder.waitForJobs();
 
+    // Desk work is never cut off mid-exchange; every step ends on its own
+    // time-outs, and the late results find no window.
+    if (deskSwitchJob != nullptr)
+        WingPanel::Job::adopt (std::move (deskSwitchJob));
+    WingPanel::Job::waitForAdopted();
+
     {
         const juce::ScopedLock sl (settings().getLock());
         settings().saveIfNeeded();

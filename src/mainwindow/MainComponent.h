@@ -9,6 +9,7 @@
 #include "remote/RemoteServer.h"
 #include "routing/InterfaceInfo.h"
 #include "setup/WelcomeView.h"
+#include "setup/WingPanel.h"
 #include "show/SceneBar.h"
 #include "show/UserKeysBar.h"
 #include "show/VolunteerView.h"
@@ -213,6 +214,19 @@ public:
     const juce::ValueTree& getRoutingUndo() const noexcept { return routingUndo; }
 
     //==============================================================================
+    // The desk switch (MainComponentDesk.cpp).
+
+    /** Switches the desk the desk pages set up through the computer or to its
+        own inputs, on a "Desk remote" job; the banner then tells what the desk
+        confirmed, with the switch the other way or the desk setup. A press
+        while a switch still runs is refused with a banner. */
+    void switchDesk (bool through);
+    bool isDeskSwitchRunning() const;
+    /** The desk's OSC port for the switch; 0 (the default) is the driver's.
+        Tests give their loopback desk's. */
+    void setDeskPort (int port) noexcept { deskPort = port; }
+
+    //==============================================================================
     // The heartbeat (MainComponentHeartbeat.cpp).
 
     /** One tick of the 33 ms heartbeat; the timer calls it, tests may too. */
@@ -411,6 +425,8 @@ private:
     void showAddChannelsDialog();
     void enableAllMidiInputs();
     void checkLastDesk();
+    void showDeskSwitchResult (bool through, bool ok, const juce::String& message);
+    void showDeskNetworkPage (int page, const juce::String& family);
     void recoverRecordingAtStartup();
     void stopRecording();
     void timerCallback() override;
@@ -513,6 +529,8 @@ private:
     juce::Rectangle<int> headerArea, stripPanelArea, legendArea;
 
     RemoteServer remoteServer { *this };
+    std::unique_ptr<WingPanel::Job> deskSwitchJob;
+    int deskPort = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -12,7 +12,7 @@ namespace tarvik
 namespace
 {
 constexpr int maxDeviceChannels = 128;
-constexpr int gaveWayTone = 2;
+constexpr int gaveWayTone = RouteBanner::problem;
 constexpr int gaveWaySeconds = 10;
 } // namespace
 
