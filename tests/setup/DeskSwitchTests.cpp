@@ -149,10 +149,8 @@ TEST_P (DeskSwitchTable, confirmsOnlyWhatTheDeskConfirmed)
     {
         const auto start = juce::String (c().message).replace ("%", "FOH");
         EXPECT_TRUE (message.startsWith (start)) << message;
-        if (start.startsWith ("No answer"))
-            EXPECT_EQ (message, start + driver->getUndoText());
-        else
-            EXPECT_EQ (message, start);
+        const auto whole = start.startsWith ("No answer") ? start + driver->getUndoText() : start;
+        EXPECT_EQ (message, whole);
     }
 
     if (c().saved != Saved::wholeSetUp)
@@ -192,7 +190,9 @@ TEST_P (DeskSwitchTable, confirmsOnlyWhatTheDeskConfirmed)
         EXPECT_EQ (desk.countSets (address), lost ? 2 : 1) << address << ": a mismatch is sent once more";
         EXPECT_EQ (desk.countQueries (address), lost ? 2 : 1) << address << ": read back, and again after the resend";
         if (! lost)
+        {
             EXPECT_EQ (desk.getValue (address)->intValue, c().through ? 1 : 0) << address;
+        }
     }
 
     // Paced as the panel's apply: a breath after every sixteenth message. A
