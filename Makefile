@@ -82,7 +82,7 @@ tsan: deps
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		$(TSAN_BUILD)/tests/recording/tests_recording --gtest_filter='DiskWriter*:FinalFiles*:StereoFiles*:SessionRecorder*:Refusals/SessionRecorder*'
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-		$(TSAN_BUILD)/tests/setup/tests_setup --gtest_filter='WingPanelJobs*:DeskSwitch*:*/DeskSwitchTable.*'
+		$(TSAN_BUILD)/tests/setup/tests_setup --gtest_filter='WingPanelJobs*:WingOnLoopback*:DeskSwitch*:*/DeskSwitchTable.*'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

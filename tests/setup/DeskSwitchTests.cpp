@@ -217,20 +217,27 @@ INSTANTIATE_TEST_SUITE_P (BothFamilies, DeskSwitchTable,
                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
                           });
 
-TEST (DeskSwitch, aWingThatStopsAnsweringMidPlanIsGivenUpAtTheFirstSilentChannel)
+/** A WING on loopback, read once as the desk pages read it. */
+struct WingOnLoopback : testing::Test
 {
-    test::TestDesk desk;
-    ASSERT_TRUE (desk.isRunning());
-    test::loadWing (desk, wingModel());
-    const auto driver = remote::makeDesk ("WING");
-    juce::ValueTree original;
+    void SetUp() override
     {
+        ASSERT_TRUE (desk.isRunning());
+        test::loadWing (desk, wingModel());
         remote::OscLink link (desk.getIp(), desk.getPort());
         juce::String error;
         ASSERT_TRUE (driver->readState (link, original, error, {})) << error;
     }
 
+    test::TestDesk desk;
+    std::unique_ptr<remote::Desk> driver = remote::makeDesk ("WING");
+    juce::ValueTree original;
     juce::PropertySet settings;
+};
+
+TEST_F (WingOnLoopback, aWingThatStopsAnsweringMidPlanIsGivenUpAtTheFirstSilentChannel)
+{
+
     settings.setValue ("wing.ip", desk.getIp());
     settings.setValue ("wing.serial", serial);
     settings.setValue (lastChannelKey ("wing", serial), 4);
@@ -246,20 +253,9 @@ TEST (DeskSwitch, aWingThatStopsAnsweringMidPlanIsGivenUpAtTheFirstSilentChannel
     EXPECT_EQ (desk.countSets ("/ch/5/in/set/altsrc"), 0);
 }
 
-TEST (DeskSwitch, browsingOtherDesksLeavesTheSwitchOnTheDeskSetUp)
+TEST_F (WingOnLoopback, browsingOtherDesksLeavesTheSwitchOnTheDeskSetUp)
 {
-    test::TestDesk desk;
-    ASSERT_TRUE (desk.isRunning());
-    test::loadWing (desk, wingModel());
-    const auto driver = remote::makeDesk ("WING");
-    juce::ValueTree original;
-    {
-        remote::OscLink link (desk.getIp(), desk.getPort());
-        juce::String error;
-        ASSERT_TRUE (driver->readState (link, original, error, {})) << error;
-    }
 
-    juce::PropertySet settings;
     settings.setValue (originalRoutingKey ("wing", serial), original.createXml()->toString (juce::XmlElement::TextFormat().singleLine()));
     writeSwitchDesk (settings, { "WING", "wing", desk.getIp(), serial, "FOH WING" });
 
