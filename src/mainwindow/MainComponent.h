@@ -2,6 +2,7 @@
 
 #include "mainwindow/AppContext.h"
 #include "mainwindow/DialogPresenter.h"
+#include "mainwindow/FileChooserPresenter.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/RouteBanner.h"
 #include "plugins/PluginWindow.h"
@@ -95,6 +96,47 @@ public:
     void showQuickSetup();
     /** Sets the default routing for the current device (a start without autosave). */
     void resetRoutingForDevice();
+
+    //==============================================================================
+    // Session files (MainComponentSessionFiles.cpp: save and open;
+    // MainComponentSessions.cpp: new, close, the recent list).
+
+    static constexpr int maxRecentSessions = 8;
+
+    /** Save (false) writes the session to the current file, or goes on as
+        Save as when it is untitled; Save as (true) opens the save dialog at
+        the current file, or at "Untitled" in Documents. A failed write shows
+        "Couldn't save" and changes nothing. */
+    void saveSession (bool saveAs);
+    /** The save dialog's result: writes the session to the file with the
+        session extension (asking first when that changed the name onto a
+        file that exists). An empty file does nothing. */
+    void writeSessionTo (const juce::File& chosen);
+    /** The Open dialog; afterLoaded (may be empty) runs once a chosen file
+        was loaded. */
+    void showOpenSessionDialog (std::function<void()> afterLoaded = {});
+    /** Opens a session file. A file that is no session leaves the mix, the
+        current file and the recent list as they were and says why. */
+    void loadSession (const juce::File& file);
+    /** Asks before clearing; on "Clear" the session is new and afterCleared
+        (may be empty) runs. */
+    void confirmNewSession (std::function<void()> afterCleared = {});
+    /** Autosaves and shows the home screen (not while volunteer mode is locked). */
+    void closeSession();
+    /** The quick-setup wizard built the mix: a new untitled session; the
+        notes (may be empty) are shown in one box. */
+    void quickSetupFinished (const juce::StringArray& notes);
+    /** Puts the file first in the recent list, without a second copy, at most
+        maxRecentSessions. */
+    void addRecentSession (const juce::File& file);
+    /** The paths of "recentSessions", newest first (any line end; no blank lines). */
+    static juce::StringArray readRecentSessions (const juce::PropertySet& settings);
+    /** True once closeSession ran; never cleared. */
+    bool isSessionClosed() const noexcept { return sessionClosed; }
+    /** The user's Documents folder, where untitled sessions are saved first. */
+    static juce::File documentsFolder();
+    /** Tests put in their own chooser presenter; null restores the system's. */
+    void setFileChooserPresenter (std::unique_ptr<FileChooserPresenter> presenter);
 
     /** This product's name, id and features line for the consent cards. */
     static orvel::privacy::PrivacyAppInfo privacyAppInfo();
@@ -410,9 +452,12 @@ private:
     void showVolunteerLock();
     void setVolunteerLocked (bool locked);
     void leaveHomeScreen();
-    void confirmNewSession();
-    void showOpenSessionDialog();
-    void loadSession (const juce::File& file);
+    void newSession();
+    void setCurrentSessionFile (const juce::File& file);
+    void writeSessionAs (const juce::File& target);
+    void showSaveFailure (const juce::File& file);
+    void launchSessionChooser (const FileChooserPresenter::Request& request,
+                               std::function<void (const juce::File&)> onChosen);
     void showNameDialog();
     void switchToAudioDevice (const juce::String& deviceKey);
     void refreshWelcomeAudio();
@@ -495,6 +540,8 @@ private:
     juce::StringArray manualDesks;
     std::map<PluginSlot*, std::unique_ptr<PluginWindow>> pluginWindows;
     std::unique_ptr<juce::FileChooser> sessionChooser;
+    std::unique_ptr<FileChooserPresenter> fileChoosers = std::make_unique<NativeFileChooserPresenter>();
+    bool sessionClosed = false;
     juce::SortedSet<int> channelSelection, busSelection;
     int busSelectionAnchor = -1;
     int selectionAnchor = 0, selectionCursor = 0;

@@ -10,8 +10,8 @@ void MainComponent::wireHomeScreen()
 {
     homeScreen.setVersionText (versionText);
     homeScreen.onContinue = [this] { leaveHomeScreen(); };
-    homeScreen.onNewSession = [this] { confirmNewSession(); };
-    homeScreen.onOpen = [this] { showOpenSessionDialog(); };
+    homeScreen.onNewSession = [this] { confirmNewSession ([this] { leaveHomeScreen(); }); };
+    homeScreen.onOpen = [this] { showOpenSessionDialog ([this] { leaveHomeScreen(); }); };
     homeScreen.onVolunteer = [this] {
         leaveHomeScreen();
         showVolunteerLock();

@@ -1,8 +1,10 @@
-// Sessions, the autosave and the home screen.
+// Sessions: the autosave, New session, Close session, the clean slate after
+// the quick setup, the recent list and the home screen.
 #include "mainwindow/MainComponent.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/SessionFile.h"
+#include "telemetry/Session.h"
 
 namespace tarvik
 {
@@ -26,7 +28,12 @@ bool MainComponent::requestHomeScreen()
     return false;
 }
 
-void MainComponent::showHomeScreen() {}
+void MainComponent::showHomeScreen()
+{
+    refreshWelcome();
+    homeScreen.setVisible (true);
+    homeScreen.toFront (true);
+}
 
 void MainComponent::leaveHomeScreen()
 {
@@ -36,9 +43,92 @@ void MainComponent::leaveHomeScreen()
 
 void MainComponent::showQuickSetup() {}
 void MainComponent::resetRoutingForDevice() {}
-void MainComponent::confirmNewSession() {}
-void MainComponent::showOpenSessionDialog() {}
-void MainComponent::loadSession (const juce::File&) {}
 void MainComponent::showNameDialog() {}
+
+void MainComponent::setCurrentSessionFile (const juce::File& file)
+{
+    currentSessionFile = file;
+    settings().setValue ("sessionFile", file == juce::File() ? juce::String() : file.getFullPathName());
+}
+
+void MainComponent::confirmNewSession (std::function<void()> afterCleared)
+{
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    dialogs->askQuestion ("New session", "Clear every channel and remove all plugins?", "Clear", "Cancel",
+                          [safeThis, afterCleared = std::move (afterCleared)] (int result) {
+                              if (safeThis == nullptr || result != 1)
+                                  return;
+
+                              safeThis->newSession();
+
+                              if (afterCleared != nullptr)
+                                  afterCleared();
+                          });
+}
+
+void MainComponent::newSession()
+{
+    pluginWindows.clear();
+    engine.resetSession();
+    orvel::telemetry::Session::countFeature ("session_new");
+    setCurrentSessionFile ({});
+    resetRoutingForDevice();
+    refreshStrips();
+}
+
+void MainComponent::closeSession()
+{
+    pluginWindows.clear();
+
+    if (! autosaveSession())
+        std::cerr << "Couldn't write the autosave to " << getAutosaveFile().getFullPathName() << "." << std::endl;
+
+    sessionClosed = true;
+
+    // The volunteer view stays in front while it is locked.
+    if (! volunteerLocked)
+        showHomeScreen();
+}
+
+void MainComponent::quickSetupFinished (const juce::StringArray& notes)
+{
+    pluginWindows.clear();
+    setCurrentSessionFile ({});
+    rebuildStrips();
+    refreshStrips();
+
+    if (! notes.isEmpty())
+        dialogs->showMessage ("Your mix is ready, with a few notes", notes.joinIntoString ("\n\n"));
+}
+
+juce::StringArray MainComponent::readRecentSessions (const juce::PropertySet& settings)
+{
+    juce::StringArray lines;
+    lines.addLines (settings.getValue ("recentSessions"));
+
+    for (int i = lines.size(); --i >= 0;)
+        if (lines[i].trim().isEmpty())
+            lines.remove (i);
+
+    return lines;
+}
+
+void MainComponent::addRecentSession (const juce::File& file)
+{
+    auto lines = readRecentSessions (settings());
+    const auto path = file.getFullPathName();
+
+    // Exact comparison: two spellings of a path on a case-sensitive disk are two files.
+    for (int i = lines.size(); --i >= 0;)
+        if (lines[i] == path)
+            lines.remove (i);
+
+    lines.insert (0, path);
+
+    while (lines.size() > maxRecentSessions)
+        lines.remove (lines.size() - 1);
+
+    settings().setValue ("recentSessions", lines.joinIntoString ("\n"));
+}
 
 } // namespace tarvik

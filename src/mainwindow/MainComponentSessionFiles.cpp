@@ -1,0 +1,172 @@
+// Session files: Save, Save as, Open and the load of a chosen file. The
+// dialogs are asynchronous; every callback holds a safe pointer, so a window
+// closed while one is up ignores its answer. Writes go through a temporary
+// file beside the target, so a failed save keeps the file that was there.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/SessionFile.h"
+#include "telemetry/Session.h"
+
+namespace tarvik
+{
+namespace
+{
+constexpr const char* saveTitle = "Save Orvel Rack session";
+constexpr const char* openTitle = "Open a Orvel Rack session";
+constexpr const char* pluginsTitle = "Some plugins didn't load";
+constexpr const char* pluginsHint = "Their settings are kept. Click a red slot to try again.";
+constexpr const char* notOpenedTitle = "Couldn't open the session";
+} // namespace
+
+juce::File MainComponent::documentsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+void MainComponent::setFileChooserPresenter (std::unique_ptr<FileChooserPresenter> presenter)
+{
+    sessionChooser.reset();
+    fileChoosers = presenter != nullptr ? std::move (presenter) : std::make_unique<NativeFileChooserPresenter>();
+}
+
+void MainComponent::launchSessionChooser (const FileChooserPresenter::Request& request,
+                                          std::function<void (const juce::File&)> onChosen)
+{
+    // The new dialog replaces the one that was up: one session dialog at a time.
+    sessionChooser = fileChoosers->launch (request, std::move (onChosen));
+}
+
+void MainComponent::saveSession (bool saveAs)
+{
+    if (! saveAs && currentSessionFile != juce::File())
+    {
+        if (! writeSessionFile (engine.createSessionTree(), currentSessionFile))
+        {
+            showSaveFailure (currentSessionFile);
+            return;
+        }
+
+        orvel::telemetry::Session::countFeature ("session_save");
+
+        // An autosave older than this file would otherwise come back after a
+        // crash and be saved over it.
+        autosaveSession();
+        return;
+    }
+
+    FileChooserPresenter::Request request;
+    request.title = saveTitle;
+    request.initialFile = currentSessionFile != juce::File()
+                              ? currentSessionFile
+                              : documentsFolder().getChildFile (juce::String ("Untitled") + session::fileExtension);
+    request.patterns = juce::String ("*") + session::fileExtension;
+    request.save = true;
+
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    launchSessionChooser (request, [safeThis] (const juce::File& chosen) {
+        if (safeThis != nullptr)
+            safeThis->writeSessionTo (chosen);
+    });
+}
+
+void MainComponent::writeSessionTo (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto target = chosen.withFileExtension (session::fileExtension);
+
+    // The dialog asked about the name typed; a changed extension can point at
+    // another file that is there, so that one is asked about here.
+    if (target != chosen && target.existsAsFile())
+    {
+        juce::Component::SafePointer<MainComponent> safeThis (this);
+        dialogs->askQuestion ("Replace \"" + target.getFileName() + "\"?",
+                              "Sessions are saved with the " + juce::String (session::fileExtension)
+                                  + " extension, and \"" + target.getFileName() + "\" already exists in "
+                                  + target.getParentDirectory().getFullPathName() + ". Replace it?",
+                              "Replace", "Cancel", [safeThis, target] (int result) {
+                                  if (safeThis != nullptr && result == 1)
+                                      safeThis->writeSessionAs (target);
+                              });
+        return;
+    }
+
+    writeSessionAs (target);
+}
+
+void MainComponent::writeSessionAs (const juce::File& target)
+{
+    if (! writeSessionFile (engine.createSessionTree(), target))
+    {
+        showSaveFailure (target);
+        return;
+    }
+
+    setCurrentSessionFile (target);
+    addRecentSession (target);
+    autosaveSession();
+}
+
+void MainComponent::showSaveFailure (const juce::File& file)
+{
+    dialogs->showMessage ("Couldn't save", "Orvel Rack couldn't write " + file.getFullPathName());
+}
+
+void MainComponent::showOpenSessionDialog (std::function<void()> afterLoaded)
+{
+    FileChooserPresenter::Request request;
+    request.title = openTitle;
+    request.initialFile = currentSessionFile.existsAsFile() ? currentSessionFile : documentsFolder();
+    request.patterns = juce::String ("*") + session::fileExtension + ";*" + session::legacyExtension;
+
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    launchSessionChooser (request, [safeThis, afterLoaded = std::move (afterLoaded)] (const juce::File& chosen) {
+        if (safeThis == nullptr || ! chosen.existsAsFile())
+            return;
+
+        safeThis->loadSession (chosen);
+
+        if (afterLoaded != nullptr)
+            afterLoaded();
+    });
+}
+
+void MainComponent::loadSession (const juce::File& file)
+{
+    const auto tree = readSessionFile (file);
+
+    if (tree.isValid())
+        orvel::telemetry::Session::countFeature ("session_open");
+    else
+        orvel::telemetry::Session::reportError ("session_load_failed");
+
+    pluginWindows.clear();
+    const auto problems = engine.loadSessionTree (tree, false);
+
+    if (! problems.isEmpty())
+        orvel::telemetry::Session::reportError ("plugin_load_failed");
+
+    const auto accepted = ! (problems.size() == 1 && problems[0] == session::notASessionMessage);
+
+    if (accepted)
+    {
+        setCurrentSessionFile (file);
+        addRecentSession (file);
+    }
+
+    refreshStrips();
+
+    if (problems.isEmpty())
+        return;
+
+    // A file that is no session loaded nothing: the sentence about red slots
+    // would not be true.
+    if (! accepted)
+        dialogs->showMessage (notOpenedTitle, problems[0]);
+    else
+        dialogs->showMessage (pluginsTitle, problems.joinIntoString ("\n") + "\n\n" + pluginsHint);
+}
+
+} // namespace tarvik
