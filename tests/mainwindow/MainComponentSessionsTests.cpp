@@ -406,6 +406,28 @@ TEST_F (SessionFilesTest, afterTheQuickSetupTheMixIsUntitledAndItsNotesAreShownI
     EXPECT_EQ (kit.dialogs->shown[0].text, "Input 3 is silent.\n\nBus 2 has no output.");
 }
 
+TEST_F (SessionFilesTest, theHomeScreensNewSessionAndOpenLeaveItOnlyOnceTheSessionChanged)
+{
+    auto& home = component->getHomeScreen();
+    home.setVisible (true);
+
+    kit.dialogs->answer = 0;
+    home.onNewSession();
+    EXPECT_TRUE (home.isVisible());
+    kit.dialogs->answer = 1;
+    home.onNewSession();
+    EXPECT_FALSE (home.isVisible());
+
+    home.setVisible (true);
+    home.onOpen();
+    choosers->answer (juce::File());
+    EXPECT_TRUE (home.isVisible());
+    home.onOpen();
+    choosers->answer (writeSession ("Show.orvelrack", "Drums"));
+    EXPECT_FALSE (home.isVisible());
+    EXPECT_EQ (kit.engine.channels[0]->name, "Drums");
+}
+
 TEST (SessionFilesClose, closingAutosavesAndShowsTheHomeScreenUnlessVolunteerModeIsLocked)
 {
     for (const bool locked : { true, false })
