@@ -6,6 +6,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/SessionFile.h"
+#include "engine/SessionIds.h"
 #include "telemetry/Session.h"
 
 namespace tarvik
@@ -148,7 +149,8 @@ void MainComponent::loadSession (const juce::File& file)
     if (! problems.isEmpty())
         orvel::telemetry::Session::reportError ("plugin_load_failed");
 
-    const auto accepted = ! (problems.size() == 1 && problems[0] == session::notASessionMessage);
+    // The engine takes any tree of the session type, whatever its plug-ins do.
+    const auto accepted = tree.isValid() && tree.hasType (sessionids::TarvikSession);
 
     if (accepted)
     {

@@ -6,6 +6,8 @@
 #include "engine/SessionFile.h"
 #include "telemetry/Session.h"
 
+#include <iostream>
+
 namespace tarvik
 {
 
