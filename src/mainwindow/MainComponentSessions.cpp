@@ -70,7 +70,7 @@ void MainComponent::confirmNewSession (std::function<void()> afterCleared)
 
 void MainComponent::newSession()
 {
-    pluginWindows.clear();
+    closeAllPluginWindows();
     engine.resetSession();
     orvel::telemetry::Session::countFeature ("session_new");
     setCurrentSessionFile ({});
@@ -80,7 +80,7 @@ void MainComponent::newSession()
 
 void MainComponent::closeSession()
 {
-    pluginWindows.clear();
+    closeAllPluginWindows();
 
     if (! autosaveSession())
         std::cerr << "Couldn't write the autosave to " << getAutosaveFile().getFullPathName() << "." << std::endl;
@@ -94,7 +94,7 @@ void MainComponent::closeSession()
 
 void MainComponent::quickSetupFinished (const juce::StringArray& notes)
 {
-    pluginWindows.clear();
+    closeAllPluginWindows();
     setCurrentSessionFile ({});
     rebuildStrips();
     refreshStrips();

@@ -3,6 +3,9 @@
 #include "engine/EngineLevels.h"
 #include "mainwindow/MainLayout.h"
 #include "support/ProgramFixture.h"
+#include "ui/Skins.h"
+#include "views/BusStripLayout.h"
+#include "views/ChannelStripLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,10 @@ namespace
 using test::ProgramTest;
 
 constexpr int namedChannels = 8, seededBuses = 2;
+constexpr juce::uint32 wellDesign = 0xff0b0b0a; // value wells and the name box
+constexpr juce::uint32 cardDesign = 0xff1a1917; // a strip's card
+
+juce::Colour dark (juce::uint32 design) { return juce::Colour (orvelui::remapColour (0, design)); }
 
 /** Eight channel colours none of which is a channel's default one. */
 const juce::uint32 seededColours[namedChannels] = { 0xffe0503c, 0xff3cb4e0, 0xff64d264, 0xffe0c83c,
@@ -31,11 +38,32 @@ juce::String seededSession()
     return text;
 }
 
-/** The middle of the colour bar of the strip at stripX in the container, in the window. */
-juce::Point<int> barOf (const MainLayout& layout, int stripX)
+/** Where the strips of a session with that many channels and buses lie in the window. */
+struct StripPlaces
 {
-    return { layout.viewport.getX() + stripX + StripLayout::stripWidth / 2, layout.viewport.getY() + 1 };
-}
+    StripPlaces (int channelCount, int busCount)
+        : strips (StripLayout::compute (viewport.getWidth(), viewport.getHeight(), channelCount, busCount, 0))
+    {
+        ChannelStripLayout::Input input;
+        input.width = StripLayout::stripWidth;
+        input.height = strips.containerHeight;
+        input.shownSlots = strips.insertRows;
+        channel = ChannelStripLayout::compute (input);
+        bus = BusStripLayout::compute (StripLayout::stripWidth, strips.containerHeight, strips.insertRows);
+    }
+
+    /** The channel colour along the top of channel i's name box. */
+    juce::Point<int> colourOf (int i) const
+    {
+        return { viewport.getX() + StripLayout::channelX (i) + StripLayout::stripWidth / 2,
+                 viewport.getY() + channel.name.getY() + 2 };
+    }
+
+    juce::Rectangle<int> viewport = MainLayout::compute (1440, 900, {}).viewport;
+    StripLayout strips;
+    ChannelStripLayout channel;
+    BusStripLayout bus;
+};
 
 TEST_F (ProgramTest, aSeededAutosaveOfEightNamedChannelsAndTwoBusesStartsWithThoseStrips)
 {
@@ -46,30 +74,26 @@ TEST_F (ProgramTest, aSeededAutosaveOfEightNamedChannelsAndTwoBusesStartsWithTho
     const auto image = shot ({ "--demo", "--no-welcome" }, exitCode);
     ASSERT_EQ (exitCode, 0);
     ASSERT_TRUE (image.isValid());
-    const auto layout = MainLayout::compute (1440, 900, {});
+    const StripPlaces places (namedChannels, seededBuses);
 
     for (int i = 0; i < namedChannels; ++i)
-        EXPECT_TRUE (test::pixelIs (image, barOf (layout, StripLayout::channelX (i)).x,
-                                    barOf (layout, StripLayout::channelX (i)).y, juce::Colour (seededColours[i]), 3))
+        EXPECT_TRUE (test::pixelIs (image, places.colourOf (i).x, places.colourOf (i).y, juce::Colour (seededColours[i]), 3))
             << seededNames[i];
 
     // After the eighth channel the add tile: no ninth strip in anyone's colour.
-    const auto ninth = barOf (layout, StripLayout::channelX (namedChannels));
-    EXPECT_FALSE (test::pixelIs (image, ninth.x, ninth.y, channelPairColour (namedChannels), 3));
+    EXPECT_FALSE (test::pixelIs (image, places.colourOf (namedChannels).x, places.colourOf (namedChannels).y,
+                                 channelPairColour (namedChannels), 3));
 
-    // The two buses stand after the tile, their bodies like a channel's,
-    // with the panel showing in the gap before them.
-    const auto bodyY = layout.viewport.getY() + 300;
-    const auto body = image.getPixelAt (layout.viewport.getX() + StripLayout::channelX (1) + 20, bodyY);
-    const auto gapX = layout.viewport.getX() + StripLayout::busX (namedChannels, 0) - 10;
-    EXPECT_FALSE (test::pixelIs (image, gapX, bodyY, body, 1));
+    // The buses after the tile: the first whole with its header well, the
+    // second begun at the viewport's edge with its card.
+    const auto y = places.viewport.getY();
+    const auto firstBus = places.viewport.getX() + StripLayout::busX (namedChannels, 0);
+    EXPECT_TRUE (test::pixelIs (image, firstBus + places.bus.header.getCentreX(), y + places.bus.header.getBottom() - 3, dark (wellDesign)));
+    EXPECT_TRUE (test::pixelIs (image, firstBus + 4, y + places.bus.meterArea.getCentreY(), dark (cardDesign)));
 
-    for (int b = 0; b < seededBuses; ++b)
-    {
-        const auto x = layout.viewport.getX() + StripLayout::busX (namedChannels, b) + 10;
-        ASSERT_LT (x, layout.viewport.getRight()) << "bus " << b;
-        EXPECT_TRUE (test::pixelIs (image, x, bodyY, body, 3)) << "bus " << b;
-    }
+    const auto secondBus = places.viewport.getX() + StripLayout::busX (namedChannels, 1);
+    ASSERT_LT (secondBus + 4, places.viewport.getRight());
+    EXPECT_TRUE (test::pixelIs (image, secondBus + 4, y + places.bus.meterArea.getCentreY(), dark (cardDesign)));
 
     // And the session comes back unchanged in the autosave written at the end.
     const auto written = autosaveFile().loadFileAsString();
@@ -93,13 +117,10 @@ TEST_F (ProgramTest, aSeededAutosaveThatIsNoXmlIsMovedAsideAndTheWindowOpensOnAF
                "Kick, Snare, Bass: not a session at all");
 
     // The strips the fresh session gives the demo device, in their default colours, and no bus.
-    const auto layout = MainLayout::compute (1440, 900, {});
+    const StripPlaces places (12, 0);
 
     for (int i = 0; i < 4; ++i)
-    {
-        const auto bar = barOf (layout, StripLayout::channelX (i));
-        EXPECT_TRUE (test::pixelIs (image, bar.x, bar.y, channelPairColour (i), 3)) << "strip " << i;
-    }
+        EXPECT_TRUE (test::pixelIs (image, places.colourOf (i).x, places.colourOf (i).y, channelPairColour (i), 3)) << "strip " << i;
 
     EXPECT_FALSE (autosaveFile().loadFileAsString().contains ("<Bus index=\"0\" name"));
 }

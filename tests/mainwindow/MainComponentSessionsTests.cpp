@@ -2,6 +2,7 @@
 #include "engine/SessionIds.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "mainwindow/kit/UsageCounts.h"
+#include "support/TestPlugins.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +427,44 @@ TEST_F (SessionFilesTest, theHomeScreensNewSessionAndOpenLeaveItOnlyOnceTheSessi
     choosers->answer (writeSession ("Show.orvelrack", "Drums"));
     EXPECT_FALSE (home.isVisible());
     EXPECT_EQ (kit.engine.channels[0]->name, "Drums");
+}
+
+TEST_F (SessionFilesTest, openPluginWindowsStayThroughACancelledNewSessionAndCloseBeforeEveryWholeSessionChange)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    const auto type = test::scanTestPlugin ("OrvelTestGain");
+    ASSERT_TRUE (type.has_value());
+    kit.engine.sandboxThirdParty = false; // the editor window is this process's
+    kit.engine.knownPlugins.addType (*type);
+    const auto show = writeSession ("Show.orvelrack", "Pulpit");
+
+    const auto openOne = [&] {
+        juce::String error;
+        ASSERT_TRUE (kit.engine.insertPlugin (0, *type, -1, error)) << error;
+        component->openPluginEditor (0, kit.engine.getChain (0)->getNumSlots() - 1);
+        ASSERT_EQ (component->countPluginWindows(), 1);
+    };
+
+    openOne();
+    kit.dialogs->answer = 0;
+    component->confirmNewSession();
+    EXPECT_EQ (component->countPluginWindows(), 1);
+
+    kit.dialogs->answer = 1;
+    component->confirmNewSession();
+    EXPECT_EQ (component->countPluginWindows(), 0);
+
+    openOne();
+    component->loadSession (show);
+    EXPECT_EQ (component->countPluginWindows(), 0);
+
+    openOne();
+    component->quickSetupFinished ({});
+    EXPECT_EQ (component->countPluginWindows(), 0);
+
+    openOne();
+    component->closeSession();
+    EXPECT_EQ (component->countPluginWindows(), 0);
 }
 
 TEST (SessionFilesClose, closingAutosavesAndShowsTheHomeScreenUnlessVolunteerModeIsLocked)
