@@ -30,6 +30,9 @@ constexpr juce::uint32 tickMark = 0xff111110;
 constexpr juce::uint32 openRow = 0xff0f0f0e;
 constexpr juce::uint32 openHeader = 0xff171716;
 constexpr juce::uint32 faintLine = 0x0effffff;
+constexpr juce::uint32 accent = 0xffe7a33e;     // warnings and "listening"
+constexpr juce::uint32 editor = 0xff171614;     // the editor's background
+constexpr juce::uint32 well = 0xff0b0b0a;       // the trigger status
 } // namespace keycolours
 
 /** A tick box with corner radius 3: an outline when none, filled in gold
