@@ -92,7 +92,10 @@ void UserKeyEditor::rebuildMenus()
             }
 
             if (id == 1)
+            {
                 box.addItem ("No plug-ins yet", noPluginsItem);
+                select (noPluginsItem);
+            }
 
             break;
         }
@@ -105,7 +108,10 @@ void UserKeyEditor::rebuildMenus()
                 box.addItem (juce::String (i + 1) + "  " + scenes.getScene (i)->name, busItemBase + i);
 
             if (scenes.getNumScenes() == 0)
+            {
                 box.addItem ("No scenes yet", 1);
+                select (1);
+            }
             else if (has (busItemBase + k.target))
                 select (busItemBase + k.target);
 
@@ -120,7 +126,10 @@ void UserKeyEditor::rebuildMenus()
                 box.addItem (engine.getTargetName (engine::busTargetBase + bus), busItemBase + bus);
 
             if (buses.isEmpty())
+            {
                 box.addItem ("No mixes yet (+ Add bus)", 1);
+                select (1);
+            }
             else if (has (busItemBase + k.target))
                 select (busItemBase + k.target);
 
@@ -169,7 +178,10 @@ void UserKeyEditor::rebuildMenus()
     }
 
     if (id == 1)
+    {
         device.addItem ("No MIDI outputs connected", noOutputsItem);
+        device.setSelectedId (noOutputsItem, juce::dontSendNotification);
+    }
 
     controls.message.setSelectedItemIndex (juce::jlimit (0, 2, k.outType), juce::dontSendNotification);
     controls.outChannel.setText (juce::String (k.outChannel), juce::dontSendNotification);
