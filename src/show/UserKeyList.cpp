@@ -59,10 +59,19 @@ TempoTarget* UserKeyEditor::List::findDelay (const juce::String& uid)
     return nullptr;
 }
 
+const TempoTarget* UserKeyEditor::List::findDelay (const juce::String& uid) const
+{
+    for (const auto& t : key().tempoTargets)
+        if (t.uid == uid)
+            return &t;
+
+    return nullptr;
+}
+
 bool UserKeyEditor::List::isTicked (const Entry& entry) const
 {
     if (isDelayMode())
-        return const_cast<List*> (this)->findDelay (entry.uid) != nullptr;
+        return findDelay (entry.uid) != nullptr;
 
     return key().plugins.contains (entry.uid);
 }

@@ -84,6 +84,7 @@ public:
 
     /** The key's delay target with the uid, or null. */
     TempoTarget* findDelay (const juce::String& uid);
+    const TempoTarget* findDelay (const juce::String& uid) const;
 
     /** True when the key is a tap or tempo key. */
     bool isDelayMode() const;

@@ -195,7 +195,7 @@ void UserKeyEditor::List::paintValue (juce::Graphics& g, const Entry& entry, juc
     if (! isDelayMode())
         return;
 
-    const auto* delay = const_cast<List*> (this)->findDelay (entry.uid);
+    const auto* delay = findDelay (entry.uid);
 
     if (delay == nullptr)
         return;
