@@ -133,7 +133,8 @@ private:
 /** Adds the chain's fxOff and one Ins child per occupied slot to element. */
 void captureChainState (const PluginChain& chain, juce::ValueTree& element);
 
-/** A channel's eight sends as "-60.00,...", two decimals each, bus 0 first. */
-juce::String sendsToText (const EngineChannel& channel);
+/** A channel's eight sends as "-60.00,...", two decimals each, bus 0 first;
+    each send's value as level gives it when that is set. */
+juce::String sendsToText (const EngineChannel& channel, const std::function<float (const std::atomic<float>&)>& level = {});
 
 } // namespace tarvik

@@ -9,7 +9,9 @@
 #include "telemetry/Session.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace tarvik
 {
@@ -117,12 +119,12 @@ void applyChainState (PluginChain& chain, const juce::ValueTree& element, bool r
 } // namespace
 
 //==============================================================================
-juce::String sendsToText (const EngineChannel& channel)
+juce::String sendsToText (const EngineChannel& channel, const std::function<float (const std::atomic<float>&)>& level)
 {
     juce::StringArray items;
 
     for (const auto& send : channel.sends)
-        items.add (juce::String (send.load(), 2));
+        items.add (juce::String (level != nullptr ? level (send) : send.load(), 2));
 
     return items.joinIntoString (",");
 }
@@ -160,11 +162,28 @@ void captureChainState (const PluginChain& chain, juce::ValueTree& element)
 
 juce::ValueTree SceneManager::captureMix() const
 {
+    // While a fade runs the live values are somewhere on their way: the mix
+    // that is being set up is each faded value's target, with the mutes the
+    // fade switches on at its end already on.
+    std::unordered_map<const std::atomic<float>*, float> targets;
+
+    for (const auto& fade : fades)
+        targets[fade.field] = fade.to;
+
+    const auto level = [&targets] (const std::atomic<float>& field) {
+        const auto found = targets.find (&field);
+        return found != targets.end() ? found->second : field.load();
+    };
+
+    const auto muted = [this] (const std::atomic<bool>& flag) {
+        return flag.load() || std::find (deferredMutes.begin(), deferredMutes.end(), &flag) != deferredMutes.end();
+    };
+
     juce::ValueTree mix (ids::Mix);
 
     juce::ValueTree main (ids::Main);
-    main.setProperty (ids::fader, (double) engine->main.faderDb.load(), nullptr);
-    main.setProperty (ids::mute, engine->main.mute.load(), nullptr);
+    main.setProperty (ids::fader, (double) level (engine->main.faderDb), nullptr);
+    main.setProperty (ids::mute, muted (engine->main.mute), nullptr);
     captureChainState (engine->main.chain, main);
     mix.appendChild (main, nullptr);
 
@@ -173,8 +192,8 @@ juce::ValueTree SceneManager::captureMix() const
         const auto& bus = *engine->buses.getUnchecked (b);
         juce::ValueTree element (ids::Bus);
         element.setProperty (ids::index, b, nullptr);
-        element.setProperty (ids::fader, (double) bus.faderDb.load(), nullptr);
-        element.setProperty (ids::mute, bus.mute.load(), nullptr);
+        element.setProperty (ids::fader, (double) level (bus.faderDb), nullptr);
+        element.setProperty (ids::mute, muted (bus.mute), nullptr);
         captureChainState (bus.chain, element);
         mix.appendChild (element, nullptr);
     }
@@ -190,11 +209,11 @@ juce::ValueTree SceneManager::captureMix() const
 
         juce::ValueTree element (ids::Ch);
         element.setProperty (ids::index, c, nullptr);
-        element.setProperty (ids::fader, (double) channel.faderDb.load(), nullptr);
-        element.setProperty (ids::pan, (double) channel.pan.load(), nullptr);
-        element.setProperty (ids::mute, channel.mute.load(), nullptr);
+        element.setProperty (ids::fader, (double) level (channel.faderDb), nullptr);
+        element.setProperty (ids::pan, (double) level (channel.pan), nullptr);
+        element.setProperty (ids::mute, muted (channel.mute), nullptr);
         element.setProperty (ids::toMain, channel.toMain.load(), nullptr);
-        element.setProperty (ids::sends, sendsToText (channel), nullptr);
+        element.setProperty (ids::sends, sendsToText (channel, level), nullptr);
         captureChainState (channel.chain, element);
         mix.appendChild (element, nullptr);
     }

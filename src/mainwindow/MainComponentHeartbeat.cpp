@@ -49,7 +49,7 @@ void MainComponent::heartbeat()
     pushMeters();
 
     const auto fading = engine.sceneManager != nullptr && engine.sceneManager->isFading();
-    sceneBar.updateFadeProgress (fading ? juce::jlimit (0.0f, 1.0f, engine.sceneManager->getFadeProgress()) : -1.0f);
+    sceneBar.updateFadeProgress();
 
     updateHolds();
 

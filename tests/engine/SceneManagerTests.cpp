@@ -316,6 +316,43 @@ TEST_F (Scenes, aFadeMovesFadersLinearlyAndMutesOnlyAtItsEnd)
     EXPECT_EQ (changes, 0) << "the end of a fade is no change of the list";
 }
 
+TEST_F (Scenes, storingOrUpdatingDuringAFadeKeepsItsTargetsAndItsMutesAndLetsItRunOn)
+{
+    // Scene 2 (index 1): fader 0 dB, a send at -6 dB, channel 1 muted.
+    channel (0).faderDb = 0.0f;
+    channel (0).sends[0] = -6.0f;
+    channel (1).mute = false;
+    auto mix = scenes.captureMix();
+    chOf (mix, 1).setProperty (ids::mute, true, nullptr);
+    addScene (scenes.captureMix());
+    const auto second = addScene (mix, 10.0);
+
+    channel (0).faderDb = -20.0f;
+    channel (0).sends[0] = -30.0f;
+    scenes.recall (second);
+    nowMs += 1000.0;
+    scenes.timerCallback();
+    ASSERT_NEAR (channel (0).faderDb, -18.0f, 1.0e-3f);
+    ASSERT_FALSE (channel (1).mute);
+
+    scenes.update (second);
+    const auto stored = scenes.getScene (second)->mix;
+    EXPECT_DOUBLE_EQ ((double) chOf (stored, 0)[ids::fader], 0.0) << "the target, not the level halfway";
+    EXPECT_TRUE (chOf (stored, 0)[ids::sends].toString().startsWith ("-6.00,")) << chOf (stored, 0)[ids::sends].toString();
+    EXPECT_TRUE ((bool) chOf (stored, 1)[ids::mute]) << "the mute the fade switches on at its end";
+
+    const auto added = scenes.store ("Later");
+    EXPECT_DOUBLE_EQ ((double) chOf (scenes.getScene (added)->mix, 0)[ids::fader], 0.0);
+    EXPECT_TRUE ((bool) chOf (scenes.getScene (added)->mix, 1)[ids::mute]);
+
+    EXPECT_TRUE (scenes.isFading()) << "the fade runs on untouched";
+    EXPECT_NEAR (channel (0).faderDb, -18.0f, 1.0e-3f);
+    EXPECT_FALSE (channel (1).mute);
+    nowMs += 1000.0;
+    scenes.timerCallback();
+    EXPECT_NEAR (channel (0).faderDb, -16.0f, 1.0e-3f);
+}
+
 TEST_F (Scenes, aSecondRecallCompletesTheRunningFadeFirst)
 {
     const auto start = scenes.captureMix();
