@@ -56,6 +56,13 @@ void AlertPresenter::askText (const juce::String& title, const juce::String& tex
         if (onResult != nullptr)
             onResult (result == 1 ? 1 : 0, value);
     }), true);
+
+    // The text is there to be replaced: typing starts over it.
+    if (auto* editor = window->getTextEditor ("value"))
+    {
+        editor->grabKeyboardFocus();
+        editor->selectAll();
+    }
 }
 
 } // namespace tarvik

@@ -12,6 +12,7 @@
 #include "setup/WelcomeView.h"
 #include "setup/WingPanel.h"
 #include "show/SceneBar.h"
+#include "show/SceneListPanel.h"
 #include "show/UserKeysBar.h"
 #include "show/VolunteerView.h"
 #include "views/BusStripView.h"
@@ -164,6 +165,8 @@ public:
     // The views, for the application and for tests.
     TopBar& getTopBar() noexcept { return topBar; }
     SceneBar& getSceneBar() noexcept { return sceneBar; }
+    /** The open running-order list, null when its call-out is closed. */
+    SceneListPanel* getSceneListPanel() const noexcept { return sceneListPanel.getComponent(); }
     MasterPanel& getMasterPanel() noexcept { return masterPanel; }
     UserKeysBar& getUserKeysBar() noexcept { return userKeysBar; }
     RouteBanner& getBanner() noexcept { return banner; }
@@ -434,8 +437,10 @@ private:
     void showRecordMenu();
     void showRecordingMenu();
     void showRoutingModeMenu (juce::Component* anchor);
+    // The running order (MainComponentScenes.cpp).
     void showSceneList();
     void refreshSceneControls();
+    juce::String describeMidiTrigger (bool forGo) const;
     void showAddBusMenu();
     void showChannelCountMenu();
     void showAudioIOPage (int tab);
@@ -526,7 +531,7 @@ private:
     juce::OwnedArray<BusStripView> busStrips;
     MasterPanel masterPanel;
     SceneBar sceneBar;
-    juce::Component::SafePointer<juce::Component> sceneListCallout;
+    juce::Component::SafePointer<SceneListPanel> sceneListPanel;
     juce::Component::SafePointer<juce::Component> keyListenerHost;
     std::atomic<int> midiLearnState { 0 };
     juce::String midiGo, midiBack;

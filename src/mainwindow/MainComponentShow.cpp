@@ -44,13 +44,6 @@ void MainComponent::parentHierarchyChanged()
         top->addKeyListener (this);
 }
 
-void MainComponent::showSceneList() {}
-
-void MainComponent::refreshSceneControls()
-{
-    sceneBar.refresh();
-}
-
 void MainComponent::showUserKeyEditor (int) {}
 void MainComponent::performUserKeyAction (int, bool) {}
 

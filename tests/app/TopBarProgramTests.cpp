@@ -1,14 +1,12 @@
 // The top bar and the help cards in the running program: where the bar's
 // parts stand at 1440 px, the SAFE MODE box after an unclean exit, and a
 // card that opens when the real mouse rests on a top-bar button.
+#include "ReferenceViews.h"
 #include "support/ProgramFixture.h"
 #include "ui/HelpCards.h"
 #include "ui/SkinPalette.h"
 #include "ui/Skins.h"
 #include "ui/Theme.h"
-#include "ui/UiKit.h"
-#include "views/TarvikLookAndFeel.h"
-#include "views/TopBar.h"
 
 #include <gtest/gtest.h>
 
@@ -16,53 +14,11 @@ namespace tarvik
 {
 namespace
 {
+using test::differingPixels;
 using test::ProgramTest;
-
-constexpr int windowWidth = 1440;
-constexpr int barHeight = 72; // the main layout's top row
-
-/** The bar as the program lays it out at 1440 px, drawn by the application's
-    look and feel in this process, for the places and pixels of the parts
-    that do not depend on the show's state. */
-class ReferenceBar
-{
-public:
-    ReferenceBar()
-    {
-        orvelui::initUiKit();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        bar = std::make_unique<TopBar>();
-        bar->setSize (windowWidth, barHeight);
-        bar->setLearnDot (true);
-        image = test::renderComponent (*bar);
-    }
-
-    ~ReferenceBar()
-    {
-        bar.reset();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    }
-
-    std::unique_ptr<TopBar> bar;
-    juce::Image image;
-
-private:
-    TarvikLookAndFeel lookAndFeel;
-};
-
-/** How many pixels of the area differ from the reference by more than
-    tolerance in any channel. */
-int differingPixels (const juce::Image& shot, const juce::Image& reference, juce::Rectangle<int> area, int tolerance = 6)
-{
-    int count = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (test::colourDistance (shot.getPixelAt (x, y), reference.getPixelAt (x, y)) > tolerance)
-                ++count;
-
-    return count;
-}
+using test::ReferenceBar;
+using test::barHeight;
+using test::windowWidth;
 
 TEST_F (ProgramTest, afterAnUncleanExitTheTopBarShowsRecoveringInWarnWithItsPartsWhereTheLayoutPutsThem)
 {

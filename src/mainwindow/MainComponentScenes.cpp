@@ -1,0 +1,52 @@
+// The running order: the scene bar's list in its call-out, and keeping the
+// bar and an open list in step with the scene manager.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/SceneManager.h"
+#include "telemetry/Session.h"
+
+namespace tarvik
+{
+
+void MainComponent::showSceneList()
+{
+    enableAllMidiInputs();
+    orvel::telemetry::Session::countFeature ("page_scene_list");
+
+    auto panel = std::make_unique<SceneListPanel> (*engine.sceneManager);
+    panel->describeTrigger = [this] (bool forGo) { return describeMidiTrigger (forGo); };
+    panel->onLearnTrigger = [this] (bool forGo) {
+        midiLearnState = forGo ? 1 : 2;
+        refreshSceneControls();
+    };
+
+    // The window's presenter asks for the name, so tests answer it; the
+    // panel checks that it and the scene are still there when it answers.
+    panel->askName = [this] (const juce::String& name, std::function<void (int, const juce::String&)> onResult) {
+        dialogs->askText ("Rename scene", {}, name, "Rename", "Cancel", std::move (onResult));
+    };
+
+    panel->refresh();
+    sceneListPanel = panel.get();
+
+    auto target = sceneBar.getBounds();
+    target.setHeight (juce::jmax (0, target.getHeight() - 14));
+    juce::CallOutBox::launchAsynchronously (std::move (panel), target, this);
+}
+
+void MainComponent::refreshSceneControls()
+{
+    sceneBar.refresh();
+
+    if (sceneListPanel != nullptr)
+        sceneListPanel->refresh();
+}
+
+juce::String MainComponent::describeMidiTrigger (bool) const
+{
+    // The MIDI show control names the learned keys; until then none is set.
+    return "not set";
+}
+
+} // namespace tarvik
