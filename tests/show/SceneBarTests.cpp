@@ -124,8 +124,16 @@ TEST_F (SceneBarTest, aVeryLongNextNameTakesAtMostHalfTheInnerWidth)
     test::renderComponent (*bar);
 }
 
-TEST_F (SceneBarTest, theFadeTrackFillsOverTheFadeAndGoesAtItsEndRepaintingOnlyItsStrip)
+class SceneBarSkins : public SceneBarTest,
+                      public testing::WithParamInterface<int>
 {
+protected:
+    ~SceneBarSkins() override { orvelui::setSkin (0); }
+};
+
+TEST_P (SceneBarSkins, theFadeTrackFillsOverTheFadeAndGoesAtItsEndRepaintingOnlyItsStrip)
+{
+    orvelui::setSkin (GetParam());
     channel (0).faderDb = 0.0f;
     scenes.store ("Loud");
     scenes.getScene (0)->fade = 10.0;
@@ -168,6 +176,8 @@ TEST_F (SceneBarTest, theFadeTrackFillsOverTheFadeAndGoesAtItsEndRepaintingOnlyI
     image = test::renderComponent (*bar);
     EXPECT_TRUE (test::pixelIs (image, area.getCentreX(), trackY, orvelui::shown (panelDesign), 3)) << "gone at the end";
 }
+
+INSTANTIATE_TEST_SUITE_P (DarkAndBright, SceneBarSkins, testing::Values (0, 1));
 
 TEST_F (SceneBarTest, onlyTheTextAreaOpensTheListItsLeftAndTopEdgesIncluded)
 {
