@@ -1,6 +1,7 @@
 #include "show/SceneBar.h"
 
 #include "engine/SceneManager.h"
+#include "show/SceneColours.h"
 #include "ui/Skins.h"
 #include "ui/Typefaces.h"
 
@@ -8,12 +9,7 @@ namespace tarvik
 {
 namespace
 {
-constexpr juce::uint32 panelColour = 0xff0b0b0a;
-constexpr juce::uint32 outlineColour = 0x0fffffff;
-constexpr juce::uint32 dimText = 0xff6e685e;
-constexpr juce::uint32 midText = 0xffa9a296;
-constexpr juce::uint32 brightText = 0xffeee9e0;
-constexpr juce::uint32 accentColour = 0xffddb66e;
+namespace colours = scenecolours;
 
 constexpr int bandInset = 14;
 constexpr int goWidth = 86;
@@ -129,15 +125,15 @@ void SceneBar::resized()
 void SceneBar::paint (juce::Graphics& g)
 {
     const auto area = textArea.toFloat();
-    g.setColour (orvelui::shown (panelColour));
+    g.setColour (orvelui::shown (colours::panel));
     g.fillRoundedRectangle (area, 8.0f);
-    g.setColour (orvelui::shown (outlineColour));
+    g.setColour (orvelui::shown (colours::outline));
     g.drawRoundedRectangle (area.reduced (0.5f), 8.0f, 1.0f);
 
     const auto x = textArea.getX(), y = textArea.getY(), width = textArea.getWidth(), height = textArea.getHeight();
     const auto headerHeight = juce::jmin (height - 10, 14);
 
-    g.setColour (orvelui::shown (dimText));
+    g.setColour (orvelui::shown (colours::dimText));
     orvelui::drawTrackedText (g, getHeaderText(), juce::Rectangle<int> (x + 12, y + 5, width - 24, headerHeight).toFloat(),
                               orvelui::skinFont (1, 9.5f), 0.14f, juce::Justification::centredLeft);
 
@@ -146,16 +142,16 @@ void SceneBar::paint (juce::Graphics& g)
     if (const auto nextWidth = getNextWidth(); nextWidth > 0)
     {
         auto next = line.removeFromRight (nextWidth);
-        g.setColour (orvelui::shown (dimText));
+        g.setColour (orvelui::shown (colours::dimText));
         orvelui::drawTrackedText (g, "NEXT", next.removeFromLeft (juce::jmin (nextLabelWidth, next.getWidth())).toFloat(),
                                   orvelui::skinFont (1, 9.5f), 0.14f, juce::Justification::centredLeft);
-        g.setColour (orvelui::shown (midText));
+        g.setColour (orvelui::shown (colours::midText));
         g.setFont (nameFont());
         g.drawFittedText (scenes.getScene (scenes.getCurrentIndex() + 1)->name, next, juce::Justification::centredLeft, 1, 1.0f);
     }
 
     const auto current = scenes.getScene (scenes.getCurrentIndex()) != nullptr;
-    g.setColour (orvelui::shown (current ? brightText : midText));
+    g.setColour (orvelui::shown (current ? colours::brightText : colours::midText));
     g.setFont (orvelui::skinFont (current ? 2 : 0, 15.0f));
     g.drawFittedText (getMainText(), line, juce::Justification::centredLeft, 1, 1.0f);
 
@@ -164,9 +160,9 @@ void SceneBar::paint (juce::Graphics& g)
         const auto h3 = (float) juce::jmin (height, 3);
         const auto track = juce::Rectangle<float> ((float) x + 8.0f, (float) (y + height) - h3 - 2.0f,
                                                    (float) juce::jmax (width - 16, 0), h3);
-        g.setColour (orvelui::shown (accentColour).withAlpha ((juce::uint8) 0x33));
+        g.setColour (orvelui::shown (colours::accent).withAlpha ((juce::uint8) 0x33));
         g.fillRoundedRectangle (track, 1.5f);
-        g.setColour (orvelui::shown (accentColour));
+        g.setColour (orvelui::shown (colours::accent));
         g.fillRoundedRectangle (track.withWidth (juce::jmax (0.0f, (float) (width - 16) * fadeProgress)), 1.5f);
     }
 }

@@ -1,6 +1,7 @@
 #include "show/SceneListPanel.h"
 
 #include "engine/SceneManager.h"
+#include "show/SceneColours.h"
 #include "ui/Skins.h"
 #include "ui/Typefaces.h"
 
@@ -11,17 +12,7 @@ namespace tarvik
 {
 namespace
 {
-constexpr juce::uint32 backgroundColour = 0xff171614;
-constexpr juce::uint32 panelColour = 0xff0b0b0a;
-constexpr juce::uint32 rowColour = 0xff1a1917;
-constexpr juce::uint32 selectedRowColour = 0xff24221f;
-constexpr juce::uint32 currentRowColour = 0xff221c10;
-constexpr juce::uint32 dimText = 0xff6e685e;
-constexpr juce::uint32 midText = 0xffa9a296;
-constexpr juce::uint32 brightText = 0xffeee9e0;
-constexpr juce::uint32 accentColour = 0xffddb66e;
-constexpr juce::uint32 lightAccent = 0xfff5dda2;
-constexpr juce::uint32 greenColour = 0xff52d3a3;
+namespace colours = scenecolours;
 
 constexpr double fadeChoices[] = { 0.0, 0.5, 1.0, 2.0, 3.0, 5.0, 10.0 };
 constexpr int fadeMenuBase = 100;
@@ -61,7 +52,7 @@ SceneListPanel::SceneListPanel (SceneManager& scenesToUse) : scenes (scenesToUse
     list.setModel (this);
     list.setRowHeight (rowHeight);
     list.setOutlineThickness (0);
-    list.setColour (juce::ListBox::backgroundColourId, orvelui::shown (panelColour));
+    list.setColour (juce::ListBox::backgroundColourId, orvelui::shown (colours::panel));
     addChildComponent (list);
 
     storeButton.setTooltip ("Save the mix as it is now as a new scene, after the current one");
@@ -250,12 +241,12 @@ void SceneListPanel::paintListBoxItem (int row, juce::Graphics& g, int w, int h,
     const auto next = row == scenes.getCurrentIndex() + 1;
 
     const auto card = juce::Rectangle<float> (4.0f, 2.0f, (float) juce::jmax (0, w - 8), (float) juce::jmax (0, h - 4));
-    g.setColour (orvelui::shown (current ? currentRowColour : selected ? selectedRowColour : rowColour));
+    g.setColour (orvelui::shown (current ? colours::currentRow : selected ? colours::selectedRow : colours::row));
     g.fillRoundedRectangle (card, 6.0f);
 
     if (current)
     {
-        g.setColour (orvelui::shown (accentColour));
+        g.setColour (orvelui::shown (colours::accent));
         g.fillRoundedRectangle (card.withWidth (3.0f), 1.5f);
     }
 
@@ -264,13 +255,13 @@ void SceneListPanel::paintListBoxItem (int row, juce::Graphics& g, int w, int h,
     const auto top = 6;
     const auto numberWidth = juce::jmin (m, 28);
 
-    g.setColour (orvelui::shown (dimText));
+    g.setColour (orvelui::shown (colours::dimText));
     g.setFont (orvelui::skinFont (1, 12.0f));
     g.drawText (juce::String (row + 1).paddedLeft ('0', 2), 16, top, numberWidth, o, juce::Justification::centredLeft, false);
 
     auto column = juce::Rectangle<int> (16 + numberWidth, top, m - numberWidth, o);
 
-    g.setColour (orvelui::shown (midText));
+    g.setColour (orvelui::shown (colours::midText));
     g.setFont (orvelui::skinFont (2, 16.0f));
     g.drawText (utf8 ("\xe2\x8b\xaf"), column.removeFromRight (juce::jmin (column.getWidth(), 24)), juce::Justification::centred, false);
 
@@ -278,17 +269,17 @@ void SceneListPanel::paintListBoxItem (int row, juce::Graphics& g, int w, int h,
     {
         const auto pillArea = column.removeFromRight (juce::jmin (column.getWidth(), 48));
         const auto pill = juce::Rectangle<float> (44.0f, 18.0f).withCentre (pillArea.toFloat().getCentre());
-        const auto colour = orvelui::shown (current ? accentColour : greenColour);
+        const auto colour = orvelui::shown (current ? colours::accent : colours::green);
         g.setColour (colour.withAlpha ((juce::uint8) 0x26));
         g.fillRoundedRectangle (pill, 4.0f);
-        g.setColour (current ? orvelui::shown (lightAccent) : colour);
+        g.setColour (current ? orvelui::shown (colours::lightAccent) : colour);
         orvelui::drawTrackedText (g, current ? "NOW" : "NEXT", pill, orvelui::skinFont (2, 9.0f), 0.12f,
                                   juce::Justification::centred);
         column.removeFromRight (juce::jmin (column.getWidth(), 6));
     }
 
     const auto nameHeight = (int) ((float) o * 0.55f);
-    g.setColour (orvelui::shown (brightText));
+    g.setColour (orvelui::shown (colours::brightText));
     g.setFont (orvelui::skinFont (current ? 2 : 1, 14.0f));
     g.drawFittedText (scene->name, column.removeFromTop (nameHeight), juce::Justification::bottomLeft, 1, 1.0f);
 
@@ -297,7 +288,7 @@ void SceneListPanel::paintListBoxItem (int row, juce::Graphics& g, int w, int h,
     if (! scene->recallPlugins)
         fade << utf8 ("  \xc2\xb7  levels only (plugin settings untouched)");
 
-    g.setColour (orvelui::shown (dimText));
+    g.setColour (orvelui::shown (colours::dimText));
     g.setFont (orvelui::skinFont (0, 11.5f));
     g.drawFittedText (fade, column, juce::Justification::topLeft, 1, 1.0f);
 }
@@ -317,17 +308,17 @@ void SceneListPanel::listBoxItemDoubleClicked (int row, const juce::MouseEvent& 
 //==============================================================================
 void SceneListPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (orvelui::shown (backgroundColour));
+    g.fillAll (orvelui::shown (colours::background));
 
     auto header = headerArea;
-    g.setColour (orvelui::shown (brightText));
+    g.setColour (orvelui::shown (colours::brightText));
     g.setFont (orvelui::skinFont (2, 17.0f));
     g.drawText ("Running order", header.removeFromTop (juce::jmin (24, header.getHeight())), juce::Justification::centredLeft, false);
-    g.setColour (orvelui::shown (dimText));
+    g.setColour (orvelui::shown (colours::dimText));
     g.setFont (orvelui::skinFont (0, 12.0f));
     g.drawText ("Double-click a scene to recall it. Right-click for options.", header, juce::Justification::centredLeft, true);
 
-    g.setColour (orvelui::shown (dimText));
+    g.setColour (orvelui::shown (colours::dimText));
     orvelui::drawTrackedText (g, "MIDI", triggerArea.withWidth (juce::jmin (triggerArea.getWidth(), 44)).toFloat(),
                               orvelui::skinFont (1, 9.5f), 0.14f, juce::Justification::centredLeft);
 
@@ -336,9 +327,9 @@ void SceneListPanel::paint (juce::Graphics& g)
 
     if (scenes.getNumScenes() == 0)
     {
-        g.setColour (orvelui::shown (panelColour));
+        g.setColour (orvelui::shown (colours::panel));
         g.fillRoundedRectangle (list.getBounds().toFloat(), 8.0f);
-        g.setColour (orvelui::shown (midText));
+        g.setColour (orvelui::shown (colours::midText));
         g.setFont (orvelui::skinFont (0, 13.0f));
         g.drawFittedText ("No scenes yet.\nSet up the mix for the first part of the service,\nthen click \"Store current mix\".",
                           list.getBounds().reduced (20), juce::Justification::centred, 4);

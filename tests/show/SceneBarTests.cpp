@@ -2,6 +2,8 @@
 // the fade track, the NEXT part's width and which clicks open the list.
 #include "show/SceneBar.h"
 
+#include "show/SceneColours.h"
+
 #include "kit/SceneTestKit.h"
 #include "mainwindow/kit/UsageCounts.h"
 #include "support/ProgramFixture.h"
@@ -13,8 +15,8 @@ namespace tarvik
 {
 namespace
 {
-constexpr juce::uint32 accentDesign = 0xffddb66e;
-constexpr juce::uint32 panelDesign = 0xff0b0b0a;
+constexpr juce::uint32 accentDesign = scenecolours::accent;
+constexpr juce::uint32 panelDesign = scenecolours::panel;
 
 class SceneBarTest : public test::SceneViewTest
 {

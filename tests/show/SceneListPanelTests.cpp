@@ -3,6 +3,8 @@
 // arrive after the panel has gone.
 #include "show/SceneListPanel.h"
 
+#include "show/SceneColours.h"
+
 #include "kit/SceneTestKit.h"
 #include "mainwindow/kit/UsageCounts.h"
 #include "support/ProgramFixture.h"
@@ -17,10 +19,10 @@ namespace tarvik
 {
 namespace
 {
-constexpr juce::uint32 accentDesign = 0xffddb66e;
-constexpr juce::uint32 greenDesign = 0xff52d3a3;
-constexpr juce::uint32 currentRowDesign = 0xff221c10;
-constexpr juce::uint32 rowDesign = 0xff1a1917;
+constexpr juce::uint32 accentDesign = scenecolours::accent;
+constexpr juce::uint32 greenDesign = scenecolours::green;
+constexpr juce::uint32 currentRowDesign = scenecolours::currentRow;
+constexpr juce::uint32 rowDesign = scenecolours::row;
 
 TEST (SceneFadeText, cutOneDecimalBelowTenAndThePlainNumberFromTen)
 {
