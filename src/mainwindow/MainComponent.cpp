@@ -177,14 +177,6 @@ void MainComponent::buildStripArea()
     addAndMakeVisible (stripViewport);
 }
 
-void MainComponent::wireMasterPanel()
-{
-    masterPanel.onAudioSettings = [this] { showAudioSettings(); };
-    masterPanel.onPluginManager = [this] { showPluginManager(); };
-    masterPanel.onRouting = [this] { showRoutingWindow(); };
-    addAndMakeVisible (masterPanel);
-}
-
 void MainComponent::readSessionSettings()
 {
     const auto sessionPath = settings().getValue ("sessionFile");
@@ -271,15 +263,6 @@ void MainComponent::buildRoutingControls()
     };
     addChildComponent (modeBand);
 
-    masterPanel.onMainOutput = [this] { showBusOutputMenu (-1, masterPanel.getOutputButton()); };
-    masterPanel.onMainInput = [this] { showBusInputMenu (-1, masterPanel.getInputButton()); };
-    masterPanel.onMainMenu = [this] (juce::Component* anchor) { showMainLRMenu (anchor); };
-    masterPanel.onChainMenu = [this] (juce::Component* anchor) {
-        const auto channel = channelSelection.isEmpty() ? 0 : channelSelection.getFirst();
-
-        if (channel < engine.channelsInUse.load())
-            showChannelMenu (channel, anchor);
-    };
     homeScreen.onModeChosen = [this] (bool desk) { confirmRoutingMode (this, desk); };
 }
 

@@ -128,8 +128,7 @@ void MainComponent::pushMeters()
             strip->pollMeters();
     }
 
-    const auto left = takePeak (engine.main.peakLeft);
-    masterPanel.setMeterLevels (left, takePeak (engine.main.peakRight));
+    masterPanel.pollMeters();
 }
 
 void MainComponent::updateHolds()

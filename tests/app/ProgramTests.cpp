@@ -2,6 +2,7 @@
 #include "engine/EngineLevels.h"
 #include "mainwindow/MainLayout.h"
 #include "views/ChannelStripLayout.h"
+#include "views/MasterPanelLayout.h"
 #include "support/JackServer.h"
 #include "support/ProgramFixture.h"
 #include "ui/Skins.h"
@@ -22,6 +23,22 @@ constexpr juce::uint32 controlDesign = 0xff1f1d1a; // a selected strip's card
 constexpr juce::uint32 wellDesign = 0xff0b0b0a;   // value wells and the name box
 
 juce::Colour inSkin (int skin, juce::uint32 design) { return juce::Colour (orvelui::remapColour (skin, design)); }
+
+/** Whether the pixel lies within a panel's vertical gradient of fill: each
+    channel between the fill darkened (x 0.943) and lightened (5 % to white). */
+testing::AssertionResult inPanelGradient (const juce::Image& image, int x, int y, juce::Colour fill)
+{
+    const auto pixel = image.getPixelAt (x, y);
+    const auto within = [] (int value, int channel) {
+        return value >= (int) (channel * 0.9433963) - 1 && value <= (int) (255.0 - (255 - channel) * 0.952381) + 1;
+    };
+
+    if (within (pixel.getRed(), fill.getRed()) && within (pixel.getGreen(), fill.getGreen()) && within (pixel.getBlue(), fill.getBlue()))
+        return testing::AssertionSuccess();
+
+    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << pixel.toDisplayString (true)
+                                       << ", outside the gradient of " << fill.toDisplayString (true);
+}
 
 TEST_F (ProgramTest, aDemoStartShowsTheWindowWithItsViewsWhereTheLayoutPutsThem)
 {
@@ -47,8 +64,10 @@ TEST_F (ProgramTest, aDemoStartShowsTheWindowWithItsViewsWhereTheLayoutPutsThem)
     // The always-shown views at their rows and columns.
     EXPECT_TRUE (test::pixelIs (image, 4, 4, inSkin (0, topBarTopDesign), 3)) << "top bar";
     EXPECT_TRUE (test::pixelIs (image, 4, layout.topBar.getBottom() - 1, inSkin (0, 0xff000000))) << "top bar";
-    EXPECT_TRUE (test::pixelIs (image, layout.master.getX() + 4, layout.master.getY() + 4, panel)) << "master panel";
-    EXPECT_TRUE (test::pixelIs (image, layout.master.getRight() - 4, layout.master.getBottom() - 4, panel)) << "master panel";
+    // The master panel's two cards in their gradient of the panel colour.
+    const auto master = MasterPanelLayout::compute (layout.master.getWidth(), layout.master.getHeight(), false);
+    EXPECT_TRUE (inPanelGradient (image, layout.master.getX() + 4, layout.master.getY() + master.chainArea.getCentreY(), panel)) << "chain card";
+    EXPECT_TRUE (inPanelGradient (image, layout.master.getRight() - 4, layout.master.getY() + master.mainArea.getCentreY(), panel)) << "Main card";
     EXPECT_EQ (layout.master.getRight(), 1440 - 24);
     EXPECT_TRUE (test::pixelIs (image, layout.userKeys.getX() + 4, layout.userKeys.getCentreY(), panel)) << "user keys";
     EXPECT_TRUE (test::pixelIs (image, layout.master.getRight() + 12, 400, window)) << "right margin";
@@ -98,7 +117,7 @@ TEST_F (ProgramTest, aDemoOfTwentyFourInputsShowsARealStripEvery106PixelsInItsCo
     const auto panel = inSkin (0, panelDesign), window = inSkin (0, windowDesign);
     EXPECT_TRUE (test::pixelIs (image, 1439, 71, inSkin (0, 0xff000000))) << "the top bar's bottom line";
     EXPECT_TRUE (test::pixelIs (image, 1439, 72, window));
-    EXPECT_TRUE (test::pixelIs (image, 1440 - 25, 400, panel));
+    EXPECT_TRUE (inPanelGradient (image, 1440 - 28, 400, panel)) << "the Main card";
     EXPECT_TRUE (test::pixelIs (image, 1440 - 23, 400, window));
 
     // With channels there is no gold "Open audio settings" in the strip

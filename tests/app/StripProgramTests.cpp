@@ -3,6 +3,7 @@
 #include "support/ProgramFixture.h"
 #include "ui/Skins.h"
 #include "views/BusStripLayout.h"
+#include "views/MasterPanelLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@ using test::ProgramTest;
 constexpr juce::uint32 wellDesign = 0xff0b0b0a;   // the header and the level readout's well
 constexpr juce::uint32 accentDesign = 0xffddb66e; // the header outline
 constexpr juce::uint32 cardDesign = 0xff1a1917;   // a strip's card
+constexpr juce::uint32 dangerDesign = 0xfff05a52; // an offline plug-in's dot
+constexpr juce::uint32 windowDesign = 0xff111110;
 constexpr int demoChannels = 4;
 
 juce::Colour dark (juce::uint32 design) { return juce::Colour (orvelui::remapColour (0, design)); }
@@ -58,6 +61,45 @@ TEST_F (ProgramTest, aSessionsBusesStandRightOfTheChannelStripsEvery106Pixels)
     // The gap before the first bus holds no strip.
     const auto gapX = viewport.getX() + StripLayout::channelX (demoChannels) + 20;
     EXPECT_FALSE (test::pixelIs (image, gapX, viewport.getY() + bus.levelWell.getCentreY(), well));
+}
+
+TEST_F (ProgramTest, theMasterColumnListsTheSelectedChannelsChainWithAPluginThatIsNotInstalledOffline)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    // Channel 1 holds a plug-in this machine does not have.
+    seedAutosave ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<TarvikSession version=\"3\"><Channel index=\"0\" name=\"Pulpit\" colour=\"ff3aa0ff\">"
+                  "<Insert><PLUGIN name=\"Ghost Verb\" format=\"VST3\" category=\"Fx\" manufacturer=\"Nobody Audio\""
+                  " version=\"1.0\" file=\"/nowhere/Ghost Verb.vst3\" uniqueId=\"1a2b3c4d\" isInstrument=\"0\""
+                  " numInputs=\"2\" numOutputs=\"2\" isShell=\"0\" uid=\"1a2b3c4d\"/></Insert>"
+                  "</Channel></TarvikSession>");
+
+    int exitCode = -1;
+    const auto image = shot ({ "--demo", juce::String (demoChannels), "--outs", "8", "--no-welcome" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+    ASSERT_TRUE (image.isValid());
+
+    const auto master = MainLayout::compute (1440, 900, {}).master;
+    EXPECT_EQ (master.getRight(), 1440 - 24) << "the column at the right edge";
+    const auto panel = MasterPanelLayout::compute (master.getWidth(), master.getHeight(), false);
+    const auto at = [&master] (juce::Rectangle<int> r) { return r + master.getPosition(); };
+    const MasterPanelLayout::ChainCard card (at (panel.chainArea), true);
+
+    // The chain card: the channel's colour square, the offline plug-in's red dot.
+    EXPECT_TRUE (test::pixelIs (image, card.caption.getX() + 5, card.caption.getY() + 8, juce::Colour (0xff3aa0ff), 3));
+    EXPECT_TRUE (test::pixelIs (image, card.rows.getX() + 3, card.rows.getY() + 10, dark (dangerDesign), 3)) << "offline";
+    EXPECT_FALSE (test::pixelIs (image, card.rows.getX() + 3, card.rows.getY() + 21 + 10, dark (dangerDesign), 30)) << "one row only";
+
+    // The Main card's readout well, the footer's three buttons.
+    const auto well = at (panel.levelLabel);
+    EXPECT_TRUE (test::pixelIs (image, well.getX() + 4, well.getCentreY(), dark (wellDesign), 2));
+
+    for (const auto& button : { panel.routingButton, panel.audioButton, panel.pluginsButton })
+    {
+        const auto r = at (button);
+        EXPECT_FALSE (test::pixelIs (image, r.getX() + 6, r.getCentreY(), dark (windowDesign), 2)) << r.toString();
+        EXPECT_TRUE (test::pixelIs (image, r.getX() + 6, r.getBottom() + 4, dark (windowDesign), 2)) << "below the footer";
+    }
 }
 
 } // namespace

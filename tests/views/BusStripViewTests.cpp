@@ -10,7 +10,7 @@
 #include "views/BusStripLayout.h"
 #include "views/LevelLaws.h"
 #include "views/TarvikLookAndFeel.h"
-#include "views/kit/FakeMixerActions.h"
+#include "views/kit/EngineViewTest.h"
 
 namespace tarvik
 {
@@ -51,18 +51,13 @@ TEST (BusStripLayout, theRowsStackFromBothEndsWithTheMetersBesideTheFader)
         }
 }
 
-/** Bus strips over an engine prepared for 8 inputs and 8 outputs, through
-    the application's look and feel, with the fake actions. */
-class BusStrip : public orvelui::test::UiKitTest
+/** Bus strips over the prepared engine. */
+class BusStrip : public test::EngineViewTest
 {
 protected:
     void SetUp() override
     {
-        UiKitTest::SetUp();
-        lookAndFeel = std::make_unique<TarvikLookAndFeel>();
-        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
-        engine.channelCount = 8;
-        engine.prepare (48000.0, 512, 8, 8);
+        EngineViewTest::SetUp();
 
         // A mono post-fader wedge without output, groups with and without an
         // output pair, a stereo in-ear mix on device input index 2.
@@ -75,9 +70,7 @@ protected:
     void TearDown() override
     {
         strips.clear();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        lookAndFeel.reset();
-        UiKitTest::TearDown();
+        EngineViewTest::TearDown();
     }
 
     void setBus (int b, const char* name, bool stereo, bool preFader, bool group, int left, int right, int input)
@@ -103,19 +96,6 @@ protected:
 
     static juce::Colour textOf (juce::TextButton& button) { return button.findColour (juce::TextButton::textColourOffId); }
 
-    static void click (juce::Button& button)
-    {
-        auto done = false;
-        const auto before = button.onClick;
-        button.onClick = [&] { before(); done = true; };
-        button.triggerClick();
-        EXPECT_TRUE (test::pumpUntil ([&] { return done; }));
-        button.onClick = before;
-    }
-
-    std::unique_ptr<TarvikLookAndFeel> lookAndFeel;
-    AudioEngine engine;
-    test::FakeMixerActions actions;
     std::vector<std::unique_ptr<BusStripView>> strips;
 };
 
@@ -166,9 +146,7 @@ TEST_F (BusStrip, theFaderSendsTheChangeAndTypedLevelsAreClampedOrRestored)
 
     for (const auto& [typed, level] : { std::pair<const char*, float> { "+20", 10.0f }, { "loud", 10.0f }, { "-6", -6.0f } })
     {
-        s.getLevelLabel().showEditor();
-        s.getLevelLabel().getCurrentTextEditor()->setText (typed, false);
-        s.getLevelLabel().hideEditor (false);
+        type (s.getLevelLabel(), typed);
         EXPECT_FLOAT_EQ (engine.buses[3]->faderDb.load(), level) << typed;
         EXPECT_EQ (s.getLevelLabel().getText(), dbText (level)) << typed;
     }

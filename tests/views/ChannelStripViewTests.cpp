@@ -10,7 +10,7 @@
 #include "ui/UiTestHelpers.h"
 #include "views/LevelLaws.h"
 #include "views/TarvikLookAndFeel.h"
-#include "views/kit/FakeMixerActions.h"
+#include "views/kit/EngineViewTest.h"
 
 #include <functional>
 
@@ -21,30 +21,17 @@ namespace
 using orvelui::test::closeColour;
 using test::mouseAt;
 
-constexpr int deviceInputs = 8, deviceOutputs = 8;
 const juce::String minusInfinity = juce::String::fromUTF8 ("\xe2\x88\x92\xe2\x88\x9e");
 const juce::String arrow = juce::String::fromUTF8 ("\xe2\x86\x92 ");
 
-/** Strips over an engine prepared for 8 inputs and 8 outputs with 8 channels,
-    drawn through the application's look and feel, with the fake actions. */
-class ChannelStrip : public orvelui::test::UiKitTest
+/** Channel strips over the prepared engine, kept until the case ends. */
+class ChannelStrip : public test::EngineViewTest
 {
 protected:
-    void SetUp() override
-    {
-        UiKitTest::SetUp();
-        lookAndFeel = std::make_unique<TarvikLookAndFeel>();
-        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
-        engine.channelCount = 8;
-        engine.prepare (48000.0, 512, deviceInputs, deviceOutputs);
-    }
-
     void TearDown() override
     {
         strips.clear();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        lookAndFeel.reset();
-        UiKitTest::TearDown();
+        EngineViewTest::TearDown();
     }
 
     ChannelStripView& strip (int index)
@@ -60,29 +47,6 @@ protected:
 
     static juce::Colour textOf (juce::TextButton& button) { return button.findColour (juce::TextButton::textColourOffId); }
 
-    /** Types text into a readout and ends the edit as Return would. */
-    static void type (juce::Label& label, const juce::String& text)
-    {
-        label.showEditor();
-        ASSERT_NE (label.getCurrentTextEditor(), nullptr);
-        label.getCurrentTextEditor()->setText (text, false);
-        label.hideEditor (false);
-    }
-
-    /** Clicks a button as the framework does: its click message arrives later. */
-    static void click (juce::Button& button)
-    {
-        auto done = false;
-        const auto before = button.onClick;
-        button.onClick = [&] { before(); done = true; };
-        button.triggerClick();
-        EXPECT_TRUE (test::pumpUntil ([&] { return done; }));
-        button.onClick = before;
-    }
-
-    std::unique_ptr<TarvikLookAndFeel> lookAndFeel;
-    AudioEngine engine;
-    test::FakeMixerActions actions;
     std::vector<std::unique_ptr<ChannelStripView>> strips;
 };
 

@@ -1,0 +1,31 @@
+// The master panel's callbacks: the footer's dialogs, Main's routing menus
+// and the two cards' right-click menus.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+
+namespace tarvik
+{
+
+void MainComponent::wireMasterPanel()
+{
+    masterPanel.onAudioSettings = [this] { showAudioSettings(); };
+    masterPanel.onPluginManager = [this] { showPluginManager(); };
+    masterPanel.onRouting = [this] { showRoutingWindow(); };
+    masterPanel.onMainOutput = [this] { showBusOutputMenu (-1, masterPanel.getOutputButton()); };
+    masterPanel.onMainInput = [this] { showBusInputMenu (-1, masterPanel.getInputButton()); };
+    masterPanel.onMainMenu = [this] (juce::Component* anchor) { showMainLRMenu (anchor); };
+
+    // The chain card lists the selection's first channel; its menu opens only
+    // for a channel in use.
+    masterPanel.onChainMenu = [this] (juce::Component* anchor) {
+        const auto channel = channelSelection.isEmpty() ? 0 : channelSelection.getFirst();
+
+        if (channel < engine.channelsInUse.load())
+            showChannelMenu (channel, anchor);
+    };
+
+    addAndMakeVisible (masterPanel);
+}
+
+} // namespace tarvik
