@@ -228,6 +228,32 @@ TEST_F (SceneListTest, updateCurrentStoresTheMixOverTheCurrentScene)
     EXPECT_FLOAT_EQ (channel (3).faderDb, -7.0f);
 }
 
+TEST_F (SceneListTest, updateCurrentASecondIntoATenSecondFadeStoresWhereTheFadeIsGoing)
+{
+    channel (0).faderDb = 0.0f;
+    channel (1).mute = true;
+    storeScenes ({ "Intro", "Song" });
+    scenes.getScene (1)->fade = 10.0;
+    channel (0).faderDb = -20.0f;
+    channel (1).mute = false;
+
+    scenes.recall (1);
+    nowMs = 1000.0;
+    scenes.timerCallback();
+    test::clickAt (panel->getUpdateButton(), { 5, 5 });
+    EXPECT_TRUE (scenes.isFading()) << "the fade runs on";
+    EXPECT_NEAR (channel (0).faderDb, -18.0f, 1.0e-3f);
+
+    nowMs = 10000.0;
+    scenes.timerCallback();
+    channel (0).faderDb = -40.0f;
+    channel (1).mute = false;
+    scenes.recall (1);
+    scenes.endFade();
+    EXPECT_FLOAT_EQ (channel (0).faderDb, 0.0f) << "the scene kept 0 dB, not the level a second in";
+    EXPECT_TRUE (channel (1).mute) << "and the mute the fade switches on at its end";
+}
+
 TEST_F (SceneListTest, renamingTrimsIgnoresSpacesOnlyAndNothingHappensOnceThePanelIsGone)
 {
     storeScenes ({ "Intro" });
