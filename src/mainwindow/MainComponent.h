@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <map>
+#include <vector>
 
 namespace tarvik
 {
@@ -192,6 +193,39 @@ public:
     juce::Component& getAddTile() noexcept { return addTile; }
     const juce::SortedSet<int>& getChannelSelection() const noexcept { return channelSelection; }
     int getSelectionAnchor() const noexcept { return selectionAnchor; }
+    int getSelectionCursor() const noexcept { return selectionCursor; }
+    const juce::SortedSet<int>& getBusSelection() const noexcept { return busSelection; }
+    int getBusSelectionAnchor() const noexcept { return busSelectionAnchor; }
+    bool areBusesSelectedLast() const noexcept { return busesSelectedLast; }
+
+    //==============================================================================
+    // Selection and gang edits (MainComponentSelection.cpp).
+
+    /** The buses an edit made on this bus applies to: every selected bus in
+        ascending order when it is one of two or more selected, else the bus alone. */
+    std::vector<int> getGangedBuses (int bus) const;
+    /** The channels of the channel strips in display order (hidden partners left out). */
+    juce::Array<int> getStripChannels() const;
+    /** Shows the channel selection on the strips, the master panel and the
+        swatches; every change of the selection ends here. */
+    void applyChannelSelection();
+    /** Shows the bus selection on the bus strips. */
+    void refreshBusSelection();
+    /** The arrow keys: moves the cursor by step strips (clamped to the ends),
+        extending the range from the anchor when extend is set, and scrolls
+        the cursor's strip into view. Nothing without strips. */
+    void moveChannelSelection (int step, bool extend);
+    /** Scrolls the strip viewport sideways just enough that the channel's
+        strip shows with 8 px to spare; nothing when it shows or has no strip. */
+    void scrollChannelIntoView (int channel);
+    /** Every bus strip's bus, the first one the anchor. */
+    void selectAllBuses();
+    /** Every strip channel; the anchor and the cursor stay. */
+    void selectAllChannels();
+    /** Every strip channel of that ARGB colour, or the anchor alone when none is. */
+    void selectChannelsOfColour (juce::uint32 colour);
+    /** Left, Right (Shift extends) and Ctrl+A; true when the key was one of them. */
+    bool handleSelectionKey (const juce::KeyPress& key);
 
     //==============================================================================
     // Strips and the mix target (MainComponentStrips.cpp).
@@ -493,8 +527,6 @@ private:
     void checkAudioDevices();
     void rebuildMixSelector();
     void styleSelector (juce::TextButton& button);
-    void applyChannelSelection();
-    void refreshBusSelection();
     void repairChannelSelection();
     int longestChain() const;
     void paintHeaderRow (juce::Graphics&);
@@ -550,7 +582,7 @@ private:
     juce::SortedSet<int> channelSelection, busSelection;
     int busSelectionAnchor = -1;
     int selectionAnchor = 0, selectionCursor = 0;
-    bool selectionFromKeys = false;
+    bool busesSelectedLast = false;
     Swatches swatches;
     int mixTarget = -1;
     juce::uint32 elapsedStartMs = 0;

@@ -16,9 +16,9 @@ void MainComponent::enableAllMidiInputs()
 
 void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) {}
 
-bool MainComponent::keyPressed (const juce::KeyPress&, juce::Component*)
+bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    return false;
+    return handleSelectionKey (key);
 }
 
 bool MainComponent::keyStateChanged (bool, juce::Component*)

@@ -92,20 +92,6 @@ void MainComponent::repairChannelSelection()
         selectionAnchor = channelSelection.isEmpty() ? 0 : channelSelection.getFirst();
 }
 
-void MainComponent::applyChannelSelection()
-{
-    for (auto* strip : channelStrips)
-        strip->setSelected (channelSelection.contains (strip->getChannelIndex()));
-
-    masterPanel.setSelection (selectionAnchor, channelSelection.size());
-}
-
-void MainComponent::refreshBusSelection()
-{
-    for (auto* strip : busStrips)
-        strip->setSelected (busSelection.contains (strip->getBusIndex()));
-}
-
 void MainComponent::rebuildMixSelector()
 {
     mixSelectorButtons.clear();
