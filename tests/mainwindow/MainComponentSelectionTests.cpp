@@ -68,16 +68,7 @@ protected:
         s.mouseDown (test::mouseAt (s, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods)));
     }
 
-    /** Clicks a button as the framework does: its click message arrives later. */
-    static void click (juce::Button& button)
-    {
-        auto done = false;
-        const auto before = button.onClick;
-        button.onClick = [&] { before(); done = true; };
-        button.triggerClick();
-        EXPECT_TRUE (test::pumpUntil ([&] { return done; }));
-        button.onClick = before;
-    }
+    static void click (juce::Button& button) { EXPECT_TRUE (test::clickAndWait (button)); }
 
     /** Selects 2..7 with a click on 2 and a Shift-click on 7. */
     void selectTwoToSeven()

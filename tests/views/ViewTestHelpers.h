@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
@@ -27,6 +29,19 @@ inline void clickAt (juce::Component& component, juce::Point<float> position, ju
 {
     component.mouseDown (mouseAt (component, position, button));
     component.mouseUp (mouseAt (component, position, button));
+}
+
+/** Clicks a button as the framework does (its click message arrives later)
+    and runs messages until onClick ran; false when it never did. */
+inline bool clickAndWait (juce::Button& button)
+{
+    auto done = false;
+    const auto before = button.onClick;
+    button.onClick = [&] { if (before != nullptr) before(); done = true; };
+    button.triggerClick();
+    const auto arrived = pumpUntil ([&] { return done; });
+    button.onClick = before;
+    return arrived;
 }
 
 /** Sets the framework's current modifiers for the scope and clears them after. */

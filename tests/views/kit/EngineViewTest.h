@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "ui/UiTestHelpers.h"
 #include "views/TarvikLookAndFeel.h"
+#include "views/ViewTestHelpers.h"
 #include "views/kit/FakeMixerActions.h"
 
 namespace tarvik::test
@@ -41,15 +42,7 @@ protected:
     }
 
     /** Clicks a button as the framework does: its click message arrives later. */
-    static void click (juce::Button& button)
-    {
-        auto done = false;
-        const auto before = button.onClick;
-        button.onClick = [&] { before(); done = true; };
-        button.triggerClick();
-        EXPECT_TRUE (pumpUntil ([&] { return done; }));
-        button.onClick = before;
-    }
+    static void click (juce::Button& button) { EXPECT_TRUE (clickAndWait (button)); }
 
     std::unique_ptr<TarvikLookAndFeel> lookAndFeel;
     AudioEngine engine;
