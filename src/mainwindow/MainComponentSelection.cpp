@@ -140,8 +140,9 @@ void MainComponent::applyChannelSelection()
     for (auto* strip : channelStrips)
         strip->setSelected (channelSelection.contains (strip->getChannelIndex()));
 
+    // The panel lists the anchor's chain and shows how many are linked; it
+    // rebuilds its list here.
     masterPanel.setSelection (selectionAnchor, channelSelection.size());
-    masterPanel.refreshChainList();
     swatches.repaint();
 }
 

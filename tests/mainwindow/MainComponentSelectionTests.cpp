@@ -129,6 +129,7 @@ TEST_F (Selection, clicksOnChannelAndBusStripsFollowTheSelectionRules)
             EXPECT_EQ (s->isSelected(), main->isBusSelected (s->getBusIndex())) << c.what;
 
         EXPECT_EQ (main->getMasterPanel().getListedChannel(), c.anchor) << c.what;
+        EXPECT_EQ (main->getMasterPanel().getLinkedCount(), (int) c.channels.size()) << c.what;
     }
 }
 
