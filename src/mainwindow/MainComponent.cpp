@@ -43,6 +43,7 @@ MainComponent::MainComponent (AppContext contextToUse)
 
     banner.onVisibilityChanged = [this] { resized(); };
     addChildComponent (banner);
+    buildRecordingCommands();
 
     readDeviceSettings();
     wireVolunteerView();

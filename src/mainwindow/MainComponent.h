@@ -4,6 +4,7 @@
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/FileChooserPresenter.h"
 #include "mainwindow/MainLayout.h"
+#include "mainwindow/RecordingCommands.h"
 #include "mainwindow/RouteBanner.h"
 #include "plugins/PluginWindow.h"
 #include "privacy/PrivacyAppInfo.h"
@@ -155,6 +156,12 @@ public:
     void setClock (std::function<double()> clock);
 
     const AppContext& getContext() const noexcept { return context; }
+
+    /** The REC button's menus, takes, the recording status and the start-up
+        recovery (MainComponentRecording.cpp). */
+    RecordingCommands& getRecordingCommands() noexcept { return *recording; }
+    /** Tests show the REC menus through their own shower; empty: pop-up menus. */
+    void setRecordMenuShower (std::function<void (const RecordingCommands::Menu&, std::function<void (int)>)> shower);
 
     /** Gives the help cards the stored "helpCards" (default on); the
         application calls it once the cards exist (MainComponentTopBar.cpp). */
@@ -447,6 +454,7 @@ private:
     void buildTopAndScenes();
     void readMidiTriggers();
     void wireTopBar(); // MainComponentTopBar.cpp
+    void buildRecordingCommands(); // MainComponentRecording.cpp
     void buildHeaderRow();
     void buildStripArea();
     void wireMasterPanel();
@@ -513,6 +521,8 @@ private:
     void showDeskNetworkPage (int page, const juce::String& family);
     void recoverRecordingAtStartup();
     void stopRecording();
+    /** The record and marker user keys; false for keys of other kinds. */
+    bool performRecordingKey (int key, bool pressed);
     void timerCallback() override;
     void updateStripLayoutIfChanged();
     void pushMeters();
@@ -536,12 +546,8 @@ private:
     //==============================================================================
     // Members, in construction order.
 
-    // Desk and recording working fields.
+    // Desk working fields.
     juce::String deskFamily { "WING" };
-    juce::String recordingStatusText;
-    bool lastMultitrack = true;
-    int lastDroppedFrames = 0;
-    juce::String lastTakeFolder;
 
     AppContext context;
     AudioEngine& engine;
@@ -569,6 +575,9 @@ private:
     juce::String midiGo, midiBack;
     juce::TextButton openAudioSettingsButton { "Open audio settings" };
     RouteBanner banner;
+    std::unique_ptr<RecordingCommands> recording;
+    std::unique_ptr<juce::FileChooser> recordingChooser;
+    std::function<void (const RecordingCommands::Menu&, std::function<void (int)>)> recordMenuShower;
     juce::ValueTree deviceRouting;
     juce::StringArray devicesAtStart;
     juce::String currentDeviceKey;

@@ -9,11 +9,5 @@ namespace tarvik
 void MainComponent::checkLastDesk() {}
 void MainComponent::switchToAudioDevice (const juce::String&) {}
 void MainComponent::refreshWelcomeAudio() {}
-void MainComponent::recoverRecordingAtStartup() {}
-
-void MainComponent::stopRecording()
-{
-    engine.recorder.stop();
-}
 
 } // namespace tarvik

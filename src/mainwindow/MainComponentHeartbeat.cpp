@@ -273,7 +273,6 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 // The later duties of the tick, filled in by the features that own them.
 void MainComponent::buildStatusSnapshot() { ++heartbeatCounts.snapshots; }
 void MainComponent::refreshWelcome() {}
-void MainComponent::updateRecordingStatus() { ++heartbeatCounts.recordingStatus; }
 void MainComponent::checkAudioDevices() {}
 
 } // namespace tarvik

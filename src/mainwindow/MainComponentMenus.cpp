@@ -9,8 +9,6 @@ void MainComponent::showSafeModeNotice() {}
 
 void MainComponent::showLearn (bool) {}
 
-void MainComponent::showRecordMenu() {}
-void MainComponent::showRecordingMenu() {}
 void MainComponent::showRoutingModeMenu (juce::Component*) {}
 void MainComponent::showAudioIOPage (int) {}
 void MainComponent::confirmRoutingMode (juce::Component*, bool) {}

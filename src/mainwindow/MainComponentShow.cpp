@@ -45,7 +45,10 @@ void MainComponent::parentHierarchyChanged()
 }
 
 void MainComponent::showUserKeyEditor (int) {}
-void MainComponent::performUserKeyAction (int, bool) {}
+void MainComponent::performUserKeyAction (int key, bool pressed)
+{
+    performRecordingKey (key, pressed);
+}
 
 bool MainComponent::isUserKeyLit (int)
 {

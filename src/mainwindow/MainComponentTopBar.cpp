@@ -15,12 +15,7 @@ void MainComponent::wireTopBar()
     topBar.onSafeModeClick = [this] { showSafeModeNotice(); };
     topBar.onElapsedClick = [this] { elapsedStartMs = juce::Time::getMillisecondCounter(); };
     topBar.onLearn = [this] { showLearn (learnPanel == nullptr); };
-    topBar.onRecord = [this] {
-        if (engine.recorder.isRecording())
-            showRecordingMenu();
-        else
-            showRecordMenu();
-    };
+    topBar.onRecord = [this] { recording->recordButtonClicked(); };
     topBar.onRoutingClick = [this] { showRoutingModeMenu (&topBar); };
 
     topBar.setLearnDot (settings().getValue ("learn.seen") != versionText);

@@ -1,0 +1,107 @@
+// The window's side of recording: the recording commands get the notice
+// banner, the REC button, the dialogs, the strips, pop-up menus and file
+// choosers of this window; the REC button, the user keys, the heartbeat and
+// the start-up recovery call into them.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+
+namespace tarvik
+{
+
+void MainComponent::buildRecordingCommands()
+{
+    RecordingCommands::Hooks hooks;
+    hooks.showNotice = [this] (int tone, const juce::String& headline, const juce::String& detail,
+                               std::vector<RouteBanner::Action> actions, int seconds) {
+        banner.show (tone, headline, detail, std::move (actions), seconds);
+    };
+    hooks.setRecordState = [this] (bool recording, const juce::String& label, bool finishing) {
+        topBar.setRecordState (recording, label, finishing);
+    };
+    hooks.sessionFile = [this] { return currentSessionFile; };
+    hooks.dialogs = [this]() -> DialogPresenter& { return getDialogs(); };
+    hooks.armedChanged = [this] {
+        for (auto* strip : channelStrips)
+            strip->pollMeters();
+    };
+    hooks.showMenu = [this] (const RecordingCommands::Menu& items, std::function<void (int)> onResult) {
+        if (recordMenuShower != nullptr)
+        {
+            recordMenuShower (items, std::move (onResult));
+            return;
+        }
+
+        juce::PopupMenu menu;
+
+        for (const auto& item : items)
+        {
+            if (item.separator)
+                menu.addSeparator();
+            else if (item.id == 0)
+                menu.addSectionHeader (item.text);
+            else
+                menu.addItem (item.id, item.text, item.enabled);
+        }
+
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&topBar.getRecordButton()),
+                            [onResult] (int id) { onResult (id); });
+    };
+    hooks.choose = [this] (const juce::String& title, const juce::File& start, bool directoriesOnly,
+                           std::function<void (const juce::File&)> onResult) {
+        // One chooser at a time: a new one replaces the last.
+        recordingChooser = std::make_unique<juce::FileChooser> (title, start, juce::String(), true);
+        const auto flags = directoriesOnly ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
+                                           : juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+        recordingChooser->launchAsync (flags, [onResult] (const juce::FileChooser& chooser) {
+            onResult (chooser.getResult());
+        });
+    };
+
+    recording = std::make_unique<RecordingCommands> (engine, settings(), std::move (hooks));
+}
+
+void MainComponent::setRecordMenuShower (std::function<void (const RecordingCommands::Menu&, std::function<void (int)>)> shower)
+{
+    recordMenuShower = std::move (shower);
+}
+
+void MainComponent::showRecordMenu() { recording->showRecordMenu(); }
+void MainComponent::showRecordingMenu() { recording->showRecordingMenu(); }
+void MainComponent::recoverRecordingAtStartup() { recording->recoverRecordingAtStartup(); }
+void MainComponent::updateRecordingStatus()
+{
+    ++heartbeatCounts.recordingStatus;
+    recording->updateRecordingStatus();
+}
+
+void MainComponent::stopRecording()
+{
+    if (recording != nullptr)
+        recording->stopRecording();
+    else
+        engine.recorder.stop();
+}
+
+bool MainComponent::performRecordingKey (int key, bool pressed)
+{
+    if (key < 0 || key >= UserKeys::numKeys)
+        return false;
+
+    const auto kind = engine.userKeys.keys[key].kind;
+
+    if (kind != UserKey::Kind::record && kind != UserKey::Kind::marker)
+        return false;
+
+    if (pressed)
+    {
+        if (kind == UserKey::Kind::record)
+            recording->recordKeyPressed();
+        else
+            recording->addMarker();
+    }
+
+    return true;
+}
+
+} // namespace tarvik
