@@ -1,6 +1,9 @@
 #include "setup/WingPanel.h"
 
 #include "desks/DeskFactory.h"
+#include "desks/DeskDiscovery.h"
+#include "setup/DeskSettings.h"
+#include "ui/Theme.h"
 #include "ui/Typefaces.h"
 
 namespace tarvik
@@ -42,18 +45,75 @@ void WingPanel::Lines::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-WingPanel::WingPanel (juce::PropertySet& settingsToUse, int channels, std::unique_ptr<remote::Desk> driver)
-    : settings (settingsToUse), appChannels (channels), desk (std::move (driver))
+namespace
+{
+juce::String deskNameForPair (const remote::Desk& desk)
+{
+    return desk.getName() == "X32" ? juce::String ("X32 / M32") : desk.getName();
+}
+
+const juce::String arrow (juce::CharPointer_UTF8 ("  \xe2\x86\x92  "));
+const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+} // namespace
+
+WingPanel::WingPanel (juce::PropertySet& settingsToUse, int channels, std::unique_ptr<remote::Desk> driver, Network networkToUse)
+    : settings (settingsToUse), appChannels (channels), desk (std::move (driver)), network (std::move (networkToUse))
 {
     jassert (desk != nullptr);
     settings.setValue ("remote.family", desk->getName());
 
+    ipField.setTextToShowWhenEmpty ("e.g. 192.168.1.19", Theme::textMuted);
+    ipField.setColour (juce::TextEditor::backgroundColourId, Theme::well);
+    ipField.setColour (juce::TextEditor::outlineColourId, Theme::outline);
+    ipField.setColour (juce::TextEditor::focusedOutlineColourId, Theme::accent.withAlpha ((juce::uint8) 0x99));
+    ipField.setColour (juce::TextEditor::textColourId, Theme::text);
+    ipField.setFont (orvelui::skinFont (0, 14.0f));
+    ipField.setIndents (10, 0);
+    ipField.setJustification (juce::Justification::centredLeft);
+    ipField.setText (settings.getValue (desk->getKey() + ".ip"), juce::dontSendNotification);
+    ipField.onReturnKey = [this] { startFind(); };
+
+    connectButton.onClick = [this] { startFind(); };
+    searchAgainButton.onClick = [this]
+    {
+        ipField.clear();
+        startFind();
+    };
+
+    for (const auto n : desk->getChannelChoices())
+        channelBox.addItem ("Channels 1 to " + juce::String (n), n);
+    channelBox.onChange = [this]
+    {
+        if (channelBox.getSelectedId() > 0)
+        {
+            setupChannels = channelBox.getSelectedId();
+            describeChanges();
+        }
+    };
+
+    const auto deskName = deskNameForPair (*desk);
+    mirrorButton.setButtonText (deskName + arrow + "Orvel Rack");
+    mirrorButton.setTooltip ("Make Orvel Rack's strips match the desk exactly: names, the " + desk->getLinkName()
+                             + " channel each mic is on, the one it comes back on, mono or stereo each way. Nothing on the desk changes.");
+    pushButton.setButtonText ("Orvel Rack" + arrow + deskName);
+    pushButton.setTooltip ("Send Orvel Rack's strips to the desk: each channel listens to its strip's return. Shows the changes first.");
+    mirrorButton.onClick = [this] { openPage (Page::mirror); };
+    pushButton.onClick = [this] { openPage (Page::push); };
+
+    primaryButton.getProperties().set ("primary", true);
+
     viewport.setViewedComponent (lines.get(), false);
     viewport.setScrollBarsShown (true, false);
-    addChildComponent (viewport);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &ipField, &connectButton, &searchAgainButton, &channelBox,
+                                                             &primaryButton, &secondButton, &thirdButton,
+                                                             &mirrorButton, &pushButton, &viewport })
+        addChildComponent (c);
 
     setSize (defaultWidth, defaultHeight);
     startTimer (repaintIntervalMs);
+
+    startFind();
 }
 
 WingPanel::~WingPanel()
@@ -66,6 +126,136 @@ WingPanel::~WingPanel()
     // the job keeps running on what it owns and its result is dropped.
     if (job != nullptr)
         Job::adopt (std::move (job));
+}
+
+//==============================================================================
+void WingPanel::setStage (Stage s)
+{
+    stage = s;
+
+    if (s != Stage::failed)
+        problems.clear();
+    if (s == Stage::finding || s == Stage::reading)
+        detail.clear();
+
+    // A desk button's click reads its desk, which comes back here: the
+    // button goes inside its own click. startRead has its desk by value and
+    // the click touches nothing after it.
+    deskButtons.clear();
+
+    const auto family = deskFamilyText();
+
+    if (s == Stage::choosing)
+    {
+        for (const auto& entry : found)
+        {
+            const auto text = desk->getName() == "WING" ? remote::describeFoundWing (entry)
+                                                        : entry.model + dot + entry.name + dot + entry.ip;
+            auto* button = deskButtons.add (new juce::TextButton (text));
+            button->onClick = [this, entry] { startRead (entry); };
+            addAndMakeVisible (button);
+        }
+
+        status = found.empty() ? "No " + family + " answered" : "Choose your " + family;
+        detail = found.empty() ? juce::String ("Connect the desk's network port (Ethernet) to the same network as this computer, "
+                                               "or straight to it with a cable. If macOS asked about devices on your local network, choose Allow.")
+                               : juce::String();
+    }
+
+    if (s == Stage::done)
+        originalSaved = settings.getValue (originalRoutingKey (desk->getKey(), chosen.id)).isNotEmpty();
+
+    const auto choosing = s == Stage::choosing;
+    ipField.setVisible (choosing);
+    connectButton.setVisible (choosing);
+    searchAgainButton.setVisible (choosing);
+    channelBox.setVisible (s == Stage::previewing && previewMode == PreviewMode::setUp);
+    mirrorButton.setVisible (s == Stage::done);
+    pushButton.setVisible (s == Stage::done);
+    viewport.setVisible (s == Stage::previewing);
+
+    updateActionButtons();
+    resized();
+    repaint();
+}
+
+void WingPanel::setAction (juce::TextButton& button, const juce::String& text, std::function<void()> onClick)
+{
+    button.setButtonText (text);
+    button.onClick = text.isEmpty() ? std::function<void()>() : std::move (onClick);
+    button.setVisible (text.isNotEmpty());
+}
+
+void WingPanel::updateActionButtons()
+{
+    const auto family = deskFamilyText();
+    const auto close = [this]
+    {
+        if (onClose)
+            onClose();
+    };
+
+    juce::String primary, second, third;
+    std::function<void()> primaryClick, secondClick, thirdClick = close;
+
+    switch (stage)
+    {
+        case Stage::finding:
+        case Stage::reading:
+        case Stage::choosing:
+            third = "Cancel";
+            break;
+
+        case Stage::working:
+            break;
+
+        case Stage::previewing:
+            third = "Cancel";
+            if (previewMode == PreviewMode::mirror)
+            {
+                if (! deskStrips.empty())
+                {
+                    primary = "Match Orvel Rack to the " + family;
+                    primaryClick = [this] { matchDeskStrips(); };
+                }
+            }
+            else if (plan.changeCount >= 1)
+            {
+                primary = (previewMode == PreviewMode::setUp ? "Apply to the " : "Send to the ") + family;
+                primaryClick = [this] { startSetUp(); };
+            }
+            break;
+
+        case Stage::done:
+            third = "Close";
+            if (originalSaved)
+            {
+                primary = through ? "Desk only (bypass Orvel Rack)" : "Back through Orvel Rack";
+                primaryClick = [this] { startSwitch (! through); };
+                second = "Restore original routing";
+                secondClick = [this] { startRestore(); };
+            }
+            break;
+
+        case Stage::failed:
+            primary = "Try again";
+            primaryClick = [this] { startFind(); };
+            third = "Close";
+            break;
+    }
+
+    setAction (primaryButton, primary, std::move (primaryClick));
+    setAction (secondButton, second, std::move (secondClick));
+    setAction (thirdButton, third, std::move (thirdClick));
+}
+
+juce::Colour WingPanel::cardAccent() const
+{
+    if (stage == Stage::done
+        && (through || status.startsWith ("Original") || status.startsWith ("Orvel Rack matches") || status.startsWith ("Names copied")))
+        return Theme::ok;
+
+    return Theme::warn;
 }
 
 bool WingPanel::isJobRunning() const
@@ -89,7 +279,14 @@ bool WingPanel::runJob (Work work)
         juce::MessageManager::callAsync ([self, result = std::move (result)]
                                          {
                                              if (auto* panel = self.getComponent())
+                                             {
+                                                 // A result is its job's last act: the thread is
+                                                 // ending, and the step it leads to may start
+                                                 // the next job.
+                                                 if (panel->job != nullptr)
+                                                     panel->job->waitForThreadToExit (1000);
                                                  result (*panel);
+                                             }
                                          });
     };
 

@@ -96,13 +96,46 @@ public:
         the progress 0..1 that the panel paints, and the poster. */
     using Work = std::function<void (const remote::Desk& desk, std::atomic<float>& progress, const ResultPoster& post)>;
 
+    /** What the panel shows now. */
+    enum class Stage { finding, choosing, reading, previewing, working, done, failed };
+    /** What the next successful read leads to. */
+    enum class Page { network, mirror, push, names };
+    /** Which preview the change list shows. */
+    enum class PreviewMode { setUp, push, mirror };
+
+    /** Where the panel looks for desks and which port it talks to. Empty
+        members mean the driver's own: Desk::discover (broadcast plus the typed
+        address) and Desk::getPort. Tests aim both at desks on loopback. Called
+        on the "Desk remote" thread (discover) and the message thread (portOf). */
+    struct Network
+    {
+        std::function<std::vector<remote::DeskFound> (const remote::Desk&, int timeoutMs, const juce::String& extraAddress)> discover;
+        std::function<int (const remote::DeskFound&)> portOf;
+    };
+
+    static constexpr int findTimeoutMs = 1500;
+    static constexpr int headerHeight = 92;
+    static constexpr int footerHeight = 64;
+
     //==============================================================================
     /** Takes the driver, writes its family to "remote.family" so the next
-        opening and the desk switch start from it, and starts the 66 ms
-        repaint. */
-    WingPanel (juce::PropertySet& settings, int appChannels, std::unique_ptr<remote::Desk> desk);
+        opening and the desk switch start from it, builds the controls, starts
+        the 66 ms repaint and starts searching at once. */
+    WingPanel (juce::PropertySet& settings, int appChannels, std::unique_ptr<remote::Desk> desk, Network network = {});
     /** Returns at once: a running job is adopted, never waited for or killed. */
     ~WingPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Enters a stage: clears what the stage does not keep, rebuilds the desk
+        buttons in choosing, shows the stage's controls and footer, lays out
+        and repaints. */
+    void setStage (Stage s);
+    /** The three footer buttons for the stage, the preview and the desk. */
+    void updateActionButtons();
+    /** Sets the button's text and click; visible exactly when text is not empty. */
+    static void setAction (juce::TextButton& button, const juce::String& text, std::function<void()> onClick);
 
     /** Starts work on a new job (progress set to 0 first). False, with
         nothing started, while the last job still runs. */
@@ -114,10 +147,36 @@ public:
         model, "X32 / M32" before one is chosen. */
     juce::String deskFamilyText() const;
 
+    /** The accent of the result and failure cards: good in done while
+        through or after a restore, a match or a name copy; warn otherwise. */
+    juce::Colour cardAccent() const;
+    /** Where the card is painted: the content's top, 112 px high in done,
+        the whole content in failed. Empty in other stages. */
+    juce::Rectangle<int> getCardBounds() const;
+    /** The box between the header and the footer, inset 24 by 18. */
+    juce::Rectangle<int> getContentBounds() const;
+    /** The failure lines the card has room for. */
+    int countProblemLinesShown() const;
+
+    //==============================================================================
+    /** The desk operations. The search and the read are here; the rest
+        follow with the set-up, switch, restore and mirror work. */
+    void startFind();
+    void startRead (remote::DeskFound deskToRead);
+    void describeChanges();
+    void startSetUp();
+    void startSwitch (bool toThrough);
+    void startRestore();
+    void matchDeskStrips();
+    void openPage (Page p);
+
     float getProgress() const noexcept { return progress->load(); }
+    /** Only for tests: what the bars paint. */
+    void setProgressForTest (float p) noexcept { progress->store (p); }
     const remote::Desk& getDesk() const noexcept { return *desk; }
     Lines& getLines() noexcept { return *lines; }
     juce::Viewport& getViewport() noexcept { return viewport; }
+    bool hasSavedOriginal() const noexcept { return originalSaved; }
 
     //==============================================================================
     std::function<void()> onClose;
@@ -128,17 +187,56 @@ public:
 
     juce::PropertySet& settings;
     int appChannels = 0;
-    int page = 0;
+    Stage stage = Stage::finding;
+    PreviewMode previewMode = PreviewMode::setUp;
+    Page page = Page::network;
+    std::vector<wing::Strip> deskStrips;
+
+private:
+    std::shared_ptr<std::atomic<float>> progress = std::make_shared<std::atomic<float>> (0.0f);
+
+public:
+    std::vector<remote::DeskFound> found;
     remote::DeskFound chosen;
 
 private:
-    void timerCallback() override;
-
-    std::shared_ptr<std::atomic<float>> progress = std::make_shared<std::atomic<float>> (0.0f);
     std::unique_ptr<remote::Desk> desk;
+
+public:
+    juce::ValueTree deskState;
+    juce::ValueTree originalState;
+    remote::DeskPlan plan;
+    int setupChannels = 1;
+    bool through = false;
+    juce::String status;
+    juce::String detail;
+    juce::StringArray problems;
+
+    juce::OwnedArray<juce::TextButton> deskButtons;
+    juce::TextEditor ipField;
+    juce::TextButton connectButton { "Connect" };
+    juce::TextButton searchAgainButton { "Search again" };
+    juce::ComboBox channelBox;
+    juce::TextButton primaryButton, secondButton, thirdButton;
+    juce::TextButton mirrorButton, pushButton;
+
+private:
+    void timerCallback() override;
+    void onFindDone (std::vector<remote::DeskFound> answered);
+    void onReadDone (bool ok, juce::ValueTree state, const juce::String& error);
+    void layOutFooter();
+    void layOutChoosing (juce::Rectangle<int> content);
+    void paintProgress (juce::Graphics&, juce::Rectangle<int> content) const;
+    void paintChoosing (juce::Graphics&, juce::Rectangle<int> content) const;
+    void paintCard (juce::Graphics&) const;
+    void paintDoneTexts (juce::Graphics&) const;
+    int problemsTop() const;
+
     std::unique_ptr<Lines> lines = std::make_unique<Lines>();
     juce::Viewport viewport;
     std::unique_ptr<Job> job;
+    Network network;
+    bool originalSaved = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WingPanel)
 };

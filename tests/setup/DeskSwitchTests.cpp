@@ -5,6 +5,7 @@
 #include "setup/DeskSettings.h"
 #include "setup/DeskSwitch.h"
 #include "setup/WingPanel.h"
+#include "setup/WingPanelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +262,7 @@ TEST_F (WingOnLoopback, browsingOtherDesksLeavesTheSwitchOnTheDeskSetUp)
 
     // The X32 page is opened, and another WING is read.
     {
-        WingPanel x32Page (settings, 0, remote::makeDesk ("X32"));
+        WingPanel x32Page (settings, 0, remote::makeDesk ("X32"), test::quietNetwork());
         EXPECT_EQ (settings.getValue ("remote.family"), "X32");
     }
     settings.setValue ("remote.family", "WING");

@@ -3,6 +3,7 @@
 #include "desks/DeskFactory.h"
 #include "desks/testdesk/WingTable.h"
 #include "setup/WingPanel.h"
+#include "setup/WingPanelTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/UiKit.h"
 
@@ -68,7 +69,7 @@ TEST (WingPanel, namesItsFamilyFromTheDriverAndTheDeskChosen)
                            Case { "X32", "", "X32 / M32" } })
     {
         juce::PropertySet settings;
-        WingPanel panel (settings, 0, remote::makeDesk (c.family));
+        WingPanel panel (settings, 0, remote::makeDesk (c.family), test::quietNetwork());
         panel.chosen.model = c.model;
         EXPECT_EQ (panel.deskFamilyText(), c.text) << c.family << " " << c.model;
         EXPECT_EQ (settings.getValue ("remote.family"), juce::String (c.family)) << "the next opening starts here";
@@ -84,7 +85,8 @@ struct WingPanelJobs : testing::Test
     {
         orvelui::initUiKit();
         test::loadWing (desk, test::WingModel::blank());
-        panel = std::make_unique<WingPanel> (settings, 0, remote::makeDesk ("WING"));
+        panel = std::make_unique<WingPanel> (settings, 0, remote::makeDesk ("WING"), test::quietNetwork());
+        test::pumpUntil ([this] { return panel->stage == WingPanel::Stage::choosing; });
     }
 
     ~WingPanelJobs() override { WingPanel::Job::waitForAdopted(); }
