@@ -19,6 +19,10 @@ void MainComponent::wireTopBar()
     topBar.onRoutingClick = [this] { showRoutingModeMenu (&topBar); };
 
     topBar.setLearnDot (settings().getValue ("learn.seen") != versionText);
+
+    // The cards exist here when a window is made again; at start-up the
+    // application applies the setting once it has made them.
+    applyHelpCardsSetting();
 }
 
 void MainComponent::applyHelpCardsSetting()
