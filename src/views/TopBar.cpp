@@ -44,6 +44,11 @@ bool onlyBoxesDiffer (const TopBar::Status& a, const TopBar::Status& b)
 
 TopBar::TopBar()
 {
+    // The gradient fills the whole bar: nothing behind it needs painting.
+    // (A cached picture costs as much to copy at this size as the gradient
+    // to draw, so the bar is not buffered.)
+    setOpaque (true);
+
     menuButton.setTooltip (menuTooltip);
     menuButton.onClick = [this] {
         if (onMenu != nullptr)
