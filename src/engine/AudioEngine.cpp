@@ -10,7 +10,9 @@ AudioEngine::AudioEngine()
     formatManager.addDefaultFormats();
     // Every scan runs in a sandbox child: a plug-in that crashes while
     // scanned costs the child, not the engine.
-    knownPlugins.setCustomScanner (std::make_unique<sandbox::SandboxScanner>());
+    auto sandboxScanner = std::make_unique<sandbox::SandboxScanner>();
+    scanner = sandboxScanner.get();
+    knownPlugins.setCustomScanner (std::move (sandboxScanner));
 
     for (int i = 0; i < engine::numChannels; ++i)
         channels.add (new EngineChannel (i));
@@ -47,6 +49,12 @@ AudioEngine::~AudioEngine()
 
     latencyFollower.cancelPendingUpdate();
     alive.reset();
+}
+
+void AudioEngine::setScanUnavailableHandler (std::function<void (const juce::String&)> handler)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    scanner->onSandboxUnavailable = std::move (handler);
 }
 
 //==============================================================================

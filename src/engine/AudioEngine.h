@@ -21,6 +21,11 @@ namespace tarvik
 
 enum class RoutingMode; // routing/RoutingState.h
 
+namespace sandbox
+{
+class SandboxScanner;
+}
+
 /** The whole mixer: the audio device manager, the plug-in formats and the
     known-plug-in list, Main L/R, the 8 buses, the 128 channels and the
     session recorder. It is the device's audio callback and the side-chain
@@ -254,6 +259,12 @@ public:
         Message thread. */
     std::function<void (PluginSlot&)> onSlotDestroying;
 
+    /** Who hears, on the scanning thread, that a scan of knownPlugins could
+        not start a sandbox child: one sentence, at most once per scan. An
+        empty function stops the news. Set it while no scan runs. Message
+        thread. */
+    void setScanUnavailableHandler (std::function<void (const juce::String& message)> handler);
+
     //==============================================================================
     // Latency and plug-in health (message thread).
 
@@ -455,6 +466,7 @@ public:
 
 private:
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    sandbox::SandboxScanner* scanner = nullptr; // owned by knownPlugins, which keeps it for its life
 
 public:
     std::unique_ptr<SceneManager> sceneManager; // built with the channels, deleted first

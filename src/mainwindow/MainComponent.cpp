@@ -53,6 +53,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     buildRoutingControls();
     startRemoteFromSettings();
     wirePluginWindows();
+    wireScanNotice();
 
     engine.addChangeListener (this);
     engine.deviceManager.addChangeListener (this);
@@ -109,6 +110,7 @@ MainComponent::~MainComponent()
 
     rememberDeviceRouting();
     engine.onSlotDestroying = nullptr;
+    engine.setScanUnavailableHandler (nullptr);
     closeAllPluginWindows();
 }
 

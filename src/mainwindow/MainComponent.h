@@ -6,6 +6,7 @@
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/RecordingCommands.h"
 #include "mainwindow/RouteBanner.h"
+#include "plugins/ChainPresets.h"
 #include "plugins/PluginWindow.h"
 #include "privacy/PrivacyAppInfo.h"
 #include "remote/RemoteServer.h"
@@ -272,6 +273,50 @@ public:
     void showSidechainPicker (PluginSlot* slot, juce::Rectangle<int> screenArea);
 
     //==============================================================================
+    // Chain presets (MainComponentPresets.cpp).
+
+    static constexpr int presetMenuBase = 700000;     // + 2i replaces with preset i, + 2i + 1 adds it after
+    static constexpr int presetSaveItem = 699999;
+    static constexpr int presetFolderItem = 699998;
+    static constexpr int presetNoneItem = 699997;
+
+    /** Appends the presets submenu for the target (named targetName in its
+        items) and returns the presets it lists, in the order of their ids. */
+    std::vector<chainpresets::Preset> addChainPresetMenu (juce::PopupMenu& menu, int targetId, const juce::String& targetName);
+    /** Carries out an id of that submenu on the targets and returns true;
+        false for any other id. */
+    bool handleChainPresetChoice (int itemId, const std::vector<chainpresets::Preset>& presets, const std::vector<int>& targets);
+    /** Asks for the name to save the target's chain under. */
+    void showSaveChainPresetDialog (int targetId);
+    /** The save dialog's answer: with result 1, asks before replacing a
+        preset file of that name, else saves at once. */
+    void confirmChainPresetSave (int result, int targetId, const juce::String& typedName, bool busKind);
+    /** Saves the chain; a good banner, or the box "Couldn't save the preset". */
+    void saveChainPreset (int targetId, const juce::String& name, bool busKind);
+    /** Puts the preset on each target (replacing or after its plug-ins) and
+        tells the outcome in one banner, or in a box when no target got any. */
+    void loadChainPreset (const chainpresets::Preset& preset, const std::vector<int>& targets, bool replace);
+    /** What "Show the presets folder" does with the folder (the file
+        manager; tests put in their own). */
+    void setFolderRevealer (std::function<void (const juce::File&)> revealer);
+
+    //==============================================================================
+    // Safe mode and the plug-in manager (MainComponentSafeMode.cpp).
+
+    /** After an unclean exit offers to start the held-back plug-ins, with
+        plug-ins taken out for safety offers to restart them, else tells that
+        Safe Mode is armed. */
+    void showSafeModeNotice();
+    /** "Start them": loads every held-back slot, ends Safe Mode for the run
+        and lists what failed. Nothing when the component is gone or result is 0. */
+    static void startHeldBackPlugins (juce::Component::SafePointer<MainComponent> self, int result);
+    /** "Restart": restarts crashed and hung plug-ins, turns the others on
+        again and lists what failed. Same guard. */
+    static void restartBypassedPlugins (juce::Component::SafePointer<MainComponent> self, int result);
+    /** Opens the modal "Plugin manager" dialog and returns it at once. */
+    juce::DialogWindow* showPluginManager();
+
+    //==============================================================================
     // Device keys and routing memory (MainComponentDeviceKeys.cpp).
 
     /** What the device of a key is: its name classified by the interface
@@ -467,6 +512,7 @@ private:
     void buildRoutingControls();
     void startRemoteFromSettings();
     void wirePluginWindows();
+    void wireScanNotice(); // MainComponentSafeMode.cpp
     void scheduleStartupCalls();
 
     juce::PropertiesFile& settings() const noexcept { return *context.settings; }
@@ -474,7 +520,6 @@ private:
 
     // Feature operations whose bodies later parts of the window fill in.
     void showMainMenu();
-    void showSafeModeNotice();
     void showLearn (bool open);
     void showRecordMenu();
     void showRecordingMenu();
@@ -491,7 +536,6 @@ private:
     void colourSelectedChannels (int paletteIndex);
     juce::Colour selectionAnchorColour() const;
     void showAudioSettings();
-    void showPluginManager();
     void showRoutingWindow();
     void showMainLRMenu (juce::Component* anchor);
     void performShowAction (const juce::String& action, int channel = -1, bool state = false);
@@ -585,6 +629,7 @@ private:
     bool autoRoute = true, autoSwitchToDesk = true;
     juce::StringArray manualDesks;
     std::map<PluginSlot*, std::unique_ptr<PluginWindow>> pluginWindows;
+    std::function<void (const juce::File&)> revealFolder;
     std::unique_ptr<juce::FileChooser> sessionChooser;
     std::unique_ptr<FileChooserPresenter> fileChoosers = std::make_unique<NativeFileChooserPresenter>();
     bool sessionClosed = false;

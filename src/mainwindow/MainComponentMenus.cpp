@@ -5,7 +5,6 @@ namespace tarvik
 {
 
 void MainComponent::showMainMenu() {}
-void MainComponent::showSafeModeNotice() {}
 
 void MainComponent::showLearn (bool) {}
 
@@ -14,7 +13,6 @@ void MainComponent::showAudioIOPage (int) {}
 void MainComponent::confirmRoutingMode (juce::Component*, bool) {}
 void MainComponent::updateModeBand() {}
 void MainComponent::showAudioSettings() {}
-void MainComponent::showPluginManager() {}
 void MainComponent::showRoutingWindow() {}
 void MainComponent::showMainLRMenu (juce::Component*) {}
 

@@ -2,6 +2,8 @@
 
 #include "plugins/SandboxMessages.h"
 
+#include <utility>
+
 namespace tarvik::sandbox
 {
 
@@ -23,7 +25,8 @@ bool SandboxScanner::findPluginTypesFor (juce::AudioPluginFormat& format, juce::
 
         if (! fresh->launch (error))
         {
-            if (onSandboxUnavailable)
+            // Every later file of the scan fails the same way: one word of it is enough.
+            if (onSandboxUnavailable && ! std::exchange (toldUnavailable, true))
                 onSandboxUnavailable (error + " " + fileOrIdentifier + " was not scanned.");
 
             return false;
@@ -58,6 +61,7 @@ bool SandboxScanner::findPluginTypesFor (juce::AudioPluginFormat& format, juce::
 void SandboxScanner::scanFinished()
 {
     child.reset();
+    toldUnavailable = false;
 }
 
 } // namespace tarvik::sandbox

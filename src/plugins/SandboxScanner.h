@@ -29,11 +29,11 @@ public:
         descriptions. False when the child crashed or stalled on the file, or
         when no child could be started (never scanned in this process, where
         a crash would take the host down): then onSandboxUnavailable hears
-        why, on the scanning thread. */
+        why, on the scanning thread, for the first such file of a scan. */
     bool findPluginTypesFor (juce::AudioPluginFormat& format, juce::OwnedArray<juce::PluginDescription>& result,
                              const juce::String& fileOrIdentifier) override;
 
-    /** Ends the child. */
+    /** Ends the child; the next scan tells of an unavailable sandbox again. */
     void scanFinished() override;
 
     /** Tells the user (or a test) that a file was not scanned because the
@@ -46,6 +46,7 @@ public:
 private:
     const int timeoutMs;
     std::unique_ptr<SandboxProcess> child;
+    bool toldUnavailable = false; // this scan already told why; scanning thread
 
     JUCE_DECLARE_NON_COPYABLE (SandboxScanner)
 };

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "ui/UiKit.h"
 
+#include <deque>
 #include <vector>
 
 namespace tarvik::test
@@ -24,6 +25,17 @@ public:
     std::vector<Shown> shown;
     int answer = 0;              // what askQuestion and askText answer
     juce::String answerText;     // what askText answers with
+    std::deque<int> answers;     // answered in turn before answer, when not empty
+
+    int nextAnswer()
+    {
+        if (answers.empty())
+            return answer;
+
+        const auto next = answers.front();
+        answers.pop_front();
+        return next;
+    }
 
     void showMessage (const juce::String& title, const juce::String& text, std::function<void()> onClosed) override
     {
@@ -39,7 +51,7 @@ public:
         shown.push_back ({ "question", title, text });
 
         if (onResult != nullptr)
-            onResult (answer);
+            onResult (nextAnswer());
     }
 
     void askText (const juce::String& title, const juce::String& text, const juce::String&, const juce::String&,
@@ -48,7 +60,7 @@ public:
         shown.push_back ({ "text", title, text });
 
         if (onResult != nullptr)
-            onResult (answer, answerText);
+            onResult (nextAnswer(), answerText);
     }
 };
 
@@ -81,6 +93,7 @@ public:
         context.engine = &engine;
         context.settings = settings.get();
         context.appDataFolder = folder.file ("appdata");
+        context.marker = marker;
         auto component = std::make_unique<MainComponent> (context);
         auto presenter = std::make_unique<RecordingDialogs>();
         dialogs = presenter.get();
@@ -92,6 +105,7 @@ public:
     AudioEngine engine;
     std::unique_ptr<juce::PropertiesFile> settings;
     RecordingDialogs* dialogs = nullptr;
+    RunningMarker* marker = nullptr; // set before make() to give the component one
 };
 
 } // namespace tarvik::test
