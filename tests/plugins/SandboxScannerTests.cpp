@@ -122,6 +122,25 @@ TEST_F (SandboxScannerTest, withoutASandboxNothingIsScannedInThisProcessAndTheUs
     EXPECT_TRUE (told.startsWith ("The plugin sandbox couldn't be started.")) << told;
 }
 
+TEST_F (SandboxScannerTest, withoutASandboxEachScanTellsOnceForItsFirstFile)
+{
+    sandbox::SandboxProcess::setDefaultExecutable (plugins.file ("missing program"));
+    SandboxScanner scanner;
+    juce::StringArray told;
+    scanner.onSandboxUnavailable = [&] (const juce::String& message) { told.add (message); };
+    juce::OwnedArray<juce::PluginDescription> found;
+
+    EXPECT_FALSE (scanner.findPluginTypesFor (format, found, bundle ("OrvelTestCrashOnScan")));
+    EXPECT_FALSE (scanner.findPluginTypesFor (format, found, bundle ("OrvelTestStallOnScan")));
+    ASSERT_EQ (told.size(), 1);
+    EXPECT_TRUE (told[0].endsWith (bundle ("OrvelTestCrashOnScan") + " was not scanned.")) << told[0];
+
+    scanner.scanFinished();
+    EXPECT_FALSE (scanner.findPluginTypesFor (format, found, bundle ("OrvelTestStallOnScan")));
+    ASSERT_EQ (told.size(), 2) << "the next scan tells again";
+    EXPECT_TRUE (told[1].endsWith (bundle ("OrvelTestStallOnScan") + " was not scanned.")) << told[1];
+}
+
 TEST (KnownPluginListStore, keepsTheListInTheSettingsAndRestoresIt)
 {
     test::ScopedTempFolder folder;
