@@ -8,6 +8,7 @@
 #include "kit/UsageCounts.h"
 #include "platform/ChildProcessWatch.h"
 #include "plugins/SandboxedPlugin.h"
+#include "support/TestPlugins.h"
 
 #include <gtest/gtest.h>
 
@@ -44,18 +45,13 @@ protected:
 
     juce::PluginDescription scan (const juce::String& name)
     {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, test::testPluginBundle (name).getFullPathName());
+        const auto type = test::scanTestPlugin (name);
 
-        if (types.isEmpty())
-        {
-            ADD_FAILURE() << name << " is not built";
+        if (! type)
             return {};
-        }
 
-        kit.engine.knownPlugins.addType (*types[0]);
-        return *types[0];
+        kit.engine.knownPlugins.addType (*type);
+        return *type;
     }
 
     PluginSlot* insert (int target, const juce::String& name)
