@@ -191,10 +191,11 @@ private:
 /** Sets the header sizes of every track file of a take folder (and of its
     ".parts") from the files' lengths, and says so: "The recording in "X"
     was cut short and has been repaired: G of F files, M min SS s.", with
-    the files not written by this program named as left alone; empty when
-    the folder is missing or holds no track file. A folder without the
-    tracks file is no take of ours and is left untouched (the text says so).
-    Reads and rewrites headers only; any thread. */
+    the files not written by this program (or unreadable) named as left
+    alone; empty when the folder is missing or holds no track file. A folder
+    without "Orvel Rack Tracks.txt" is no take of ours: nothing in it is
+    touched and the text is empty. Reads and rewrites headers only; any
+    thread. */
 juce::String repairCutShortRecording (const juce::String& folder);
 
 } // namespace tarvik

@@ -22,6 +22,7 @@
 //             collects their results, prints "settled" and ends.
 #include "engine/AudioEngine.h"
 #include "mainwindow/RecordingCommands.h"
+#include "recording/ProgressFile.h"
 #include "recording/TakeSignal.h"
 
 #include <atomic>
@@ -38,18 +39,6 @@ void say (const juce::String& line)
 {
     std::fputs ((line + "\n").toRawUTF8(), stdout);
     std::fflush (stdout);
-}
-
-std::atomic<std::uint64_t>* mapProgress (const juce::File& file)
-{
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-
-    if (fd < 0 || ::ftruncate (fd, 4096) != 0)
-        return nullptr;
-
-    auto* memory = ::mmap (nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close (fd);
-    return memory == MAP_FAILED ? nullptr : new (memory) std::atomic<std::uint64_t> (0);
 }
 
 /** Answers every question with its first button. */
@@ -137,7 +126,7 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::String::fromUTF8 (argv[1]));
-    auto* progress = mapProgress (juce::File (juce::String::fromUTF8 (argv[2])));
+    auto* progress = tarvik::test::mapProgress (juce::File (juce::String::fromUTF8 (argv[2])));
     const juce::String scenario (argv[3]);
 
     if (progress == nullptr)

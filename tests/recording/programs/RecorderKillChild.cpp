@@ -18,6 +18,7 @@
 //   saveascopy records into <folder>/Take, after 1.5 s saves as the copy
 //            folder (on another file system, so the take is copied there),
 //            prints "saved" while the copy runs, and records on.
+#include "../ProgressFile.h"
 #include "../TakeSignal.h"
 #include "recording/SessionRecorder.h"
 
@@ -35,18 +36,6 @@ void say (const char* line)
 {
     std::fputs (line, stdout);
     std::fflush (stdout);
-}
-
-std::atomic<std::uint64_t>* mapProgress (const juce::File& file)
-{
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-
-    if (fd < 0 || ::ftruncate (fd, 4096) != 0)
-        return nullptr;
-
-    auto* memory = ::mmap (nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close (fd);
-    return memory == MAP_FAILED ? nullptr : new (memory) std::atomic<std::uint64_t> (0);
 }
 
 [[noreturn]] void waitToBeKilled()
@@ -67,7 +56,7 @@ int main (int argc, char** argv)
     const juce::File folder (juce::String::fromUTF8 (argv[1]));
     const std::string scenario (argv[2]);
     const auto copyFolder = argc == 4 ? juce::File (juce::String::fromUTF8 (argv[3])) : juce::File();
-    auto* progress = mapProgress (folder.getChildFile ("progress.bin"));
+    auto* progress = tarvik::test::mapProgress (folder.getChildFile ("progress.bin"));
 
     if (progress == nullptr)
         return 3;
