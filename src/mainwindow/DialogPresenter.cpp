@@ -44,14 +44,22 @@ void AlertPresenter::askText (const juce::String& title, const juce::String& tex
                               const juce::String& firstButton, const juce::String& secondButton,
                               std::function<void (int, const juce::String&)> onResult)
 {
+    askLabelledText (title, text, "value", {}, initialText, firstButton, secondButton, std::move (onResult));
+}
+
+void AlertPresenter::askLabelledText (const juce::String& title, const juce::String& text, const juce::String& fieldName,
+                                      const juce::String& fieldLabel, const juce::String& initialText,
+                                      const juce::String& firstButton, const juce::String& secondButton,
+                                      std::function<void (int, const juce::String&)> onResult)
+{
     auto* window = new juce::AlertWindow (title, text, juce::MessageBoxIconType::NoIcon, associated.getComponent());
-    window->addTextEditor ("value", initialText);
+    window->addTextEditor (fieldName, initialText, fieldLabel);
     window->addButton (firstButton, 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton (secondButton, 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([safeWindow, onResult = std::move (onResult)] (int result) {
-        const auto value = safeWindow != nullptr ? safeWindow->getTextEditorContents ("value") : juce::String();
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safeWindow, fieldName, onResult = std::move (onResult)] (int result) {
+        const auto value = safeWindow != nullptr ? safeWindow->getTextEditorContents (fieldName) : juce::String();
 
         if (onResult != nullptr)
             onResult (result == 1 ? 1 : 0, value);

@@ -32,6 +32,17 @@ public:
     virtual void askText (const juce::String& title, const juce::String& text, const juce::String& initialText,
                           const juce::String& firstButton, const juce::String& secondButton,
                           std::function<void (int result, const juce::String& value)> onResult) = 0;
+
+    /** askText with the field named fieldName under the label fieldLabel;
+        presenters without labels show it as askText does. */
+    virtual void askLabelledText (const juce::String& title, const juce::String& text, const juce::String& fieldName,
+                                  const juce::String& fieldLabel, const juce::String& initialText,
+                                  const juce::String& firstButton, const juce::String& secondButton,
+                                  std::function<void (int result, const juce::String& value)> onResult)
+    {
+        juce::ignoreUnused (fieldName, fieldLabel);
+        askText (title, text, initialText, firstButton, secondButton, std::move (onResult));
+    }
 };
 
 /** The presenter of the running program: the framework's alert windows. */
@@ -47,6 +58,10 @@ public:
     void askText (const juce::String& title, const juce::String& text, const juce::String& initialText,
                   const juce::String& firstButton, const juce::String& secondButton,
                   std::function<void (int, const juce::String&)> onResult) override;
+    void askLabelledText (const juce::String& title, const juce::String& text, const juce::String& fieldName,
+                          const juce::String& fieldLabel, const juce::String& initialText,
+                          const juce::String& firstButton, const juce::String& secondButton,
+                          std::function<void (int, const juce::String&)> onResult) override;
 
 private:
     juce::Component::SafePointer<juce::Component> associated;

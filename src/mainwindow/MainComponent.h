@@ -96,10 +96,38 @@ public:
     /** True while volunteer mode is locked. */
     bool isVolunteerLocked() const noexcept { return volunteerLocked; }
 
+    /** Fills the home screen and shows it in front with the focus; nothing
+        while volunteer mode is locked. */
     void showHomeScreen();
+    /** The quick-setup wizard in its own dialog; its Build or Skip ends it. */
     void showQuickSetup();
+    /** The quick-setup dialog while it is up, else null. */
+    juce::DialogWindow* getQuickSetupDialog() const noexcept { return quickSetupDialog.getComponent(); }
     /** Sets the default routing for the current device (a start without autosave). */
     void resetRoutingForDevice();
+    /** True unless "routing.mode" (default "desk") is "mixer". */
+    bool isDeskRoutingMode() const;
+
+    //==============================================================================
+    // The home screen's data (MainComponentWelcomeData.cpp).
+
+    static constexpr int maxUserNameLength = 30;
+
+    /** The name the greeting uses, possibly empty: the stored "userName",
+        else the first name of the logon name. */
+    juce::String getUserName() const;
+    /** The rule of getUserName on a stored name and a logon name. */
+    static juce::String chooseGreetingName (const juce::String& stored, const juce::String& logon);
+    /** Tests put in their own logon name; null restores the system's. */
+    void setLogonNameSource (std::function<juce::String()> source);
+    /** The name dialog's result: on Save (1) the text, trimmed and cut, is
+        stored (an empty one too) and greeted. */
+    void saveUserNameFromDialog (int result, const juce::String& text);
+    /** The Continue card of the last mix as the home screen shows it now. */
+    WelcomeView::LastSession makeLastSession() const;
+    /** The picker's name of each "type|device" key: the device name, with
+        " (type)" when two keys share it. */
+    static juce::StringArray deviceDisplayNames (const juce::StringArray& keys);
 
     //==============================================================================
     // Session files (MainComponentSessionFiles.cpp: save and open;
@@ -654,6 +682,8 @@ private:
     std::map<int, bool> userKeysHeld;
     bool userKeyRefreshPosted = false;
     WelcomeView homeScreen;
+    juce::Component::SafePointer<juce::DialogWindow> quickSetupDialog;
+    std::function<juce::String()> logonNameSource;
     double lastLoudTimeMs = -1.0e9;
     juce::uint32 tickCount = 0;
     int autoBypassedSeen = 0;

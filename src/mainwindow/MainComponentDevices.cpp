@@ -8,6 +8,5 @@ namespace tarvik
 
 void MainComponent::checkLastDesk() {}
 void MainComponent::switchToAudioDevice (const juce::String&) {}
-void MainComponent::refreshWelcomeAudio() {}
 
 } // namespace tarvik

@@ -272,7 +272,6 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 // The later duties of the tick, filled in by the features that own them.
 void MainComponent::buildStatusSnapshot() { ++heartbeatCounts.snapshots; }
-void MainComponent::refreshWelcome() {}
 void MainComponent::checkAudioDevices() {}
 
 } // namespace tarvik

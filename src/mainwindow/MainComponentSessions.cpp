@@ -1,5 +1,5 @@
-// Sessions: the autosave, New session, Close session, the clean slate after
-// the quick setup, the recent list and the home screen.
+// Sessions: New session, Close session, the clean slate after
+// the quick setup, the recent list and leaving the home screen.
 #include "mainwindow/MainComponent.h"
 
 #include "engine/AudioEngine.h"
@@ -11,41 +11,12 @@
 namespace tarvik
 {
 
-juce::File MainComponent::getAutosaveFile() const
-{
-    return context.appDataFolder.getChildFile (juce::String (session::autosaveName) + session::fileExtension);
-}
-
-bool MainComponent::autosaveSession()
-{
-    if (context.appDataFolder == juce::File())
-        return false;
-
-    return writeSessionFile (engine.createSessionTree(), getAutosaveFile());
-}
-
-bool MainComponent::requestHomeScreen()
-{
-    // Until the home screen can take the close, the close quits.
-    return false;
-}
-
-void MainComponent::showHomeScreen()
-{
-    refreshWelcome();
-    homeScreen.setVisible (true);
-    homeScreen.toFront (true);
-}
-
 void MainComponent::leaveHomeScreen()
 {
     homeScreen.setVisible (false);
     grabKeyboardFocus();
 }
 
-void MainComponent::showQuickSetup() {}
-void MainComponent::resetRoutingForDevice() {}
-void MainComponent::showNameDialog() {}
 
 void MainComponent::setCurrentSessionFile (const juce::File& file)
 {

@@ -18,6 +18,16 @@ void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
 
 bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    // Ctrl+W takes the close button's road: the home screen first, then quit.
+    if (key == juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0))
+    {
+        if (! requestHomeScreen())
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+
+        return true;
+    }
+
     return handleSelectionKey (key);
 }
 

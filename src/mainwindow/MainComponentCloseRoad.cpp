@@ -1,0 +1,124 @@
+// The close road and the home screen: the close button and Ctrl+W go to the
+// home screen first, the autosave, the default routing of a device and the
+// quick-setup dialog.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/SessionFile.h"
+#include "routing/EngineRouting.h"
+#include "setup/QuickSetupWizard.h"
+#include "telemetry/Session.h"
+#include "ui/Theme.h"
+
+namespace tarvik
+{
+
+juce::File MainComponent::getAutosaveFile() const
+{
+    return context.appDataFolder.getChildFile (juce::String (session::autosaveName) + session::fileExtension);
+}
+
+bool MainComponent::autosaveSession()
+{
+    // The device's routing first, so the autosave and the settings agree.
+    rememberDeviceRouting();
+
+    if (context.appDataFolder == juce::File())
+        return false;
+
+    return writeSessionFile (engine.createSessionTree(), getAutosaveFile());
+}
+
+bool MainComponent::requestHomeScreen()
+{
+    if (homeScreen.isVisible())
+        return false;
+
+    // A locked program never quits from a click: a volunteer would end the
+    // audio path. Only the engineer's unlock gets past the lock.
+    if (volunteerLocked)
+    {
+        showEngineerUnlock();
+        return true;
+    }
+
+    if (engine.recorder.isRecording())
+    {
+        juce::Component::SafePointer<MainComponent> safeThis (this);
+        dialogs->askQuestion ("Orvel Rack is recording",
+                              "Go to the home screen anyway? The recording keeps going (stop it from REC when "
+                              "you're back in the mixer).",
+                              "Go to the home screen", "Cancel", [safeThis] (int result) {
+                                  if (safeThis != nullptr && result == 1)
+                                      safeThis->closeSession();
+                              });
+        return true;
+    }
+
+    closeSession();
+    return true;
+}
+
+void MainComponent::showHomeScreen()
+{
+    if (volunteerLocked)
+        return;
+
+    refreshWelcome();
+    homeScreen.setVisible (true);
+    homeScreen.toFront (true);
+
+    if (homeScreen.isShowing())
+        homeScreen.grabKeyboardFocus();
+}
+
+bool MainComponent::isDeskRoutingMode() const
+{
+    return settings().getValue ("routing.mode", "desk") != "mixer";
+}
+
+void MainComponent::resetRoutingForDevice()
+{
+    int inputs = 0, outputs = 0;
+    getDeviceChannelCounts (inputs, outputs);
+
+    if (isDeskRoutingMode())
+        autoRouteOneToOne (engine, inputs, outputs);
+    else
+        autoRouteToMix (engine, inputs, outputs);
+}
+
+void MainComponent::showQuickSetup()
+{
+    orvel::telemetry::Session::countFeature ("page_quick_setup");
+
+    auto wizard = std::make_unique<QuickSetupWizard> (engine);
+    auto* wizardView = wizard.get();
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Quick setup";
+    options.dialogBackgroundColour = Theme::panel;
+    options.content.setOwned (wizard.release());
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+
+    juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
+    quickSetupDialog = dialog;
+
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    wizardView->onBuilt = [safeThis] (juce::StringArray notes) {
+        if (safeThis != nullptr)
+            safeThis->quickSetupFinished (notes);
+    };
+    wizardView->onClose = [safeThis, dialog] {
+        if (safeThis != nullptr)
+            safeThis->settings().setValue ("setupDone", true);
+
+        if (dialog != nullptr)
+            dialog->exitModalState (0);
+    };
+}
+
+} // namespace tarvik
