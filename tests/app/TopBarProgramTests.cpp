@@ -63,17 +63,6 @@ TEST_F (ProgramTest, afterAnUncleanExitTheTopBarShowsRecoveringInWarnWithItsPart
 
 //==============================================================================
 /** Runs a command and returns what it printed; empty when it failed. */
-juce::String runTool (const juce::StringArray& command, int timeoutMs = 10000)
-{
-    juce::ChildProcess tool;
-
-    if (! tool.start (command))
-        return {};
-
-    const auto text = tool.readAllProcessOutput();
-    return tool.waitForProcessToFinish (timeoutMs) && tool.getExitCode() == 0 ? text : juce::String();
-}
-
 TEST_F (ProgramTest, restingTheMouseOnTheMenuButtonOpensAHelpCardBelowIt)
 {
     ORVEL_REQUIRE_DISPLAY();
@@ -83,17 +72,11 @@ TEST_F (ProgramTest, restingTheMouseOnTheMenuButtonOpensAHelpCardBelowIt)
     ASSERT_NE (program, nullptr);
 
     // The window, once it is mapped.
-    juce::String window;
-    for (int i = 0; i < 100 && window.isEmpty(); ++i)
-    {
-        window = runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^Orvel Rack$" }).trim().upToFirstOccurrenceOf ("\n", false, false);
-        if (window.isEmpty())
-            juce::Thread::sleep (100);
-    }
+    const auto window = test::waitForWindow ("^Orvel Rack$");
     ASSERT_TRUE (window.isNotEmpty()) << "the main window never showed";
     juce::Thread::sleep (1000);
 
-    const auto geometry = runTool ({ "xdotool", "getwindowgeometry", "--shell", window });
+    const auto geometry = test::runTool ({ "xdotool", "getwindowgeometry", "--shell", window });
     juce::StringPairArray values;
     for (const auto& line : juce::StringArray::fromLines (geometry))
         values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
@@ -103,11 +86,11 @@ TEST_F (ProgramTest, restingTheMouseOnTheMenuButtonOpensAHelpCardBelowIt)
     ReferenceBar reference;
     const auto menu = reference.bar->getMenuButton().getBounds();
 
-    runTool ({ "xdotool", "windowraise", window });
-    runTool ({ "xdotool", "mousemove", "--window", window, juce::String (menu.getCentreX() - 1), juce::String (menu.getCentreY()) });
-    runTool ({ "xdotool", "mousemove", "--window", window, juce::String (menu.getCentreX()), juce::String (menu.getCentreY()) });
+    test::runTool ({ "xdotool", "windowraise", window });
+    test::runTool ({ "xdotool", "mousemove", "--window", window, juce::String (menu.getCentreX() - 1), juce::String (menu.getCentreY()) });
+    test::runTool ({ "xdotool", "mousemove", "--window", window, juce::String (menu.getCentreX()), juce::String (menu.getCentreY()) });
     juce::Thread::sleep (orvelui::HelpCards::restMs + 900);
-    ASSERT_TRUE (runTool ({ "import", "-window", "root", rootShot.getFullPathName() }, 20000).isEmpty() && rootShot.existsAsFile());
+    ASSERT_TRUE (test::runTool ({ "import", "-window", "root", rootShot.getFullPathName() }, 20000).isEmpty() && rootShot.existsAsFile());
 
     program->waitForProcessToFinish (20000);
     rootShot.copyFileTo (keptShot().getSiblingFile (keptShot().getFileNameWithoutExtension() + "-root.png"));

@@ -274,4 +274,30 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colo
     return count;
 }
 
+juce::String runTool (const juce::StringArray& command, int timeoutMs)
+{
+    juce::ChildProcess tool;
+
+    if (! tool.start (command))
+        return {};
+
+    const auto text = tool.readAllProcessOutput();
+    return tool.waitForProcessToFinish (timeoutMs) && tool.getExitCode() == 0 ? text : juce::String();
+}
+
+juce::String waitForWindow (const juce::String& titlePattern, int timeoutMs)
+{
+    for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;;)
+    {
+        const auto window = runTool ({ "xdotool", "search", "--onlyvisible", "--name", titlePattern })
+                                .trim()
+                                .upToFirstOccurrenceOf ("\n", false, false);
+
+        if (window.isNotEmpty() || juce::Time::getMillisecondCounter() > end)
+            return window;
+
+        juce::Thread::sleep (100);
+    }
+}
+
 } // namespace tarvik::test

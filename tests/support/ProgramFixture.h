@@ -70,6 +70,14 @@ private:
     ScopedEnvironment config, home, support, usageService, reduceMotion;
 };
 
+/** Runs an outside tool (xdotool, import) and returns its output; empty
+    when it could not start, failed or did not end within the time. */
+juce::String runTool (const juce::StringArray& command, int timeoutMs = 10000);
+
+/** The X id of the first visible window whose title matches the pattern,
+    waiting up to timeoutMs for it to show; empty when it never did. */
+juce::String waitForWindow (const juce::String& titlePattern, int timeoutMs = 10000);
+
 /** The largest difference of one channel (alpha, red, green, blue) between
     two colours. */
 int colourDistance (juce::Colour a, juce::Colour b);
