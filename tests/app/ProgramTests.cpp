@@ -17,6 +17,7 @@ using test::ProgramTest;
 
 constexpr juce::uint32 windowDesign = 0xff111110; // the window's background in the Dark skin
 constexpr juce::uint32 panelDesign = 0xff171614;  // the placeholder views' panel colour
+constexpr juce::uint32 userKeysPanelDesign = 0xff121211;  // the user keys bar's own panel
 constexpr juce::uint32 topBarTopDesign = 0xff1b1a17; // the top of the top bar's gradient
 constexpr juce::uint32 cardDesign = 0xff1a1917;   // a strip's card
 constexpr juce::uint32 controlDesign = 0xff1f1d1a; // a selected strip's card
@@ -69,7 +70,7 @@ TEST_F (ProgramTest, aDemoStartShowsTheWindowWithItsViewsWhereTheLayoutPutsThem)
     EXPECT_TRUE (inPanelGradient (image, layout.master.getX() + 4, layout.master.getY() + master.chainArea.getCentreY(), panel)) << "chain card";
     EXPECT_TRUE (inPanelGradient (image, layout.master.getRight() - 4, layout.master.getY() + master.mainArea.getCentreY(), panel)) << "Main card";
     EXPECT_EQ (layout.master.getRight(), 1440 - 24);
-    EXPECT_TRUE (test::pixelIs (image, layout.userKeys.getX() + 4, layout.userKeys.getCentreY(), panel)) << "user keys";
+    EXPECT_TRUE (test::pixelIs (image, layout.userKeys.getX() + 4, layout.userKeys.getCentreY(), inSkin (0, userKeysPanelDesign))) << "user keys";
     EXPECT_TRUE (test::pixelIs (image, layout.master.getRight() + 12, 400, window)) << "right margin";
 }
 
