@@ -53,5 +53,72 @@ TEST_F (ProgramTest, aFirstRunShowsTheHomeScreenOverTheWindow)
     EXPECT_GT (pill.getBrightness(), 0.7f) << pill.toDisplayString (false);
     EXPECT_GT (pill.getFloatRed(), pill.getFloatBlue() + 0.2f) << pill.toDisplayString (false);
 }
+
+TEST_F (ProgramTest, setupOpensTheQuickSetupDialogOverTheWindow)
+{
+    ORVEL_REQUIRE_DISPLAY();
+
+    auto running = startHeld ({ "--demo", "--setup" });
+    ASSERT_NE (running, nullptr);
+    const auto dialog = test::waitForWindow ("^Quick setup$", 20000);
+    ASSERT_TRUE (dialog.isNotEmpty()) << "the quick-setup dialog never showed";
+    const auto main = test::waitForWindow ("^Orvel Rack$");
+    ASSERT_TRUE (main.isNotEmpty());
+    juce::Thread::sleep (1000);
+
+    // "--shot" draws only the main content, so the dialog is taken from the screen.
+    const auto rootShot = folder.file ("root.png");
+    ASSERT_TRUE (test::runTool ({ "import", "-window", "root", rootShot.getFullPathName() }, 20000).isEmpty()
+                 && rootShot.existsAsFile());
+    const auto area = windowArea (dialog);
+    const auto window = windowArea (main);
+    running->kill();
+    running->waitForProcessToFinish (10000);
+    rootShot.copyFileTo (keptShot());
+
+    // The wizard's 720 by 600, with whatever frame the display gives the window.
+    EXPECT_GE (area.getWidth(), 720);
+    EXPECT_LE (area.getWidth(), 740);
+    EXPECT_GE (area.getHeight(), 600);
+    EXPECT_LE (area.getHeight(), 640);
+    EXPECT_LE (std::abs (area.getCentreX() - window.getCentreX()), 16) << "centred over the window";
+    EXPECT_LE (std::abs (area.getCentreY() - window.getCentreY()), 16);
+
+    // The wizard's page is drawn there: not the window behind it.
+    const auto root = juce::ImageFileFormat::loadFrom (rootShot);
+    ASSERT_TRUE (root.isValid());
+    const auto inside = root.getPixelAt (area.getX() + 4, area.getY() + 4);
+    EXPECT_GT (test::countPixels (root, area.reduced (2), inside, 8), area.getWidth() * area.getHeight() / 4)
+        << "one page background, " << inside.toDisplayString (false);
+}
+
+TEST_F (ProgramTest, theFirstCloseGoesHomeWithAFreshAutosaveAndTheSecondQuitsCleanly)
+{
+    ORVEL_REQUIRE_DISPLAY();
+
+    auto running = startHeld ({ "--demo", "--no-welcome" });
+    ASSERT_NE (running, nullptr);
+    const auto window = test::waitForWindow ("^Orvel Rack$", 20000);
+    ASSERT_TRUE (window.isNotEmpty());
+    juce::Thread::sleep (1500);
+
+    const auto before = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (1.0);
+    auto pressClose = [&window] {
+        test::runTool ({ "xdotool", "windowfocus", "--sync", window });
+        test::runTool ({ "xdotool", "key", "--clearmodifiers", "ctrl+w" });
+    };
+
+    pressClose();
+    EXPECT_TRUE (test::pumpUntil ([&] { return autosaveFile().existsAsFile() && autosaveFile().getLastModificationTime() >= before; },
+                                  10000))
+        << "no fresh autosave";
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (running->isRunning()) << "the first close quit";
+
+    pressClose();
+    ASSERT_TRUE (running->waitForProcessToFinish (20000)) << "the second close did not quit";
+    EXPECT_EQ (running->getExitCode(), 0u);
+    EXPECT_FALSE (markerFile().existsAsFile());
+}
 } // namespace
 } // namespace tarvik
