@@ -1,6 +1,8 @@
 #include "setup/DeskSettings.h"
 
 #include "desks/DeskFactory.h"
+#include "desks/WingIds.h"
+#include "desks/X32Ids.h"
 
 namespace tarvik
 {
@@ -48,6 +50,21 @@ juce::String serialKeyPart (const juce::String& serial)
 juce::String originalRoutingKey (const juce::String& deskKey, const juce::String& serial)
 {
     return deskKey + ".original2." + serialKeyPart (serial);
+}
+
+juce::ValueTree savedDeskRouting (const juce::PropertySet& settings, const juce::String& deskKey, const juce::String& serial)
+{
+    const auto text = settings.getValue (originalRoutingKey (deskKey, serial)).trim();
+    juce::XmlDocument document (text);
+    const auto xml = document.getDocumentElement();
+
+    // The parser forgives a value cut short; a cut one is no routing here.
+    if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! text.endsWithChar ('>'))
+        return {};
+
+    const auto& type = deskKey == "x32" ? remote::x32ids::X32Routing : remote::wingids::WingRouting;
+    auto tree = juce::ValueTree::fromXml (*xml);
+    return tree.hasType (type) ? tree : juce::ValueTree();
 }
 
 juce::String lastChannelKey (const juce::String& deskKey, const juce::String& serial)

@@ -16,6 +16,10 @@ juce::String getDeskFamily (const juce::PropertySet& settings);
     it was first routed through the computer is kept, as XML. */
 juce::String originalRoutingKey (const juce::String& deskKey, const juce::String& serial);
 
+/** The routing saved under originalRoutingKey, or an invalid tree when the
+    value is missing, is not whole XML or is another family's routing. */
+juce::ValueTree savedDeskRouting (const juce::PropertySet& settings, const juce::String& deskKey, const juce::String& serial);
+
 /** deskKey + ".lastChannel2." + the serial: how many desk channels set-up
     routed through the computer. */
 juce::String lastChannelKey (const juce::String& deskKey, const juce::String& serial);

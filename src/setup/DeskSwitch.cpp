@@ -2,8 +2,6 @@
 
 #include "desks/DeskFactory.h"
 #include "desks/DeskPlanApply.h"
-#include "desks/WingIds.h"
-#include "desks/X32Ids.h"
 #include "setup/DeskSettings.h"
 
 namespace tarvik
@@ -17,23 +15,6 @@ constexpr int switchQueryMs = 300;
 constexpr int resendWaitMs = 20;
 constexpr int pauseEveryMessages = 16;
 constexpr int pauseMs = 2;
-
-/** The routing saved before the desk was set up, or an invalid tree when
-    the value is missing, is not whole XML or is another family's routing. */
-juce::ValueTree savedOriginal (const juce::PropertySet& settings, const SwitchDesk& desk)
-{
-    const auto text = settings.getValue (originalRoutingKey (desk.key, desk.id)).trim();
-    juce::XmlDocument document (text);
-    const auto xml = document.getDocumentElement();
-
-    // The parser forgives a value cut short; a cut one is no routing here.
-    if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! text.endsWithChar ('>'))
-        return {};
-
-    const auto& type = desk.key == "x32" ? remote::x32ids::X32Routing : remote::wingids::WingRouting;
-    auto tree = juce::ValueTree::fromXml (*xml);
-    return tree.hasType (type) ? tree : juce::ValueTree();
-}
 
 /** "3" for "/ch/3/in/set/altsrc"; the whole address for anything else. */
 juce::String channelOf (const juce::String& address)
@@ -113,7 +94,7 @@ bool switchDeskFromSettings (juce::PropertySet& settings, bool through, juce::St
 {
     const auto desk = findSwitchDesk (settings);
     const auto driver = remote::makeDesk (desk.family);
-    const auto original = savedOriginal (settings, desk);
+    const auto original = savedDeskRouting (settings, desk.key, desk.id);
 
     if (desk.ip.isEmpty() || ! original.isValid())
     {
@@ -161,7 +142,7 @@ bool hasSavedDeskRouting (juce::PropertySet& settings)
     // The switch refuses a desk without an address or with a saved value
     // that is no routing; offering it would only lead to that refusal.
     const auto desk = findSwitchDesk (settings);
-    return desk.ip.isNotEmpty() && savedOriginal (settings, desk).isValid();
+    return desk.ip.isNotEmpty() && savedDeskRouting (settings, desk.key, desk.id).isValid();
 }
 
 } // namespace tarvik

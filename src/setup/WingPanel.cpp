@@ -9,6 +9,8 @@
 namespace tarvik
 {
 
+const char* const WingPanel::damagedOriginalText
+    = "The saved routing of this desk can't be read, so it can't be put back. The next set-up saves the routing the desk has then.";
 const char* const WingPanel::busyText = "Wait a moment: the desk is still busy with the last step.";
 
 //==============================================================================
@@ -163,7 +165,13 @@ void WingPanel::setStage (Stage s)
     }
 
     if (s == Stage::done)
-        originalSaved = settings.getValue (originalRoutingKey (desk->getKey(), chosen.id)).isNotEmpty();
+    {
+        // A saved value that can't be read can't be switched from or put
+        // back: it is not offered, and the card says why.
+        originalSaved = savedDeskRouting (settings, desk->getKey(), chosen.id).isValid();
+        if (isSavedOriginalDamaged())
+            problems.add (damagedOriginalText);
+    }
 
     const auto choosing = s == Stage::choosing;
     ipField.setVisible (choosing);

@@ -178,6 +178,11 @@ public:
     juce::Viewport& getViewport() noexcept { return viewport; }
     bool hasSavedOriginal() const noexcept { return originalSaved; }
 
+    /** "n", or "n/n+1" for a stereo pair. */
+    static juce::String channelPairText (int n, bool stereo);
+    /** The text the desk panel shows when the saved routing can't be read. */
+    static const char* const damagedOriginalText;
+
     //==============================================================================
     std::function<void()> onClose;
     std::function<void (const juce::String& title, const juce::String& message, bool good)> onResult;
@@ -224,6 +229,14 @@ private:
     void timerCallback() override;
     void onFindDone (std::vector<remote::DeskFound> answered);
     void onReadDone (bool ok, juce::ValueTree state, const juce::String& error);
+    void onSetUpDone (bool ok, const juce::StringArray& failures, const remote::DeskPlan& usedPlan,
+                      const std::vector<wing::Strip>& strips, bool readBack, bool switched);
+    void onSwitchDone (bool ok, const juce::StringArray& failures, bool toThrough);
+    void onRestoreDone (bool ok, const juce::StringArray& failures);
+    /** The port the chosen desk is talked to on. */
+    int deskPort() const;
+    /** A saved original routing that is there but cannot be read. */
+    bool isSavedOriginalDamaged() const;
     void layOutFooter();
     void layOutChoosing (juce::Rectangle<int> content);
     void paintProgress (juce::Graphics&, juce::Rectangle<int> content) const;

@@ -1,6 +1,7 @@
 #include "setup/WingPanel.h"
 
 #include "desks/OscLink.h"
+#include "setup/DeskSettings.h"
 
 namespace tarvik
 {
@@ -59,7 +60,7 @@ void WingPanel::startRead (remote::DeskFound deskToRead)
     setStage (Stage::reading);
 
     const auto ip = chosen.ip.trim();
-    const auto port = network.portOf ? network.portOf (chosen) : desk->getPort();
+    const auto port = deskPort();
 
     runJob ([ip, port] (const remote::Desk& driver, std::atomic<float>& progress, const ResultPoster& post)
             {
@@ -73,9 +74,11 @@ void WingPanel::startRead (remote::DeskFound deskToRead)
 
 void WingPanel::onReadDone (bool ok, juce::ValueTree state, const juce::String& error)
 {
+    const auto family = deskFamilyText();
+
     if (! ok)
     {
-        status = "Couldn't read the " + deskFamilyText();
+        status = "Couldn't read the " + family;
         detail = error;
         problems.clear();
         setStage (Stage::failed);
@@ -83,23 +86,67 @@ void WingPanel::onReadDone (bool ok, juce::ValueTree state, const juce::String& 
     }
 
     deskState = state;
-    previewMode = PreviewMode::setUp;
+
+    const auto key = desk->getKey();
+    const auto saved = savedDeskRouting (settings, key, chosen.id);
+    originalState = saved.isValid() ? saved : state.createCopy();
+
+    const auto last = settings.getIntValue (lastChannelKey (key, chosen.id), 0);
+    auto alreadySetUp = desk->getChannelsSetUp (state);
+    if (appChannels > 0)
+        alreadySetUp = juce::jmin (alreadySetUp, appChannels);
+    const auto wanted = last >= 1 ? last : juce::jmax (alreadySetUp, 1);
+    setupChannels = juce::jmax (1, juce::jmin (wanted, desk->getMaxChannels()));
+    channelBox.setSelectedId (setupChannels, juce::dontSendNotification);
+
+    const auto intent = page;
     page = Page::network;
+
+    if (intent == Page::names)
+    {
+        const auto names = desk->getReturnMap (deskState);
+        if (onNameStrips)
+            onNameStrips (names);
+        status = "Names copied from the " + family;
+        detail = "Each strip is named after the desk channel it hears. Nothing on the desk changed.";
+        setStage (Stage::done);
+        return;
+    }
+
+    if (intent == Page::mirror || intent == Page::push)
+    {
+        previewMode = intent == Page::mirror ? PreviewMode::mirror : PreviewMode::push;
+        describeChanges();
+        return;
+    }
+
+    previewMode = PreviewMode::setUp;
+    const auto trial = desk->makeSetupPlan (state, setupChannels);
+
+    // A saved routing that can't be read is no set-up to switch: the
+    // preview offers a new set-up, which saves the routing of now instead.
+    if (saved.isValid() && desk->isSwitchOnly (trial))
+    {
+        through = desk->isSwitched (state);
+        status = through ? "Through Orvel Rack" : "Desk only";
+        detail = "Channels 1 to " + juce::String (setupChannels) + " are set up for Orvel Rack.";
+        setStage (Stage::done);
+        return;
+    }
+
     describeChanges();
 }
 
-//==============================================================================
-// The operations that change the desk or the strips come with their own work;
-// until then the preview is empty and the buttons leading there do nothing.
-void WingPanel::describeChanges()
+int WingPanel::deskPort() const
 {
-    setStage (Stage::previewing);
+    return network.portOf ? network.portOf (chosen) : desk->getPort();
 }
 
-void WingPanel::startSetUp() {}
-void WingPanel::startSwitch (bool) {}
-void WingPanel::startRestore() {}
-void WingPanel::matchDeskStrips() {}
+bool WingPanel::isSavedOriginalDamaged() const
+{
+    return settings.getValue (originalRoutingKey (desk->getKey(), chosen.id)).isNotEmpty()
+        && ! savedDeskRouting (settings, desk->getKey(), chosen.id).isValid();
+}
 
 void WingPanel::openPage (Page p)
 {
