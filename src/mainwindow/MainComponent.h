@@ -301,6 +301,25 @@ public:
     void showSidechainPicker (PluginSlot* slot, juce::Rectangle<int> screenArea);
 
     //==============================================================================
+    // Plug-in slot commands (MainComponentSlots.cpp).
+
+    static constexpr int maxRecentPlugins = 8;
+
+    /** Closes the slot's editor, removes the plug-in and counts it. */
+    void removePlugin (int target, int slot);
+    /** Adds the plug-in at the end of the target's chain (slot below 0) or in
+        place of that slot, then at the end of each further target. A
+        replacement is made before the old plug-in goes: when it does not
+        load, the old one stays with its settings. */
+    void insertPlugin (int target, int slot, const juce::PluginDescription& description, const std::vector<int>& targets);
+    /** Puts the plug-in first in the recent list (8 at most) and stores it. */
+    void rememberRecentPlugin (const juce::PluginDescription& description);
+    /** The labels of the plug-ins the target keys, leaving out its own slots. */
+    juce::StringArray getSidechainUsers (int target) override;
+    /** Opens the editor of the index-th of those users. */
+    void openSidechainUser (int target, int index) override;
+
+    //==============================================================================
     // Chain presets (MainComponentPresets.cpp).
 
     static constexpr int presetMenuBase = 700000;     // + 2i replaces with preset i, + 2i + 1 adds it after

@@ -13,8 +13,6 @@ int MainComponent::getMixTarget()
 
 void MainComponent::showChannelMenu (int, juce::Component*) {}
 void MainComponent::slotClicked (int, int, juce::Component*, bool) {}
-void MainComponent::toggleBypass (int, int) {}
-void MainComponent::movePlugin (int, int, int, int, bool) {}
 void MainComponent::showBusMenu (int, juce::Component*) {}
 void MainComponent::showVocalFocusMenu (int, juce::Component*) {}
 void MainComponent::showBusOutputMenu (int, juce::Component*) {}
