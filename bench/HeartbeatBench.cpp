@@ -3,7 +3,8 @@
 // are measured apart: an ordinary one (meters and holds), every 10th
 // (housekeeping, inserts, the status), every 30th (with the mode band) and
 // the 3600th, which autosaves the whole session. Goal: an ordinary tick at
-// most 2 ms, every tick but the autosave well inside 33 ms.
+// most 2 ms, every tick but the autosave well inside 33 ms. The phone
+// remote's state alone, well under 1 ms.
 
 #include "engine/kit/FakePlugins.h"
 #include "mainwindow/kit/MainComponentKit.h"
@@ -113,6 +114,17 @@ void autosaveTick (benchmark::State& state)
     measureTick (state, [] (juce::uint32 t) { return t % 3600 == 0; });
 }
 BENCHMARK (autosaveTick)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// The phone remote's state, built and written every third tick while the
+// remote runs. Goal: well under 1 ms for 128 channels.
+void remoteStatusSnapshot (benchmark::State& state)
+{
+    auto& m = mixer();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (m.component->buildStatusSnapshot().toJson());
+}
+BENCHMARK (remoteStatusSnapshot)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);
 } // namespace
 
 int main (int argc, char** argv)

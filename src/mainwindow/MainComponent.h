@@ -10,6 +10,7 @@
 #include "plugins/PluginWindow.h"
 #include "privacy/PrivacyAppInfo.h"
 #include "remote/RemoteServer.h"
+#include "remote/StatusSnapshot.h"
 #include "routing/InterfaceInfo.h"
 #include "setup/WelcomeView.h"
 #include "setup/WingPanel.h"
@@ -34,6 +35,14 @@ namespace tarvik
 {
 
 class AudioEngine;
+class PluginSlot;
+
+/** A remote action's result object: exactly "ok" and "message", in that order. */
+juce::var makeActionResult (bool ok, const juce::String& message);
+
+/** "offline" (no loaded plug-in), else "auto" (auto-bypassed), else "off"
+    (bypassed), else "on". Message thread. */
+juce::String pluginStatusText (const PluginSlot& slot);
 struct PluginSlot;
 
 /** The window's content and the hub of the program's views: owns every view
@@ -95,6 +104,8 @@ public:
 
     /** True while volunteer mode is locked. */
     bool isVolunteerLocked() const noexcept { return volunteerLocked; }
+    /** Locks or unlocks volunteer mode. */
+    void setVolunteerLocked (bool locked);
 
     /** Fills the home screen and shows it in front with the focus; nothing
         while volunteer mode is locked. */
@@ -464,8 +475,27 @@ public:
     juce::String getRemoteState() override;
     juce::var handleRemoteAction (const juce::var& request) override;
 
-    /** Starts or stops the phone remote. */
-    void setRemoteEnabled (bool enabled);
+    /** Stores the wish in "remote.enabled" first, then starts or stops the
+        phone remote. Returns false (with a banner) when no port of the range
+        could be listened on. */
+    bool setRemoteEnabled (bool enabled);
+
+    /** The engineer actions "channel", "fader", "plugin" and "control";
+        refused while volunteer mode is locked. Message thread. */
+    juce::var handleRemoteChannelAction (const juce::var& request);
+
+    /** The show actions "go", "back", "mute" and "desk" of the phone and the
+        volunteer view; returns the result object ("ok", "message"). */
+    juce::var performShowAction (const juce::String& action, int channel = -1, bool state = false);
+
+    /** The show state as the phones and the volunteer view see it now. */
+    StatusSnapshot buildStatusSnapshot();
+
+    /** How long the remote waits for a sandboxed plug-in's child, and how
+        long one that missed that wait is left alone. */
+    static constexpr int remoteRequestTimeoutMs = 500;
+    static constexpr int remoteActionBudgetMs = 1500;
+    static constexpr juce::uint32 remoteQuietMs = 10000;
 
     /** The PIN kept when the stored text is exactly four ASCII digits, else
         a new random one; sets stored true when the settings must be written. */
@@ -585,10 +615,8 @@ private:
     void showAudioSettings();
     void showRoutingWindow();
     void showMainLRMenu (juce::Component* anchor);
-    void performShowAction (const juce::String& action, int channel = -1, bool state = false);
     void showEngineerUnlock();
     void showVolunteerLock();
-    void setVolunteerLocked (bool locked);
     void leaveHomeScreen();
     void newSession();
     void setCurrentSessionFile (const juce::File& file);
@@ -622,7 +650,11 @@ private:
     void runHousekeeping();
     void refreshTopBar();
     bool stripLayoutChanged() const;
-    void buildStatusSnapshot();
+    void publishStatusSnapshot();
+    bool isRemoteChannel (int channel) const;
+    juce::var makeChannelDetail (int channel, juce::uint32 deadline);
+    bool isQuietForRemote (juce::AudioProcessor& processor);
+    void noteRemoteWait (juce::AudioProcessor& processor, juce::uint32 startedMs, int waitMs, bool answered);
     void refreshWelcome();
     void updateRecordingStatus();
     void checkAudioDevices();
@@ -692,6 +724,9 @@ private:
     float meterHolds[128] {};
     juce::CriticalSection stateLock;
     juce::String stateText { "{}" };
+    /** Sandboxed plug-ins that missed a remote time-out, with the time the
+        remote may ask them again (message thread). */
+    std::map<const juce::AudioProcessor*, juce::uint32> remoteQuietUntil;
     VolunteerView volunteerView;
     bool volunteerLocked = false;
     AddTile addTile;

@@ -54,7 +54,7 @@ void MainComponent::heartbeat()
     updateHolds();
 
     if (tickCount % 3 == 0 && (remoteServer.isRunning() || volunteerView.isVisible()))
-        buildStatusSnapshot();
+        publishStatusSnapshot();
 
     if (fading)
         followFade();
@@ -271,7 +271,6 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 }
 
 // The later duties of the tick, filled in by the features that own them.
-void MainComponent::buildStatusSnapshot() { ++heartbeatCounts.snapshots; }
 void MainComponent::checkAudioDevices() {}
 
 } // namespace tarvik

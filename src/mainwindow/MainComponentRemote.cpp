@@ -1,9 +1,149 @@
-// The phone remote: its PIN, its state text and its actions.
+// The phone remote: its PIN, its state text, its actions and the channel
+// detail of the phone's channel sheet.
 #include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/PluginSlot.h"
+#include "engine/SceneManager.h"
+#include "plugins/PluginControlDispatch.h"
+#include "platform/SettingsValues.h"
+#include "plugins/SandboxedPlugin.h"
+#include "setup/DeskSwitch.h"
+#include "telemetry/Session.h"
+#include "views/InsertSlotView.h"
+
+#include <cmath>
+#include <limits>
 
 namespace tarvik
 {
 
+namespace
+{
+    constexpr int deskBannerThroughSeconds = 12;
+    const juce::String notUnderstood { "The action wasn't understood." };
+
+    bool isNumber (const juce::var& value)
+    {
+        return value.isInt() || value.isInt64() || value.isDouble();
+    }
+
+    // A whole JSON number in int range. The framework's var casts a double
+    // out of range without a check and cuts an int64 to its low 32 bits
+    // (4294967296 would read as channel 0), so both are looked at first.
+    bool readWholeValue (const juce::var& value, int& out)
+    {
+        if (value.isInt())
+        {
+            out = (int) value;
+            return true;
+        }
+
+        if (value.isInt64())
+        {
+            const auto whole = (juce::int64) value;
+
+            if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+                return false;
+
+            out = (int) whole;
+            return true;
+        }
+
+        if (value.isDouble())
+        {
+            const auto number = (double) value;
+
+            if (! std::isfinite (number) || number != std::floor (number)
+                || number < (double) std::numeric_limits<int>::min() || number > (double) std::numeric_limits<int>::max())
+                return false;
+
+            out = (int) number;
+            return true;
+        }
+
+        return false;
+    }
+
+    bool readWhole (const juce::var& request, const char* name, int& out)
+    {
+        return readWholeValue (request[name], out);
+    }
+
+    bool readFinite (const juce::var& request, const char* name, double& out)
+    {
+        const auto value = request[name];
+
+        if (! isNumber (value))
+            return false;
+
+        out = (double) value;
+        return std::isfinite (out);
+    }
+
+    // true or false; the numbers 0 and 1 are taken too, any other value is
+    // a mistake rather than a switch.
+    bool readSwitch (const juce::var& value, bool& out)
+    {
+        if (value.isBool())
+        {
+            out = (bool) value;
+            return true;
+        }
+
+        int whole = 0;
+
+        if (readWholeValue (value, whole) && (whole == 0 || whole == 1))
+        {
+            out = whole == 1;
+            return true;
+        }
+
+        return false;
+    }
+
+    // "on" when the request has it, else "through"; one of them is needed.
+    bool readShowSwitch (const juce::var& request, bool& out)
+    {
+        const auto* object = request.getDynamicObject();
+
+        if (object == nullptr)
+            return false;
+
+        if (object->hasProperty ("on"))
+            return readSwitch (object->getProperty ("on"), out);
+
+        return object->hasProperty ("through") && readSwitch (object->getProperty ("through"), out);
+    }
+
+    int remainingMs (juce::uint32 deadline)
+    {
+        const auto left = (juce::int32) (deadline - juce::Time::getMillisecondCounter());
+        return juce::jmax (0, (int) left);
+    }
+} // namespace
+
+juce::var makeActionResult (bool ok, const juce::String& message)
+{
+    auto* object = new juce::DynamicObject();
+    juce::var result (object);
+    object->setProperty ("ok", ok);
+    object->setProperty ("message", message);
+    return result;
+}
+
+juce::String pluginStatusText (const PluginSlot& slot)
+{
+    if (slot.processor == nullptr)
+        return "offline";
+
+    if (slot.autoBypassed.load())
+        return "auto";
+
+    return slot.bypassed.load() ? "off" : "on";
+}
+
+//==============================================================================
 juce::String MainComponent::chooseRemotePin (const juce::String& storedText, bool& mustStore)
 {
     // Only four ASCII digits make a PIN a phone can type: anything else
@@ -20,16 +160,390 @@ juce::String MainComponent::getRemoteState()
     return stateText;
 }
 
-juce::var MainComponent::handleRemoteAction (const juce::var&)
+bool MainComponent::setRemoteEnabled (bool on)
 {
-    auto* answer = new juce::DynamicObject();
-    answer->setProperty ("ok", false);
-    answer->setProperty ("message", "This action isn't available yet.");
-    return juce::var (answer);
+    // The wish is kept whatever happens, so the next start tries again.
+    platform::writeSettingBool (settings(), "remote.enabled", on);
+
+    if (! on)
+    {
+        remoteServer.stop();
+        return true;
+    }
+
+    if (remoteServer.isRunning())
+        return true;
+
+    if (remoteServer.start())
+    {
+        orvel::telemetry::Session::countFeature ("remote_on");
+        return true;
+    }
+
+    banner.show (RouteBanner::problem, "The phone remote couldn't start",
+                 "Network ports 8420-8429 are all in use on this computer.", {}, 0);
+    return false;
 }
 
-void MainComponent::setRemoteEnabled (bool) {}
+//==============================================================================
+StatusSnapshot MainComponent::buildStatusSnapshot()
+{
+    StatusSnapshot snapshot;
+    snapshot.session = sessionNameFor (currentSessionFile);
 
-void MainComponent::performShowAction (const juce::String&, int, bool) {}
+    if (auto* scenes = engine.sceneManager.get())
+    {
+        snapshot.sceneCount = scenes->getNumScenes();
+        snapshot.sceneIndex = scenes->getCurrentIndex();
+
+        if (snapshot.sceneIndex >= 0 && snapshot.sceneIndex < snapshot.sceneCount)
+            snapshot.sceneName = scenes->getScene (snapshot.sceneIndex)->name;
+
+        if (snapshot.sceneIndex + 1 < snapshot.sceneCount && snapshot.sceneIndex + 1 >= 0)
+            snapshot.nextSceneName = scenes->getScene (snapshot.sceneIndex + 1)->name;
+    }
+
+    snapshot.engineer = ! volunteerLocked;
+    snapshot.deskAvailable = hasSavedDeskRouting (settings());
+    snapshot.deskName = savedDeskName (settings());
+    snapshot.deskThrough = platform::readSettingBool (settings(), "remote.deskThrough", true);
+
+    snapshot.cpu = juce::jlimit (0.0, 1.0, engine.deviceManager.getCpuUsage());
+    snapshot.latencyMs = engine.getLatencyMs();
+    snapshot.setHealth (engine.deviceManager.getCurrentAudioDevice() != nullptr, engine.outputsSilenced.load(),
+                        engine.countAutoBypassed());
+
+    const auto strips = getStripChannels();
+    snapshot.channels.reserve ((size_t) strips.size());
+
+    for (const auto index : strips)
+    {
+        const auto* channel = engine.channels[index];
+
+        if (channel == nullptr)
+            continue;
+
+        StatusSnapshot::Channel entry;
+        entry.index = index;
+        entry.name = channel->name;
+        entry.colour = channel->colour;
+        entry.mute = channel->mute.load();
+        entry.stereo = channel->stereo.load();
+        entry.level = getMeterHold (index);
+        entry.faderDb = channel->faderDb.load();
+        entry.pluginCount = channel->chain.getNumSlots();
+        snapshot.channels.push_back (std::move (entry));
+    }
+
+    return snapshot;
+}
+
+void MainComponent::publishStatusSnapshot()
+{
+    ++heartbeatCounts.snapshots;
+    const auto snapshot = buildStatusSnapshot();
+
+    if (remoteServer.isRunning())
+        publishRemoteState (snapshot.toJson());
+}
+
+//==============================================================================
+juce::var MainComponent::handleRemoteAction (const juce::var& request)
+{
+    const auto action = request["action"].toString();
+
+    if (action == "channel" || action == "fader" || action == "plugin" || action == "control")
+        return handleRemoteChannelAction (request);
+
+    if (action == "go" || action == "back")
+        return performShowAction (action);
+
+    auto channel = -1;
+    auto on = false;
+
+    if (action == "mute" && ! (readWhole (request, "channel", channel) && readShowSwitch (request, on)))
+        return makeActionResult (false, notUnderstood);
+
+    if (action == "desk" && ! readShowSwitch (request, on))
+        return makeActionResult (false, notUnderstood);
+
+    return performShowAction (action, channel, on);
+}
+
+bool MainComponent::isRemoteChannel (int channel) const
+{
+    // The hidden second half of a stereo pair is no channel of its own: its
+    // flags do nothing audible and come back when the pair splits.
+    return channel >= 0 && channel < engine.channelsInUse.load() && engine.channels[channel] != nullptr
+           && ! engine.channels[channel]->hidden.load();
+}
+
+juce::var MainComponent::performShowAction (const juce::String& action, int channel, bool state)
+{
+    if (action == "go" || action == "back")
+    {
+        auto* scenes = engine.sceneManager.get();
+
+        if (scenes == nullptr || scenes->getNumScenes() == 0)
+            return makeActionResult (false, "There are no scenes yet");
+
+        if (action == "go")
+            scenes->go();
+        else
+            scenes->back();
+
+        refreshStrips();
+        const auto current = scenes->getCurrentIndex();
+
+        if (current >= 0 && current < scenes->getNumScenes())
+            return makeActionResult (true, "Scene: " + scenes->getScene (current)->name);
+
+        return makeActionResult (true, "Done");
+    }
+
+    if (action == "mute")
+    {
+        if (! isRemoteChannel (channel))
+            return makeActionResult (false, "No such channel");
+
+        auto& target = *engine.channels[channel];
+        target.mute.store (state);
+
+        if (auto* strip = findChannelStrip (channel))
+            strip->refreshRouting();
+
+        return makeActionResult (true, target.name + (state ? " muted" : " on"));
+    }
+
+    if (action == "desk")
+    {
+        // The menu's switch runs on a job of its own; two at once would race
+        // on the same desk.
+        if (isDeskSwitchRunning())
+            return makeActionResult (false, WingPanel::busyText);
+
+        juce::String message;
+
+        if (! switchDeskFromSettings (settings(), state, message, deskPort))
+        {
+            banner.show (RouteBanner::problem, "Couldn't switch the desk", message, {}, 0);
+            return makeActionResult (false, message);
+        }
+
+        settings().setValue ("remote.deskThrough", state);
+        const auto name = savedDeskName (settings());
+
+        if (state)
+            banner.show (RouteBanner::good, name + ": through Orvel Rack", message, {}, deskBannerThroughSeconds);
+        else
+            banner.show (RouteBanner::problem, name + ": desk only", message, {}, 0);
+
+        return makeActionResult (true, state ? "Back through Orvel Rack" : "Desk only: every channel on its own mic");
+    }
+
+    return makeActionResult (false, "Unknown action");
+}
+
+//==============================================================================
+juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
+{
+    if (volunteerLocked)
+        return makeActionResult (false, "Volunteer mode is on: faders and plugins are locked. Unlock it on the computer.");
+
+    const auto action = request["action"].toString();
+    auto channel = -1;
+
+    if (! readWhole (request, "channel", channel))
+        return makeActionResult (false, notUnderstood);
+
+    if (! isRemoteChannel (channel))
+        return makeActionResult (false, "That channel isn't there any more");
+
+    auto& target = *engine.channels[channel];
+
+    if (action == "channel")
+    {
+        auto result = makeActionResult (true, {});
+        result.getDynamicObject()->setProperty ("channel", makeChannelDetail (channel,
+                                                juce::Time::getMillisecondCounter() + (juce::uint32) remoteActionBudgetMs));
+        return result;
+    }
+
+    if (action == "fader")
+    {
+        double db = 0.0;
+
+        if (! readFinite (request, "db", db))
+            return makeActionResult (false, notUnderstood);
+
+        target.faderDb.store (juce::jlimit (-60.0f, 10.0f, (float) db));
+
+        if (auto* strip = findChannelStrip (channel))
+            strip->refreshRouting();
+
+        return makeActionResult (true, {});
+    }
+
+    // "plugin" and "control": every field is read before anything changes.
+    auto slotIndex = -1;
+    auto on = true;
+    auto id = -1;
+    double value = 0.0;
+
+    if (! readWhole (request, "slot", slotIndex))
+        return makeActionResult (false, notUnderstood);
+
+    if (action == "plugin" && ! readSwitch (request["on"], on))
+        return makeActionResult (false, notUnderstood);
+
+    if (action == "control" && ! (readWhole (request, "id", id) && readFinite (request, "value", value)))
+        return makeActionResult (false, notUnderstood);
+
+    auto* slot = target.getSlot (slotIndex);
+
+    if (slot == nullptr)
+        return makeActionResult (false, "That plugin isn't there any more");
+
+    const auto pluginName = slot->description.name;
+
+    if (action == "plugin")
+    {
+        if (on)
+        {
+            if (slot->isCrashedOrHung())
+                return makeActionResult (false, pluginName + " stopped working. Restart it on the computer.");
+
+            if (slot->processor == nullptr)
+                return makeActionResult (false, pluginName + " isn't loaded on this computer.");
+
+            if (slot->autoBypassed.load())
+            {
+                slot->overloadBlocks.store (0);
+                slot->autoBypassReason.store (autoBypassNone);
+                slot->autoBypassed.store (false);
+            }
+        }
+
+        slot->bypassed.store (! on);
+        engine.updateLatencyCompensation();
+        refreshStrips();
+        return makeActionResult (true, pluginName + (on ? " on" : " off"));
+    }
+
+    // "control"
+    if (slot->processor == nullptr)
+        return makeActionResult (false, pluginName + " isn't loaded on this computer.");
+
+    auto& processor = *slot->processor;
+    juce::String text;
+
+    if (slot->isCrashedOrHung() || isQuietForRemote (processor))
+        return makeActionResult (false, "That control isn't there any more");
+
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto ok = setPluginControl (processor, id, (float) value, text, remoteRequestTimeoutMs);
+    noteRemoteWait (processor, started, remoteRequestTimeoutMs, ok);
+
+    if (! ok)
+        return makeActionResult (false, "That control isn't there any more");
+
+    auto result = makeActionResult (true, {});
+    result.getDynamicObject()->setProperty ("text", text);
+    return result;
+}
+
+juce::var MainComponent::makeChannelDetail (int channel, juce::uint32 deadline)
+{
+    auto& target = *engine.channels[channel];
+    auto* detail = new juce::DynamicObject();
+    juce::var result (detail);
+    detail->setProperty ("i", channel);
+    detail->setProperty ("name", target.name);
+    detail->setProperty ("colour", toRemoteColour (target.colour));
+    detail->setProperty ("fader", roundForRemote (target.faderDb.load(), 10.0));
+    detail->setProperty ("mute", target.mute.load());
+    detail->setProperty ("stereo", target.stereo.load());
+    detail->setProperty ("all", target.chain.fxOff.load());
+
+    juce::Array<juce::var> inserts;
+
+    // The count is read again for each slot: a control request waits, and
+    // the list is only ever changed on this thread, but not by us.
+    for (int index = 0; index < target.chain.getNumSlots(); ++index)
+    {
+        auto* slot = target.getSlot (index);
+
+        if (slot == nullptr)
+            continue;
+
+        auto* insert = new juce::DynamicObject();
+        juce::var insertVar (insert);
+        const auto status = pluginStatusText (*slot);
+        insert->setProperty ("slot", index);
+        insert->setProperty ("name", slot->description.name);
+        insert->setProperty ("status", status);
+
+        if (status == "auto")
+            insert->setProperty ("note", autoBypassText (slot->autoBypassReason.load()));
+        else if (status == "offline")
+            insert->setProperty ("note", slot->message.isNotEmpty() ? slot->message : juce::String ("Not loaded on this computer"));
+        else
+            insert->setProperty ("note", juce::String());
+
+        juce::var controls { juce::Array<juce::var>() };
+
+        // Each sandboxed child gets a short wait of its own, and the whole
+        // detail one budget: inserts past it are sent without controls, and a
+        // child that missed its wait is not asked again for a while.
+        if (slot->processor != nullptr && ! slot->isCrashedOrHung() && ! isQuietForRemote (*slot->processor))
+        {
+            const auto sandboxed = dynamic_cast<sandbox::SandboxedPlugin*> (slot->processor.get()) != nullptr;
+            const auto left = remainingMs (deadline);
+
+            if (! sandboxed || left > 0)
+            {
+                const auto started = juce::Time::getMillisecondCounter();
+                const auto wait = sandboxed ? juce::jmin (remoteRequestTimeoutMs, left) : remoteRequestTimeoutMs;
+                const auto list = getPluginControls (*slot->processor, wait);
+                noteRemoteWait (*slot->processor, started, wait, ! list.empty());
+
+                controls = controlsToJson (list);
+            }
+        }
+
+        insert->setProperty ("controls", controls);
+        inserts.add (insertVar);
+    }
+
+    detail->setProperty ("plugins", inserts);
+    return result;
+}
+
+bool MainComponent::isQuietForRemote (juce::AudioProcessor& processor)
+{
+    const auto found = remoteQuietUntil.find (&processor);
+
+    if (found == remoteQuietUntil.end())
+        return false;
+
+    if ((juce::int32) (found->second - juce::Time::getMillisecondCounter()) > 0)
+        return true;
+
+    remoteQuietUntil.erase (found);
+    return false;
+}
+
+void MainComponent::noteRemoteWait (juce::AudioProcessor& processor, juce::uint32 startedMs, int waitMs, bool answered)
+{
+    if (dynamic_cast<sandbox::SandboxedPlugin*> (&processor) == nullptr)
+        return;
+
+    // An empty or failed answer that came only when the wait ran out is a
+    // child that did not answer in time; a quick refusal is not.
+    const auto waited = (int) (juce::Time::getMillisecondCounter() - startedMs);
+
+    if (! answered && waitMs > 0 && waited >= waitMs - 20)
+        remoteQuietUntil[&processor] = juce::Time::getMillisecondCounter() + remoteQuietMs;
+}
 
 } // namespace tarvik

@@ -5,18 +5,18 @@
 namespace tarvik
 {
 
-std::vector<PluginControl> getPluginControls (juce::AudioProcessor& processor)
+std::vector<PluginControl> getPluginControls (juce::AudioProcessor& processor, int timeoutMs)
 {
     if (auto* sandboxed = dynamic_cast<sandbox::SandboxedPlugin*> (&processor))
-        return sandboxed->getControls();
+        return sandboxed->getControls (timeoutMs);
 
     return listControls (processor);
 }
 
-bool setPluginControl (juce::AudioProcessor& processor, int index, float value, juce::String& text)
+bool setPluginControl (juce::AudioProcessor& processor, int index, float value, juce::String& text, int timeoutMs)
 {
     if (auto* sandboxed = dynamic_cast<sandbox::SandboxedPlugin*> (&processor))
-        return sandboxed->setControl (index, value, text);
+        return sandboxed->setControl (index, value, text, timeoutMs);
 
     return setControl (processor, index, value, text);
 }

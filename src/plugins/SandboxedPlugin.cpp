@@ -287,7 +287,7 @@ juce::MemoryBlock SandboxedPlugin::getCachedState() const
     return lastState;
 }
 
-std::vector<PluginControl> SandboxedPlugin::getControls()
+std::vector<PluginControl> SandboxedPlugin::getControls (int timeoutMs)
 {
     std::vector<PluginControl> controls;
 
@@ -295,7 +295,7 @@ std::vector<PluginControl> SandboxedPlugin::getControls()
         return controls;
 
     juce::ValueTree request (ids::getControls);
-    const auto reply = process->request (request, requestTimeoutMs);
+    const auto reply = process->request (request, timeoutMs);
 
     if (! replied (reply))
         return controls;
@@ -319,7 +319,7 @@ std::vector<PluginControl> SandboxedPlugin::getControls()
     return controls;
 }
 
-bool SandboxedPlugin::setControl (int index, float value, juce::String& text)
+bool SandboxedPlugin::setControl (int index, float value, juce::String& text, int timeoutMs)
 {
     if (! canRequest())
         return false;
@@ -327,7 +327,7 @@ bool SandboxedPlugin::setControl (int index, float value, juce::String& text)
     juce::ValueTree request (ids::setControl);
     request.setProperty (ids::index, index, nullptr);
     request.setProperty (ids::value, (double) value, nullptr);
-    const auto reply = process->request (request, requestTimeoutMs);
+    const auto reply = process->request (request, timeoutMs);
 
     if (! replied (reply))
         return false;

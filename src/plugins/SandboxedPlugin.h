@@ -3,6 +3,7 @@
 #include "platform/NamedEvent.h"
 #include "platform/SharedMemoryFile.h"
 #include "plugins/PluginControls.h"
+#include "plugins/SandboxMessages.h"
 #include "plugins/SandboxProcess.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -74,11 +75,13 @@ public:
     bool beginChunk (juce::AudioBuffer<float>& buffer) noexcept;
     void finishChunk (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** The plug-in's controls as its child lists them; empty on any failure. */
-    std::vector<PluginControl> getControls();
+    /** The plug-in's controls as its child lists them; empty on any failure,
+        including no answer within timeoutMs. */
+    std::vector<PluginControl> getControls (int timeoutMs = requestTimeoutMs);
 
-    /** Sets a control in the child; false (text unchanged) on any failure. */
-    bool setControl (int index, float value, juce::String& text);
+    /** Sets a control in the child; false (text unchanged) on any failure,
+        including no answer within timeoutMs. */
+    bool setControl (int index, float value, juce::String& text, int timeoutMs = requestTimeoutMs);
     bool setControlTo (int index, double target, bool milliseconds, juce::String& text);
 
     /** Asks the child to show the plug-in's editor in a window of its own. */

@@ -69,10 +69,23 @@ namespace
 } // namespace
 
 //==============================================================================
+/** One action handed to the message thread. Exactly one side decides its
+    fate: the message thread runs the host only when it moves the state from
+    waiting to running, and the pool thread answers busy only when it moves it
+    from waiting to given up, so a busy answer always means "not run". */
 struct RemoteServer::Pending
 {
+    enum State { waiting, running, givenUp };
+
+    std::atomic<int> state { waiting };
     juce::WaitableEvent done;
     juce::var result;
+
+    bool claim (State next)
+    {
+        auto expected = (int) waiting;
+        return state.compare_exchange_strong (expected, (int) next);
+    }
 };
 
 class RemoteServer::ConnectionJob : public juce::ThreadPoolJob
@@ -443,8 +456,15 @@ juce::String RemoteServer::handOffAction (const RemoteRequest& request, int& sta
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) actionWaitMs;
 
     while (! pending->done.wait (sliceMs))
-        if (job.shouldExit() || ! isBefore (juce::Time::getMillisecondCounter(), deadline))
+    {
+        const auto late = ! isBefore (juce::Time::getMillisecondCounter(), deadline);
+
+        // Once the message thread has started the action it finishes it, so
+        // its real answer is waited for; "busy" is only for an action that
+        // will now never run.
+        if ((job.shouldExit() || late) && pending->claim (Pending::givenUp))
             return busy;
+    }
 
     return toRemoteJson (pending->result);
 }
@@ -453,6 +473,9 @@ void RemoteServer::answerOnMessageThread (Host* hostToCall, std::shared_ptr<std:
                                           std::shared_ptr<std::atomic<int>> runFlag, int actionRun,
                                           std::shared_ptr<Pending> pending, const juce::var& request)
 {
+    if (! pending->claim (Pending::running))
+        return;   // the phone was already told "busy": it must not run behind its back
+
     if (aliveFlag->load() && runFlag->load() == actionRun)
         pending->result = hostToCall->handleRemoteAction (request);
 

@@ -28,6 +28,10 @@ public:
     {
         onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
         lastAction = request;
+
+        if (actionMs.load() > 0)
+            juce::Thread::sleep (actionMs.load());
+
         ++actions;
         auto* result = new juce::DynamicObject();
         result->setProperty ("ok", true);
@@ -42,6 +46,7 @@ public:
     }
 
     std::atomic<int> actions { 0 };
+    std::atomic<int> actionMs { 0 };   // how long each action holds the message thread
     std::atomic<bool> onMessageThread { false };
     juce::var lastAction;   // written and read on the message thread
 

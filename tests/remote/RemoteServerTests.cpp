@@ -91,13 +91,29 @@ TEST_F (RemoteServerTest, anActionWithAWrongPinNeverReachesTheHost)
     EXPECT_EQ (host.actions.load(), 0);
 }
 
-TEST_F (RemoteServerTest, aBusyMessageThreadGetsTheBusyAnswerAndTheLateCallStillRuns)
+TEST_F (RemoteServerTest, aBusyAnswerMeansTheActionNeverRunsAndTheNextOneRunsOnce)
 {
-    // The message loop is not run while the request waits, as when the UI is stuck.
+    // The message loop is not run while the request waits, as when the UI is
+    // stuck for 3.5 s: the phone is told busy, so the action must not run
+    // later behind its back (a retried GO would skip a scene).
     const auto reply = send (postRequest ("/api/action", "{\"type\":\"go\"}", pin));
     EXPECT_EQ (reply, expectedReply (200, "OK", "application/json", errorJson ("Orvel Rack is busy. Try again.")));
 
-    EXPECT_TRUE (pumpUntil ([this] { return host.actions.load() == 1; }, 2000));
+    pumpFor (500);
+    EXPECT_EQ (host.actions.load(), 0);
+
+    EXPECT_EQ (replyBody (sendPumping (postRequest ("/api/action", "{\"type\":\"go\"}", pin))),
+               "{\"ok\": true, \"message\": \"Done\"}");
+    pumpFor (200);
+    EXPECT_EQ (host.actions.load(), 1);
+}
+
+TEST_F (RemoteServerTest, anActionStartedBeforeTheDeadlineIsWaitedForAndAnswered)
+{
+    host.actionMs = RemoteServer::actionWaitMs + 500;
+    const auto reply = sendPumping (postRequest ("/api/action", "{\"type\":\"go\"}", pin));
+    EXPECT_EQ (replyBody (reply), "{\"ok\": true, \"message\": \"Done\"}");
+    EXPECT_EQ (host.actions.load(), 1);
 }
 
 TEST_F (RemoteServerTest, afterStopNoQueuedActionRunsAndStopDoesNotWaitForTheActionTimeout)

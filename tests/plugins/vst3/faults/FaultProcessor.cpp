@@ -10,6 +10,8 @@
 //   7 OrvelTestStallOnScan    never returns from its factory, so scanning it stalls
 //   8 OrvelTestSlowProcess    halves its input; its first "Late Blocks" blocks after each prepare
 //                             (default 0) take "Late Delay" ms (default 100) each
+//   9 OrvelTestSlowControls   a stereo pass-through with one control whose text takes
+//                             2000 ms to give, so its control list answers late
 // Otherwise each is a stereo unity pass-through.
 #include "vst3/common/TestProcessor.h"
 
@@ -22,6 +24,19 @@ namespace
     std::raise (SIGSEGV);
     std::abort();
 }
+
+/** A control that is slow to say its value. */
+class SlowTextParameter final : public juce::AudioParameterFloat
+{
+public:
+    SlowTextParameter() : juce::AudioParameterFloat ({ "slow", 1 }, "Slow", 0.0f, 1.0f, 0.5f) {}
+
+    juce::String getText (float value, int length) const override
+    {
+        juce::Thread::sleep (2000);
+        return juce::String (value, 2).substring (0, length > 0 ? length : 1000);
+    }
+};
 
 class FaultProcessor final : public orveltest::TestProcessor
 {
@@ -41,6 +56,8 @@ public:
         addParameter (lateBlocks = new juce::AudioParameterInt ({ "lateblocks", 1 }, "Late Blocks", 0, 1000, 0));
         addParameter (lateDelay = new juce::AudioParameterInt ({ "latedelay", 1 }, "Late Delay", 0, 5000, 100,
                                                                 juce::AudioParameterIntAttributes().withLabel ("ms")));
+       #elif ORVEL_TEST_FAULT == 9
+        addParameter (new SlowTextParameter());
        #elif ORVEL_TEST_FAULT == 6
         addParameter (stateDelay = new juce::AudioParameterInt ({ "statedelay", 1 }, "State Delay", 0, 20000, 0,
                                                                 juce::AudioParameterIntAttributes().withLabel ("ms")));

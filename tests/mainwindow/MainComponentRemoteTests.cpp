@@ -1,0 +1,334 @@
+// The phone remote's actions and state on a demo-prepared engine: the show
+// actions, the engineer actions on in-process and sandboxed inserts, and
+// requests whose fields are missing or mistyped, which change nothing.
+#include "engine/PluginSlot.h"
+#include "engine/SceneManager.h"
+#include "mainwindow/kit/MainComponentKit.h"
+#include "plugins/SandboxProcess.h"
+#include "plugins/SandboxedPlugin.h"
+#include "support/TestPlugins.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvik
+{
+namespace
+{
+juce::var parse (const juce::String& json)
+{
+    return juce::JSON::parse (json);
+}
+
+class MainComponentRemote : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
+        kit.engine.setChannelCount (6);
+        main = kit.make();
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        sandbox::SandboxProcess::setDefaultExecutable ({});
+    }
+
+    juce::var act (const juce::String& json) { return main->handleRemoteAction (parse (json)); }
+
+    static juce::String message (const juce::var& result) { return result["message"].toString(); }
+
+    PluginSlot* insert (int channel, const juce::String& plugin, bool sandboxed)
+    {
+        const auto type = test::scanTestPlugin (plugin);
+
+        if (! type)
+            return nullptr;
+
+        kit.engine.sandboxThirdParty = sandboxed;
+        kit.engine.knownPlugins.addType (*type);
+        juce::String error;
+        EXPECT_TRUE (kit.engine.insertPlugin (channel, *type, -1, error)) << error;
+        auto* chain = kit.engine.getChain (channel);
+        return chain->getSlot (chain->getNumSlots() - 1);
+    }
+
+    test::MainComponentKit kit;
+    std::unique_ptr<MainComponent> main;
+};
+
+TEST_F (MainComponentRemote, scenesAnswerByTheirNamesAndNoScenesOrNoneCurrentAreSaid)
+{
+    auto state = parse (main->buildStatusSnapshot().toJson());
+    EXPECT_EQ ((int) state["scene"]["index"], -1);
+    EXPECT_EQ ((int) state["scene"]["count"], 0);
+    EXPECT_EQ (state["scene"]["next"].toString(), "");
+    EXPECT_EQ (state["session"].toString(), "Untitled");
+
+    for (auto* action : { "go", "back" })
+    {
+        const auto result = act (juce::String ("{\"action\": \"") + action + "\"}");
+        EXPECT_FALSE ((bool) result["ok"]);
+        EXPECT_EQ (message (result), "There are no scenes yet");
+    }
+
+    // X, A, B with X current; removing X leaves A and B with none current.
+    auto& scenes = *kit.engine.sceneManager;
+    scenes.store ("X");
+    scenes.store ("A");
+    scenes.store ("B");
+    scenes.back();
+    scenes.back();
+    ASSERT_EQ (scenes.getCurrentIndex(), 0);
+    scenes.removeScene (0);
+    ASSERT_EQ (scenes.getCurrentIndex(), -1);
+
+    state = parse (main->buildStatusSnapshot().toJson());
+    EXPECT_EQ (state["scene"]["next"].toString(), "A");
+    EXPECT_EQ (state["scene"]["name"].toString(), "");
+    EXPECT_EQ (message (act ("{\"action\": \"back\"}")), "Done");
+
+    const auto go = act ("{\"action\": \"go\"}");
+    EXPECT_TRUE ((bool) go["ok"]);
+    EXPECT_EQ (message (go), "Scene: A");
+    EXPECT_EQ (message (act ("{\"action\": \"go\"}")), "Scene: B");
+    EXPECT_EQ (message (act ("{\"action\": \"go\"}")), "Scene: B") << "GO at the last scene changes nothing";
+    EXPECT_EQ (scenes.getCurrentIndex(), 1);
+}
+
+TEST_F (MainComponentRemote, theSessionIsUntitledForADeletedFileAndNamedForAnExistingOne)
+{
+    auto file = kit.folder.file ("Friday show.orvel");
+    ASSERT_TRUE (file.replaceWithText ("<x/>"));
+    EXPECT_EQ (MainComponent::sessionNameFor (file), "Friday show");
+    EXPECT_EQ (MainComponent::sessionNameFor (kit.folder.file ("no dot")), "Untitled") << "missing";
+
+    file.deleteFile();
+    EXPECT_EQ (MainComponent::sessionNameFor (file), "Untitled");
+    EXPECT_EQ (MainComponent::sessionNameFor (kit.folder.file ("appdata")), "Untitled") << "a folder is no session";
+    EXPECT_EQ (MainComponent::sessionNameFor ({}), "Untitled");
+}
+
+TEST_F (MainComponentRemote, muteAndFaderChangeOnlyTheirChannelWithTheirAnswers)
+{
+    auto& ch = *kit.engine.channels[2];
+    ch.name = "Vox";
+
+    auto result = act ("{\"action\": \"mute\", \"channel\": 2, \"on\": true, \"through\": false}");
+    EXPECT_TRUE ((bool) result["ok"]);
+    EXPECT_EQ (message (result), "Vox muted") << "\"on\" beats \"through\"";
+    EXPECT_TRUE (ch.mute.load());
+    EXPECT_FALSE (kit.engine.channels[3]->mute.load());
+
+    EXPECT_EQ (message (act ("{\"action\": \"mute\", \"channel\": 2, \"through\": false}")), "Vox on");
+    EXPECT_FALSE (ch.mute.load());
+
+    EXPECT_EQ (message (act ("{\"action\": \"mute\", \"channel\": 6, \"on\": true}")), "No such channel");
+
+    result = act ("{\"action\": \"fader\", \"channel\": 2, \"db\": 25}");
+    EXPECT_TRUE ((bool) result["ok"]);
+    EXPECT_EQ (message (result), "");
+    EXPECT_FLOAT_EQ (ch.faderDb.load(), 10.0f);
+    act ("{\"action\": \"fader\", \"channel\": 2, \"db\": -200}");
+    EXPECT_FLOAT_EQ (ch.faderDb.load(), -60.0f);
+
+    const auto state = parse (main->buildStatusSnapshot().toJson());
+    EXPECT_EQ ((double) state["channels"][2]["fader"], -60.0);
+}
+
+TEST_F (MainComponentRemote, theHiddenHalfOfAPairIsNoChannel)
+{
+    juce::String error;
+    ASSERT_TRUE (kit.engine.setChannelStereo (0, true, error)) << error;
+    ASSERT_TRUE (kit.engine.channels[1]->hidden.load());
+
+    EXPECT_EQ (message (act ("{\"action\": \"mute\", \"channel\": 1, \"on\": true}")), "No such channel");
+    EXPECT_FALSE (kit.engine.channels[1]->mute.load());
+    EXPECT_EQ (message (act ("{\"action\": \"fader\", \"channel\": 1, \"db\": 3}")), "That channel isn't there any more");
+    EXPECT_EQ (message (act ("{\"action\": \"channel\", \"channel\": 1}")), "That channel isn't there any more");
+}
+
+TEST_F (MainComponentRemote, volunteerModeRefusesTheEngineerActionsAndAllowsMute)
+{
+    main->setVolunteerLocked (true);
+    EXPECT_FALSE ((bool) parse (main->buildStatusSnapshot().toJson())["engineer"]);
+
+    for (auto* action : { "channel", "fader", "plugin", "control" })
+    {
+        const auto result = act (juce::String ("{\"action\": \"") + action + "\", \"channel\": 0, \"db\": 5}");
+        EXPECT_FALSE ((bool) result["ok"]);
+        EXPECT_EQ (message (result), "Volunteer mode is on: faders and plugins are locked. Unlock it on the computer.");
+    }
+
+    EXPECT_FLOAT_EQ (kit.engine.channels[0]->faderDb.load(), 0.0f);
+    EXPECT_TRUE ((bool) act ("{\"action\": \"mute\", \"channel\": 0, \"on\": true}")["ok"]);
+    EXPECT_TRUE (kit.engine.channels[0]->mute.load());
+}
+
+// Each request here is missing, mistyping or overflowing a field; none may
+// change the engine.
+TEST_F (MainComponentRemote, badFieldsAreNotUnderstoodAndChangeNothing)
+{
+    kit.engine.channels[0]->faderDb = -5.0f;
+    const char* notUnderstood[] = {
+        R"({"action": "mute", "channel": 0})",
+        R"({"action": "mute", "channel": "0", "on": true})",
+        R"({"action": "mute", "channel": 0.5, "on": true})",
+        R"({"action": "mute", "channel": true, "on": true})",
+        R"({"action": "mute", "channel": 1e20, "on": true})",
+        R"({"action": "mute", "channel": 4294967296, "on": true})",
+        R"({"action": "mute", "channel": 0, "on": "false"})",
+        R"({"action": "mute", "channel": 0, "on": 2})",
+        R"({"action": "mute", "on": true})",
+        R"({"action": "desk"})",
+        R"({"action": "fader", "channel": 0})",
+        R"({"action": "fader", "channel": 0, "db": "nan"})",
+        R"({"action": "fader", "channel": 0, "db": "3"})",
+        R"({"action": "fader", "channel": 3.7, "db": 3})",
+        R"({"action": "channel"})",
+        R"({"action": "plugin", "channel": 0, "slot": 0})",
+        R"({"action": "plugin", "channel": 0, "on": true})",
+        R"({"action": "control", "channel": 0, "slot": 0, "id": 0})",
+        R"({"action": "control", "channel": 0, "slot": 0, "value": 0.5})",
+    };
+
+    for (auto* request : notUnderstood)
+    {
+        const auto result = act (request);
+        EXPECT_FALSE ((bool) result["ok"]) << request;
+        EXPECT_EQ (message (result), "The action wasn't understood.") << request;
+    }
+
+    for (auto* request : { R"({"action": ""})", R"({})", R"({"action": "reboot"})", R"({"action": 5})" })
+        EXPECT_EQ (message (act (request)), "Unknown action") << request;
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE (kit.engine.channels[i]->mute.load()) << i;
+
+    EXPECT_FLOAT_EQ (kit.engine.channels[0]->faderDb.load(), -5.0f);
+}
+
+TEST_F (MainComponentRemote, theDeskActionWithoutASavedDeskFailsWithTheBanner)
+{
+    const auto result = act (R"({"action": "desk", "through": true, "on": false})");
+    EXPECT_FALSE ((bool) result["ok"]);
+    EXPECT_NE (message (result), "");
+    EXPECT_EQ (main->getBanner().getHeadline(), "Couldn't switch the desk");
+    EXPECT_EQ (main->getBanner().getDetail(), message (result));
+    EXPECT_EQ (main->getBanner().getTone(), RouteBanner::problem);
+}
+
+struct PluginCase
+{
+    const char* name;
+    bool sandboxed;
+};
+
+class MainComponentRemotePlugins : public MainComponentRemote, public testing::WithParamInterface<PluginCase>
+{
+};
+
+TEST_P (MainComponentRemotePlugins, pluginAndControlActionsAndTheDetailFollowTheInsert)
+{
+    auto* slot = insert (1, "OrvelTestStereoGain", GetParam().sandboxed);
+    ASSERT_NE (slot, nullptr);
+    ASSERT_EQ (slot->sandboxed != nullptr, GetParam().sandboxed);
+    const auto name = slot->description.name;
+
+    auto result = act (R"({"action": "plugin", "channel": 1, "slot": 0, "on": false})");
+    EXPECT_EQ (message (result), name + " off");
+    EXPECT_TRUE (slot->bypassed.load());
+    EXPECT_EQ (pluginStatusText (*slot), "off");
+
+    // An auto-bypassed insert switched on is cleared of its auto-bypass.
+    slot->setAutoBypass (autoBypassTooSlow);
+    auto detail = act (R"({"action": "channel", "channel": 1})")["channel"];
+    EXPECT_EQ (detail["plugins"][0]["status"].toString(), "auto");
+    EXPECT_EQ (detail["plugins"][0]["note"].toString(), "Used too much CPU and was bypassed. Your audio kept playing.");
+    EXPECT_EQ (message (act (R"({"action": "plugin", "channel": 1, "slot": 0, "on": true})")), name + " on");
+    EXPECT_FALSE (slot->autoBypassed.load());
+    EXPECT_EQ (slot->autoBypassReason.load(), autoBypassNone);
+    EXPECT_FALSE (slot->bypassed.load());
+
+    detail = act (R"({"action": "channel", "channel": 1})")["channel"];
+    EXPECT_EQ ((int) detail["i"], 1);
+    EXPECT_EQ (detail["plugins"][0]["status"].toString(), "on");
+    const auto controls = detail["plugins"][0]["controls"];
+    ASSERT_GT (controls.size(), 0);
+    const auto id = (int) controls[0]["id"];
+
+    result = act (R"({"action": "control", "channel": 1, "slot": 0, "id": )" + juce::String (id) + R"(, "value": 0.25})");
+    EXPECT_TRUE ((bool) result["ok"]) << message (result);
+    EXPECT_NE (result["text"].toString(), "");
+    EXPECT_EQ (message (act (R"({"action": "control", "channel": 1, "slot": 0, "id": 9999, "value": 0.25})")),
+               "That control isn't there any more");
+    EXPECT_EQ (message (act (R"({"action": "plugin", "channel": 1, "slot": 4, "on": true})")),
+               "That plugin isn't there any more");
+
+    // A crashed insert is not switched on and gives no controls.
+    slot->setAutoBypass (autoBypassSandboxFailed);
+    EXPECT_EQ (message (act (R"({"action": "plugin", "channel": 1, "slot": 0, "on": true})")),
+               name + " stopped working. Restart it on the computer.");
+    detail = act (R"({"action": "channel", "channel": 1})")["channel"];
+    EXPECT_EQ (detail["plugins"][0]["controls"].size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Kinds, MainComponentRemotePlugins,
+                          testing::Values (PluginCase { "inProcess", false }, PluginCase { "sandboxed", true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (MainComponentRemote, anOfflineInsertIsNotLoadedWithItsMessage)
+{
+    auto* slot = insert (0, "OrvelTestGain", false);
+    ASSERT_NE (slot, nullptr);
+    // No device runs in the kit, so the insert can be taken offline here.
+    slot->processor.reset();
+    slot->message = "The plugin file is missing.";
+    const auto name = slot->description.name;
+
+    EXPECT_EQ (message (act (R"({"action": "plugin", "channel": 0, "slot": 0, "on": true})")),
+               name + " isn't loaded on this computer.");
+    EXPECT_EQ (message (act (R"({"action": "control", "channel": 0, "slot": 0, "id": 0, "value": 1})")),
+               name + " isn't loaded on this computer.");
+    const auto insertJson = act (R"({"action": "channel", "channel": 0})")["channel"]["plugins"][0];
+    EXPECT_EQ (insertJson["status"].toString(), "offline");
+    EXPECT_EQ (insertJson["note"].toString(), "The plugin file is missing.");
+}
+
+} // namespace
+} // namespace tarvik
+
+namespace tarvik
+{
+namespace
+{
+// Three sandboxed inserts whose children list their controls late: the
+// channel sheet still answers within its budget, and the children that
+// missed their wait are left alone by the next requests.
+TEST_F (MainComponentRemote, slowChildrenCostTheChannelSheetAtMostItsBudgetAndAreNotAskedAgainSoon)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE (insert (0, "OrvelTestSlowControls", true), nullptr);
+
+    ASSERT_NE (kit.engine.channels[0]->getSlot (2)->sandboxed, nullptr);
+
+    auto started = juce::Time::getMillisecondCounter();
+    auto detail = act (R"({"action": "channel", "channel": 0})")["channel"];
+    auto took = juce::Time::getMillisecondCounter() - started;
+    EXPECT_LT (took, (juce::uint32) MainComponent::remoteActionBudgetMs + 250);
+    ASSERT_EQ (detail["plugins"].size(), 3);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (detail["plugins"][i]["controls"].size(), 0) << i;
+
+    started = juce::Time::getMillisecondCounter();
+    detail = act (R"({"action": "channel", "channel": 0})")["channel"];
+    took = juce::Time::getMillisecondCounter() - started;
+    EXPECT_LT (took, (juce::uint32) 250) << "the children that missed are not asked again";
+    EXPECT_EQ (message (act (R"({"action": "control", "channel": 0, "slot": 0, "id": 0, "value": 0.5})")),
+               "That control isn't there any more");
+}
+
+} // namespace
+} // namespace tarvik
