@@ -18,6 +18,7 @@
 #include "show/SceneListPanel.h"
 #include "show/UserKeysBar.h"
 #include "show/VolunteerView.h"
+#include "ui/LearnPanel.h"
 #include "views/BusStripView.h"
 #include "views/ChannelStripView.h"
 #include "views/MasterPanel.h"
@@ -73,6 +74,7 @@ public:
     static constexpr int recoveryDelayMs = 1200;
     static constexpr int stripScrollStep = 64;
     static constexpr const char* versionText = "0.28.0";
+    static constexpr const char* productName = "Orvel Rack";
 
     /** A channel peak above this counts as sound (about -50 dBFS). */
     static constexpr float loudnessThreshold = 0.00316f;
@@ -185,7 +187,35 @@ public:
     static orvel::privacy::PrivacyAppInfo privacyAppInfo();
 
     /** The privacy settings card over the window (the "Privacy" command). */
-    void showPrivacySettings();
+    void showPrivacyPanel();
+
+    //==============================================================================
+    // Learn, skins and audio settings (MainComponentSettings.cpp, the lessons
+    // in MainComponentLessons.cpp).
+
+    /** Opens the learn panel as a column at the right (storing this version
+        under "learn.seen" and clearing the top bar's Learn dot) or closes it;
+        asking for the state in place does nothing. */
+    void showLearn (bool open);
+    /** The learn panel's lessons for this version, in the order they show. */
+    static std::vector<orvelui::Lesson> buildLessons();
+    /** The panel's close cross: closes it on the next turn of the message
+        loop; nothing when the window or the panel is gone by then. */
+    void closeLearnLater();
+    /** The open learn panel, or null. */
+    orvelui::LearnPanel* getLearnPanel() const noexcept { return learnPanel.get(); }
+
+    /** Switches the program to skin 0..4 (clamped) while the default look and
+        feel is the kit's, stores the kit's skin under "skin" in any case,
+        then refreshes, lays out and repaints the window. */
+    void changeSkin (int index);
+
+    /** Opens the modal "Audio settings" dialog on the engine's device
+        manager with every device channel on; returns at once. */
+    void showAudioSettings();
+    static constexpr const char* audioSettingsTitle = "Audio settings";
+    static constexpr int audioSettingsWidth = 560, audioSettingsHeight = 520;
+    static constexpr int maxDeviceChannels = 128;
 
     /** Every box, question and text dialog of the window goes through this. */
     DialogPresenter& getDialogs() noexcept { return *dialogs; }
@@ -597,7 +627,6 @@ private:
 
     // Feature operations whose bodies later parts of the window fill in.
     void showMainMenu();
-    void showLearn (bool open);
     void showRecordMenu();
     void showRecordingMenu();
     void showRoutingModeMenu (juce::Component* anchor);
@@ -612,7 +641,6 @@ private:
     void updateModeBand();
     void colourSelectedChannels (int paletteIndex);
     juce::Colour selectionAnchorColour() const;
-    void showAudioSettings();
     void showRoutingWindow();
     void showMainLRMenu (juce::Component* anchor);
     void showEngineerUnlock();
@@ -678,7 +706,7 @@ private:
     std::function<double()> clock;
 
     TopBar topBar;
-    std::unique_ptr<juce::Component> learnPanel;
+    std::unique_ptr<orvelui::LearnPanel> learnPanel;
     juce::Component headerRow;
     juce::OwnedArray<juce::TextButton> mixSelectorButtons;
     juce::TextButton addBusButton { "+ Add bus" };

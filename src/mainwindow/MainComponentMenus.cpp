@@ -6,13 +6,10 @@ namespace tarvik
 
 void MainComponent::showMainMenu() {}
 
-void MainComponent::showLearn (bool) {}
-
 void MainComponent::showRoutingModeMenu (juce::Component*) {}
 void MainComponent::showAudioIOPage (int) {}
 void MainComponent::confirmRoutingMode (juce::Component*, bool) {}
 void MainComponent::updateModeBand() {}
-void MainComponent::showAudioSettings() {}
 void MainComponent::showRoutingWindow() {}
 void MainComponent::showMainLRMenu (juce::Component*) {}
 

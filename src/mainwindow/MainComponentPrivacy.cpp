@@ -11,7 +11,7 @@ orvel::privacy::PrivacyAppInfo MainComponent::privacyAppInfo()
     return { "Orvel Rack", "orvel-rack", "Features used: scenes, routing, plug-in search, presets, the phone remote" };
 }
 
-void MainComponent::showPrivacySettings()
+void MainComponent::showPrivacyPanel()
 {
     orvel::privacy::showPrivacySettings (*this, privacyAppInfo(), {});
 }

@@ -14,7 +14,7 @@ TEST (MainComponentPrivacy, thePrivacyCommandShowsTheSettingsCardOverTheWholeWin
     test::ScopedEnvironment support ("ORVEL_AUDIO_SUPPORT_DIR", kit.folder.file ("support").getFullPathName());
     auto component = kit.make();
 
-    component->showPrivacySettings();
+    component->showPrivacyPanel();
     auto* overlay = dynamic_cast<orvel::privacy::Overlay*> (component->getChildComponent (component->getNumChildComponents() - 1));
     ASSERT_NE (overlay, nullptr) << "in front of every view";
     EXPECT_EQ (overlay->getBounds(), component->getLocalBounds());
