@@ -33,16 +33,17 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ReferenceLook)
 };
 
-/** The top bar as the program lays it out at 1440 px (Learn dot shown), for
-    the places and pixels of the parts that do not depend on the show. */
+/** The top bar as the program lays it out at 1440 px (Learn dot shown
+    unless asked otherwise), for the places and pixels of the parts that do
+    not depend on the show. */
 class ReferenceBar
 {
 public:
-    ReferenceBar()
+    explicit ReferenceBar (bool learnDot = true)
     {
         bar = std::make_unique<TopBar>();
         bar->setSize (windowWidth, barHeight);
-        bar->setLearnDot (true);
+        bar->setLearnDot (learnDot);
         image = renderComponent (*bar);
     }
 

@@ -4,6 +4,7 @@
 #include "ReferenceViews.h"
 #include "support/ProgramFixture.h"
 #include "ui/HelpCards.h"
+#include "ui/LearnPanel.h"
 #include "ui/SkinPalette.h"
 #include "ui/Skins.h"
 #include "ui/Theme.h"
@@ -109,6 +110,66 @@ TEST_F (ProgramTest, restingTheMouseOnTheMenuButtonOpensAHelpCardBelowIt)
     EXPECT_TRUE (test::pixelIs (root, tab.x + 13, tab.y + 1, tabColour, 14)) << "the accent tab";
     EXPECT_TRUE (test::pixelIs (root, tab.x + 60, tab.y + 1, body, 10)) << "the card beside its tab";
     EXPECT_FALSE (test::pixelIs (root, tab.x + 13, tab.y - 12, tabColour, 30)) << "nothing like it above the card";
+}
+
+TEST_F (ProgramTest, aClickOnLearnOpensTheLearnColumnAndTheNextStartShowsNoLearnDot)
+{
+    ORVEL_REQUIRE_DISPLAY();
+
+    const auto windowShot = folder.file ("window.png");
+    auto program = startHeld ({ "--demo", "12", "--no-welcome", "--shot", windowShot.getFullPathName(), "6" });
+    ASSERT_NE (program, nullptr);
+
+    const auto window = test::waitForWindow ("^Orvel Rack$");
+    ASSERT_TRUE (window.isNotEmpty()) << "the main window never showed";
+    juce::Thread::sleep (1000);
+
+    const auto learn = ReferenceBar().bar->getLearnButton().getBounds();
+    test::runTool ({ "xdotool", "windowraise", window });
+    test::runTool ({ "xdotool", "mousemove", "--window", window, juce::String (learn.getCentreX()), juce::String (learn.getCentreY()), "click", "1" });
+    // Away from the bar, so no help card covers what the shot shows.
+    test::runTool ({ "xdotool", "mousemove", "--window", window, "400", "600" });
+
+    ASSERT_TRUE (program->waitForProcessToFinish (30000));
+    EXPECT_EQ (program->getExitCode(), 0u);
+    windowShot.copyFileTo (keptShot().getSiblingFile (keptShot().getFileNameWithoutExtension() + "-open.png"));
+    const auto image = juce::ImageFileFormat::loadFrom (windowShot);
+    ASSERT_TRUE (image.isValid());
+    ASSERT_EQ (image.getWidth(), windowWidth);
+
+    // The column: min (W / 3, 360) at the right, below the top bar, with its
+    // edge line, the mark and the header's line 55 below its top.
+    const auto width = juce::jmin (windowWidth / 3, 360);
+    const auto left = windowWidth - width;
+    const auto window0 = orvelui::SkinPalette::bgWindow;
+    EXPECT_TRUE (test::pixelIs (image, left, barHeight + 300, window0.overlaidWith (orvelui::SkinPalette::outline), 2)) << "the edge line";
+    EXPECT_TRUE (test::pixelIs (image, left + 200, barHeight + 55, window0.overlaidWith (orvelui::SkinPalette::hairline), 2)) << "the header line";
+    EXPECT_TRUE (test::pixelIs (image, left + 200, barHeight + 50, window0, 2)) << "the header";
+    EXPECT_TRUE (test::pixelIs (image, left - 1, barHeight + 300, Theme::window, 2)) << "the window beside it";
+    EXPECT_GT (test::countPixels (image, { left + 14, barHeight + 16, 24, 24 }, orvelui::SkinPalette::accent, 60), 40) << "the mark";
+    EXPECT_GT (test::countPixels (image, { left + 46, barHeight + 14, width - 100, 28 }, orvelui::SkinPalette::text, 40), 20)
+        << "Learn Orvel Rack";
+
+    // The first card is the new one: its accent tab and caption.
+    EXPECT_TRUE (test::pixelIs (image, left + 14 + 27, barHeight + 64, orvelui::SkinPalette::accent, 12)) << "the tab";
+    EXPECT_GT (test::countPixels (image, { left + 28, barHeight + 64 + 12, 200, 16 }, orvelui::SkinPalette::accent, 60), 10)
+        << "the caption";
+
+    auto settings = readSettings();
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getValue ("learn.seen"), "0.28.0");
+
+    // The next start: no dot on Learn, and no column.
+    int exitCode = -1;
+    const auto next = shot ({ "--demo", "12", "--no-welcome" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+    ASSERT_TRUE (next.isValid());
+
+    ReferenceBar withoutDot (false);
+    EXPECT_EQ (differingPixels (next, withoutDot.image, learn.expanded (3)), 0) << "Learn without its dot";
+    ReferenceBar withDot (true);
+    EXPECT_GT (differingPixels (next, withDot.image, learn.expanded (3)), 0);
+    EXPECT_FALSE (test::pixelIs (next, left + 200, barHeight + 55, window0.overlaidWith (orvelui::SkinPalette::hairline), 2));
 }
 
 } // namespace

@@ -62,6 +62,14 @@ TEST (MainComponentLearn, openingStoresTheVersionClearsTheDotCountsOnceAndTakesT
     test::clickAt (bar.getLearnButton(), { 5.0f, 5.0f });
     EXPECT_EQ (component->getLearnPanel(), nullptr) << "and closes it";
     EXPECT_EQ (usage.count ("learn_open"), 2);
+
+    // The home screen's Learn leaves the home screen for the panel.
+    component->getHomeScreen().setVisible (true);
+    ASSERT_TRUE (component->getHomeScreen().isVisible());
+    component->getHomeScreen().onLearn();
+    EXPECT_FALSE (component->getHomeScreen().isVisible());
+    EXPECT_NE (component->getLearnPanel(), nullptr);
+    EXPECT_EQ (usage.count ("learn_open"), 3);
 }
 
 TEST (MainComponentLearn, aStoredSeenVersionShowsNoDotAndAnOlderOneDoes)
@@ -253,7 +261,9 @@ TEST (MainComponentAudioSettings, theDialogIsFixedInSizeClosesWithEscapeAndLeave
     const auto before = describeChildren (*component);
     const auto settingsBefore = kit.settings->getAllProperties().getDescription();
 
-    component->showAudioSettings();
+    // The master panel's Audio button opens it.
+    ASSERT_NE (component->getMasterPanel().onAudioSettings, nullptr);
+    component->getMasterPanel().onAudioSettings();
     juce::Component::SafePointer<juce::DialogWindow> dialog (findAudioSettings());
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (usage.count ("page_audio_settings"), 1);
@@ -280,6 +290,17 @@ TEST (MainComponentAudioSettings, theDialogIsFixedInSizeClosesWithEscapeAndLeave
     EXPECT_EQ (describeChildren (*component), before);
     EXPECT_EQ (kit.settings->getAllProperties().getDescription(), settingsBefore);
     EXPECT_EQ (component->getLearnPanel(), nullptr);
+
+    // "Open audio settings" under an empty strip panel opens it too.
+    test::MainComponentKit emptyKit (0, 2);
+    auto empty = emptyKit.make();
+    ASSERT_TRUE (empty->getOpenAudioSettingsButton().isVisible());
+    empty->getOpenAudioSettingsButton().onClick();
+    dialog = findAudioSettings();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (usage.count ("page_audio_settings"), 2);
+    dialog->exitModalState (0);
+    EXPECT_TRUE (test::pumpUntil ([&] { return dialog == nullptr; }));
 }
 
 } // namespace
