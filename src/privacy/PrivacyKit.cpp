@@ -1,28 +1,11 @@
 #include "privacy/PrivacyKit.h"
 
+#include "ui/Typefaces.h"
+
 #include <cmath>
 
 namespace orvel::privacy
 {
-namespace
-{
-    juce::TextLayout layoutText (const juce::String& text, const juce::Font& font, juce::Colour colour,
-                                 float width, float factor)
-    {
-        juce::AttributedString attributed;
-        attributed.setText (text);
-        attributed.setFont (font);
-        attributed.setColour (colour);
-        attributed.setJustification (juce::Justification::topLeft);
-        attributed.setWordWrap (juce::AttributedString::byWord);
-        attributed.setLineSpacing ((factor - 1.0f) * font.getHeight());
-
-        juce::TextLayout layout;
-        layout.createLayout (attributed, juce::jmax (0.0f, width), 10000000.0f);
-        return layout;
-    }
-}
-
 juce::Font privacyFont (float height, bool bold)
 {
     return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, bold ? juce::Font::bold : juce::Font::plain);
@@ -33,7 +16,7 @@ int wrappedTextHeight (const juce::String& text, const juce::Font& font, float w
     if (text.isEmpty())
         return 0;
 
-    const auto layout = layoutText (text, font, juce::Colours::white, width, factor);
+    const auto layout = orvelui::wrappedTextLayout (text, font, juce::Colours::white, width, factor);
     juce::Rectangle<float> lines;
 
     for (const auto& line : layout)
@@ -51,7 +34,7 @@ void drawWrappedText (juce::Graphics& g, const juce::String& text, const juce::F
     // A block cut short by a small card shows what fits and nothing below it.
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (area.getSmallestIntegerContainer());
-    layoutText (text, font, colour, area.getWidth(), factor).draw (g, area);
+    orvelui::wrappedTextLayout (text, font, colour, area.getWidth(), factor).draw (g, area);
 }
 
 void drawTextLine (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,

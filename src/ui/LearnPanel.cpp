@@ -10,22 +10,6 @@ namespace orvelui
 {
 namespace
 {
-    juce::TextLayout wrappedLayout (const juce::String& text, const juce::Font& font, juce::Colour colour,
-                                    float width, float spacing)
-    {
-        juce::AttributedString attributed;
-        attributed.setText (text);
-        attributed.setFont (font);
-        attributed.setColour (colour);
-        attributed.setJustification (juce::Justification::topLeft);
-        attributed.setWordWrap (juce::AttributedString::byWord);
-        attributed.setLineSpacing ((spacing - 1.0f) * font.getHeight());
-
-        juce::TextLayout layout;
-        layout.createLayout (attributed, juce::jmax (1.0f, width));
-        return layout;
-    }
-
     void drawWrapped (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
                       juce::Rectangle<int> area, float spacing)
     {
@@ -35,7 +19,7 @@ namespace
         // A row cut short by a small card shows what fits and nothing below it.
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (area);
-        wrappedLayout (text, font, colour, (float) area.getWidth(), spacing).draw (g, area.toFloat());
+        wrappedTextLayout (text, font, colour, (float) area.getWidth(), spacing).draw (g, area.toFloat());
     }
 
     juce::Font summaryFont() { return skinFont (0, LearnPanel::summarySize); }
@@ -69,7 +53,7 @@ int LearnPanel::wrappedHeight (const juce::String& text, const juce::Font& font,
     if (text.isEmpty())
         return 0;
 
-    return juce::roundToInt (wrappedLayout (text, font, juce::Colours::white, width, spacing).getHeight());
+    return juce::roundToInt (wrappedTextLayout (text, font, juce::Colours::white, width, spacing).getHeight());
 }
 
 int LearnPanel::layoutCards (int width)

@@ -128,6 +128,22 @@ void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
     drawOneLine (g, text.toUpperCase(), area, skinFont (2, size).withExtraKerningFactor (0.16f), justification);
 }
 
+juce::TextLayout wrappedTextLayout (const juce::String& text, const juce::Font& font, juce::Colour colour,
+                                    float width, float lineSpacing)
+{
+    juce::AttributedString attributed;
+    attributed.setText (text);
+    attributed.setFont (font);
+    attributed.setColour (colour);
+    attributed.setJustification (juce::Justification::topLeft);
+    attributed.setWordWrap (juce::AttributedString::byWord);
+    attributed.setLineSpacing ((lineSpacing - 1.0f) * font.getHeight());
+
+    juce::TextLayout layout;
+    layout.createLayout (attributed, juce::jmax (0.0f, width), 10000000.0f);
+    return layout;
+}
+
 int textWidth (const juce::String& text, const juce::Font& font)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));

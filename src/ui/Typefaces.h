@@ -61,6 +61,11 @@ void drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectang
 void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                   juce::Colour colour, float size, juce::Justification justification);
 
+/** text laid out top-left in font and colour, wrapped by word to width,
+    its lines lineSpacing times the font height apart. */
+juce::TextLayout wrappedTextLayout (const juce::String& text, const juce::Font& font, juce::Colour colour,
+                                    float width, float lineSpacing);
+
 /** The width of text in font, rounded up. */
 int textWidth (const juce::String& text, const juce::Font& font);
 
