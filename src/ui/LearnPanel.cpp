@@ -56,20 +56,38 @@ int LearnPanel::wrappedHeight (const juce::String& text, const juce::Font& font,
     return juce::roundToInt (wrappedTextLayout (text, font, juce::Colours::white, width, spacing).getHeight());
 }
 
-int LearnPanel::layoutCards (int width)
+void LearnPanel::measureTexts (int width)
 {
-    const auto textWidth = (float) (width - 56);
-    const auto stepWidth = (float) (width - 78);
-    auto y = firstCardY - scrollOffset;
-    cards.clear();
+    if (width == measuredWidth && textHeights.size() == lessons.size())
+        return;
+
+    measuredWidth = width;
+    textHeights.clear();
 
     for (const auto& lesson : lessons)
     {
-        auto height = wrappedHeight (lesson.summary, summaryFont(), textWidth, summarySpacing)
-                      + (lesson.isNew ? newCardExtra : cardExtra);
+        std::vector<int> heights { wrappedHeight (lesson.summary, summaryFont(), (float) (width - 56), summarySpacing) };
 
         for (const auto& step : lesson.steps)
-            height += wrappedHeight (step, stepFont(), stepWidth, stepSpacing) + stepGap;
+            heights.push_back (wrappedHeight (step, stepFont(), (float) (width - 78), stepSpacing));
+
+        textHeights.push_back (std::move (heights));
+    }
+}
+
+int LearnPanel::layoutCards (int width)
+{
+    measureTexts (width);
+    auto y = firstCardY - scrollOffset;
+    cards.clear();
+
+    for (size_t i = 0; i < lessons.size(); ++i)
+    {
+        const auto& heights = textHeights[i];
+        auto height = heights.front() + (lessons[i].isNew ? newCardExtra : cardExtra);
+
+        for (size_t step = 1; step < heights.size(); ++step)
+            height += heights[step] + stepGap;
 
         cards.emplace_back (cardX, y, width - 2 * cardX, height);
         y += height + cardGap;
@@ -127,13 +145,16 @@ void LearnPanel::paint (juce::Graphics& g)
 
     for (size_t i = 0; i < lessons.size() && i < cards.size(); ++i)
         if (cards[i].getBottom() > headerHeight && cards[i].getY() < getHeight())
-            paintCard (g, lessons[i], cards[i]);
+            paintCard (g, i, cards[i]);
 
     paintHeader (g);
 }
 
-void LearnPanel::paintCard (juce::Graphics& g, const Lesson& lesson, juce::Rectangle<int> card) const
+void LearnPanel::paintCard (juce::Graphics& g, size_t index, juce::Rectangle<int> card) const
 {
+    const auto& lesson = lessons[index];
+    const auto& heights = textHeights[index];
+
     drawCard (g, card.toFloat(), 10.0f, lesson.isNew);
 
     if (lesson.isNew)
@@ -153,12 +174,10 @@ void LearnPanel::paintCard (juce::Graphics& g, const Lesson& lesson, juce::Recta
     g.drawText (lesson.title, rows.take (20), juce::Justification::centredLeft, true);
     rows.gap (6);
 
-    const auto summaryHeight = wrappedHeight (lesson.summary, summaryFont(), (float) rows.width, summarySpacing);
-    drawWrapped (g, lesson.summary, summaryFont(), SkinPalette::textDim, rows.take (summaryHeight), summarySpacing);
+    drawWrapped (g, lesson.summary, summaryFont(), SkinPalette::textDim, rows.take (heights.front()), summarySpacing);
 
     const auto discFill = lesson.isNew ? SkinPalette::accent.withAlpha ((juce::uint8) 56) : SkinPalette::bgRaised;
     const auto numberColour = lesson.isNew ? SkinPalette::accentPale : SkinPalette::textDim;
-    const auto stepWidth = rows.width - 22;
 
     for (int i = 0; i < lesson.steps.size(); ++i)
     {
@@ -169,8 +188,7 @@ void LearnPanel::paintCard (juce::Graphics& g, const Lesson& lesson, juce::Recta
 
         const auto& step = lesson.steps[i];
         const auto top = rows.y;
-        const auto stepHeight = wrappedHeight (step, stepFont(), (float) stepWidth, stepSpacing);
-        const auto row = rows.take (stepHeight);
+        const auto row = rows.take (heights[(size_t) i + 1]);
 
         const juce::Rectangle<float> disc ((float) rows.x, (float) top - 1.0f, 16.0f, 16.0f);
         juce::Graphics::ScopedSaveState state (g);

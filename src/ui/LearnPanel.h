@@ -69,12 +69,17 @@ public:
 private:
     int maxScroll() const noexcept { return juce::jmax (0, contentHeight - getHeight()); }
     void setCloseHot (bool hot);
-    void paintCard (juce::Graphics&, const Lesson&, juce::Rectangle<int> card) const;
+    /** The wrapped heights of each lesson's summary and steps at width,
+        measured again only when the width changes. */
+    void measureTexts (int width);
+    void paintCard (juce::Graphics&, size_t index, juce::Rectangle<int> card) const;
     void paintHeader (juce::Graphics&) const;
 
     juce::String productName, version;
     std::vector<Lesson> lessons;
     std::vector<juce::Rectangle<int>> cards;
+    std::vector<std::vector<int>> textHeights; // per lesson: the summary's, then each step's
+    int measuredWidth = -1;
     juce::Rectangle<int> closeArea;
     int scrollOffset = 0, contentHeight = 0;
     bool closeHot = false;
