@@ -169,7 +169,11 @@ TEST_F (ProgramTest, aClickOnLearnOpensTheLearnColumnAndTheNextStartShowsNoLearn
     EXPECT_EQ (differingPixels (next, withoutDot.image, learn.expanded (3)), 0) << "Learn without its dot";
     ReferenceBar withDot (true);
     EXPECT_GT (differingPixels (next, withDot.image, learn.expanded (3)), 0);
-    EXPECT_FALSE (test::pixelIs (next, left + 200, barHeight + 55, window0.overlaidWith (orvelui::SkinPalette::hairline), 2));
+    // No column: its header line across the right of the window is gone.
+    const juce::Rectangle<int> headerLine (left + 1, barHeight + 55, width - 1, 1);
+    const auto lineColour = window0.overlaidWith (orvelui::SkinPalette::hairline);
+    EXPECT_GT (test::countPixels (image, headerLine, lineColour, 1), width - 10);
+    EXPECT_LT (test::countPixels (next, headerLine, lineColour, 1), width / 2) << "no learn column";
 }
 
 } // namespace
