@@ -102,8 +102,8 @@ MainComponent::~MainComponent()
     engine.userKeys.isActionOn = nullptr;
     engine.userKeys.onChange = nullptr;
 
-    if (keyListenerHost != nullptr)
-        keyListenerHost->removeKeyListener (this);
+    if (keyListenerTarget != nullptr)
+        keyListenerTarget->removeKeyListener (this);
 
     engine.removeChangeListener (this);
     engine.deviceManager.removeChangeListener (this);
@@ -148,8 +148,13 @@ void MainComponent::buildTopAndScenes()
 
 void MainComponent::readMidiTriggers()
 {
-    midiGo = settings().getValue ("midiGo");
-    midiBack = settings().getValue ("midiBack");
+    midiGoKey = settings().getValue ("midiGo");
+    midiBackKey = settings().getValue ("midiBack");
+    keyIsDown = [] (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
+
+    // A component makes its weak-reference master on first use, without a
+    // lock; made here, the MIDI thread only copies it.
+    midiSelf = this;
     enableAllMidiInputs();
 }
 

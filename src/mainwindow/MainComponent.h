@@ -551,8 +551,30 @@ public:
     using juce::Component::keyPressed;
     using juce::Component::keyStateChanged;
 
-    // juce::MidiInputCallback (MIDI thread)
+    // juce::MidiInputCallback (MIDI thread): posts the message on, nothing else.
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    //==============================================================================
+    // MIDI and keyboard show control (MainComponentShowControl.cpp).
+
+    /** A user key's MIDI press or release, or its learning. Message thread. */
+    void handleUserKeyMidi (const juce::MidiMessage& message);
+    /** A GO or Back trigger key ("note:10:36"), or the one being learned. */
+    void handleMidiTrigger (const juce::String& key);
+    /** The trigger button's text: "press it now...", "not set", "note C1 (ch 10)"... */
+    juce::String describeMidiTrigger (bool forGo) const;
+    /** The stored trigger key of GO (true) or Back (false). */
+    const juce::String& getMidiTriggerKey (bool forGo) const noexcept { return forGo ? midiGoKey : midiBackKey; }
+    /** The user key that learns MIDI next (-1 none); set by the key editor. */
+    void setUserKeyMidiLearn (int key) noexcept { userKeyMidiLearn = key; }
+    int getUserKeyMidiLearn() const noexcept { return userKeyMidiLearn; }
+    int getTriggerLearning() const noexcept { return triggerLearning; }
+    /** Ends trigger learning (the running order closed). */
+    void cancelTriggerLearning();
+    /** Lets go of every held F-key and scene key: the window lost the keyboard. */
+    void releaseHeldKeys();
+    /** Whether a key is down now; the program asks the system (tests put in their own). */
+    void setKeyStateQuery (std::function<bool (int keyCode)> query);
 
     //==============================================================================
     /** The one-to-one routing line under the top bar with its two buttons. */
@@ -633,7 +655,6 @@ private:
     // The running order (MainComponentScenes.cpp).
     void showSceneList();
     void refreshSceneControls();
-    juce::String describeMidiTrigger (bool forGo) const;
     void showAddBusMenu();
     void showChannelCountMenu();
     void showAudioIOPage (int tab);
@@ -721,9 +742,18 @@ private:
     MasterPanel masterPanel;
     SceneBar sceneBar;
     juce::Component::SafePointer<SceneListPanel> sceneListPanel;
-    juce::Component::SafePointer<juce::Component> keyListenerHost;
-    std::atomic<int> midiLearnState { 0 };
-    juce::String midiGo, midiBack;
+    juce::Component::SafePointer<juce::Component> keyListenerTarget;
+    // MIDI and keyboard show control (MainComponentShowControl.cpp).
+    std::atomic<int> triggerLearning { 0 };   // 1: the next trigger is GO's, 2: Back's
+    std::atomic<int> userKeyMidiLearn { -1 }; // the user key learning MIDI, -1 none
+    juce::String midiGoKey, midiBackKey;
+    juce::String lastTriggerKey;
+    double lastTriggerMs = -1.0e9;
+    std::map<int, bool> controllerHigh;       // per channel * 128 + number: at 64 or more
+    bool heldFKeys[8] {};
+    juce::Array<int> heldSceneKeys;           // Space, Page Down, Page Up until released
+    std::function<bool (int keyCode)> keyIsDown;
+    juce::Component::SafePointer<MainComponent> midiSelf;
     juce::TextButton openAudioSettingsButton { "Open audio settings" };
     RouteBanner banner;
     std::unique_ptr<RecordingCommands> recording;

@@ -17,7 +17,7 @@ void MainComponent::showSceneList()
     auto panel = std::make_unique<SceneListPanel> (*engine.sceneManager);
     panel->describeTrigger = [this] (bool forGo) { return describeMidiTrigger (forGo); };
     panel->onLearnTrigger = [this] (bool forGo) {
-        midiLearnState = forGo ? 1 : 2;
+        triggerLearning = forGo ? 1 : 2;
         refreshSceneControls();
     };
 
@@ -25,6 +25,13 @@ void MainComponent::showSceneList()
     // panel checks that it and the scene are still there when it answers.
     panel->askName = [this] (const juce::String& name, std::function<void (int, const juce::String&)> onResult) {
         dialogs->askText ("Rename scene", {}, name, "Rename", "Cancel", std::move (onResult));
+    };
+
+    // Learning ends with the list, so a pedal pressed mid-show is not swallowed.
+    // The call-out may outlive the window by a moment.
+    panel->onClosed = [self = juce::Component::SafePointer<MainComponent> (this)] {
+        if (self != nullptr)
+            self->cancelTriggerLearning();
     };
 
     panel->refresh();
@@ -41,12 +48,6 @@ void MainComponent::refreshSceneControls()
 
     if (sceneListPanel != nullptr)
         sceneListPanel->refresh();
-}
-
-juce::String MainComponent::describeMidiTrigger (bool) const
-{
-    // The MIDI show control names the learned keys; until then none is set.
-    return "not set";
 }
 
 } // namespace tarvik

@@ -27,4 +27,12 @@ void MainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+void MainWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+
+    if (! isActiveWindow() && mainComponent != nullptr)
+        mainComponent->releaseHeldKeys();
+}
+
 } // namespace tarvik

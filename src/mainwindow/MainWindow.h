@@ -22,6 +22,10 @@ public:
         application is asked to quit. */
     void closeButtonPressed() override;
 
+    /** Losing the keyboard lets go of held F-keys: their release would go
+        to the other window. */
+    void activeWindowStatusChanged() override;
+
 private:
     MainComponent* mainComponent = nullptr;
 

@@ -84,6 +84,9 @@ SceneListPanel::SceneListPanel (SceneManager& scenesToUse) : scenes (scenesToUse
 SceneListPanel::~SceneListPanel()
 {
     list.setModel (nullptr);
+
+    if (onClosed != nullptr)
+        onClosed();
 }
 
 bool SceneListPanel::isScene (int row) const

@@ -33,6 +33,9 @@ public:
     explicit SceneListPanel (SceneManager& scenes);
     ~SceneListPanel() override;
 
+    /** The panel is going (its call-out closed). */
+    std::function<void()> onClosed;
+
     /** Learn the MIDI trigger of GO (true) or Back (false). */
     std::function<void (bool forGo)> onLearnTrigger;
 

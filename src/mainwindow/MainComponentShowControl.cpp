@@ -1,0 +1,323 @@
+// MIDI and keyboard show control: GO and Back from a pedal, pad or the
+// keyboard, the user keys on MIDI and F1..F8, learning the GO and Back
+// triggers, and the window's key listener.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/SceneManager.h"
+#include "show/UserKeysBar.h"
+#include "telemetry/Session.h"
+
+namespace tarvik
+{
+namespace
+{
+constexpr int controllerOn = 64;
+constexpr double triggerRepeatMs = 250.0;
+
+/** The trigger key a message builds: a note-on above velocity 0, a
+    controller at 64 or more or a program change; empty for anything else. */
+juce::String triggerKeyFor (const juce::MidiMessage& message)
+{
+    const auto channel = juce::String (message.getChannel());
+
+    if (message.isNoteOn (false))
+        return "note:" + channel + ":" + juce::String (message.getNoteNumber());
+
+    if (message.isController() && message.getControllerValue() >= controllerOn)
+        return "cc:" + channel + ":" + juce::String (message.getControllerNumber());
+
+    if (message.isProgramChange())
+        return "pc:" + channel + ":" + juce::String (message.getProgramChangeNumber());
+
+    return {};
+}
+
+bool isPlain (const juce::ModifierKeys& mods)
+{
+    return ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
+}
+
+int fKeyNumber (const juce::KeyPress& key)
+{
+    for (int n = 1; n <= 8; ++n)
+        if (key.getKeyCode() == juce::KeyPress::F1Key + (n - 1))
+            return n;
+
+    return 0;
+}
+} // namespace
+
+void MainComponent::enableAllMidiInputs()
+{
+    engine.deviceManager.removeMidiInputDeviceCallback ({}, this);
+
+    for (const auto& device : juce::MidiInput::getAvailableDevices())
+        if (! engine.deviceManager.isMidiInputDeviceEnabled (device.identifier))
+            engine.deviceManager.setMidiInputDeviceEnabled (device.identifier, true);
+
+    engine.deviceManager.addMidiInputDeviceCallback ({}, this);
+}
+
+void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    const auto status = message.getRawDataSize() > 0 ? (message.getRawData()[0] & 0xf0) : 0;
+    const auto self = midiSelf;
+
+    if (status == 0x80 || status == 0x90 || status == 0xb0 || status == 0xc0)
+    {
+        juce::MessageManager::callAsync ([self, message] {
+            if (auto* component = self.getComponent())
+                component->handleUserKeyMidi (message);
+        });
+    }
+
+    if (userKeyMidiLearn >= 0)
+        return;
+
+    // Controllers go on as they are: whether one rose past 64 is kept on the
+    // message thread, which sees every value in order.
+    if (message.isController() || triggerKeyFor (message).isNotEmpty())
+    {
+        juce::MessageManager::callAsync ([self, message] {
+            auto* component = self.getComponent();
+
+            if (component == nullptr || component->userKeyMidiLearn >= 0)
+                return;
+
+            if (message.isController())
+            {
+                // A pedal sweeping past 64 or a switch bouncing fires once: only
+                // a rise from below 64 counts.
+                auto& high = component->controllerHigh[message.getChannel() * 128 + message.getControllerNumber()];
+                const auto wasHigh = high;
+                high = message.getControllerValue() >= controllerOn;
+
+                if (! high || wasHigh)
+                    return;
+            }
+
+            component->handleMidiTrigger (triggerKeyFor (message));
+        });
+    }
+}
+
+void MainComponent::handleUserKeyMidi (const juce::MidiMessage& message)
+{
+    auto& keys = engine.userKeys;
+    const auto learning = userKeyMidiLearn.load();
+
+    if (learning >= 0)
+    {
+        if (keys.learnMidi (learning, message))
+            userKeyMidiLearn = -1;
+
+        return;
+    }
+
+    auto pressed = false;
+    const auto key = keys.matchMidi (message, pressed, juce::Time::getMillisecondCounterHiRes());
+
+    if (key < 0 || ! isUserKeySetUp (keys.keys[key]))
+        return;
+
+    if (pressed)
+        keys.press (engine, key, juce::Time::getMillisecondCounterHiRes());
+    else
+        keys.release (engine, key);
+
+    orvel::telemetry::Session::countFeature ("user_key");
+}
+
+void MainComponent::handleMidiTrigger (const juce::String& key)
+{
+    if (key.isEmpty())
+        return;
+
+    const auto learning = triggerLearning.exchange (0);
+
+    if (learning == 1 || learning == 2)
+    {
+        (learning == 1 ? midiGoKey : midiBackKey) = key;
+        settings().setValue (learning == 1 ? "midiGo" : "midiBack", key);
+        refreshSceneControls();
+        return;
+    }
+
+    if (key != midiGoKey && key != midiBackKey)
+        return;
+
+    // The same trigger again this soon is a bounce or a double press.
+    const auto nowMs = juce::Time::getMillisecondCounterHiRes();
+
+    if (key == lastTriggerKey && nowMs - lastTriggerMs < triggerRepeatMs)
+        return;
+
+    lastTriggerKey = key;
+    lastTriggerMs = nowMs;
+    orvel::telemetry::Session::countFeature ("midi_control");
+
+    if (key == midiGoKey)
+        engine.sceneManager->go();
+    else
+        engine.sceneManager->back();
+}
+
+juce::String MainComponent::describeMidiTrigger (bool forGo) const
+{
+    if (triggerLearning == (forGo ? 1 : 2))
+        return "press it now...";
+
+    const auto parts = juce::StringArray::fromTokens (forGo ? midiGoKey : midiBackKey, ":", {});
+
+    if (parts.size() != 3)
+        return "not set";
+
+    juce::String text;
+
+    if (parts[0] == "note")
+    {
+        static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+        const auto note = parts[2].getIntValue();
+        text = "note ";
+
+        if (note >= 0 && note <= 127)
+            text << names[note % 12] << (note / 12 - 2);
+    }
+    else if (parts[0] == "cc")
+    {
+        text = "CC " + parts[2];
+    }
+    else
+    {
+        text = "program " + juce::String (parts[2].getIntValue() + 1);
+    }
+
+    return text + " (ch " + parts[1] + ")";
+}
+
+void MainComponent::cancelTriggerLearning()
+{
+    if (triggerLearning.exchange (0) != 0)
+        refreshSceneControls();
+}
+
+void MainComponent::setKeyStateQuery (std::function<bool (int keyCode)> query)
+{
+    keyIsDown = std::move (query);
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    // The key listener sits on the top-level component, so keys reach the
+    // show controls whichever child has the focus.
+    auto* top = getTopLevelComponent();
+
+    if (top == keyListenerTarget.getComponent())
+        return;
+
+    if (keyListenerTarget != nullptr)
+        keyListenerTarget->removeKeyListener (this);
+
+    keyListenerTarget = top;
+
+    if (top != nullptr && top != this)
+        top->addKeyListener (this);
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const auto mods = key.getModifiers();
+    const auto code = key.getKeyCode();
+
+    if (const auto n = fKeyNumber (key); n > 0 && isPlain (mods))
+    {
+        if (heldFKeys[n - 1])
+            return true; // the system's key repeat
+
+        for (int i = 0; i < UserKeys::numKeys; ++i)
+        {
+            if (engine.userKeys.keys[i].fKey == n)
+            {
+                heldFKeys[n - 1] = true;
+                engine.userKeys.press (engine, i, juce::Time::getMillisecondCounterHiRes());
+                orvel::telemetry::Session::countFeature ("user_key");
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
+        return handleSelectionKey (key);
+
+    // Ctrl+W takes the close button's road: the home screen first, then quit.
+    if (key == juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0))
+    {
+        if (! requestHomeScreen())
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+
+        return true;
+    }
+
+    if (key == juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0))
+        return handleSelectionKey (key);
+
+    const auto space = code == juce::KeyPress::spaceKey && isPlain (mods);
+    const auto pageDown = code == juce::KeyPress::pageDownKey, pageUp = code == juce::KeyPress::pageUpKey;
+
+    if (! space && ! pageDown && ! pageUp)
+        return false;
+
+    // Held keys repeat; a scene key fires once per press.
+    if (heldSceneKeys.contains (code))
+        return true;
+
+    heldSceneKeys.add (code);
+
+    if (pageUp)
+        engine.sceneManager->back();
+    else
+        engine.sceneManager->go();
+
+    return true;
+}
+
+bool MainComponent::keyStateChanged (bool, juce::Component*)
+{
+    const auto down = [this] (int code) { return keyIsDown != nullptr && keyIsDown (code); };
+
+    for (int i = heldSceneKeys.size(); --i >= 0;)
+        if (! down (heldSceneKeys[i]))
+            heldSceneKeys.remove (i);
+
+    auto released = false;
+
+    for (int n = 1; n <= 8; ++n)
+    {
+        if (! heldFKeys[n - 1] || down (juce::KeyPress::F1Key + (n - 1)))
+            continue;
+
+        heldFKeys[n - 1] = false;
+        released = true;
+
+        for (int i = 0; i < UserKeys::numKeys; ++i)
+            if (engine.userKeys.keys[i].fKey == n)
+                engine.userKeys.release (engine, i);
+    }
+
+    return released;
+}
+
+void MainComponent::releaseHeldKeys()
+{
+    heldSceneKeys.clear();
+    const auto previous = keyIsDown;
+    keyIsDown = [] (int) { return false; };
+    keyStateChanged (false, nullptr);
+    keyIsDown = previous;
+}
+
+} // namespace tarvik
