@@ -1,25 +1,14 @@
 #include "remote/RemoteJson.h"
 
+#include "RemotePageData.h"
+
 namespace tarvik
 {
 
-// A small stand-in page, served until the phone remote's own page is built
-// into the program; the API behind it is complete.
+// resources/remote/index.html, embedded at build time; the file is the page.
 const juce::String& getRemotePageHtml()
 {
-    static const juce::String page = juce::String::fromUTF8 (
-        "<!DOCTYPE html>\n"
-        "<html lang=\"en\">\n"
-        "<head>\n"
-        "<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, user-scalable=no\">\n"
-        "<title>Orvel Rack Remote</title>\n"
-        "</head>\n"
-        "<body>\n"
-        "<h1>Orvel Rack Remote</h1>\n"
-        "<p>Orvel Rack is running.</p>\n"
-        "</body>\n"
-        "</html>\n");
+    static const juce::String page = juce::String::fromUTF8 (RemotePageData::index_html, RemotePageData::index_htmlSize);
     return page;
 }
 
