@@ -161,5 +161,42 @@ TEST_F (ProgramTest, thePhoneRemoteOfTheRunningProgramServesItsStateAndRunsActio
     running->waitForProcessToFinish (5000);
 }
 
+
+// The page of the running program in Debian's chromium (driven by
+// tests/remote/browser/program-page.mjs): the keypad takes the PIN, the
+// demo's twelve channels show with the program's health and scene texts,
+// and a MUTE tap is muted at the next poll.
+TEST_F (ProgramTest, thePhonePageOfTheRunningProgramShowsItsChannelsAndAMuteTapMutes)
+{
+    ORVEL_REQUIRE_DISPLAY();
+    const auto node = test::runTool ({ "sh", "-c", "command -v node" }).trim();
+    if (node.isEmpty() || test::runTool ({ "sh", "-c", "command -v chromium" }).trim().isEmpty())
+        GTEST_SKIP() << "node or chromium is missing (scripts/install-deps.sh installs both)";
+
+    seedSetting ("remote.enabled", "1");
+    seedSetting ("remote.pin", pin);
+
+    auto running = startHeld ({ "--demo", "12", "--no-welcome", "--shot", folder.file ("window.png").getFullPathName(), "60" });
+    ASSERT_NE (running, nullptr);
+    const auto port = findRemotePort (30000);
+    ASSERT_NE (port, 0) << "no server on 127.0.0.1:8420..8429 took the PIN";
+
+    const auto shot = keptShot().getSiblingFile ("RemotePage.phone.png");
+    shot.getParentDirectory().createDirectory();
+    juce::ChildProcess browser;
+    ASSERT_TRUE (browser.start (juce::StringArray { node, test::sourceFolder().getChildFile ("tests/remote/browser/program-page.mjs").getFullPathName(),
+                                                    juce::String (port), shot.getFullPathName() }));
+    const auto output = browser.readAllProcessOutput();
+    ASSERT_TRUE (browser.waitForProcessToFinish (60000));
+    EXPECT_EQ (browser.getExitCode(), 0u) << output;
+    EXPECT_TRUE (shot.existsAsFile());
+
+    // The computer has the mute too.
+    EXPECT_TRUE ((bool) call (port, "/api/state", pin).json["channels"][0]["mute"]);
+
+    running->kill();
+    running->waitForProcessToFinish (5000);
+}
+
 } // namespace
 } // namespace tarvik
