@@ -12,6 +12,7 @@
 #include "remote/RemoteServer.h"
 #include "remote/StatusSnapshot.h"
 #include "routing/InterfaceInfo.h"
+#include "routing/RoutingState.h"
 #include "setup/WelcomeView.h"
 #include "setup/WingPanel.h"
 #include "show/SceneBar.h"
@@ -446,6 +447,49 @@ public:
     void setDeskPort (int port) noexcept { deskPort = port; }
 
     //==============================================================================
+    // The desk pages, the desk guide and the strips they name and match
+    // (MainComponentDeskPages.cpp).
+
+    /** A desk page finished an operation: a title ending in "desk only" or
+        "restored" clears "remote.deskThrough", one ending in "through Orvel
+        Rack" or "set up" sets it; then the result banner for 12 seconds. */
+    void onDeskPanelResult (const juce::String& title, const juce::String& message, bool ok);
+    /** Opens the desk network panel on page 0 (set-up), 1 (match the strips),
+        2 (push the strips' routing) or 3 (channel names) for the family, in
+        a dialog of its own; an empty family becomes currentDeskFamily, in
+        the caller's variable too. The panel hears the desk's channels only
+        when the audio device is that desk's link. Returns the dialog. */
+    juce::DialogWindow* showDeskNetworkPage (int page, juce::String& family);
+    juce::DialogWindow* showDeskNetworkPage (int page, const juce::String& family);
+    /** Whether the audio device in use is the family's audio link: an X32 or
+        M32 for "X32", a Dante or SoundGrid driver for "WING card", a device
+        of the family's model otherwise. */
+    bool isDeskOnAudioDevice (const juce::String& family) const;
+    /** The family a desk page speaks to: the device's own desk when it is
+        one, else "remote.family" (a WING over a network driver is "WING card"). */
+    juce::String currentDeskFamily() const;
+    /** Opens the "Desk setup" guide of the device's desk in a resizable
+        dialog of its own and returns the dialog. */
+    juce::DialogWindow* showDeskGuide();
+    /** The strips that carry a desk channel, with 1-based inputs and outputs. */
+    std::vector<wing::Strip> deskStrips() const;
+    /** What a desk page asks for as the application's strips: deskStrips. */
+    std::vector<wing::Strip> provideDeskStrips() const;
+    /** Names the strips after the desk channels they hear (keyed by 1-based
+        input), with a banner; refused when the device is not the desk. */
+    void nameStripsFromDesk (const std::map<int, juce::String>& namesByInput);
+    /** Makes the strips follow the desk's channels (1-based inputs and
+        outputs), with a banner offering Undo; refused when the device is not
+        the desk. Undo puts the whole routing back: names, pairs, output
+        widths, inputs, direct outs and desk channels. */
+    void matchDesk (const std::vector<wing::Strip>& strips);
+    /** The family of the desk page opened last. */
+    const juce::String& getDeskFamilyOfPages() const noexcept { return deskFamily; }
+    /** Where the desk pages look for desks; empty members are the driver's
+        own (broadcast). Tests aim them at their loopback desks. */
+    void setDeskNetwork (WingPanel::Network network) { deskNetwork = std::move (network); }
+
+    //==============================================================================
     // The heartbeat (MainComponentHeartbeat.cpp).
 
     /** One tick of the 33 ms heartbeat; the timer calls it, tests may too. */
@@ -658,6 +702,7 @@ private:
     void showAddBusMenu();
     void showChannelCountMenu();
     void showAudioIOPage (int tab);
+    void colourAllByName();
     void confirmRoutingMode (juce::Component* parent, bool desk);
     void updateModeBand();
     void colourSelectedChannels (int paletteIndex);
@@ -686,7 +731,7 @@ private:
     void enableAllMidiInputs();
     void checkLastDesk();
     void showDeskSwitchResult (bool through, bool ok, const juce::String& message);
-    void showDeskNetworkPage (int page, const juce::String& family);
+    void undoDeskMatch (const RoutingState& before);
     void recoverRecordingAtStartup();
     void stopRecording();
     /** The record and marker user keys; false for keys of other kinds. */
@@ -720,6 +765,7 @@ private:
 
     // Desk working fields.
     juce::String deskFamily { "WING" };
+    WingPanel::Network deskNetwork;
 
     AppContext context;
     AudioEngine& engine;

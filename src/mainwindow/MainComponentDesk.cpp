@@ -73,6 +73,4 @@ void MainComponent::showDeskSwitchResult (bool through, bool ok, const juce::Str
                      { { "Back through Orvel Rack", [this] { switchDesk (true); } } }, 0);
 }
 
-void MainComponent::showDeskNetworkPage (int, const juce::String&) {}
-
 } // namespace tarvik

@@ -12,5 +12,6 @@ void MainComponent::confirmRoutingMode (juce::Component*, bool) {}
 void MainComponent::updateModeBand() {}
 void MainComponent::showRoutingWindow() {}
 void MainComponent::showMainLRMenu (juce::Component*) {}
+void MainComponent::colourAllByName() {}
 
 } // namespace tarvik
