@@ -83,7 +83,9 @@ MainComponent::~MainComponent()
     engine.recorder.waitForJobs();
 
     // Desk work is never cut off mid-exchange; every step ends on its own
-    // time-outs, and the late results find no window.
+    // time-outs, and the late results find no window. An open desk page
+    // hands its running job over as it goes.
+    closeDeskDialogs();
     if (deskSwitchJob != nullptr)
         WingPanel::Job::adopt (std::move (deskSwitchJob));
     WingPanel::Job::waitForAdopted();

@@ -732,6 +732,8 @@ private:
     void checkLastDesk();
     void showDeskSwitchResult (bool through, bool ok, const juce::String& message);
     void undoDeskMatch (const RoutingState& before);
+    juce::DialogWindow* keepDeskDialog (juce::DialogWindow* dialog);
+    void closeDeskDialogs();
     void recoverRecordingAtStartup();
     void stopRecording();
     /** The record and marker user keys; false for keys of other kinds. */
@@ -766,6 +768,7 @@ private:
     // Desk working fields.
     juce::String deskFamily { "WING" };
     WingPanel::Network deskNetwork;
+    std::vector<juce::Component::SafePointer<juce::DialogWindow>> deskDialogs; // the desk pages and guides open now
 
     AppContext context;
     AudioEngine& engine;

@@ -110,7 +110,7 @@ juce::DialogWindow* MainComponent::showDeskNetworkPage (int page, juce::String& 
     auto* view = panel.get();
 
     juce::Component::SafePointer<juce::DialogWindow> dialog (
-        launchDialog (std::move (panel), family == "X32" ? "X32 / M32" : "WING", false, this));
+        keepDeskDialog (launchDialog (std::move (panel), family == "X32" ? "X32 / M32" : "WING", false, this)));
 
     const juce::Component::SafePointer<MainComponent> self (this);
 
@@ -194,7 +194,7 @@ juce::DialogWindow* MainComponent::showDeskGuide()
 
     auto view = std::make_unique<DeskGuideView> (getDeskGuide (info), note);
     auto* guideView = view.get();
-    auto* window = launchDialog (std::move (view), "Desk setup", true, this);
+    auto* window = keepDeskDialog (launchDialog (std::move (view), "Desk setup", true, this));
 
     if (window != nullptr)
         window->setResizeLimits (guideMinWidth, guideMinHeight, guideMaxSize, guideMaxSize);
@@ -206,6 +206,26 @@ juce::DialogWindow* MainComponent::showDeskGuide()
     };
 
     return window;
+}
+
+juce::DialogWindow* MainComponent::keepDeskDialog (juce::DialogWindow* dialog)
+{
+    deskDialogs.erase (std::remove_if (deskDialogs.begin(), deskDialogs.end(), [] (const auto& d) { return d == nullptr; }),
+                       deskDialogs.end());
+
+    if (dialog != nullptr)
+        deskDialogs.emplace_back (dialog);
+
+    return dialog;
+}
+
+void MainComponent::closeDeskDialogs()
+{
+    // The window owns its dialogs: none outlives it or the settings it uses.
+    for (auto& dialog : deskDialogs)
+        delete dialog.getComponent();
+
+    deskDialogs.clear();
 }
 
 std::vector<wing::Strip> MainComponent::deskStrips() const

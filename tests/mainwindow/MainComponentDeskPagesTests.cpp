@@ -192,14 +192,48 @@ TEST_F (MainComponentDeskPages, thePageCallbacksReachTheWindowAndDoNothingOnceIt
     panel->onResult ("WING set up", "8 channels go through Orvel Rack", true);
     EXPECT_EQ (component->getBanner().getHeadline(), "WING set up");
 
-    component.reset();
-    EXPECT_TRUE (panel->getAppStrips().empty());
-    panel->onResult ("WING restored", "", true);
-    panel->onNameStrips ({ { 1, "Snare" } });
-    EXPECT_EQ (first.name, "Kick");
-
     panel->onClose();
     EXPECT_TRUE (test::pumpUntil ([&] { return dialogs.back() == nullptr; })) << "Close ends the dialog, which deletes it";
+
+    // Callbacks a page still holds once the window is gone do nothing.
+    panel = openPage (0, family);
+    ASSERT_NE (panel, nullptr);
+    const auto getAppStrips = panel->getAppStrips;
+    const auto onResult = panel->onResult;
+    const auto onNameStrips = panel->onNameStrips;
+    const auto onMatchStrips = panel->onMatchStrips;
+    component.reset();
+    EXPECT_EQ (dialogs.back(), nullptr) << "the window takes its desk pages along";
+    EXPECT_TRUE (getAppStrips().empty());
+    onResult ("WING restored", "", true);
+    onNameStrips ({ { 1, "Snare" } });
+    onMatchStrips ({ { 1, "Snare", 1, false, 1, false } });
+    EXPECT_EQ (first.name, "Kick");
+}
+
+TEST_F (MainComponentDeskPages, closingTheWindowClosesItsDeskPagesAndGuides)
+{
+    // A search that takes its time: the page's job still runs at the close.
+    auto searched = std::make_shared<std::atomic<bool>> (false);
+    WingPanel::Network slow;
+    slow.discover = [searched] (const remote::Desk&, int, const juce::String&) {
+        juce::Thread::sleep (400);
+        searched->store (true);
+        return std::vector<remote::DeskFound>();
+    };
+    component->setDeskNetwork (slow);
+    component->setCurrentDeviceKey (wingUsbKey);
+    juce::String family ("WING");
+    openPage (0, family);
+    dialogs.emplace_back (component->showDeskGuide());
+    ASSERT_EQ (dialogs.size(), 2u);
+    ASSERT_NE (dialogs[1], nullptr);
+
+    component.reset();
+    EXPECT_EQ (dialogs[0], nullptr);
+    EXPECT_EQ (dialogs[1], nullptr);
+    EXPECT_TRUE (searched->load()) << "a page's job is waited for, never cut off";
+    EXPECT_EQ (WingPanel::Job::countAdopted(), 0);
 }
 
 TEST_F (MainComponentDeskPages, theGuideNoteFollowsTheDeviceAndAnUnknownDeviceIsGuidedByItsName)
