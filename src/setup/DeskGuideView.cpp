@@ -168,6 +168,15 @@ void DeskGuideView::Body::mouseUp (const juce::MouseEvent& event)
     repaint();
 }
 
+void DeskGuideView::Body::lookAndFeelChanged()
+{
+    // The layouts carry their colours; a skin change must not leave the old ones.
+    if (getWidth() > 0)
+        layOut (getWidth());
+
+    repaint();
+}
+
 //==============================================================================
 DeskGuideView::DeskGuideView (DeskGuide guideToShow, juce::String note)
     : guide (std::move (guideToShow))

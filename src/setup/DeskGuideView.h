@@ -41,6 +41,8 @@ public:
         void paint (juce::Graphics&) override;
         /** Flips the tick of the step under the mouse; clicks elsewhere do nothing. */
         void mouseUp (const juce::MouseEvent&) override;
+        /** A skin change: the texts are laid out again in the new colours. */
+        void lookAndFeelChanged() override;
 
         const juce::String& getNote() const noexcept { return note; }
         int countSteps() const noexcept { return (int) ticked.size(); }

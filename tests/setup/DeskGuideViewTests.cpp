@@ -1,6 +1,7 @@
 // The "Desk setup" checklist: its ticks, its layout at any width and its look.
 #include "setup/DeskGuideView.h"
 #include "support/TestSupport.h"
+#include "ui/Skins.h"
 #include "ui/Theme.h"
 #include "ui/UiKit.h"
 #include "views/TarvikLookAndFeel.h"
@@ -206,6 +207,29 @@ TEST_F (DeskGuideViewTest, anX32GuideShowsATickedStepInTheAccentWithItsTick)
     EXPECT_GT (pixelsNear (image, { 0, 103, 620, 1 }, line, 4), 600) << "the header's line";
     EXPECT_GT (pixelsNear (image, { 0, 680 - 64, 620, 1 }, line, 4), 600) << "the footer's line";
     EXPECT_GT (pixelsNear (image, view.getDoneButton().getBounds().reduced (6), Theme::accent, 30), 100) << "Done is the accent button";
+}
+} // namespace
+} // namespace tarvik
+
+namespace tarvik
+{
+namespace
+{
+TEST_F (DeskGuideViewTest, aSkinChangeRedrawsTheTextsInTheNewSkinsColours)
+{
+    DeskGuideView view (makeGeneralGuide ("Desk"), "A note");
+    const auto titleArea = [&] {
+        const auto box = view.getBody().getStepBox (0);
+        return juce::Rectangle<float> (box.getX() + 46.0f, box.getY() + 104.0f, 200.0f, 18.0f).toNearestInt();
+    };
+
+    orvelui::applySkin (1, lookAndFeel, { &view });
+    const auto bright = test::renderComponent (view);
+    const auto brightText = Theme::text;
+    orvelui::applySkin (0, lookAndFeel, { &view });
+
+    EXPECT_GT (pixelsNear (bright, titleArea(), brightText, 30), 20) << "the step titles in the Bright skin's text colour";
+    EXPECT_GT (pixelsNear (test::renderComponent (view), titleArea(), Theme::text, 30), 20) << "and back in the Dark skin's";
 }
 } // namespace
 } // namespace tarvik
