@@ -73,4 +73,39 @@ void AlertPresenter::askLabelledText (const juce::String& title, const juce::Str
     }
 }
 
+void AlertPresenter::askSecrets (const juce::String& title, const juce::String& text, const std::vector<SecretField>& fields,
+                                 const juce::String& firstButton, const juce::String& secondButton,
+                                 std::function<void (int, const juce::StringPairArray&)> onResult)
+{
+    auto* window = new juce::AlertWindow (title, text, juce::MessageBoxIconType::NoIcon, associated.getComponent());
+
+    for (const auto& field : fields)
+        window->addTextEditor (field.name, {}, field.label, true);
+
+    window->addButton (firstButton, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton (secondButton, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::StringArray names;
+
+    for (const auto& field : fields)
+        names.add (field.name);
+
+    // The texts are read before the window goes (it is deleted once the
+    // callbacks ran), and only handed on: nothing here keeps them.
+    juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safeWindow, names, onResult = std::move (onResult)] (int result) {
+        juce::StringPairArray values;
+
+        for (const auto& name : names)
+            values.set (name, safeWindow != nullptr ? safeWindow->getTextEditorContents (name) : juce::String());
+
+        if (onResult != nullptr)
+            onResult (result == 1 ? 1 : 0, values);
+    }), true);
+
+    if (! fields.empty())
+        if (auto* editor = window->getTextEditor (fields.front().name))
+            editor->grabKeyboardFocus();
+}
+
 } // namespace tarvik

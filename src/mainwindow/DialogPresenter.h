@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace tarvik
 {
@@ -43,6 +44,27 @@ public:
         juce::ignoreUnused (fieldName, fieldLabel);
         askText (title, text, initialText, firstButton, secondButton, std::move (onResult));
     }
+
+    /** A password field: its name and the label above it. */
+    struct SecretField
+    {
+        juce::String name, label;
+    };
+
+    /** A question with password fields (possibly none), all empty, shown as
+        dots; the first button answers on Return, the second on Escape.
+        onResult gets 1 for the first button, 0 otherwise, and each field's
+        text under its name. A presenter that cannot ask for secrets answers
+        0 at once, as a dismissal. */
+    virtual void askSecrets (const juce::String& title, const juce::String& text, const std::vector<SecretField>& fields,
+                             const juce::String& firstButton, const juce::String& secondButton,
+                             std::function<void (int result, const juce::StringPairArray& values)> onResult)
+    {
+        juce::ignoreUnused (title, text, fields, firstButton, secondButton);
+
+        if (onResult != nullptr)
+            onResult (0, {});
+    }
 };
 
 /** The presenter of the running program: the framework's alert windows. */
@@ -62,6 +84,9 @@ public:
                           const juce::String& fieldLabel, const juce::String& initialText,
                           const juce::String& firstButton, const juce::String& secondButton,
                           std::function<void (int, const juce::String&)> onResult) override;
+    void askSecrets (const juce::String& title, const juce::String& text, const std::vector<SecretField>& fields,
+                     const juce::String& firstButton, const juce::String& secondButton,
+                     std::function<void (int, const juce::StringPairArray&)> onResult) override;
 
 private:
     juce::Component::SafePointer<juce::Component> associated;

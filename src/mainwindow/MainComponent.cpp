@@ -61,8 +61,8 @@ MainComponent::MainComponent (AppContext contextToUse)
     rebuildStrips();
     setSize (defaultWidth, defaultHeight);
 
-    if (platform::readSettingBool (settings(), "volunteer.locked", false))
-        setVolunteerLocked (true);
+    guardEngineerControls();
+    restoreVolunteerLock();
 
     startTimer (timerIntervalMs);
     scheduleStartupCalls();
@@ -202,16 +202,6 @@ void MainComponent::readDeviceSettings()
     manualDesks = platform::readSettingLines (settings(), "manualDesks");
     devicesAtStart = availableAudioDevices();
     currentDeviceKey = makeCurrentDeviceKey();
-}
-
-void MainComponent::wireVolunteerView()
-{
-    volunteerView.onGo = [this] { performShowAction ("go"); };
-    volunteerView.onBack = [this] { performShowAction ("back"); };
-    volunteerView.onEngineer = [this] { showEngineerUnlock(); };
-    volunteerView.onMute = [this] (int channel, bool muted) { performShowAction ("mute", channel, muted); };
-    volunteerView.onDesk = [this] (bool through) { performShowAction ("desk", -1, through); };
-    addChildComponent (volunteerView);
 }
 
 void MainComponent::wireUserKeys()

@@ -2,6 +2,7 @@
 
 #include "mainwindow/AppContext.h"
 #include "mainwindow/DialogPresenter.h"
+#include "mainwindow/EngineerPin.h"
 #include "mainwindow/FileChooserPresenter.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/RecordingCommands.h"
@@ -105,10 +106,38 @@ public:
         ago, or a scene fade running. */
     bool isShowLive() const;
 
+    //==============================================================================
+    // Volunteer mode (MainComponentVolunteer.cpp).
+
     /** True while volunteer mode is locked. */
     bool isVolunteerLocked() const noexcept { return volunteerLocked; }
-    /** Locks or unlocks volunteer mode. */
+    /** Locks or unlocks volunteer mode: stores "volunteer.locked", shows or
+        hides the volunteer view over the window and disables the scene bar
+        while locked. Callers check the PIN first. */
     void setVolunteerLocked (bool locked);
+    /** The "Volunteer mode" dialog: with a usable stored PIN a confirmation,
+        else it asks for a new engineer PIN twice. */
+    void showVolunteerLock();
+    /** Its result: nothing without the component or for 0; a new PIN that
+        breaks the rule shows "Not locked" and changes nothing, a good one is
+        stored hashed; then the window locks. */
+    static void finishVolunteerLock (juce::Component::SafePointer<MainComponent> self, int result,
+                                     const juce::StringPairArray& values, bool hadPin);
+    /** The "Engineer PIN" dialog that unlocks. */
+    void showEngineerUnlock();
+    /** Its result: nothing without the component or for 0; otherwise the PIN
+        is checked (after the wait that follows three wrong ones in a row):
+        a wrong one shows "Wrong PIN", the right one unlocks, rewriting a
+        stored hash of the older form. */
+    static void finishEngineerUnlock (juce::Component::SafePointer<MainComponent> self, int result,
+                                      const juce::StringPairArray& values);
+    /** Checks the waiting try once its wait is over; its timer calls it,
+        tests may too. Nothing when no try waits or it is too early. */
+    void checkWaitingUnlock();
+    bool isUnlockWaiting() const noexcept { return unlockWaiting; }
+    const UnlockWaits& getUnlockWaits() const noexcept { return unlockWaits; }
+    /** The menu the menu button shows while locked: only the unlock. */
+    static juce::PopupMenu makeLockedMenu();
 
     /** Fills the home screen and shows it in front with the focus; nothing
         while volunteer mode is locked. */
@@ -633,6 +662,7 @@ public:
         juce::TextButton hideButton { "Hide" };
         juce::String text;
     };
+    ModeBand& getModeBand() noexcept { return modeBand; }
 
     /** The colour swatches of the header row. */
     class Swatches final : public juce::Component,
@@ -678,7 +708,10 @@ private:
     void wireMasterPanel();
     void readSessionSettings();
     void readDeviceSettings();
-    void wireVolunteerView();
+    void wireVolunteerView(); // MainComponentVolunteer.cpp
+    void guardEngineerControls(); // once every callback it wraps is wired
+    void restoreVolunteerLock();
+    void checkEngineerPinNow (const juce::String& pin);
     void wireHomeScreen();
     void wireUserKeys();
     void buildAddTile();
@@ -709,8 +742,6 @@ private:
     juce::Colour selectionAnchorColour() const;
     void showRoutingWindow();
     void showMainLRMenu (juce::Component* anchor);
-    void showEngineerUnlock();
-    void showVolunteerLock();
     void leaveHomeScreen();
     void newSession();
     void setCurrentSessionFile (const juce::File& file);
@@ -836,6 +867,16 @@ private:
     std::map<const juce::AudioProcessor*, juce::uint32> remoteQuietUntil;
     VolunteerView volunteerView;
     bool volunteerLocked = false;
+    UnlockWaits unlockWaits;
+    bool unlockWaiting = false;
+    juce::String waitingPin;
+    double waitingPinDueMs = 0.0;
+    /** Checks the waiting unlock try while there is one. */
+    struct UnlockTimer final : public juce::Timer
+    {
+        std::function<void()> onTick;
+        void timerCallback() override { if (onTick != nullptr) onTick(); }
+    } unlockTimer;
     AddTile addTile;
     UserKeysBar userKeysBar;
     int userKeyEditing = -1;

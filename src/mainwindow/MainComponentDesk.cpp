@@ -67,10 +67,10 @@ void MainComponent::showDeskSwitchResult (bool through, bool ok, const juce::Str
 
     if (through)
         banner.show (RouteBanner::good, name + ": through Orvel Rack", message,
-                     { { "Desk only", [this] { switchDesk (false); } } }, throughBannerSeconds);
+                     { { "Desk only", [this] { switchDesk (false); }, true } }, throughBannerSeconds);
     else
         banner.show (RouteBanner::problem, name + ": desk only", message,
-                     { { "Back through Orvel Rack", [this] { switchDesk (true); } } }, 0);
+                     { { "Back through Orvel Rack", [this] { switchDesk (true); }, true } }, 0);
 }
 
 } // namespace tarvik

@@ -243,6 +243,9 @@ void MainComponent::publishStatusSnapshot()
     ++heartbeatCounts.snapshots;
     const auto snapshot = buildStatusSnapshot();
 
+    if (volunteerView.isVisible())
+        volunteerView.update (snapshot);
+
     if (remoteServer.isRunning())
         publishRemoteState (snapshot.toJson());
 }

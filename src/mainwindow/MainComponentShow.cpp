@@ -1,4 +1,4 @@
-// Show controls: scenes, user keys, volunteer mode, MIDI and keys.
+// Show controls: scenes, user keys, MIDI and keys.
 #include "mainwindow/MainComponent.h"
 
 #include "engine/AudioEngine.h"
@@ -20,14 +20,6 @@ bool MainComponent::isUserKeyLit (int)
 void MainComponent::refreshUserKeyViews()
 {
     userKeysBar.refresh();
-}
-
-void MainComponent::showEngineerUnlock() {}
-void MainComponent::showVolunteerLock() {}
-
-void MainComponent::setVolunteerLocked (bool locked)
-{
-    volunteerLocked = locked;
 }
 
 } // namespace tarvik

@@ -30,10 +30,12 @@ void RouteBanner::show (int newTone, const juce::String& newHeadline, const juce
     setTooltip (detail);
 
     actionButtons.clear();
+    buttonsWhileLocked.clear();
 
     for (auto& action : actions)
     {
         auto* button = actionButtons.add (new juce::TextButton (action.label));
+        buttonsWhileLocked.add (action.whileLocked);
 
         if (actionButtons.size() == 1)
             button->getProperties().set ("primary", true);
@@ -46,7 +48,8 @@ void RouteBanner::show (int newTone, const juce::String& newHeadline, const juce
                 callback();
         };
 
-        addAndMakeVisible (button);
+        addChildComponent (button);
+        button->setVisible (! actionsLocked || action.whileLocked);
     }
 
     if (seconds >= 1)
@@ -76,6 +79,28 @@ void RouteBanner::close()
         onVisibilityChanged();
 }
 
+void RouteBanner::setActionsLocked (bool locked)
+{
+    actionsLocked = locked;
+
+    for (int i = 0; i < actionButtons.size(); ++i)
+        actionButtons[i]->setVisible (! locked || buttonsWhileLocked[i]);
+
+    resized();
+    repaint();
+}
+
+juce::StringArray RouteBanner::getOfferedActions() const
+{
+    juce::StringArray labels;
+
+    for (auto* button : actionButtons)
+        if (button->isVisible())
+            labels.add (button->getButtonText());
+
+    return labels;
+}
+
 void RouteBanner::timerCallback()
 {
     close();
@@ -93,6 +118,10 @@ void RouteBanner::resized()
     for (int i = actionButtons.size(); --i >= 0;)
     {
         auto* button = actionButtons[i];
+
+        if (! button->isVisible())
+            continue;
+
         const auto w = juce::jlimit (0, juce::jmax (0, right), orvelui::textWidth (button->getButtonText(), actionFont()) + 34);
         button->setBounds (right - w, 8, w, h);
         right -= w + 8;
@@ -109,7 +138,8 @@ juce::Rectangle<int> RouteBanner::textArea() const
     auto left = closeButton.getX();
 
     for (auto* button : actionButtons)
-        left = juce::jmin (left, button->getX());
+        if (button->isVisible())
+            left = juce::jmin (left, button->getX());
 
     return { 20, 0, juce::jmax (0, left - 12 - 20), getHeight() };
 }

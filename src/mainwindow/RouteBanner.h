@@ -24,6 +24,9 @@ public:
     {
         juce::String label;
         std::function<void()> callback; // may be empty: the button only closes
+        /** Offered while volunteer mode is locked too: only actions a
+            volunteer may take (the desk's own switch). */
+        bool whileLocked = false;
     };
 
     RouteBanner();
@@ -40,6 +43,13 @@ public:
 
     /** Hides the banner as its close button does. */
     void close();
+
+    /** While locked only the actions marked whileLocked show (now and in
+        later notices); the others come back when it is unlocked. */
+    void setActionsLocked (bool locked);
+    bool areActionsLocked() const noexcept { return actionsLocked; }
+    /** The labels of the action buttons that show now, first to last. */
+    juce::StringArray getOfferedActions() const;
 
     int getTone() const noexcept { return tone; }
     const juce::String& getHeadline() const noexcept { return headline; }
@@ -66,6 +76,8 @@ private:
     int tone = neutral;
     juce::String headline, detail;
     juce::OwnedArray<juce::TextButton> actionButtons;
+    juce::Array<bool> buttonsWhileLocked;
+    bool actionsLocked = false;
     juce::TextButton closeButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RouteBanner)

@@ -1,4 +1,5 @@
 // The consent cards over the real program's window.
+#include "mainwindow/EngineerPin.h"
 #include "privacy/Overlay.h"
 #include "privacy/PrivacyKit.h"
 #include "support/ProgramFixture.h"
@@ -76,6 +77,7 @@ TEST_F (ProgramTest, theQuestionShowsAtALaterStartWithNoAnswerStoredButNotWhileV
 
     // Volunteer mode locked at start: nobody at the computer may answer.
     seedSetting ("volunteer.locked", "1");
+    seedSetting ("volunteer.pinHash", makeEngineerPinHash ("2468"));
     image = shot ({ "--demo", "--no-welcome" }, exitCode, shotSeconds);
     ASSERT_EQ (exitCode, 0);
     EXPECT_FALSE (test::pixelIs (image, onQuestion.x, onQuestion.y, cardPanel(), 3)) << "locked";

@@ -47,7 +47,7 @@ TEST (MainComponentCloseRoad, theCloseButtonGoesHomeFirstAndQuitsOnlyFromHome)
         test::MainComponentKit kit;
 
         if (c.before == Before::locked)
-            kit.settings->setValue ("volunteer.locked", true);
+            kit.seedVolunteerLock();
 
         auto component = kit.make();
         const bool recording = c.before == Before::recordingGoHome || c.before == Before::recordingCancel;
@@ -67,6 +67,14 @@ TEST (MainComponentCloseRoad, theCloseButtonGoesHomeFirstAndQuitsOnlyFromHome)
         EXPECT_EQ (component->requestHomeScreen(), c.taken);
         EXPECT_EQ (component->getHomeScreen().isVisible(), c.homeAfter);
         EXPECT_EQ (component->getAutosaveFile().existsAsFile(), c.autosaved);
+        // Locked, the close asks for the engineer PIN, and for nothing else.
+        if (c.before == Before::locked)
+        {
+            ASSERT_EQ (kit.dialogs->shown.size(), 1u);
+            EXPECT_EQ (kit.dialogs->shown[0].title, "Engineer PIN");
+            kit.dialogs->shown.clear();
+        }
+
         ASSERT_EQ (kit.dialogs->shown.size(), c.asked ? 1u : 0u);
 
         if (c.asked)
@@ -89,7 +97,7 @@ TEST (MainComponentCloseRoad, theCloseButtonGoesHomeFirstAndQuitsOnlyFromHome)
 TEST (MainComponentCloseRoad, theHomeScreenNeverCoversTheLockedVolunteerView)
 {
     test::MainComponentKit kit;
-    kit.settings->setValue ("volunteer.locked", true);
+    kit.seedVolunteerLock();
     auto component = kit.make();
 
     component->showHomeScreen();

@@ -130,5 +130,27 @@ TEST_F (MainComponentDesk, theSwitchRunsOffTheMessageThreadAndASecondPressWaits)
     EXPECT_EQ (WingPanel::Job::countAdopted(), 0);
     EXPECT_EQ (desk.countSets ("/io/altsw"), 1) << "the refused press sent nothing";
 }
+TEST_F (MainComponentDesk, whileVolunteerModeIsLockedTheBannersOfferOnlyTheDesksOwnSwitch)
+{
+    kit.settings->setValue ("volunteer.pinHash", hashEngineerPin ("2468"));
+    component->setVolunteerLocked (true);
+    const auto& banner = component->getBanner();
+
+    // Nothing set up yet: the desk set-up the failure offers stays closed.
+    switchAndWait (false);
+    EXPECT_EQ (banner.getHeadline(), "Couldn't switch the desk");
+    EXPECT_TRUE (banner.getOfferedActions().isEmpty());
+
+    saveDesk();
+    switchAndWait (false);
+    EXPECT_EQ (banner.getHeadline(), "FOH WING: desk only");
+    EXPECT_EQ (banner.getOfferedActions(), juce::StringArray ("Back through Orvel Rack"));
+
+    banner.getActionButtons()[0]->triggerClick();
+    ASSERT_TRUE (test::pumpUntil ([&] { return banner.getHeadline().endsWith ("through Orvel Rack"); }, 20000));
+    EXPECT_EQ (banner.getOfferedActions(), juce::StringArray ("Desk only"));
+    EXPECT_EQ (desk.getValue ("/io/altsw")->intValue, 1);
+}
+
 } // namespace
 } // namespace tarvik

@@ -472,7 +472,9 @@ TEST (SessionFilesClose, closingAutosavesAndShowsTheHomeScreenUnlessVolunteerMod
     for (const bool locked : { true, false })
     {
         test::MainComponentKit kit;
-        kit.settings->setValue ("volunteer.locked", locked);
+        if (locked)
+            kit.seedVolunteerLock();
+
         kit.engine.channels[0]->name = "Pulpit";
         auto component = kit.make();
         ASSERT_EQ (component->isVolunteerLocked(), locked);

@@ -131,5 +131,24 @@ TEST_F (Banner, eachToneDrawsItsAccentStripeAndTint)
         EXPECT_LE (std::abs ((int) body.getBlue() - (int) tinted.getBlue()), 2) << c.tone;
     }
 }
+TEST_F (Banner, whileLockedOnlyTheActionsAVolunteerMayTakeShowAndTheOthersComeBackAfter)
+{
+    auto ran = 0;
+    banner.show (RouteBanner::neutral, "New audio interface", "The Scarlett 18i20 is connected",
+                 { { "Switch to it", [&ran] { ++ran; } }, { "Not now", {} } }, 0);
+    banner.setActionsLocked (true);
+    EXPECT_TRUE (banner.getOfferedActions().isEmpty());
+    EXPECT_GT (banner.getDetailArea().getRight(), banner.getWidth() - 60) << "the text takes the room";
+
+    // A notice shown while locked keeps only the desk's own switch.
+    banner.show (RouteBanner::problem, "FOH WING: desk only", "Every channel listens to its own mic.",
+                 { { "Back through Orvel Rack", {}, true }, { "Open the desk setup", {} } }, 0);
+    EXPECT_EQ (banner.getOfferedActions(), juce::StringArray ("Back through Orvel Rack"));
+
+    banner.setActionsLocked (false);
+    EXPECT_EQ (banner.getOfferedActions(), juce::StringArray ("Back through Orvel Rack", "Open the desk setup"));
+    EXPECT_EQ (ran, 0);
+}
+
 } // namespace
 } // namespace tarvik

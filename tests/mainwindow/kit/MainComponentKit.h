@@ -2,6 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "mainwindow/DialogPresenter.h"
+#include "mainwindow/EngineerPin.h"
 #include "mainwindow/MainComponent.h"
 #include "support/TestSupport.h"
 #include "ui/UiKit.h"
@@ -62,6 +63,44 @@ public:
         if (onResult != nullptr)
             onResult (nextAnswer(), answerText);
     }
+
+    /** The password fields of the last secrets dialog, by name. */
+    juce::StringArray secretFields;
+    /** What the secrets dialogs answer with, in turn; the last one stays. */
+    std::deque<juce::StringPairArray> secretAnswers;
+    /** When set, a secrets dialog stays open: its answer waits here. */
+    bool keepSecretsOpen = false;
+    std::function<void (int, const juce::StringPairArray&)> openSecrets;
+
+    void askSecrets (const juce::String& title, const juce::String& text, const std::vector<SecretField>& fields,
+                     const juce::String&, const juce::String&,
+                     std::function<void (int, const juce::StringPairArray&)> onResult) override
+    {
+        shown.push_back ({ "secrets", title, text });
+        secretFields.clear();
+
+        for (const auto& field : fields)
+            secretFields.add (field.name + "|" + field.label);
+
+        if (keepSecretsOpen)
+        {
+            openSecrets = std::move (onResult);
+            return;
+        }
+
+        juce::StringPairArray values;
+
+        if (! secretAnswers.empty())
+        {
+            values = secretAnswers.front();
+
+            if (secretAnswers.size() > 1)
+                secretAnswers.pop_front();
+        }
+
+        if (onResult != nullptr)
+            onResult (nextAnswer(), values);
+    }
 };
 
 /** What a main component needs, off the desktop: settings in a temporary
@@ -84,6 +123,16 @@ public:
         settings = std::make_unique<juce::PropertiesFile> (options);
         engine.prepare (48000.0, 256, inputs, outputs);
     }
+
+    /** Seeds volunteer mode as locked with the engineer PIN lockPin stored
+        (before make()). */
+    void seedVolunteerLock()
+    {
+        settings->setValue ("volunteer.locked", true);
+        settings->setValue ("volunteer.pinHash", makeEngineerPinHash (lockPin));
+    }
+
+    static constexpr const char* lockPin = "2468";
 
     /** The main component on this kit's engine and settings, answering its
         dialogs through the kit's presenter (dialogs stays valid while it lives). */
