@@ -60,6 +60,7 @@ MainComponent::MainComponent (AppContext contextToUse)
 
     rebuildStrips();
     setSize (defaultWidth, defaultHeight);
+    updateModeBand();
 
     guardEngineerControls();
     restoreVolunteerLock();
@@ -296,28 +297,6 @@ void MainComponent::scheduleStartupCalls()
 }
 
 //==============================================================================
-MainComponent::ModeBand::ModeBand()
-{
-    addAndMakeVisible (mixInsteadButton);
-    hideButton.setTooltip ("Hide this line (Menu > Settings brings it back)");
-    addAndMakeVisible (hideButton);
-}
-
-void MainComponent::ModeBand::paint (juce::Graphics& g)
-{
-    g.fillAll (Theme::panelLow);
-    g.setColour (Theme::textDim);
-    g.drawText (text, getLocalBounds().reduced (24, 0), juce::Justification::centredLeft, true);
-}
-
-void MainComponent::ModeBand::resized()
-{
-    auto area = getLocalBounds().reduced (24, 4);
-    hideButton.setBounds (area.removeFromRight (70));
-    area.removeFromRight (8);
-    mixInsteadButton.setBounds (area.removeFromRight (220));
-}
-
 MainComponent::Swatches::Swatches()
 {
     setTooltip ("Colour the selected channels. Select several with Shift + click or Shift + arrow keys.");

@@ -148,9 +148,6 @@ public:
     juce::DialogWindow* getQuickSetupDialog() const noexcept { return quickSetupDialog.getComponent(); }
     /** Sets the default routing for the current device (a start without autosave). */
     void resetRoutingForDevice();
-    /** True unless "routing.mode" (default "desk") is "mixer". */
-    bool isDeskRoutingMode() const;
-
     //==============================================================================
     // The home screen's data (MainComponentWelcomeData.cpp).
 
@@ -476,6 +473,62 @@ public:
     void setDeskPort (int port) noexcept { deskPort = port; }
 
     //==============================================================================
+    // Automatic routing and its report (MainComponentAutoRouting.cpp).
+
+    static constexpr int reportSeconds = 25;
+
+    /** Routes the whole session for the device in use, one to one as inserts
+        on a desk (true) or into the mix (false): keeps the routing, the hold
+        and the awaited desk for Undo, lets the held outputs play, tells what
+        it did in the report and remembers the routing for the device. */
+    void routeAutomatically (bool asInserts);
+    /** The banner of an automatic routing: the summary and its notes, the
+        desk set-up actions the device allows, Undo and, when offerMix, the
+        offer to mix here instead. Good for 25 s without notes; with notes it
+        stays until closed. */
+    void showRoutingReport (const juce::String& headline, const RoutingResult& result, bool offerMix);
+    /** Keeps the engine's routing, the output hold and the awaited desk as the
+        one Undo snapshot. */
+    void takeRoutingUndo();
+    /** Puts the Undo snapshot back with the device's counts, the hold and the
+        awaited desk too; nothing when there is none. */
+    void undoRouting();
+    /** The key of the desk the held outputs wait for; empty when none. */
+    const juce::String& getAwaitedDeskKey() const noexcept { return awaitedDeskKey; }
+    void setAwaitedDeskKey (const juce::String& key) { awaitedDeskKey = key; }
+
+    //==============================================================================
+    // The routing mode, its band and the routing window (MainComponentRoutingMode.cpp).
+
+    /** How a pop-up menu is shown: the menu, where, and what to call with the
+        chosen item id (0 when it was dismissed). */
+    using MenuShower = std::function<void (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>)>;
+
+    static constexpr int routingWindowMinWidth = 820, routingWindowMinHeight = 420;
+    static constexpr int routingWindowMaxWidth = 1800, routingWindowMaxHeight = 1400;
+
+    /** The routing-mode button's text and the band's visibility from the
+        engine's routing now; lays the window out again when either changed. */
+    void updateModeBand();
+    /** The "How are you using Orvel Rack?" menu at the anchor. */
+    void showRoutingModeMenu (juce::Component* anchor);
+    /** Asks before routing every channel for a mode; "Route it" applies it
+        while the parent and its main component exist. Nothing when the parent
+        is not (inside) a main component. */
+    static void confirmRoutingMode (juce::Component* parent, bool desk);
+    /** Stores the mode, routes automatically for it and refreshes the strips,
+        the band and the home screen. */
+    void applyRoutingMode (bool desk);
+    /** True unless "routing.mode" (default "desk") is "mixer". */
+    bool isDeskRoutingMode() const;
+    /** Opens another Routing window (its own dialog, which owns it) and
+        returns it. */
+    juce::DialogWindow* showRoutingWindow();
+    /** Tests show the routing menus through their own shower; empty: pop-up menus. */
+    void setRoutingMenuShower (MenuShower shower) { routingMenuShower = std::move (shower); }
+    juce::Component& getModeBand() noexcept { return modeBand; }
+
+    //==============================================================================
     // The desk pages, the desk guide and the strips they name and match
     // (MainComponentDeskPages.cpp).
 
@@ -650,17 +703,33 @@ public:
     void setKeyStateQuery (std::function<bool (int keyCode)> query);
 
     //==============================================================================
-    /** The one-to-one routing line under the top bar with its two buttons. */
+    /** The one-to-one routing line under the top bar with its two buttons.
+        Owned by the main component, which wires the buttons and shows the
+        band in one to one mode (updateModeBand). Message thread. */
     class ModeBand final : public juce::Component
     {
     public:
+        static constexpr juce::uint32 fillColour = 0xff141c18;
+        static constexpr juce::uint32 lineColour = 0xff1d3a2f;
+        static constexpr juce::uint32 textColour = 0xffd6efe5;
+        static constexpr const char* lineText = "Plug-ins on a desk: each channel comes in and goes back on the same "
+                                                "number. The desk mixes, so the faders here are off and nothing goes "
+                                                "to Main.";
+
+        /** Where the buttons and the text go on a band of w by h; no size
+            is negative, a band narrower than 44 px has no text box. */
+        struct Layout
+        {
+            juce::Rectangle<int> hide, mixInstead, text;
+        };
+        static Layout layOut (int w, int h);
+
         ModeBand();
         void paint (juce::Graphics&) override;
         void resized() override;
 
         juce::TextButton mixInsteadButton { "Mix in Orvel Rack instead" };
         juce::TextButton hideButton { "Hide" };
-        juce::String text;
     };
     ModeBand& getModeBand() noexcept { return modeBand; }
 
@@ -728,7 +797,6 @@ private:
     void showMainMenu();
     void showRecordMenu();
     void showRecordingMenu();
-    void showRoutingModeMenu (juce::Component* anchor);
     // The running order (MainComponentScenes.cpp).
     void showSceneList();
     void refreshSceneControls();
@@ -736,11 +804,8 @@ private:
     void showChannelCountMenu();
     void showAudioIOPage (int tab);
     void colourAllByName();
-    void confirmRoutingMode (juce::Component* parent, bool desk);
-    void updateModeBand();
     void colourSelectedChannels (int paletteIndex);
     juce::Colour selectionAnchorColour() const;
-    void showRoutingWindow();
     void showMainLRMenu (juce::Component* anchor);
     void leaveHomeScreen();
     void newSession();
@@ -843,6 +908,10 @@ private:
     juce::StringArray devicesAtStart;
     juce::String currentDeviceKey;
     juce::ValueTree routingUndo;
+    bool routingUndoHeld = false;           // the hold when the snapshot was taken
+    juce::String routingUndoAwaitedKey;     // and the desk it waited for
+    juce::String awaitedDeskKey;
+    MenuShower routingMenuShower;
     bool autoRoute = true, autoSwitchToDesk = true;
     juce::StringArray manualDesks;
     std::map<PluginSlot*, std::unique_ptr<PluginWindow>> pluginWindows;

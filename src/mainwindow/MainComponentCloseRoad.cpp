@@ -72,11 +72,6 @@ void MainComponent::showHomeScreen()
         homeScreen.grabKeyboardFocus();
 }
 
-bool MainComponent::isDeskRoutingMode() const
-{
-    return settings().getValue ("routing.mode", "desk") != "mixer";
-}
-
 void MainComponent::resetRoutingForDevice()
 {
     int inputs = 0, outputs = 0;
@@ -86,6 +81,8 @@ void MainComponent::resetRoutingForDevice()
         autoRouteOneToOne (engine, inputs, outputs);
     else
         autoRouteToMix (engine, inputs, outputs);
+
+    updateModeBand();
 }
 
 void MainComponent::showQuickSetup()

@@ -6,11 +6,7 @@ namespace tarvik
 
 void MainComponent::showMainMenu() {}
 
-void MainComponent::showRoutingModeMenu (juce::Component*) {}
 void MainComponent::showAudioIOPage (int) {}
-void MainComponent::confirmRoutingMode (juce::Component*, bool) {}
-void MainComponent::updateModeBand() {}
-void MainComponent::showRoutingWindow() {}
 void MainComponent::showMainLRMenu (juce::Component*) {}
 void MainComponent::colourAllByName() {}
 
