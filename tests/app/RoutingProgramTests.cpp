@@ -21,6 +21,7 @@ TEST_F (ProgramTest, aFirstStartOnSixteenBySixteenShowsTheOneToOneBandRightUnder
 {
     ORVEL_REQUIRE_DISPLAY();
     test::ReferenceLook look; // the skin's colours as the program shows them
+    seedSetting ("routing.bandHidden", "0"); // as a user who never hid it
 
     int exitCode = -1;
     const auto image = shot ({ "--demo", "16", "--outs", "16", "--no-welcome" }, exitCode, 2);

@@ -90,6 +90,11 @@ ProgramTest::ProgramTest()
     // Asked and answered: no consent question over the window.
     folder.file ("support/privacy.json")
         .replaceWithText (R"({"v": 1, "usage": false, "crash": false, "deviceId": "program-test", "policyVersion": 1, "askedAt": "2026-01-01T00:00:00Z"})");
+
+    // A first start routes one to one, which shows the routing-mode line under
+    // the top bar and moves everything below it down. The tests of other views
+    // place them by the layout without it; the band's own test shows it again.
+    seedSetting ("routing.bandHidden", "1");
 }
 
 void ProgramTest::seedSetting (const juce::String& key, const juce::String& value)

@@ -12,8 +12,9 @@ namespace tarvik::test
 /** Runs the built program itself, as a user would start it, in a world of
     its own: settings, application data, support folder and home folder in a
     temporary folder, the usage service on a closed loopback port, motion
-    reduced and the consent question already answered (no sharing), so
-    nothing but what a test seeds changes what the window shows.
+    reduced, the consent question already answered (no sharing) and the
+    one-to-one routing line under the top bar hidden ("routing.bandHidden"),
+    so nothing but what a test seeds changes what the window shows.
 
     The main program allows one instance per machine; a copy started while
     another runs (another test run on a shared machine) hands over and ends.
