@@ -526,7 +526,6 @@ public:
     juce::DialogWindow* showRoutingWindow();
     /** Tests show the routing menus through their own shower; empty: pop-up menus. */
     void setRoutingMenuShower (MenuShower shower) { routingMenuShower = std::move (shower); }
-    juce::Component& getModeBand() noexcept { return modeBand; }
 
     //==============================================================================
     // The desk pages, the desk guide and the strips they name and match
