@@ -8,6 +8,7 @@
 #include "mainwindow/RecordingCommands.h"
 #include "mainwindow/RouteBanner.h"
 #include "plugins/ChainPresets.h"
+#include "plugins/PluginSearch.h"
 #include "plugins/PluginWindow.h"
 #include "privacy/PrivacyAppInfo.h"
 #include "remote/RemoteServer.h"
@@ -386,6 +387,57 @@ public:
     juce::StringArray getSidechainUsers (int target) override;
     /** Opens the editor of the index-th of those users. */
     void openSidechainUser (int target, int index) override;
+
+    //==============================================================================
+    // Slot clicks, the slot and overflow menus and the plug-in search
+    // (MainComponentSlotMenus.cpp). A menu or search keeps the uid of the
+    // plug-in it was opened on and finds it again when the choice comes, so
+    // a chain changed meanwhile (a phone, a preset, a drag, a user key)
+    // never makes it act on another plug-in.
+
+    /** The slot menu's item ids. */
+    enum SlotMenuItem
+    {
+        slotOpenEditor = 1, slotBypass, slotTurnBackOn, slotTryLoad, slotReplace, slotMoveUp,
+        slotMoveDown, slotRemove, slotRestart, slotCopy, slotSidechain
+    };
+
+    /** The overflow menu's add item and its disabled full-chain line. */
+    static constexpr int overflowAddItem = 1000;
+    static constexpr int overflowFullItem = 1001;
+    static constexpr int overflowMenuWidth = 220;
+
+    /** Shows a pop-up menu asynchronously and hands on its result (0 when dismissed). */
+    using MenuShower = std::function<void (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>)>;
+    /** Tests show the slot, overflow and no-plug-in menus through their own
+        shower; empty restores the pop-up menus. */
+    void setSlotMenuShower (MenuShower shower);
+
+    /** What a slot menu was opened on: the plug-in's uid, the row it opened
+        from, and the ganged buses as they were. */
+    struct SlotMenuContext
+    {
+        juce::String uid;
+        juce::Component::SafePointer<juce::Component> anchor;
+        std::vector<int> gangedBuses;
+    };
+
+    /** The slot's menu: restart, editor, bypass, side-chain or load, then
+        replace, move, copy and remove. Nothing when the slot is gone. */
+    void showSlotMenu (int target, int slot, juce::Component* anchor);
+    /** Carries out a slot menu item on the plug-in of the context wherever
+        it is now; nothing for 0 or when the plug-in is gone. */
+    void handleSlotMenuResult (const SlotMenuContext& context, int itemId);
+    /** Opens the plug-in search to add to the end of the target's chain
+        (slot below 0, every ganged bus for a bus) or to replace the slot; the
+        "No plugins found yet" menu when nothing is installed. */
+    void showPluginSearch (int target, int slot, juce::Component* anchor);
+    /** The "No plugins found yet" menu's answer: its preset ids, or 1 for
+        the plug-in manager; nothing for 0. */
+    void handlePluginSearchChoice (int target, int slot, int result);
+    /** The open plug-in search, or null. */
+    PluginSearch* getPluginSearch() const noexcept { return pluginSearch.getComponent(); }
+    void showChainOverflowMenu (int target, int firstHiddenSlot, juce::Component* anchor) override;
 
     //==============================================================================
     // Chain presets (MainComponentPresets.cpp).
@@ -790,6 +842,17 @@ private:
     void scheduleStartupCalls();
 
     juce::PropertiesFile& settings() const noexcept { return *context.settings; }
+    /** The slot object at that place, or null (MainComponentSlots.cpp). */
+    PluginSlot* slotAt (int target, int slot);
+    /** Why a move or copy of that slot into toTarget was refused: the plug-in
+        is gone, or the destination is full (MainComponentSlots.cpp). */
+    juce::String refusalReason (int fromTarget, int fromSlot, int toTarget);
+    /** Selects the strip that owns the target as a slot click does. */
+    void selectSlotOwner (int target, bool keepChannelSelection);
+    /** The targets the search adds to: every ganged bus when adding from a
+        bus, else the target alone. */
+    std::vector<int> searchTargets (int target, int slot) const;
+    void showSlotMenuAt (juce::PopupMenu menu, juce::Component* anchor, int minimumWidth, std::function<void (int)> onResult);
     double now() const;
 
     // Feature operations whose bodies later parts of the window fill in.
@@ -914,6 +977,8 @@ private:
     bool autoRoute = true, autoSwitchToDesk = true;
     juce::StringArray manualDesks;
     std::map<PluginSlot*, std::unique_ptr<PluginWindow>> pluginWindows;
+    MenuShower slotMenuShower;
+    juce::Component::SafePointer<PluginSearch> pluginSearch;
     std::function<void (const juce::File&)> revealFolder;
     std::unique_ptr<juce::FileChooser> sessionChooser;
     std::unique_ptr<FileChooserPresenter> fileChoosers = std::make_unique<NativeFileChooserPresenter>();

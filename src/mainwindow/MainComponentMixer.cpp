@@ -12,7 +12,6 @@ int MainComponent::getMixTarget()
 }
 
 void MainComponent::showChannelMenu (int, juce::Component*) {}
-void MainComponent::slotClicked (int, int, juce::Component*, bool) {}
 void MainComponent::showBusMenu (int, juce::Component*) {}
 void MainComponent::showVocalFocusMenu (int, juce::Component*) {}
 void MainComponent::showBusOutputMenu (int, juce::Component*) {}

@@ -13,12 +13,6 @@ namespace tarvik
 
 namespace
 {
-PluginSlot* slotOf (AudioEngine& engine, int target, int slot)
-{
-    auto* chain = engine.getChain (target);
-    return chain != nullptr ? chain->getSlot (slot) : nullptr;
-}
-
 /** The side-chain source code a target is keyed by: a channel index + 1, a
     bus -(index + 1), anything else Main. */
 int sourceCodeOf (int target)
@@ -33,9 +27,25 @@ int sourceCodeOf (int target)
 }
 } // namespace
 
+PluginSlot* MainComponent::slotAt (int target, int slot)
+{
+    auto* chain = engine.getChain (target);
+    return chain != nullptr ? chain->getSlot (slot) : nullptr;
+}
+
+juce::String MainComponent::refusalReason (int fromTarget, int fromSlot, int toTarget)
+{
+    // The engine gives no reason for a refused move, and none for a copy
+    // whose ends are gone: the window finds it.
+    if (slotAt (fromTarget, fromSlot) == nullptr || ! engine.targetExists (toTarget))
+        return "That plugin isn't there any more.";
+
+    return engine.getTargetName (toTarget) + " already has " + juce::String (engine::maxSlotsPerChain) + " plugins.";
+}
+
 void MainComponent::removePlugin (int target, int slot)
 {
-    closePluginWindow (slotOf (engine, target, slot));
+    closePluginWindow (slotAt (target, slot));
     engine.removePlugin (target, slot);
     orvel::telemetry::Session::countFeature ("plugin_remove");
 }
@@ -51,7 +61,7 @@ void MainComponent::insertPlugin (int target, int slot, const juce::PluginDescri
         // The new plug-in exists before the old one goes: one that does not
         // load must not cost the user the plug-in and its settings mid-show.
         auto* chain = engine.getChain (target);
-        auto* old = slotOf (engine, target, slot);
+        auto* old = slotAt (target, slot);
 
         if (old == nullptr)
             error = "That plugin isn't there any more.";
@@ -108,7 +118,7 @@ void MainComponent::rememberRecentPlugin (const juce::PluginDescription& descrip
 
 void MainComponent::toggleBypass (int target, int slot)
 {
-    if (auto* record = slotOf (engine, target, slot))
+    if (auto* record = slotAt (target, slot))
     {
         const auto reason = record->autoBypassReason.load();
 
@@ -128,7 +138,7 @@ void MainComponent::toggleBypass (int target, int slot)
         {
             for (auto bus : getGangedBuses (target - engine::busTargetBase))
             {
-                auto* other = slotOf (engine, engine::busTargetBase + bus, slot);
+                auto* other = slotAt (engine::busTargetBase + bus, slot);
 
                 if (other != nullptr && other != record && other->description.name == record->description.name)
                     other->bypassed.exchange (record->bypassed.load());
@@ -152,15 +162,7 @@ void MainComponent::movePlugin (int fromTarget, int fromSlot, int toTarget, int 
     toSlot = juce::jmin (toSlot, destination->getNumSlots());
     juce::String error;
 
-    // The engine gives no reason for a refused move, and none for a copy
-    // whose ends are gone: the window finds it.
-    const auto reason = [&]() -> juce::String
-    {
-        if (slotOf (engine, fromTarget, fromSlot) == nullptr)
-            return "That plugin isn't there any more.";
-
-        return engine.getTargetName (toTarget) + " already has " + juce::String (engine::maxSlotsPerChain) + " plugins.";
-    };
+    const auto reason = [&] { return refusalReason (fromTarget, fromSlot, toTarget); };
 
     if (copy)
     {
@@ -173,7 +175,7 @@ void MainComponent::movePlugin (int fromTarget, int fromSlot, int toTarget, int 
     {
         orvel::telemetry::Session::countFeature ("plugin_move");
     }
-    else if (fromTarget != toTarget || slotOf (engine, fromTarget, fromSlot) == nullptr)
+    else if (fromTarget != toTarget || slotAt (fromTarget, fromSlot) == nullptr)
     {
         dialogs->showMessage ("Couldn't move the plugin", reason());
     }

@@ -66,6 +66,7 @@ public:
     /** Closes the enclosing call-out box; nothing when there is none. */
     void dismiss();
 
+    const juce::String& getTitle() const noexcept { return title; }
     const std::vector<Row>& getRows() const noexcept { return rows; }
     /** The selected row, -1 when none. */
     int getSelectedRow() const;

@@ -2,6 +2,7 @@
 // bypass and its auto-bypass cases, ganged buses following only the same
 // plug-in at the same place, a failed replacement keeping the old plug-in,
 // the recent list, and moves and copies that say why they were refused.
+#include "engine/SessionFile.h"
 #include "engine/kit/FakePlugins.h"
 #include "engine/kit/TestPluginFormat.h"
 #include "kit/MainComponentKit.h"
@@ -56,8 +57,97 @@ protected:
         return kit.dialogs->shown.empty() ? juce::String() : kit.dialogs->shown.back().title + ": " + kit.dialogs->shown.back().text;
     }
 
+    void TearDown() override
+    {
+        if (auto* search = main->getPluginSearch())
+            search->dismiss();
+
+        test::pumpUntil ([this] { return main->getPluginSearch() == nullptr; }, 3000);
+        main.reset();
+    }
+
+    /** Every slot, overflow and no-plug-in menu the component shows, kept
+        instead of shown. */
+    struct ShownMenu
+    {
+        juce::PopupMenu menu;
+        juce::PopupMenu::Options options;
+        std::function<void (int)> onResult;
+    };
+
+    void keepMenus()
+    {
+        main->setSlotMenuShower ([this] (juce::PopupMenu menu, juce::PopupMenu::Options options, std::function<void (int)> onResult)
+                                 { menus.push_back ({ std::move (menu), std::move (options), std::move (onResult) }); });
+    }
+
+    /** The last menu's lines: "# header", "-", or "id text" with " [off]"
+        when disabled and " [x]" when ticked. */
+    juce::StringArray lastMenu() const
+    {
+        juce::StringArray lines;
+
+        if (menus.empty())
+            return lines;
+
+        for (juce::PopupMenu::MenuItemIterator it (menus.back().menu); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.isSectionHeader)
+                lines.add ("# " + item.text);
+            else if (item.isSeparator)
+                lines.add ("-");
+            else
+                lines.add (juce::String (item.itemID) + " " + item.text + (item.isEnabled ? "" : " [off]") + (item.isTicked ? " [x]" : ""));
+        }
+
+        return lines;
+    }
+
+    /** Chooses an item of the last menu shown. */
+    void answerMenu (int itemId)
+    {
+        ASSERT_FALSE (menus.empty());
+        auto onResult = menus.back().onResult;
+        onResult (itemId);
+    }
+
+    juce::String chainNames (int target)
+    {
+        juce::StringArray names;
+        auto* chain = kit.engine.getChain (target);
+
+        for (int i = 0; i < chain->getNumSlots(); ++i)
+            names.add (chain->getSlot (i)->description.name);
+
+        return names.joinIntoString (", ");
+    }
+
+    /** Chooses the first plug-in row of the open search whose name is name. */
+    void choosePlugin (const juce::String& name)
+    {
+        auto* search = main->getPluginSearch();
+        ASSERT_NE (search, nullptr);
+        const auto& rows = search->getRows();
+
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            if (rows[i].kind == PluginSearch::pluginKind && rows[i].text == name)
+            {
+                search->choose ((int) i);
+                ASSERT_TRUE (test::pumpUntil ([this] { return main->getPluginSearch() == nullptr; }, 3000));
+                test::pumpUntil ([] { return false; }, 100); // the choice runs once the box is gone
+                return;
+            }
+        }
+
+        FAIL() << "no row " << name;
+    }
+
     test::MainComponentKit kit;
     std::unique_ptr<MainComponent> main;
+    std::vector<ShownMenu> menus;
 };
 
 struct BypassCase
@@ -185,5 +275,311 @@ TEST_F (MainComponentSlots, movesAndCopiesTellTheRealReasonTheyWereRefused)
     EXPECT_EQ (slotAt (2, 1)->description.name, "Gain 2");
     EXPECT_EQ (kit.engine.getChain (0)->getNumSlots(), 0);
 }
+
+//==============================================================================
+// Clicks, menus and the search.
+
+struct MenuCase
+{
+    const char* name;
+    int slot;                                   // of a two-plug-in chain on channel 0
+    std::function<void (PluginSlot&)> prepare;  // on that slot
+    bool rightClick;
+    const char* lines;                          // the menu, lines joined with "|"; empty: no menu
+    int windows = 0;                            // editor windows open afterwards
+};
+
+class SlotMenus : public MainComponentSlots, public testing::WithParamInterface<MenuCase> {};
+
+TEST_P (SlotMenus, aClickShowsTheMenuTheSlotsStateCallsFor)
+{
+    ORVEL_REQUIRE_DISPLAY(); // a loaded plug-in's click opens its window
+    keepMenus();
+    insert (0, 1.0);
+    insert (0, 2.0);
+    GetParam().prepare (*slotAt (0, GetParam().slot));
+
+    auto& row = main->getChannelStrips()[0]->getSlot (GetParam().slot);
+    main->slotClicked (0, GetParam().slot, &row, GetParam().rightClick);
+
+    EXPECT_EQ (lastMenu().joinIntoString ("|"), juce::String (GetParam().lines));
+    EXPECT_EQ (main->countPluginWindows(), GetParam().windows);
+    main->closeAllPluginWindows();
+
+    if (! menus.empty())
+        EXPECT_EQ (menus.back().options.getTargetComponent(), &row);
+}
+
+const auto nothing = [] (PluginSlot&) {};
+const auto crashed = [] (PluginSlot& s) { s.setAutoBypass (autoBypassSandboxFailed); };
+
+INSTANTIATE_TEST_SUITE_P (Cases, SlotMenus, testing::Values (
+    MenuCase { "aRightClickOnTheFirstOfTwo", 0, [] (PluginSlot& s) { s.bypassed = true; }, true,
+               "# Gain 1|1 Open editor|2 Bypass [x]|-|5 Replace...|6 Move up [off]|7 Move down|-|8 Remove" },
+    MenuCase { "anAutoBypassedLastOneOffersToTurnItBackOn", 1, [] (PluginSlot& s) { s.setAutoBypass (autoBypassTooSlow); }, true,
+               "# Gain 2|1 Open editor|2 Bypass|3 Turn back on (was auto-bypassed)|-|5 Replace...|6 Move up|7 Move down [off]|-|8 Remove" },
+    MenuCase { "aLeftClickOnACrashedSandbox", 0, crashed, false,
+               "# Gain 1|9 Restart plugin|-|5 Replace...|6 Move up [off]|7 Move down|-|8 Remove" },
+    MenuCase { "aHungSandboxOnTheRightButton", 1, [] (PluginSlot& s) { s.setAutoBypass (autoBypassSandboxHung); }, true,
+               "# Gain 2|9 Restart plugin|-|5 Replace...|6 Move up|7 Move down [off]|-|8 Remove" },
+    MenuCase { "aLeftClickOnALoadedPluginOpensItsEditor", 0, nothing, false, "", 1 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (MainComponentSlots, theMenuOfAPluginNotLoadedOffersToLoadItAndAKeyablePluginOffersItsSidechain)
+{
+    keepMenus();
+    juce::PluginDescription ghost;
+    ghost.name = "Ghost Verb";
+    kit.engine.getChain (0)->insertSlot (session::makeOfflineSlot (ghost, {}, {}, "gone"), -1);
+    auto keyable = test::makeFakeDescription (test::FakeKind::sideChain, 1.0);
+    keyable.name = "Ducker";
+    kit.engine.knownPlugins.addType (keyable);
+    juce::String error;
+    ASSERT_TRUE (kit.engine.insertPlugin (0, keyable, -1, error)) << error;
+    kit.engine.setKeySources (0, 1, { 2 });
+
+    main->showSlotMenu (0, 0, nullptr);
+    EXPECT_EQ (lastMenu().joinIntoString ("|"), "# Ghost Verb|4 Try loading it now|-|5 Replace...|6 Move up [off]|7 Move down|-|8 Remove");
+    answerMenu (MainComponent::slotTryLoad);
+    EXPECT_EQ (lastBox(), juce::String ("Plugin still not running: ") + AudioEngine::notInstalledMessage);
+
+    main->showSlotMenu (0, 1, nullptr);
+    EXPECT_TRUE (lastMenu().contains (juce::String (juce::CharPointer_UTF8 ("11 Sidechain\xe2\x80\xa6 [x]")))) << lastMenu().joinIntoString ("|");
+
+    // A left click on the offline slot tries to load it.
+    kit.dialogs->shown.clear();
+    main->slotClicked (0, 0, nullptr, false);
+    EXPECT_EQ (lastBox(), juce::String ("Plugin still not running: ") + AudioEngine::notInstalledMessage);
+}
+
+TEST_F (MainComponentSlots, aMenuActsOnThePluginItWasOpenedOnWhereverTheChainMovedItOrOnNoneOnceItIsGone)
+{
+    keepMenus();
+
+    struct Step
+    {
+        const char* what;
+        int item;
+        const char* after; // channel 0's chain once the item ran
+    };
+
+    // Each menu opens on "Gain 2" at index 1; a plug-in is then put in
+    // before it (a phone, a preset, another strip's drag) before the answer.
+    for (const auto& step : { Step { "bypass", MainComponent::slotBypass, "Gain 9, Gain 1, Gain 2" },
+                              Step { "move up", MainComponent::slotMoveUp, "Gain 9, Gain 2, Gain 1" },
+                              Step { "remove", MainComponent::slotRemove, "Gain 9, Gain 1" } })
+    {
+        kit.engine.getChain (0)->clear();
+        insert (0, 1.0);
+        insert (0, 2.0);
+        main->showSlotMenu (0, 1, nullptr);
+
+        juce::String error;
+        ASSERT_TRUE (kit.engine.insertPlugin (0, known (9.0), 0, error)) << error;
+        answerMenu (step.item);
+
+        EXPECT_EQ (chainNames (0), step.after) << step.what;
+
+        if (step.item == MainComponent::slotBypass)
+        {
+            EXPECT_TRUE (slotAt (0, 2)->bypassed.load()) << "Gain 2 switched off";
+            EXPECT_FALSE (slotAt (0, 1)->bypassed.load()) << "not what sits at its old index";
+        }
+    }
+
+    // Gone by the time the answer comes: nothing happens.
+    main->showSlotMenu (0, 1, nullptr);
+    main->removePlugin (0, 1);
+    answerMenu (MainComponent::slotRemove);
+    EXPECT_EQ (chainNames (0), "Gain 9");
+}
+
+TEST_F (MainComponentSlots, copyGoesToTheEndOfEveryOtherSelectedChannelAndKeepsTheSelection)
+{
+    keepMenus();
+    insert (1, 1.0);
+    insert (2, 2.0);
+    main->selectChannel (0, 0);
+    main->selectChannel (1, MixerActions::commandFlag);
+    main->selectChannel (2, MixerActions::commandFlag);
+
+    // A right click on a selected channel's slot keeps the selection.
+    main->slotClicked (1, 0, nullptr, true);
+    ASSERT_TRUE (lastMenu().contains ("10 Copy to the other selected channels")) << lastMenu().joinIntoString ("|");
+    answerMenu (MainComponent::slotCopy);
+
+    EXPECT_EQ (chainNames (0), "Gain 1");
+    EXPECT_EQ (chainNames (1), "Gain 1");
+    EXPECT_EQ (chainNames (2), "Gain 2, Gain 1");
+    EXPECT_EQ (main->getChannelSelection().size(), 3);
+    EXPECT_TRUE (kit.dialogs->shown.empty()) << lastBox();
+
+    // A click on a channel outside the selection selects it alone, and then
+    // there is nothing to copy to.
+    main->slotClicked (3, 0, nullptr, true);
+    EXPECT_EQ (main->getChannelSelection().size(), 1);
+    EXPECT_TRUE (main->isChannelSelected (3));
+    insert (3, 3.0);
+    main->slotClicked (3, 0, nullptr, true);
+    EXPECT_FALSE (lastMenu().joinIntoString ("|").contains ("Copy")) << lastMenu().joinIntoString ("|");
+}
+
+TEST_F (MainComponentSlots, aCopyToAFullSelectedBusSaysWhichBusAndWhy)
+{
+    keepMenus();
+    insert (bus (1), 1.0);
+
+    for (int i = 0; i < engine::maxSlotsPerChain; ++i)
+        insert (bus (3), 2.0);
+
+    main->selectBus (1, 0);
+    main->selectBus (2, MixerActions::commandFlag);
+    main->selectBus (3, MixerActions::commandFlag);
+    main->showSlotMenu (bus (1), 0, nullptr);
+    ASSERT_TRUE (lastMenu().contains ("10 Copy to the other selected buses")) << lastMenu().joinIntoString ("|");
+    answerMenu (MainComponent::slotCopy);
+
+    EXPECT_EQ (chainNames (bus (2)), "Gain 1");
+    ASSERT_EQ (kit.dialogs->shown.size(), 1u);
+    EXPECT_EQ (lastBox(), "Couldn't copy to Mix 3: Mix 3 already has 10 plugins.");
+}
+
+TEST_F (MainComponentSlots, aClickBeyondTheLastSlotSearchesToAddAndAFullChainEndsInTheEnginesSentence)
+{
+    test::ScopedUsageCounts usage;
+    insert (0, 1.0);
+    main->slotClicked (0, 1, nullptr, false);
+
+    auto* search = main->getPluginSearch();
+    ASSERT_NE (search, nullptr);
+    EXPECT_EQ (search->getTitle(), "Add to " + kit.engine.getTargetName (0));
+    EXPECT_EQ (dynamic_cast<juce::CallOutBox*> (search->getParentComponent())->getParentComponent(), main.get());
+    EXPECT_EQ (usage.count ("plugin_search"), 1);
+
+    choosePlugin ("Gain 1");
+    EXPECT_EQ (chainNames (0), "Gain 1, Gain 1");
+    EXPECT_EQ (usage.count ("plugin_insert_other"), 1);
+
+    while (kit.engine.getChain (0)->getNumSlots() < engine::maxSlotsPerChain)
+        insert (0, 2.0);
+
+    main->slotClicked (0, engine::maxSlotsPerChain, nullptr, false);
+    choosePlugin ("Gain 2");
+    EXPECT_EQ (lastBox(), "Couldn't add plugin: " + kit.engine.getTargetName (0) + " already has 10 plugins.");
+    EXPECT_EQ (usage.errors ("plugin_load_failed"), 1);
+}
+
+TEST_F (MainComponentSlots, fromAnEmptySlotOfASelectedBusThePluginGoesToAllSelectedBusesAReplacementOnlyToTheClickedOne)
+{
+    keepMenus();
+    known (4.0);
+    main->selectBus (1, 0);
+    main->selectBus (2, MixerActions::commandFlag);
+    main->selectBus (3, MixerActions::commandFlag);
+
+    main->slotClicked (bus (2), 0, nullptr, false);
+    ASSERT_NE (main->getPluginSearch(), nullptr);
+    EXPECT_EQ (main->getPluginSearch()->getTitle(), "Add to 3 selected buses");
+    choosePlugin ("Gain 4");
+
+    for (int b = 1; b <= 3; ++b)
+        EXPECT_EQ (chainNames (bus (b)), "Gain 4") << b;
+
+    EXPECT_EQ (main->getBusSelection().size(), 3) << "the clicked bus was in the selection";
+
+    // Replace... from the menu: the search names the plug-in, offers no
+    // presets and changes the clicked bus alone.
+    known (5.0);
+    juce::Component anchor;
+    main->slotClicked (bus (2), 0, &anchor, true);
+    answerMenu (MainComponent::slotReplace);
+    ASSERT_NE (main->getPluginSearch(), nullptr);
+    EXPECT_EQ (main->getPluginSearch()->getTitle(), "Replace Gain 4 with");
+    choosePlugin ("Gain 5");
+
+    EXPECT_EQ (chainNames (bus (1)), "Gain 4");
+    EXPECT_EQ (chainNames (bus (2)), "Gain 5");
+    EXPECT_EQ (chainNames (bus (3)), "Gain 4");
+}
+
+TEST_F (MainComponentSlots, aReplacementChosenAfterThePluginMovedReplacesItWhereItIsNow)
+{
+    insert (0, 1.0);
+    insert (0, 2.0);
+    known (6.0);
+    juce::Component anchor;
+    keepMenus();
+    main->showSlotMenu (0, 1, &anchor);
+    answerMenu (MainComponent::slotReplace);
+    ASSERT_NE (main->getPluginSearch(), nullptr);
+
+    main->movePlugin (0, 1, 0, 0, false); // "Gain 2, Gain 1"
+    choosePlugin ("Gain 6");
+    EXPECT_EQ (chainNames (0), "Gain 6, Gain 1");
+}
+
+TEST_F (MainComponentSlots, withNothingInstalledTheSearchIsAMenuThatOpensThePluginManager)
+{
+    ORVEL_REQUIRE_DISPLAY(); // the manager is a window of its own
+    test::ScopedUsageCounts usage;
+    keepMenus();
+    kit.engine.knownPlugins.clear();
+    juce::Component anchor;
+    main->slotClicked (0, 0, &anchor, false);
+
+    EXPECT_EQ (main->getPluginSearch(), nullptr);
+    EXPECT_EQ (lastMenu().joinIntoString ("|"), "# No plugins found yet|1 Scan for plugins...");
+    EXPECT_EQ (menus.back().options.getTargetComponent(), &anchor);
+
+    answerMenu (1);
+    juce::Component::SafePointer<juce::DialogWindow> manager;
+
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            if (window->getName() == "Plugin manager")
+                manager = window;
+
+    ASSERT_NE (manager, nullptr);
+    EXPECT_EQ (usage.count ("page_plugin_manager"), 1);
+    static_cast<juce::Component&> (*manager).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (test::pumpUntil ([&] { return manager == nullptr; }, 3000));
+}
+
+TEST_F (MainComponentSlots, theOverflowMenuListsTheHiddenPluginsAndAFullChainSaysSoInDisabledItems)
+{
+    ORVEL_REQUIRE_DISPLAY(); // an item opens an editor window
+    keepMenus();
+    kit.engine.channels[2]->name = "Keys";
+
+    for (int i = 0; i < engine::maxSlotsPerChain; ++i)
+        insert (2, 1.0 + i);
+
+    slotAt (2, 8)->bypassed = true;
+    main->showChainOverflowMenu (2, 7, nullptr);
+
+    EXPECT_EQ (lastMenu().joinIntoString ("|"),
+               "# More plug-ins on Keys|8 8. Gain 8|9 9. Gain 9 (off)|10 10. Gain 10|-"
+               "|1000 Add a plug-in... [off]|1001 This chain is full (10 plug-ins) [off]");
+    EXPECT_EQ (menus.back().options.getMinimumWidth(), MainComponent::overflowMenuWidth);
+    EXPECT_TRUE (main->isChannelSelected (2));
+    EXPECT_EQ (main->getChannelSelection().size(), 1);
+
+    // Its items open the editor of the plug-in they named, wherever it is now.
+    main->movePlugin (2, 8, 2, 0, false);
+    answerMenu (9);
+    EXPECT_NE (main->findPluginWindow (slotAt (2, 0)), nullptr) << "Gain 9, moved to the top";
+    EXPECT_EQ (main->countPluginWindows(), 1);
+    main->closeAllPluginWindows();
+
+    // With room, "Add a plug-in..." searches to add.
+    main->removePlugin (2, 0);
+    juce::Component anchor;
+    main->showChainOverflowMenu (2, 7, &anchor);
+    EXPECT_TRUE (lastMenu().contains ("1000 Add a plug-in...")) << lastMenu().joinIntoString ("|");
+    answerMenu (MainComponent::overflowAddItem);
+    ASSERT_NE (main->getPluginSearch(), nullptr);
+    EXPECT_EQ (main->getPluginSearch()->getTitle(), "Add to Keys");
+}
+
 } // namespace
 } // namespace tarvik
