@@ -1,0 +1,203 @@
+// The insert slots' commands on the real test plug-ins in sandbox children:
+// a replacement that crashes as it loads keeps the old plug-in with its
+// settings, a crashed plug-in's menu restarts it even after its chain
+// changed, and a plug-in key goes dark when one of its plug-ins is on again.
+#include "kit/MainComponentKit.h"
+#include "kit/UsageCounts.h"
+#include "platform/ChildProcessWatch.h"
+#include "plugins/SandboxProcess.h"
+#include "plugins/SandboxedPlugin.h"
+#include "support/TestPlugins.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvik
+{
+namespace
+{
+class MainComponentSlotsSandbox : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
+        kit.engine.sandboxThirdParty = true;
+        kit.engine.setChannelCount (4);
+        main = kit.make();
+        main->setHeartbeatRunning (false);
+        main->setSlotMenuShower ([this] (juce::PopupMenu menu, juce::PopupMenu::Options, std::function<void (int)> onResult)
+                                 {
+                                     lastMenu = std::move (menu);
+                                     answer = std::move (onResult);
+                                 });
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+
+        for (auto target : allTargetIds())
+            kit.engine.getChain (target)->clear();
+
+        sandbox::SandboxProcess::setDefaultExecutable ({});
+        EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
+    }
+
+    juce::PluginDescription scan (const juce::String& name)
+    {
+        const auto type = test::scanTestPlugin (name);
+
+        if (! type)
+            return {};
+
+        kit.engine.knownPlugins.addType (*type);
+        return *type;
+    }
+
+    PluginSlot* insert (int target, const juce::String& name, int position = -1)
+    {
+        juce::String error;
+
+        if (! kit.engine.insertPlugin (target, scan (name), position, error))
+        {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+
+        auto* chain = kit.engine.getChain (target);
+        return chain->getSlot (position < 0 ? chain->getNumSlots() - 1 : position);
+    }
+
+    PluginSlot* slotAt (int target, int index) { return kit.engine.getChain (target)->getSlot (index); }
+
+    void runBlocks (int blocks)
+    {
+        juce::AudioBuffer<float> in (2, 256), out (2, 256);
+        in.clear();
+
+        for (int b = 0; b < blocks; ++b)
+            kit.engine.processBlock (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2, 256);
+    }
+
+    juce::StringArray menuTexts() const
+    {
+        juce::StringArray texts;
+
+        for (juce::PopupMenu::MenuItemIterator it (lastMenu); it.next();)
+            if (! it.getItem().isSeparator && ! it.getItem().isSectionHeader)
+                texts.add (it.getItem().text);
+
+        return texts;
+    }
+
+    test::ScopedTempFolder runtime;
+    test::ScopedEnvironment runtimeDir { "XDG_RUNTIME_DIR", runtime.get().getFullPathName() };
+    test::MainComponentKit kit;
+    std::unique_ptr<MainComponent> main;
+    juce::PopupMenu lastMenu;
+    std::function<void (int)> answer;
+};
+
+TEST_F (MainComponentSlotsSandbox, aReplacementThatCrashesAsItLoadsKeepsTheOldPluginWithItsSettings)
+{
+    test::ScopedUsageCounts usage;
+    auto* old = insert (0, "OrvelTestStereoGain");
+    ASSERT_NE (old, nullptr);
+    ASSERT_NE (old->sandboxed, nullptr);
+    juce::String text;
+    ASSERT_TRUE (old->sandboxed->setControl (0, 0.3f, text)) << "the child's first control";
+    const auto controls = old->sandboxed->getControls();
+    ASSERT_FALSE (controls.empty());
+    ASSERT_NEAR (controls[0].value, 0.3f, 1.0e-3f);
+    juce::MemoryBlock before;
+    old->processor->getStateInformation (before);
+
+    main->insertPlugin (0, 0, scan ("OrvelTestCrashOnLoad"), { 0 });
+
+    ASSERT_EQ (kit.engine.getChain (0)->getNumSlots(), 1);
+    EXPECT_EQ (slotAt (0, 0), old);
+    EXPECT_NE (old->sandboxed, nullptr);
+    EXPECT_FALSE (old->autoBypassed.load()) << "its own child is untouched";
+    juce::MemoryBlock after;
+    old->processor->getStateInformation (after);
+    EXPECT_EQ (after, before);
+    const auto kept = old->sandboxed->getControls();
+    ASSERT_FALSE (kept.empty()) << "the old child still answers";
+    EXPECT_NEAR (kept[0].value, 0.3f, 1.0e-3f);
+
+    ASSERT_EQ (kit.dialogs->shown.size(), 1u);
+    EXPECT_EQ (kit.dialogs->shown[0].title, "Couldn't add plugin");
+    EXPECT_TRUE (kit.dialogs->shown[0].text.contains ("OrvelTestCrashOnLoad")) << kit.dialogs->shown[0].text;
+    EXPECT_EQ (usage.errors ("plugin_load_failed"), 1);
+    EXPECT_EQ (usage.count ("plugin_remove"), 0);
+    EXPECT_EQ (usage.count ("plugin_replace"), 0);
+}
+
+TEST_F (MainComponentSlotsSandbox, aCrashedPluginsMenuRestartsItAfterTheChainChangedAndDoesNothingOnceItIsGone)
+{
+    auto* crashing = insert (0, "OrvelTestCrashInProcess");
+    ASSERT_NE (crashing, nullptr);
+
+    for (int i = 0; i < 400 && ! crashing->isCrashedOrHung(); ++i)
+    {
+        runBlocks (1);
+        kit.engine.checkSandboxedPlugins();
+    }
+
+    ASSERT_TRUE (crashing->isCrashedOrHung());
+    const auto uid = crashing->uid;
+
+    // A plain click on a crashed plug-in asks what to do.
+    main->slotClicked (0, 0, nullptr, false);
+    EXPECT_EQ (menuTexts(), (juce::StringArray { "Restart plugin", "Replace...", "Move up", "Move down", "Remove" }));
+    EXPECT_EQ (main->countPluginWindows(), 0);
+
+    // Meanwhile another plug-in goes in before it.
+    auto* other = insert (0, "OrvelTestStereoGain", 0);
+    ASSERT_NE (other, nullptr);
+    answer (MainComponent::slotRestart);
+
+    EXPECT_EQ (slotAt (0, 0), other);
+    EXPECT_FALSE (other->autoBypassed.load());
+    auto* restarted = slotAt (0, 1);
+    EXPECT_EQ (restarted->uid, uid);
+    EXPECT_FALSE (restarted->isCrashedOrHung());
+    ASSERT_NE (restarted->sandboxed, nullptr);
+    EXPECT_TRUE (kit.dialogs->shown.empty());
+
+    // A menu whose plug-in went before the answer changes nothing.
+    main->showSlotMenu (0, 1, nullptr);
+    main->removePlugin (0, 1);
+    answer (MainComponent::slotRemove);
+    ASSERT_EQ (kit.engine.getChain (0)->getNumSlots(), 1);
+    EXPECT_EQ (slotAt (0, 0), other);
+}
+
+TEST_F (MainComponentSlotsSandbox, aPluginKeyLitOverTwoPluginsGoesDarkOnceOneOfThemIsOnAgain)
+{
+    auto* first = insert (0, "OrvelTestStereoGain");
+    auto* second = insert (1, "OrvelTestGain"); // the maker's own, in the process
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+
+    auto& keys = kit.engine.userKeys;
+    keys.keys[0].kind = UserKey::Kind::plugins;
+    keys.keys[0].plugins = { first->uid, second->uid };
+    keys.setPluginsOff (kit.engine, 0, true);
+    ASSERT_TRUE (keys.isOn (kit.engine, 0));
+    int changes = 0;
+    keys.onChange = [&changes] { ++changes; };
+
+    main->toggleBypass (1, 0);
+
+    EXPECT_FALSE (second->bypassed.load());
+    EXPECT_TRUE (first->bypassed.load());
+    EXPECT_FALSE (keys.isOn (kit.engine, 0));
+    EXPECT_EQ (changes, 1);
+
+    // Off again: lit again, with one more notice.
+    main->toggleBypass (1, 0);
+    EXPECT_TRUE (keys.isOn (kit.engine, 0));
+    EXPECT_EQ (changes, 2);
+}
+} // namespace
+} // namespace tarvik
