@@ -407,7 +407,8 @@ public:
     static constexpr int overflowFullItem = 1001;
     static constexpr int overflowMenuWidth = 220;
 
-    /** Shows a pop-up menu asynchronously and hands on its result (0 when dismissed). */
+    /** How a pop-up menu is shown: the menu, where, and what to call with the
+        chosen item id (0 when it was dismissed). */
     using MenuShower = std::function<void (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>)>;
     /** Tests show the slot, overflow and no-plug-in menus through their own
         shower; empty restores the pop-up menus. */
@@ -551,10 +552,6 @@ public:
 
     //==============================================================================
     // The routing mode, its band and the routing window (MainComponentRoutingMode.cpp).
-
-    /** How a pop-up menu is shown: the menu, where, and what to call with the
-        chosen item id (0 when it was dismissed). */
-    using MenuShower = std::function<void (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>)>;
 
     static constexpr int routingWindowMinWidth = 820, routingWindowMinHeight = 420;
     static constexpr int routingWindowMaxWidth = 1800, routingWindowMaxHeight = 1400;
