@@ -192,7 +192,7 @@ void MainComponent::readSessionSettings()
 {
     const auto sessionPath = settings().getValue ("sessionFile");
     currentSessionFile = juce::File::isAbsolutePath (sessionPath) ? juce::File (sessionPath) : juce::File();
-    recentPlugins = platform::readSettingLines (settings(), "recentPlugins");
+    recentPluginIds = platform::readSettingLines (settings(), "recentPlugins");
 }
 
 void MainComponent::readDeviceSettings()

@@ -283,7 +283,7 @@ public:
     juce::Component& getHeaderRow() noexcept { return headerRow; }
     juce::TextButton& getOpenAudioSettingsButton() noexcept { return openAudioSettingsButton; }
     RemoteServer& getRemoteServer() noexcept { return remoteServer; }
-    const juce::StringArray& getRecentPlugins() const noexcept { return recentPlugins; }
+    const juce::StringArray& getRecentPluginIds() const noexcept { return recentPluginIds; }
     const juce::StringArray& getManualDesks() const noexcept { return manualDesks; }
     const juce::ValueTree& getDeviceRouting() const noexcept { return deviceRouting; }
     const juce::File& getCurrentSessionFile() const noexcept { return currentSessionFile; }
@@ -988,7 +988,7 @@ private:
     int mixTarget = -1;
     juce::uint32 elapsedStartMs = 0;
     juce::File currentSessionFile;
-    juce::StringArray recentPlugins;
+    juce::StringArray recentPluginIds;
     float meterHolds[128] {};
     juce::CriticalSection stateLock;
     juce::String stateText { "{}" };

@@ -346,7 +346,7 @@ void MainComponent::showPluginSearch (int target, int slot, juce::Component* anc
 
     juce::Array<juce::PluginDescription> recents;
 
-    for (const auto& id : recentPlugins)
+    for (const auto& id : recentPluginIds)
     {
         for (const auto& type : types)
         {

@@ -107,13 +107,13 @@ void MainComponent::insertPlugin (int target, int slot, const juce::PluginDescri
 void MainComponent::rememberRecentPlugin (const juce::PluginDescription& description)
 {
     const auto id = description.createIdentifierString();
-    recentPlugins.removeString (id, false);
-    recentPlugins.insert (0, id);
+    recentPluginIds.removeString (id, false);
+    recentPluginIds.insert (0, id);
 
-    while (recentPlugins.size() > maxRecentPlugins)
-        recentPlugins.remove (recentPlugins.size() - 1);
+    while (recentPluginIds.size() > maxRecentPlugins)
+        recentPluginIds.remove (recentPluginIds.size() - 1);
 
-    settings().setValue ("recentPlugins", recentPlugins.joinIntoString ("\n"));
+    settings().setValue ("recentPlugins", recentPluginIds.joinIntoString ("\n"));
 }
 
 void MainComponent::toggleBypass (int target, int slot)

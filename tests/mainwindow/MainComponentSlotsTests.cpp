@@ -249,7 +249,7 @@ TEST_F (MainComponentSlots, theRecentListKeepsEightDistinctPluginsNewestFirst)
     for (double gain : { 9.0, 8.0, 7.0, 6.0, 5.0, 4.0, 3.0, 1.0 })
         expected.add (known (gain).createIdentifierString());
 
-    EXPECT_EQ (main->getRecentPlugins(), expected) << "2 fell out, 1 and 9 are there once";
+    EXPECT_EQ (main->getRecentPluginIds(), expected) << "2 fell out, 1 and 9 are there once";
     EXPECT_EQ (kit.settings->getValue ("recentPlugins"), expected.joinIntoString ("\n"));
 }
 
@@ -459,6 +459,24 @@ TEST_F (MainComponentSlots, aClickBeyondTheLastSlotSearchesToAddAndAFullChainEnd
     choosePlugin ("Gain 1");
     EXPECT_EQ (chainNames (0), "Gain 1, Gain 1");
     EXPECT_EQ (usage.count ("plugin_insert_other"), 1);
+
+    // The next search starts with it as recently used, and offers no instrument.
+    auto synth = test::makeFakeDescription (test::FakeKind::gain, 8.0);
+    synth.name = "Synth";
+    synth.isInstrument = true;
+    ASSERT_TRUE (kit.engine.knownPlugins.addType (synth));
+    main->slotClicked (0, 2, nullptr, false);
+    ASSERT_NE (main->getPluginSearch(), nullptr);
+    const auto& rows = main->getPluginSearch()->getRows();
+    ASSERT_GE (rows.size(), 2u);
+    EXPECT_EQ (rows[0].text, "RECENTLY USED");
+    EXPECT_EQ (rows[1].text, "Gain 1");
+
+    for (const auto& row : rows)
+        EXPECT_NE (row.text, "Synth") << "an instrument";
+
+    main->getPluginSearch()->dismiss();
+    ASSERT_TRUE (test::pumpUntil ([this] { return main->getPluginSearch() == nullptr; }, 3000));
 
     while (kit.engine.getChain (0)->getNumSlots() < engine::maxSlotsPerChain)
         insert (0, 2.0);

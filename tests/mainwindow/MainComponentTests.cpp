@@ -93,7 +93,7 @@ TEST (MainComponent, readsItsListsAndStoresFromTheSettingsDroppingBlankAndDamage
     kit.settings->setValue ("sessionFile", "/shows/Sunday.orvelrack");
     auto component = kit.make();
 
-    EXPECT_EQ (component->getRecentPlugins(), juce::StringArray ({ "Orvel Gate", "Third Comp" }));
+    EXPECT_EQ (component->getRecentPluginIds(), juce::StringArray ({ "Orvel Gate", "Third Comp" }));
     EXPECT_EQ (component->getManualDesks(), juce::StringArray ({ "ALSA|Desk USB" }));
     EXPECT_TRUE (component->getDeviceRouting().isValid());
     EXPECT_EQ (component->getDeviceRouting().getNumChildren(), 0);
