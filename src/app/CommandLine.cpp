@@ -105,6 +105,10 @@ CommandLineOptions parseCommandLine (const juce::String& commandLine)
         {
             options.noWelcome = true;
         }
+        else if (token == "--remote-panel")
+        {
+            options.remotePanel = true;
+        }
     }
 
     return options;

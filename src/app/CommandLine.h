@@ -25,6 +25,7 @@ struct CommandLineOptions
     juce::String privacyCard;               // "--privacy-screen" name
     bool setup = false;                     // "--setup"
     bool noWelcome = false;                 // "--no-welcome"
+    bool remotePanel = false;               // "--remote-panel": the phone remote's panel at start
 
     /** Problems with the command line worth telling the user on stderr
         (for example "--shot" without a file); empty when there are none. */

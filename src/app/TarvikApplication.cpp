@@ -277,6 +277,16 @@ void TarvikApplication::finishStartup (const CommandLineOptions& options)
 
     if (plan.showHomeScreen && plan.boxesBeforeHome >= (int) plan.boxes.size())
         content->showHomeScreen();
+
+    // Over whatever start-up showed, as the main menu's item opens it.
+    if (options.remotePanel)
+    {
+        juce::Component::SafePointer<MainComponent> safeContent (content);
+        juce::MessageManager::callAsync ([safeContent] {
+            if (safeContent != nullptr)
+                safeContent->showRemotePanel();
+        });
+    }
 }
 
 //==============================================================================

@@ -71,6 +71,8 @@ MainComponent::MainComponent (AppContext contextToUse)
 
 MainComponent::~MainComponent()
 {
+    // The remote panel reads the server, so it goes before the server does.
+    delete remotePanelDialog.getComponent();
     remoteServer.stop();
     stopTimer();
 

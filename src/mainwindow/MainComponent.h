@@ -684,6 +684,11 @@ public:
         could be listened on. */
     bool setRemoteEnabled (bool enabled);
 
+    /** Opens the "Phone & tablet remote" panel on the server and settings in
+        a dialog of its own and returns that dialog at once; while one is open
+        it is brought to the front instead (MainComponentRemotePanel.cpp). */
+    juce::DialogWindow* showRemotePanel();
+
     /** The engineer actions "channel", "fader", "plugin" and "control";
         refused while volunteer mode is locked. Message thread. */
     juce::var handleRemoteChannelAction (const juce::var& request);
@@ -704,6 +709,11 @@ public:
     /** The PIN kept when the stored text is exactly four ASCII digits, else
         a new random one; sets stored true when the settings must be written. */
     static juce::String chooseRemotePin (const juce::String& storedText, bool& mustStore);
+
+    /** The phone remote's options: the product's ports, listening on every
+        interface, or only on the address in "ORVEL_REMOTE_LISTEN" when that
+        is set (the program tests keep it on loopback). */
+    static RemoteServer::Options remoteServerOptions();
 
     //==============================================================================
     // juce::Component
@@ -1015,6 +1025,9 @@ private:
     bool userKeyRefreshPosted = false;
     WelcomeView homeScreen;
     juce::Component::SafePointer<juce::DialogWindow> quickSetupDialog;
+    /** The open phone remote panel's dialog: its panel reads remoteServer,
+        so it never outlives this component. */
+    juce::Component::SafePointer<juce::DialogWindow> remotePanelDialog;
     std::function<juce::String()> logonNameSource;
     double lastLoudTimeMs = -1.0e9;
     juce::uint32 tickCount = 0;
@@ -1028,7 +1041,7 @@ private:
     int insertRows = 6;
     juce::Rectangle<int> headerArea, stripPanelArea, legendArea;
 
-    RemoteServer remoteServer { *this };
+    RemoteServer remoteServer { *this, remoteServerOptions() };
     std::unique_ptr<WingPanel::Job> deskSwitchJob;
     int deskPort = 0;
 

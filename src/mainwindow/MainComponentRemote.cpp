@@ -154,6 +154,13 @@ juce::String MainComponent::chooseRemotePin (const juce::String& storedText, boo
     return isPin ? storedText : RemoteServer::makeRandomPin();
 }
 
+RemoteServer::Options MainComponent::remoteServerOptions()
+{
+    RemoteServer::Options options;
+    options.listenAddress = juce::SystemStats::getEnvironmentVariable ("ORVEL_REMOTE_LISTEN", {}).trim();
+    return options;
+}
+
 juce::String MainComponent::getRemoteState()
 {
     const juce::ScopedLock sl (stateLock);

@@ -223,11 +223,13 @@ juce::StringArray RemoteServer::getAddresses() const
     juce::StringArray result;
     const auto currentPort = juce::String (port.load());
 
-    for (auto& address : juce::IPAddress::getAllAddresses (false))
+    const auto local = options.localAddresses ? options.localAddresses() : juce::IPAddress::getAllAddresses (false);
+
+    for (auto& address : local)
     {
         const auto text = address.toString();
 
-        if (text == "127.0.0.1" || text.startsWith ("169.254."))
+        if (address.isIPv6 || text == "127.0.0.1" || text.startsWith ("169.254."))
             continue;
 
         result.add ("http://" + text + ":" + currentPort);

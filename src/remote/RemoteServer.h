@@ -65,6 +65,9 @@ public:
         juce::String listenAddress;            // empty: every local interface
         int maxConnectionsPerAddress = 4;      // of the 32 places, so no one client fills them
         std::function<juce::uint32()> clock;   // millisecond counter for PIN windows and polls
+        /** The computer's IPv4 addresses, which getAddresses filters; empty:
+            the system's list (juce::IPAddress::getAllAddresses). */
+        std::function<juce::Array<juce::IPAddress>()> localAddresses;
     };
 
     static constexpr int poolThreads = 8;

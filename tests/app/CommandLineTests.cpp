@@ -63,14 +63,16 @@ TEST (CommandLine, onlyTheHostsSandboxTokenMakesAChildAndTheFlagSwitchesAreWhole
                               "--x=tarvik-sandbox", "--tarvik-sandbox", "--demo" })
         EXPECT_FALSE (parseCommandLine (line).sandboxChild) << line;
 
-    const auto options = parseCommandLine ("--setup --no-welcome --privacy-screen crash");
+    const auto options = parseCommandLine ("--setup --no-welcome --remote-panel --privacy-screen crash");
     EXPECT_TRUE (options.setup);
     EXPECT_TRUE (options.noWelcome);
+    EXPECT_TRUE (options.remotePanel);
     EXPECT_EQ (options.privacyCard, "crash");
 
-    const auto partial = parseCommandLine ("--setupx --no-welcome2 --privacy-screen");
+    const auto partial = parseCommandLine ("--setupx --no-welcome2 --remote-panelx --privacy-screen");
     EXPECT_FALSE (partial.setup);
     EXPECT_FALSE (partial.noWelcome);
+    EXPECT_FALSE (partial.remotePanel);
     EXPECT_TRUE (partial.privacyCard.isEmpty());
 }
 

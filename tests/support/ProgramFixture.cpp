@@ -82,7 +82,8 @@ ProgramTest::ProgramTest()
       home ("HOME", folder.file ("home").getFullPathName()),
       support ("ORVEL_AUDIO_SUPPORT_DIR", folder.file ("support").getFullPathName()),
       usageService ("ORVEL_CONNECT_SERVER", "http://127.0.0.1:9/"),
-      reduceMotion ("ORVEL_REDUCE_MOTION", "1")
+      reduceMotion ("ORVEL_REDUCE_MOTION", "1"),
+      remoteListen ("ORVEL_REMOTE_LISTEN", "127.0.0.1")
 {
     folder.file ("home/Documents").createDirectory();
     folder.file ("support").createDirectory();

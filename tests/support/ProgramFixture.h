@@ -11,10 +11,11 @@ namespace tarvik::test
 
 /** Runs the built program itself, as a user would start it, in a world of
     its own: settings, application data, support folder and home folder in a
-    temporary folder, the usage service on a closed loopback port, motion
-    reduced, the consent question already answered (no sharing) and the
-    one-to-one routing line under the top bar hidden ("routing.bandHidden"),
-    so nothing but what a test seeds changes what the window shows.
+    temporary folder, the usage service on a closed loopback port, the phone
+    remote listening on loopback only, motion reduced, the consent question
+    already answered (no sharing) and the one-to-one routing line under the
+    top bar hidden ("routing.bandHidden"), so nothing but what a test seeds
+    changes what the window shows.
 
     The main program allows one instance per machine; a copy started while
     another runs (another test run on a shared machine) hands over and ends.
@@ -68,7 +69,7 @@ protected:
 private:
     int runOnce (juce::StringArray arguments, int timeoutMs, juce::String* output, bool& tookLock);
 
-    ScopedEnvironment config, home, support, usageService, reduceMotion;
+    ScopedEnvironment config, home, support, usageService, reduceMotion, remoteListen;
 };
 
 /** Runs an outside tool (xdotool, import) and returns its output; empty

@@ -1,0 +1,52 @@
+// The phone remote's panel in its dialog.
+#include "mainwindow/MainComponent.h"
+
+#include "remote/RemotePanel.h"
+#include "telemetry/Session.h"
+#include "ui/Skins.h"
+
+namespace tarvik
+{
+
+juce::DialogWindow* MainComponent::showRemotePanel()
+{
+    if (remotePanelDialog != nullptr)
+    {
+        remotePanelDialog->toFront (true);
+        return remotePanelDialog.getComponent();
+    }
+
+    orvel::telemetry::Session::countFeature ("page_remote");
+    auto panel = std::make_unique<RemotePanel> (remoteServer, settings());
+    auto* shownPanel = panel.get();
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (panel.release());
+    options.dialogTitle = RemotePanel::title;
+    options.dialogBackgroundColour = orvelui::shown (RemotePanel::tileDesign);
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    auto* dialog = options.launchAsync();
+    remotePanelDialog = dialog;
+
+    // The dialog may outlive the window's content and the other way round:
+    // each callback looks first whether its target is still there.
+    juce::Component::SafePointer<juce::DialogWindow> safeDialog (dialog);
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    shownPanel->onClose = [safeDialog] {
+        if (safeDialog != nullptr)
+            safeDialog->exitModalState (0);
+    };
+
+    shownPanel->onEnabledChanged = [safeThis] (bool on) {
+        if (safeThis != nullptr)
+            safeThis->setRemoteEnabled (on);
+    };
+
+    return dialog;
+}
+
+} // namespace tarvik
