@@ -31,6 +31,12 @@ juce::DialogWindow* MainComponent::showRemotePanel()
     auto* dialog = options.launchAsync();
     remotePanelDialog = dialog;
 
+    // The framework sizes the window for its own title bar before it
+    // switches to the native one, which would leave the page 2 by 28 pixels
+    // larger than it is laid out for.
+    dialog->setContentComponentSize (RemotePanel::panelWidth, RemotePanel::panelHeight);
+    dialog->centreAroundComponent (this, dialog->getWidth(), dialog->getHeight());
+
     // The dialog may outlive the window's content and the other way round:
     // each callback looks first whether its target is still there.
     juce::Component::SafePointer<juce::DialogWindow> safeDialog (dialog);

@@ -11,18 +11,6 @@ namespace
 {
 using test::ProgramTest;
 
-/** The geometry xdotool reports for a window, as X, Y, WIDTH and HEIGHT. */
-juce::Rectangle<int> windowArea (const juce::String& window)
-{
-    juce::StringPairArray values;
-
-    for (const auto& line : juce::StringArray::fromLines (test::runTool ({ "xdotool", "getwindowgeometry", "--shell", window })))
-        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-
-    return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(),
-             values["HEIGHT"].getIntValue() };
-}
-
 TEST_F (ProgramTest, aFirstRunShowsTheHomeScreenOverTheWindow)
 {
     ORVEL_REQUIRE_DISPLAY();
@@ -70,8 +58,8 @@ TEST_F (ProgramTest, setupOpensTheQuickSetupDialogOverTheWindow)
     const auto rootShot = folder.file ("root.png");
     ASSERT_TRUE (test::runTool ({ "import", "-window", "root", rootShot.getFullPathName() }, 20000).isEmpty()
                  && rootShot.existsAsFile());
-    const auto area = windowArea (dialog);
-    const auto window = windowArea (main);
+    const auto area = test::windowArea (dialog);
+    const auto window = test::windowArea (main);
     running->kill();
     running->waitForProcessToFinish (10000);
     rootShot.copyFileTo (keptShot());

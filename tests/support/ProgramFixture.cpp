@@ -306,4 +306,15 @@ juce::String waitForWindow (const juce::String& titlePattern, int timeoutMs)
     }
 }
 
+juce::Rectangle<int> windowArea (const juce::String& window)
+{
+    juce::StringPairArray values;
+
+    for (const auto& line : juce::StringArray::fromLines (runTool ({ "xdotool", "getwindowgeometry", "--shell", window })))
+        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(),
+             values["HEIGHT"].getIntValue() };
+}
+
 } // namespace tarvik::test

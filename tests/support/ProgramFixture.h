@@ -80,6 +80,9 @@ juce::String runTool (const juce::StringArray& command, int timeoutMs = 10000);
     waiting up to timeoutMs for it to show; empty when it never did. */
 juce::String waitForWindow (const juce::String& titlePattern, int timeoutMs = 10000);
 
+/** The geometry xdotool reports for a window (X, Y, WIDTH and HEIGHT). */
+juce::Rectangle<int> windowArea (const juce::String& window);
+
 /** The largest difference of one channel (alpha, red, green, blue) between
     two colours. */
 int colourDistance (juce::Colour a, juce::Colour b);
