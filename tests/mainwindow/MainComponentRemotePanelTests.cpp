@@ -93,7 +93,8 @@ TEST_F (MainComponentRemotePanel, theSwitchRunsTheWindowsRemoteAndDoneClosesTheP
     EXPECT_FALSE (server.isRunning());
     EXPECT_EQ (kit.settings->getValue ("remote.enabled"), "0");
 
-    ASSERT_TRUE (test::clickAndWait (panel->getDoneButton()));
+    // The click deletes the panel, so no helper may touch its button afterwards.
+    panel->getDoneButton().triggerClick();
     EXPECT_TRUE (test::pumpUntil ([&] { return dialog == nullptr && panel == nullptr; })) << "Done closes and deletes it";
 }
 
