@@ -215,7 +215,7 @@ int ProgramTest::runOnce (juce::StringArray arguments, int timeoutMs, juce::Stri
     return (int) child.getExitCode();
 }
 
-std::unique_ptr<juce::ChildProcess> ProgramTest::startHeld (const juce::StringArray& arguments, int holdTimeoutMs)
+HeldProgram ProgramTest::startHeld (const juce::StringArray& arguments, int holdTimeoutMs)
 {
     const auto giveUp = juce::Time::getMillisecondCounter() + 150000;
 
@@ -234,7 +234,7 @@ std::unique_ptr<juce::ChildProcess> ProgramTest::startHeld (const juce::StringAr
         while (juce::Time::getMillisecondCounter() < deadline && child->isRunning())
         {
             if (heldByChildOfOurs())
-                return child;
+                return HeldProgram (child.release());
 
             juce::Thread::sleep (5);
         }

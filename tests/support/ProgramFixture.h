@@ -9,6 +9,26 @@
 namespace tarvik::test
 {
 
+/** Kills a program the test lets go of while it still runs (a failed
+    assertion leaves the test early), so no copy is left holding the
+    single-instance lock that every later program test waits for. */
+struct KillIfRunning
+{
+    void operator() (juce::ChildProcess* process) const
+    {
+        if (process->isRunning())
+        {
+            process->kill();
+            process->waitForProcessToFinish (5000);
+        }
+
+        delete process;
+    }
+};
+
+/** A program started by ProgramTest::startHeld. */
+using HeldProgram = std::unique_ptr<juce::ChildProcess, KillIfRunning>;
+
 /** Runs the built program itself, as a user would start it, in a world of
     its own: settings, application data, support folder and home folder in a
     temporary folder, the usage service on a closed loopback port, the phone
@@ -57,7 +77,7 @@ protected:
     /** Starts the program and returns it once it holds the single-instance
         lock (so it is the one copy running); null when it never did. Its
         output is thrown away. */
-    std::unique_ptr<juce::ChildProcess> startHeld (const juce::StringArray& arguments, int holdTimeoutMs = 20000);
+    HeldProgram startHeld (const juce::StringArray& arguments, int holdTimeoutMs = 20000);
 
     /** Where shot() keeps this test's PNG. */
     juce::File keptShot() const;
