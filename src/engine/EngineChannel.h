@@ -14,14 +14,16 @@ namespace tarvik
 
 class AudioEngine;
 
-/** The vocal-focus role of a channel. */
+/** The vocal-focus role of a channel. A channel that never dips stays at
+    its level whoever speaks or sings. */
 enum ChannelRole
 {
     roleAuto = 0,
     roleLead = 1,
     roleVoice = 2,
     roleInstrument = 3,
-    roleOther = 4
+    roleOther = 4,
+    roleNeverDips = 5
 };
 
 /** One of the engine's 128 input channels: its settings, insert chain,

@@ -186,7 +186,7 @@ void EngineChannel::readFrom (AudioEngine& engine, int index, const juce::ValueT
     channel.deskChannel.store (juce::jmax (0, intIn (element, ids::deskChannel, std::numeric_limits<int>::min(),
                                                      engine::numChannels, 0)));
     channel.group.store (intIn (element, ids::group, -1, engine::numBuses - 1, -1));
-    channel.focus = intIn (element, ids::focus, roleAuto, roleOther, roleAuto);
+    channel.focus = intIn (element, ids::focus, roleAuto, roleNeverDips, roleAuto);
     channel.recallSafe.store (boolIn (element, ids::recallSafe, false));
     channel.armed.store (boolIn (element, ids::armed, false));
     channel.input.store (intIn (element, ids::input, -1, lastDevicePort, -1));

@@ -66,7 +66,7 @@ void AlertPresenter::askLabelledText (const juce::String& title, const juce::Str
     }), true);
 
     // The text is there to be replaced: typing starts over it.
-    if (auto* editor = window->getTextEditor ("value"))
+    if (auto* editor = window->getTextEditor (fieldName))
     {
         editor->grabKeyboardFocus();
         editor->selectAll();
@@ -106,6 +106,49 @@ void AlertPresenter::askSecrets (const juce::String& title, const juce::String& 
     if (! fields.empty())
         if (auto* editor = window->getTextEditor (fields.front().name))
             editor->grabKeyboardFocus();
+}
+
+void AlertPresenter::askTextAndChoice (const juce::String& title, const juce::String& text, const juce::String& fieldName,
+                                       const juce::String& fieldLabel, const juce::String& initialText,
+                                       const juce::String& choiceName, const juce::String& choiceLabel,
+                                       const juce::StringArray& choices, int initialChoice,
+                                       const juce::String& firstButton, const juce::String& secondButton,
+                                       std::function<void (int, const juce::String&, int)> onResult)
+{
+    auto* window = new juce::AlertWindow (title, text, juce::MessageBoxIconType::NoIcon, associated.getComponent());
+    window->addTextEditor (fieldName, initialText, fieldLabel);
+    window->addComboBox (choiceName, choices, choiceLabel);
+
+    if (auto* box = window->getComboBoxComponent (choiceName))
+        box->setSelectedItemIndex (juce::jlimit (0, juce::jmax (0, choices.size() - 1), initialChoice), juce::dontSendNotification);
+
+    window->addButton (firstButton, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton (secondButton, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
+    window->enterModalState (true, juce::ModalCallbackFunction::create (
+                                       [safeWindow, fieldName, choiceName, initialChoice, onResult = std::move (onResult)] (int result) {
+                                           auto value = juce::String();
+                                           auto choice = initialChoice;
+
+                                           if (safeWindow != nullptr)
+                                           {
+                                               value = safeWindow->getTextEditorContents (fieldName);
+
+                                               if (auto* box = safeWindow->getComboBoxComponent (choiceName))
+                                                   choice = box->getSelectedItemIndex();
+                                           }
+
+                                           if (onResult != nullptr)
+                                               onResult (result == 1 ? 1 : 0, value, choice);
+                                       }),
+                             true);
+
+    if (auto* editor = window->getTextEditor (fieldName))
+    {
+        editor->grabKeyboardFocus();
+        editor->selectAll();
+    }
 }
 
 } // namespace tarvik

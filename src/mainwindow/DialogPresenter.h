@@ -65,6 +65,25 @@ public:
         if (onResult != nullptr)
             onResult (0, {});
     }
+
+    /** A question with a labelled text field and a labelled list of choices
+        (initialChoice selected); onResult gets 1 for the first button and 0
+        otherwise, the field's text and the chosen index. Presenters without
+        lists show the field alone and answer with initialChoice. */
+    virtual void askTextAndChoice (const juce::String& title, const juce::String& text, const juce::String& fieldName,
+                                   const juce::String& fieldLabel, const juce::String& initialText,
+                                   const juce::String& choiceName, const juce::String& choiceLabel,
+                                   const juce::StringArray& choices, int initialChoice,
+                                   const juce::String& firstButton, const juce::String& secondButton,
+                                   std::function<void (int result, const juce::String& value, int choice)> onResult)
+    {
+        juce::ignoreUnused (choiceName, choiceLabel, choices);
+        askLabelledText (title, text, fieldName, fieldLabel, initialText, firstButton, secondButton,
+                         [initialChoice, onResult = std::move (onResult)] (int result, const juce::String& value) {
+                             if (onResult != nullptr)
+                                 onResult (result, value, initialChoice);
+                         });
+    }
 };
 
 /** The presenter of the running program: the framework's alert windows. */
@@ -87,6 +106,12 @@ public:
     void askSecrets (const juce::String& title, const juce::String& text, const std::vector<SecretField>& fields,
                      const juce::String& firstButton, const juce::String& secondButton,
                      std::function<void (int, const juce::StringPairArray&)> onResult) override;
+    void askTextAndChoice (const juce::String& title, const juce::String& text, const juce::String& fieldName,
+                           const juce::String& fieldLabel, const juce::String& initialText,
+                           const juce::String& choiceName, const juce::String& choiceLabel,
+                           const juce::StringArray& choices, int initialChoice,
+                           const juce::String& firstButton, const juce::String& secondButton,
+                           std::function<void (int, const juce::String&, int)> onResult) override;
 
 private:
     juce::Component::SafePointer<juce::Component> associated;

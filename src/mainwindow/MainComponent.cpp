@@ -8,6 +8,7 @@
 #include "engine/AudioEngine.h"
 #include "platform/SettingsValues.h"
 #include "routing/DeviceRouting.h"
+#include "routing/StripColours.h"
 #include "ui/Skins.h"
 #include "ui/Theme.h"
 
@@ -176,7 +177,13 @@ void MainComponent::buildHeaderRow()
     channelCountButton.onClick = [this] { showChannelCountMenu(); };
     headerRow.addAndMakeVisible (channelCountButton);
 
-    swatches.onColourChosen = [this] (int paletteIndex) { colourSelectedChannels (paletteIndex); };
+    std::vector<Swatches::Entry> palette;
+
+    for (const auto& colour : getStripPalette())
+        palette.push_back ({ colour.name, colour.group, colour.argb });
+
+    swatches.setPalette (std::move (palette));
+    swatches.onColourChosen = [this] (juce::uint32 colour) { setSelectionColour (colour); };
     swatches.currentColour = [this] { return selectionAnchorColour(); };
     headerRow.addAndMakeVisible (swatches);
 }
@@ -235,11 +242,9 @@ void MainComponent::wireUserKeys()
 void MainComponent::buildAddTile()
 {
     stripContainer.addAndMakeVisible (addTile);
-    addTile.monoButton.onClick = [this] { addChannels (false); };
-    addTile.stereoButton.onClick = [this] { addChannels (true); };
-    addTile.severalButton.onClick = [this] { showAddChannelsDialog(); };
-    addTile.monoButton.setTooltip ("Add a mono channel after the last one, on the next free input");
-    addTile.stereoButton.setTooltip ("Add a stereo channel after the last one, on the next free pair of inputs");
+    addTile.onMono = [this] { addChannels (-1, false, 1); };
+    addTile.onStereo = [this] { addChannels (-1, true, 1); };
+    addTile.onSeveral = [this] { showAddChannelsDialog (&addTile); };
 }
 
 void MainComponent::buildRoutingControls()
@@ -299,46 +304,6 @@ void MainComponent::scheduleStartupCalls()
 }
 
 //==============================================================================
-MainComponent::Swatches::Swatches()
-{
-    setTooltip ("Colour the selected channels. Select several with Shift + click or Shift + arrow keys.");
-}
-
-void MainComponent::Swatches::paint (juce::Graphics& g)
-{
-    g.setColour (Theme::panel);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
-}
-
-void MainComponent::Swatches::mouseExit (const juce::MouseEvent&)
-{
-    hoverIndex = -1;
-    repaint();
-}
-
-MainComponent::AddTile::AddTile()
-{
-    addAndMakeVisible (monoButton);
-    addAndMakeVisible (stereoButton);
-    addAndMakeVisible (severalButton);
-}
-
-void MainComponent::AddTile::paint (juce::Graphics& g)
-{
-    g.setColour (Theme::panelLow);
-    g.fillRoundedRectangle (getLocalBounds().toFloat().reduced (2.0f), 10.0f);
-}
-
-void MainComponent::AddTile::resized()
-{
-    auto area = getLocalBounds().reduced (12).withSizeKeepingCentre (getWidth() - 24, 3 * 32 + 2 * 8);
-    monoButton.setBounds (area.removeFromTop (32));
-    area.removeFromTop (8);
-    stereoButton.setBounds (area.removeFromTop (32));
-    area.removeFromTop (8);
-    severalButton.setBounds (area.removeFromTop (32));
-}
-
 bool MainComponent::StripViewport::keyPressed (const juce::KeyPress& key)
 {
     // These belong to the show controls (GO, Back, channel steps).

@@ -26,6 +26,8 @@
 #include "views/ChannelStripView.h"
 #include "views/MasterPanel.h"
 #include "views/MixerActions.h"
+#include "views/Swatches.h"
+#include "views/AddTile.h"
 #include "views/TopBar.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -33,6 +35,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace tarvik
@@ -71,6 +74,11 @@ class MainComponent final : public juce::Component,
                             public RemoteServer::Host
 {
 public:
+    /** The colour swatches of the header row and the tile after the last
+        channel strip (views/Swatches.h, views/AddTile.h). */
+    using Swatches = ::tarvik::Swatches;
+    using AddTile = ::tarvik::AddTile;
+
     static constexpr int defaultWidth = 1440;
     static constexpr int defaultHeight = 900;
     static constexpr int timerIntervalMs = 33;
@@ -294,8 +302,8 @@ public:
     juce::TextButton& getChannelCountButton() noexcept { return channelCountButton; }
     juce::TextButton& getAudioIOButton() noexcept { return audioIOButton; }
     juce::TextButton& getRoutingModeButton() noexcept { return routingModeButton; }
-    juce::Component& getSwatches() noexcept { return swatches; }
-    juce::Component& getAddTile() noexcept { return addTile; }
+    Swatches& getSwatches() noexcept { return swatches; }
+    AddTile& getAddTile() noexcept { return addTile; }
     const juce::SortedSet<int>& getChannelSelection() const noexcept { return channelSelection; }
     int getSelectionAnchor() const noexcept { return selectionAnchor; }
     int getSelectionCursor() const noexcept { return selectionCursor; }
@@ -349,6 +357,94 @@ public:
     int getInsertRows() const noexcept { return insertRows; }
     /** One character per channel in use: "a" hidden behind its partner, "-" otherwise. */
     juce::String computeLayoutKey() const;
+
+    //==============================================================================
+    // Channel commands (MainComponentChannels.cpp), their undo
+    // (MainComponentUndo.cpp), vocal focus and colours (MainComponentColours.cpp).
+
+    /** How a pop-up menu is shown: the menu, where, and what to call with the
+        chosen item id (0 when it was dismissed). */
+    using MenuShower = std::function<void (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>)>;
+    /** Tests show the channel, vocal-focus and channel-count menus through
+        their own shower; empty restores the pop-up menus. */
+    void setChannelMenuShower (MenuShower shower);
+
+    /** The channel menu's item ids; a colour item is colourItemBase + its
+        palette index. */
+    enum ChannelMenuItem
+    {
+        channelRename = 1, channelToMain = 2, channelRecallSafe = 3, channelInput = 4,
+        channelInsertBefore = 60, channelInsertAfter = 61, channelInsertStereoAfter = 62,
+        channelDuplicate = 63, channelRemove = 64, channelAudioIO = 65,
+        channelColourByName = 90, channelSelectColour = 91, colourItemBase = 100, channelOutputs = 200
+    };
+
+    /** The channels a menu command on this channel applies to: every selected
+        channel with a strip, ascending, when the channel is one of them, else
+        the channel alone. */
+    std::vector<int> getCommandChannels (int channel) const;
+
+    /** The channel menu's answer for the channel it was opened on and the
+        command's channels; presets are what the presets submenu listed. */
+    void handleChannelMenuResult (int itemId, int channel, const std::vector<chainpresets::Preset>& presets,
+                                  const std::vector<int>& channels);
+
+    /** Inserts count channels at position (-1: after the last one in use),
+        stopping at the first that does not fit; with at least one added a
+        good banner with Undo, else the box "Couldn't add a channel". */
+    void addChannels (int position, bool stereo, int count);
+    /** The "Add channels" dialog (how many, mono or stereo); parent is
+        where it would centre (the boxes centre over the window). */
+    void showAddChannelsDialog (juce::Component* parent = nullptr);
+    /** Its answer: on "Add" (1) the count text read as a number (1 for 0,
+        less, or no number; at most 128) and the kind (1 stereo) added at the end. */
+    void addChannelsFromDialog (int result, const juce::String& countText, int kindIndex);
+    /** Copies the channel with its plug-ins right after it, with Undo. */
+    void duplicateChannel (int channel);
+    /** Asks before removing the channels; nothing for an empty list. */
+    void confirmRemoveChannels (const juce::Array<int>& channels);
+    /** The question's answer: on "Remove" (1) the channels go, with Undo, or
+        the engine's sentence tells why none went. */
+    void removeChannels (int result, const juce::Array<int>& channels);
+
+    static constexpr int undoBannerSeconds = 20;
+    /** The strips follow the new layout, then a good banner with one "Undo"
+        action that loads the snapshot; the banner's action alone holds it. */
+    void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot);
+    /** Puts the whole session back as the snapshot holds it (in safe mode
+        while the run still is in it) and hides the banner. Nothing for an
+        invalid tree. */
+    void undoToSnapshot (const juce::ValueTree& snapshot);
+    /** The session was replaced as a whole: the last command's snapshot is
+        dropped and its banner hidden. */
+    void dropUndoSnapshot();
+    /** True while a banner's Undo still holds a snapshot. */
+    bool hasUndoSnapshot() const;
+
+    /** How many channel strips: match the interface, 8 to 128, or another number. */
+    void showChannelCountMenu();
+    void applyChannelCountChoice (int itemId);
+    /** "Other number...": on OK (1) the text as a number, 1 to 128. */
+    void applyChannelCountDialog (int result, const juce::String& text);
+    static constexpr int channelCountAutoItem = 1, channelCountOtherItem = 2, channelCountItemBase = 100;
+
+    /** Every channel back out of the output of its input's number, before
+        the fader and off Main; Main L/R to no outputs. */
+    void resetOutputsOneToOne();
+
+    /** Vocal focus menu ids: 1 + role, the focus switch, and the dips as
+        base + dB. */
+    static constexpr int focusOnItem = 20, leadDipItemBase = 100, voicesDipItemBase = 200;
+    /** The vocal-focus menu's answer for its targets. */
+    void applyVocalFocusChoice (int itemId, const std::vector<int>& targets);
+    /** Colours the selected channels, or the anchor when none is, and
+        their stereo partners. */
+    void setSelectionColour (juce::uint32 colour);
+    /** Colours every strip channel whose name says what it is; a banner
+        tells how many were coloured. */
+    void colourAllByName();
+    /** The anchor channel's colour, 0 without channels. */
+    juce::uint32 selectionAnchorColour() const;
 
     //==============================================================================
     // Plug-in windows and the side-chain picker (MainComponentPlugins.cpp).
@@ -407,9 +503,6 @@ public:
     static constexpr int overflowFullItem = 1001;
     static constexpr int overflowMenuWidth = 220;
 
-    /** How a pop-up menu is shown: the menu, where, and what to call with the
-        chosen item id (0 when it was dismissed). */
-    using MenuShower = std::function<void (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>)>;
     /** Tests show the slot, overflow and no-plug-in menus through their own
         shower; empty restores the pop-up menus. */
     void setSlotMenuShower (MenuShower shower);
@@ -791,31 +884,6 @@ public:
     };
     ModeBand& getModeBand() noexcept { return modeBand; }
 
-    /** The colour swatches of the header row. */
-    class Swatches final : public juce::Component,
-                           public juce::SettableTooltipClient
-    {
-    public:
-        Swatches();
-        void paint (juce::Graphics&) override;
-        void mouseExit (const juce::MouseEvent&) override;
-
-        std::function<void (int paletteIndex)> onColourChosen;
-        std::function<juce::Colour()> currentColour;
-        int hoverIndex = -1;
-    };
-
-    /** The tile after the last channel strip that adds channels. */
-    class AddTile final : public juce::Component
-    {
-    public:
-        AddTile();
-        void paint (juce::Graphics&) override;
-        void resized() override;
-
-        juce::TextButton monoButton { "Mono" }, stereoButton { "Stereo" }, severalButton { "Several..." };
-    };
-
     /** The horizontal scroller of the strips; leaves the keys of the show
         controls to the main component's key listener. */
     class StripViewport final : public juce::Viewport
@@ -870,11 +938,7 @@ private:
     void showSceneList();
     void refreshSceneControls();
     void showAddBusMenu();
-    void showChannelCountMenu();
     void showAudioIOPage (int tab);
-    void colourAllByName();
-    void colourSelectedChannels (int paletteIndex);
-    juce::Colour selectionAnchorColour() const;
     void showMainLRMenu (juce::Component* anchor);
     void leaveHomeScreen();
     void newSession();
@@ -891,8 +955,6 @@ private:
     void performUserKeyAction (int key, bool pressed);
     bool isUserKeyLit (int key);
     void refreshUserKeyViews();
-    void addChannels (bool stereo);
-    void showAddChannelsDialog();
     void enableAllMidiInputs();
     void checkLastDesk();
     void showDeskSwitchResult (bool through, bool ok, const juce::String& message);
@@ -981,6 +1043,8 @@ private:
     juce::String routingUndoAwaitedKey;     // and the desk it waited for
     juce::String awaitedDeskKey;
     MenuShower routingMenuShower;
+    std::weak_ptr<juce::ValueTree> undoSnapshot; // held by the banner's Undo action
+    MenuShower channelMenuShower;
     bool autoRoute = true, autoSwitchToDesk = true;
     juce::StringArray manualDesks;
     std::map<PluginSlot*, std::unique_ptr<PluginWindow>> pluginWindows;

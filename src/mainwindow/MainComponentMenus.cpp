@@ -8,6 +8,5 @@ void MainComponent::showMainMenu() {}
 
 void MainComponent::showAudioIOPage (int) {}
 void MainComponent::showMainLRMenu (juce::Component*) {}
-void MainComponent::colourAllByName() {}
 
 } // namespace tarvik

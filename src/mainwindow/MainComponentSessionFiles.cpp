@@ -154,6 +154,7 @@ void MainComponent::loadSession (const juce::File& file)
 
     if (accepted)
     {
+        dropUndoSnapshot();
         setCurrentSessionFile (file);
         addRecentSession (file);
     }

@@ -42,6 +42,7 @@ void MainComponent::confirmNewSession (std::function<void()> afterCleared)
 void MainComponent::newSession()
 {
     closeAllPluginWindows();
+    dropUndoSnapshot();
     engine.resetSession();
     orvel::telemetry::Session::countFeature ("session_new");
     setCurrentSessionFile ({});
@@ -52,6 +53,7 @@ void MainComponent::newSession()
 void MainComponent::closeSession()
 {
     closeAllPluginWindows();
+    dropUndoSnapshot();
 
     if (! autosaveSession())
         std::cerr << "Couldn't write the autosave to " << getAutosaveFile().getFullPathName() << "." << std::endl;
@@ -66,6 +68,7 @@ void MainComponent::closeSession()
 void MainComponent::quickSetupFinished (const juce::StringArray& notes)
 {
     closeAllPluginWindows();
+    dropUndoSnapshot();
     setCurrentSessionFile ({});
     rebuildStrips();
     refreshStrips();

@@ -5,6 +5,7 @@
 #include "engine/kit/FakePlugins.h"
 #include "engine/kit/TestPluginFormat.h"
 #include "kit/MainComponentKit.h"
+#include "kit/MenuCapture.h"
 #include "kit/UsageCounts.h"
 #include "plugins/ChainPresets.h"
 
@@ -77,29 +78,7 @@ protected:
 
     /** The menu as lines: "# header", "---", "id text" (with " (off)" when
         disabled), a submenu as "> text" with its items indented. */
-    static juce::StringArray walk (const juce::PopupMenu& menu, const juce::String& indent = {})
-    {
-        juce::StringArray lines;
-
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        {
-            const auto& item = it.getItem();
-
-            if (item.isSectionHeader)
-                lines.add (indent + "# " + item.text);
-            else if (item.isSeparator)
-                lines.add (indent + "---");
-            else if (item.subMenu != nullptr)
-            {
-                lines.add (indent + "> " + item.text);
-                lines.addArray (walk (*item.subMenu, indent + "  "));
-            }
-            else
-                lines.add (indent + juce::String (item.itemID) + " " + item.text + (item.isEnabled ? "" : " (off)"));
-        }
-
-        return lines;
-    }
+    static juce::StringArray walk (const juce::PopupMenu& menu) { return test::MenuCapture::walk (menu); }
 
     juce::StringArray menuFor (int target, std::vector<chainpresets::Preset>* listed = nullptr)
     {

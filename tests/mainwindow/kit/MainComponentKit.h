@@ -101,6 +101,24 @@ public:
         if (onResult != nullptr)
             onResult (nextAnswer(), values);
     }
+    void askTextAndChoice (const juce::String& title, const juce::String& text, const juce::String&, const juce::String&,
+                           const juce::String& initialText, const juce::String&, const juce::String&,
+                           const juce::StringArray& choices, int initialChoice, const juce::String&, const juce::String&,
+                           std::function<void (int, const juce::String&, int)> onResult) override
+    {
+        shown.push_back ({ "choice", title, text });
+        offeredText = initialText;
+        offeredChoices = choices;
+        offeredChoice = initialChoice;
+
+        if (onResult != nullptr)
+            onResult (nextAnswer(), answerText, answerChoice);
+    }
+
+    int answerChoice = 0;              // the list entry askTextAndChoice answers with
+    juce::String offeredText;          // what the last list dialog's field held
+    juce::StringArray offeredChoices;  // and its list, with the entry it selected
+    int offeredChoice = -1;
 };
 
 /** What a main component needs, off the desktop: settings in a temporary

@@ -1,0 +1,209 @@
+// Undo of the channel commands from the banner: the whole session from
+// before the command comes back, once, while the banner holds it; a session
+// replaced as a whole leaves nothing to undo; and a run in safe mode keeps
+// the held-back plug-ins offline through an undo.
+#include "engine/RunningMarker.h"
+#include "engine/SessionIds.h"
+#include "kit/MainComponentKit.h"
+#include "platform/ChildProcessWatch.h"
+#include "plugins/SandboxProcess.h"
+#include "support/TestPlugins.h"
+#include "views/ViewTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvik
+{
+namespace
+{
+constexpr int channels = 6;
+
+class Undo : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kit.engine.setChannelCount (channels);
+        kit.marker = &marker;
+        main = kit.make();
+        main->setHeartbeatRunning (false);
+    }
+
+    int inUse() const { return kit.engine.channelsInUse.load(); }
+    RouteBanner& banner() { return main->getBanner(); }
+
+    juce::TextButton* undoButton()
+    {
+        const auto& buttons = banner().getActionButtons();
+        return buttons.size() == 1 && buttons[0]->getButtonText() == "Undo" ? buttons[0] : nullptr;
+    }
+
+    test::ScopedTempFolder config;
+    test::ScopedEnvironment configHome { "XDG_CONFIG_HOME", config.get().getFullPathName() };
+    test::MainComponentKit kit;
+    RunningMarker marker { kit.folder.file ("appdata/running.marker") };
+    std::unique_ptr<MainComponent> main;
+};
+
+TEST_F (Undo, undoPutsBackTheWholeSessionFromBeforeTheAddWithTheFaderMovesAfterIt)
+{
+    kit.engine.channels[0]->faderDb.store (-6.0f);
+    ASSERT_TRUE (test::clickAndWait (main->getAddTile().getMonoButton()));
+    ASSERT_EQ (inUse(), channels + 1);
+    EXPECT_EQ (banner().getCountdownMs(), MainComponent::undoBannerSeconds * 1000);
+
+    // Moves made while the banner still shows are undone too.
+    main->findChannelStrip (0)->getFader().setValue (3.0, juce::sendNotificationSync);
+    ASSERT_EQ (kit.engine.channels[0]->faderDb.load(), 3.0f);
+
+    auto* undo = undoButton();
+    ASSERT_NE (undo, nullptr);
+    ASSERT_TRUE (test::clickAndWait (*undo));
+
+    EXPECT_EQ (inUse(), channels);
+    EXPECT_EQ (main->getChannelStrips().size(), channels);
+    EXPECT_EQ (kit.engine.channels[0]->faderDb.load(), -6.0f);
+    EXPECT_FALSE (banner().isVisible());
+    EXPECT_FALSE (main->hasUndoSnapshot()) << "used once";
+}
+
+TEST_F (Undo, theBannersEndAndTheNextNoticeTakeTheUndoAway)
+{
+    main->addChannels (-1, false, 1);
+    ASSERT_TRUE (banner().isVisible());
+    banner().timerCallback(); // twenty seconds later
+    EXPECT_FALSE (banner().isVisible());
+
+    main->addChannels (-1, false, 1);
+    ASSERT_TRUE (main->hasUndoSnapshot());
+    main->resetOutputsOneToOne(); // another notice in its place
+    EXPECT_FALSE (main->hasUndoSnapshot());
+    EXPECT_EQ (undoButton(), nullptr);
+}
+
+//==============================================================================
+enum class Replacement
+{
+    open,
+    newSession,
+    quickSetup,
+    close
+};
+
+class UndoAfterReplacement : public Undo,
+                             public testing::WithParamInterface<Replacement>
+{
+};
+
+TEST_P (UndoAfterReplacement, leavesTheNewSessionAsItIs)
+{
+    // A saved three-channel session to open.
+    kit.engine.setChannelCount (3);
+    const auto file = kit.folder.file ("Three.orvelrack");
+    main->writeSessionTo (file);
+    ASSERT_TRUE (file.existsAsFile());
+    kit.engine.setChannelCount (channels);
+    main->rebuildStrips();
+
+    main->addChannels (-1, false, 1);
+    auto* undo = undoButton();
+    ASSERT_NE (undo, nullptr);
+    const auto pressUndo = undo->onClick;
+
+    switch (GetParam())
+    {
+        case Replacement::open: main->loadSession (file); break;
+        case Replacement::newSession:
+            kit.dialogs->answer = 1;
+            main->confirmNewSession();
+            break;
+        case Replacement::quickSetup: main->quickSetupFinished ({}); break;
+        case Replacement::close: main->closeSession(); break;
+    }
+
+    EXPECT_FALSE (banner().isVisible());
+    EXPECT_FALSE (main->hasUndoSnapshot());
+
+    const auto count = inUse();
+    const auto sessionFile = kit.settings->getValue ("sessionFile");
+    pressUndo(); // a press that was on its way
+    EXPECT_EQ (inUse(), count) << "the old mix did not come back";
+    EXPECT_EQ (kit.settings->getValue ("sessionFile"), sessionFile);
+}
+
+INSTANTIATE_TEST_SUITE_P (Undo, UndoAfterReplacement,
+                          testing::Values (Replacement::open, Replacement::newSession, Replacement::quickSetup,
+                                           Replacement::close));
+
+//==============================================================================
+/** The real test plug-ins of another maker, in sandbox children. */
+class UndoInSafeMode : public Undo
+{
+protected:
+    void SetUp() override
+    {
+        sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
+        Undo::SetUp();
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+
+        for (auto target : allTargetIds())
+            kit.engine.getChain (target)->clear();
+
+        sandbox::SandboxProcess::setDefaultExecutable ({});
+        EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
+    }
+
+    /** Channel 0 holds the plug-in, loaded as the start after an unclean exit does. */
+    void restoreHeldBack (const juce::String& name)
+    {
+        const auto type = test::scanTestPlugin (name);
+        ASSERT_TRUE (type.has_value());
+        kit.engine.knownPlugins.addType (*type);
+
+        namespace ids = sessionids;
+        juce::ValueTree root (ids::TarvikSession);
+        juce::ValueTree channel (ids::Channel);
+        channel.setProperty (ids::index, 0, nullptr);
+        juce::ValueTree insertTree (ids::Insert);
+        insertTree.setProperty (ids::state, "0.", nullptr);
+        insertTree.appendChild (juce::ValueTree::fromXml (*type->createXml()), nullptr);
+        channel.appendChild (insertTree, nullptr);
+        root.appendChild (channel, nullptr);
+
+        ASSERT_TRUE (kit.engine.loadSessionTree (root, true).isEmpty());
+        marker.existedAtStart = true;
+        main->rebuildStrips();
+    }
+
+    PluginSlot* heldBack() { return kit.engine.getChain (0)->getSlot (0); }
+};
+
+TEST_F (UndoInSafeMode, undoKeepsTheHeldBackPluginsOfflineUntilTheyAreStarted)
+{
+    restoreHeldBack ("OrvelTestStereoGain");
+    ASSERT_NE (heldBack(), nullptr);
+    ASSERT_EQ (heldBack()->processor, nullptr);
+
+    main->addChannels (-1, false, 1);
+    ASSERT_NE (undoButton(), nullptr);
+    undoButton()->onClick();
+
+    ASSERT_NE (heldBack(), nullptr);
+    EXPECT_EQ (heldBack()->processor, nullptr) << "still held back";
+    EXPECT_EQ (heldBack()->sandboxed, nullptr) << "no child was started";
+
+    // Once the user started them, an undo loads them as any session load does.
+    marker.existedAtStart = false;
+    main->addChannels (-1, false, 1);
+    ASSERT_NE (undoButton(), nullptr);
+    undoButton()->onClick();
+    ASSERT_NE (heldBack(), nullptr);
+    EXPECT_NE (heldBack()->processor, nullptr);
+}
+
+} // namespace
+} // namespace tarvik
