@@ -224,6 +224,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     // Flush-to-zero and denormals-are-zero for this block, restored after it.
     const juce::ScopedNoDenormals noDenormals;
     processBlock (inputs, numInputChannels, outputs, numOutputChannels, numSamples);
+    deviceBlocks.fetch_add (1, std::memory_order_relaxed);
 }
 
 } // namespace tarvik

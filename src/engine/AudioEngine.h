@@ -385,6 +385,9 @@ public:
     std::atomic<float> focusVoicesDb { 3.0f };
     std::atomic<float> focusThresholdDb { -40.0f };
     std::atomic<bool> outputsSilenced { false };
+    /** Device blocks run so far (the device thread counts, the window reads
+        it to notice a device that stopped without telling). */
+    std::atomic<juce::uint32> deviceBlocks { 0 };
 
     // Vocal focus state: written by the audio thread, read by the views.
     std::atomic<float> leadDipGain { 1.0f };

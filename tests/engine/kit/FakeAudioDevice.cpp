@@ -87,11 +87,52 @@ juce::StringArray FakeAudioDeviceType::numberedNames (int count)
     return names;
 }
 
-juce::AudioIODevice* FakeAudioDeviceType::createDevice (const juce::String&, const juce::String&)
+juce::StringArray FakeAudioDeviceType::getDeviceNames (bool) const
 {
-    auto* device = new FakeAudioDevice (deviceName, inputNames, outputNames);
+    if (offered.empty())
+        return { deviceName };
+
+    juce::StringArray names;
+
+    for (const auto& device : offered)
+        names.add (device.name);
+
+    return names;
+}
+
+int FakeAudioDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
+{
+    return device != nullptr ? getDeviceNames (asInput).indexOf (device->getName()) : -1;
+}
+
+juce::AudioIODevice* FakeAudioDeviceType::createDevice (const juce::String& outputName, const juce::String& inputName)
+{
+    FakeAudioDevice* device = nullptr;
+
+    if (offered.empty())
+    {
+        device = new FakeAudioDevice (deviceName, inputNames, outputNames);
+    }
+    else
+    {
+        const auto& wanted = inputName.isNotEmpty() ? inputName : outputName;
+
+        for (const auto& d : offered)
+            if (d.name == wanted)
+                device = new FakeAudioDevice (d.name, numberedNames (d.inputs), numberedNames (d.outputs));
+
+        if (device == nullptr)
+            return nullptr;
+    }
+
     lastDevice = device;
     return device;
+}
+
+void FakeAudioDeviceType::offer (std::vector<Offered> devices)
+{
+    offered = std::move (devices);
+    callDeviceChangeListeners();
 }
 
 FakeAudioDevice* openFakeDevice (juce::AudioDeviceManager& manager, juce::StringArray inputNames,

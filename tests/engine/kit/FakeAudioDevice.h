@@ -2,6 +2,8 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <vector>
+
 namespace tarvik::test
 {
 
@@ -68,17 +70,29 @@ public:
     static juce::StringArray numberedNames (int count);
 
     void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { deviceName }; }
+    juce::StringArray getDeviceNames (bool) const override;
     int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override;
     bool hasSeparateInputsAndOutputs() const override { return false; }
     juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override;
+
+    /** A device the test plugs in: its name and numbered channels. */
+    struct Offered
+    {
+        juce::String name;
+        int inputs = 2, outputs = 2;
+    };
+
+    /** Offers these devices in place of the one "Fake device" and tells the
+        device manager, as a driver does when a device comes or goes. */
+    void offer (std::vector<Offered> devices);
 
     /** The device most recently made, while it lives. */
     FakeAudioDevice* lastDevice = nullptr;
 
 private:
     juce::StringArray inputNames, outputNames;
+    std::vector<Offered> offered;
 };
 
 /** Puts a fake device type into a device manager and opens its device with
