@@ -210,8 +210,8 @@ void MainComponent::readDeviceSettings()
     autoSwitchToDesk = platform::readSettingBool (settings(), "autoSwitchToDesk", true);
     loadRoutingStore (deviceRouting, settings().getValue ("deviceRouting"));
     manualDesks = platform::readSettingLines (settings(), "manualDesks");
-    devicesAtStart = availableAudioDevices();
     currentDeviceKey = makeCurrentDeviceKey();
+    makeDeviceChanges();
 }
 
 void MainComponent::wireUserKeys()

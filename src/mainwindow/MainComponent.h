@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/AppContext.h"
+#include "mainwindow/DeviceChanges.h"
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/EngineerPin.h"
 #include "mainwindow/FileChooserPresenter.h"
@@ -644,6 +645,24 @@ public:
     void setAwaitedDeskKey (const juce::String& key) { awaitedDeskKey = key; }
 
     //==============================================================================
+    // Audio devices that come and go (MainComponentDeviceChanges.cpp; the
+    // rules live in DeviceChanges).
+
+    /** Opens the device of a "type|name" key; a refusal shows a banner with
+        the audio settings. Every channel of the device is switched on. */
+    void switchToAudioDevice (const juce::String& deviceKey);
+    /** The device manager's change message: new devices, a changed device. */
+    void checkAudioDevices();
+    /** The current device changed (handled once a burst has settled). */
+    void onAudioDeviceChanged (const juce::String& oldKey, const juce::String& newKey);
+    /** At start-up: switches to the last desk or holds the outputs for it. */
+    void checkLastDesk();
+    /** The banner actions that play the routing on the device in use. */
+    void useThisComputerWhileWaiting();
+    void useThisComputerAfterLoss();
+    DeviceChanges& getDeviceChanges() noexcept { return *deviceChanges; }
+
+    //==============================================================================
     // The routing mode, its band and the routing window (MainComponentRoutingMode.cpp).
 
     static constexpr int routingWindowMinWidth = 820, routingWindowMinHeight = 420;
@@ -903,6 +922,7 @@ private:
     void wireMasterPanel();
     void readSessionSettings();
     void readDeviceSettings();
+    void makeDeviceChanges(); // MainComponentDeviceChanges.cpp
     void wireVolunteerView(); // MainComponentVolunteer.cpp
     void guardEngineerControls(); // once every callback it wraps is wired
     void restoreVolunteerLock();
@@ -948,7 +968,6 @@ private:
     void launchSessionChooser (const FileChooserPresenter::Request& request,
                                std::function<void (const juce::File&)> onChosen);
     void showNameDialog();
-    void switchToAudioDevice (const juce::String& deviceKey);
     void refreshWelcomeAudio();
     void applyDeviceSetup (bool sampleRate, double rate, int bufferSize);
     void showUserKeyEditor (int key);
@@ -956,7 +975,6 @@ private:
     bool isUserKeyLit (int key);
     void refreshUserKeyViews();
     void enableAllMidiInputs();
-    void checkLastDesk();
     void showDeskSwitchResult (bool through, bool ok, const juce::String& message);
     void undoDeskMatch (const RoutingState& before);
     juce::DialogWindow* keepDeskDialog (juce::DialogWindow* dialog);
@@ -980,7 +998,6 @@ private:
     void noteRemoteWait (juce::AudioProcessor& processor, juce::uint32 startedMs, int waitMs, bool answered);
     void refreshWelcome();
     void updateRecordingStatus();
-    void checkAudioDevices();
     void rebuildMixSelector();
     void styleSelector (juce::TextButton& button);
     void repairChannelSelection();
@@ -1036,7 +1053,6 @@ private:
     std::unique_ptr<juce::FileChooser> recordingChooser;
     std::function<void (const RecordingCommands::Menu&, std::function<void (int)>)> recordMenuShower;
     juce::ValueTree deviceRouting;
-    juce::StringArray devicesAtStart;
     juce::String currentDeviceKey;
     juce::ValueTree routingUndo;
     bool routingUndoHeld = false;           // the hold when the snapshot was taken
@@ -1047,6 +1063,9 @@ private:
     MenuShower channelMenuShower;
     bool autoRoute = true, autoSwitchToDesk = true;
     juce::StringArray manualDesks;
+    class DeviceHost;
+    std::unique_ptr<DeviceChanges::Host> deviceHost; // the window side of the device rules
+    std::unique_ptr<DeviceChanges> deviceChanges;
     std::map<PluginSlot*, std::unique_ptr<PluginWindow>> pluginWindows;
     MenuShower slotMenuShower;
     juce::Component::SafePointer<PluginSearch> pluginSearch;

@@ -45,6 +45,7 @@ float MainComponent::getMeterHold (int channel) const noexcept
 void MainComponent::heartbeat()
 {
     ++tickCount;
+    deviceChanges->tick();
     updateStripLayoutIfChanged();
     pushMeters();
 
@@ -270,7 +271,5 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
 }
 
-// The later duties of the tick, filled in by the features that own them.
-void MainComponent::checkAudioDevices() {}
 
 } // namespace tarvik
