@@ -4,7 +4,7 @@
 // (housekeeping, inserts, the status), every 30th (with the mode band) and
 // the 3600th, which autosaves the whole session. Goal: an ordinary tick at
 // most 2 ms, every tick but the autosave well inside 33 ms. The phone
-// remote's state alone, well under 1 ms.
+// remote's state alone, well under 1 ms; the device check alone, next to nothing.
 
 #include "engine/kit/FakePlugins.h"
 #include "mainwindow/kit/MainComponentKit.h"
@@ -125,6 +125,25 @@ void remoteStatusSnapshot (benchmark::State& state)
         benchmark::DoNotOptimize (m.component->buildStatusSnapshot().toJson());
 }
 BENCHMARK (remoteStatusSnapshot)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+// The device check every tick runs while a device plays: it must cost next
+// to nothing beside the ordinary tick (no scan while blocks flow).
+void deviceCheckWhileBlocksFlow (benchmark::State& state)
+{
+    auto& m = mixer();
+    m.kit.engine.running = true;
+    m.component->setCurrentDeviceKey ("ALSA|Studio 18");
+
+    for (auto _ : state)
+    {
+        m.kit.engine.deviceBlocks.fetch_add (1);
+        m.component->getDeviceChanges().tick();
+    }
+
+    m.kit.engine.running = false;
+    m.component->setCurrentDeviceKey ({});
+}
+BENCHMARK (deviceCheckWhileBlocksFlow)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);
 } // namespace
 
 int main (int argc, char** argv)
