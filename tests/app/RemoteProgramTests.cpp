@@ -137,12 +137,13 @@ TEST_F (ProgramTest, thePhoneRemoteOfTheRunningProgramServesItsStateAndRunsActio
     EXPECT_DOUBLE_EQ ((double) detail.json["channel"]["fader"], -6.5) << detail.body;
     EXPECT_EQ (action (port, R"({"action": "dance"})"), R"({"ok": false, "message": "Unknown action"})");
 
-    // The mute and the fader are in the next state built.
+    // The mute and the fader both reach the state. A state built between the
+    // two actions may show the mute alone, so wait for the pair.
     const auto after = waitForState (port, [] (const juce::var& s) {
-        return s["channels"].size() == 12 && (bool) s["channels"][0]["mute"];
+        return s["channels"].size() == 12 && (bool) s["channels"][0]["mute"]
+            && (double) s["channels"][1]["fader"] == -6.5;
     });
-    ASSERT_TRUE (after.isObject()) << "the mute never showed in the state";
-    EXPECT_DOUBLE_EQ ((double) after["channels"][1]["fader"], -6.5);
+    ASSERT_TRUE (after.isObject()) << "the mute and the fader never showed together in the state";
 
     // A wrong PIN is refused and changes nothing.
     const auto wrong = call (port, "/api/action", "9999", R"({"action": "mute", "channel": 0, "on": false})");
