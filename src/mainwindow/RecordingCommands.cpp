@@ -487,7 +487,7 @@ void RecordingCommands::updateRecordingStatus()
 
     // Collected on every tick, during a take too: a stop whose writer
     // drained past the recorder's wait is completed here.
-    collectResults (status.stopPending);
+    collectResults();
 }
 
 void RecordingCommands::reportDrives()
@@ -519,7 +519,7 @@ void RecordingCommands::reportDrives()
     }
 }
 
-void RecordingCommands::collectResults (bool finishOutstanding)
+void RecordingCommands::collectResults()
 {
     const auto results = recorder().takeResults();
 
@@ -527,9 +527,12 @@ void RecordingCommands::collectResults (bool finishOutstanding)
         return;
 
     const auto text = toJuce (results);
-    // A finishing still to come (its writer draining) keeps the list, so
-    // that a crash before it runs still finds the take.
-    const auto stillPending = finishOutstanding || recorder().getDiskWriter().getStatus().stopPending;
+    // These are the results of every job queued so far. A stopped take whose
+    // finishing is not queued yet (its writer still drains) is not among
+    // them: it stays listed, so that a crash before it runs still finds it.
+    // The recorder says so itself; the writer's own flag drops before the
+    // finishing is queued.
+    const auto stillPending = recorder().awaitsFinishing();
 
     if (! stillPending)
     {

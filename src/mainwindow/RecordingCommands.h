@@ -164,7 +164,7 @@ private:
     void saveSettingsNow();
     void concludeStoppedTake (const juce::String& liveFolder);
     void reportDrives();
-    void collectResults (bool finishOutstanding);
+    void collectResults();
     int countArmed() const;
     bool folderIsDefault (const juce::File& folder) const;
 

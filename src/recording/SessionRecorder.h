@@ -74,8 +74,15 @@ public:
     void recoverRecordingJob (const std::string& folder);
 
     /** The job thread's texts, once, after it ran dry ("ok" when no job
-        had anything to say); an empty text while busy and on later calls. */
+        had anything to say); an empty text while busy and on later calls.
+        Once a stopped take's finishing is queued, the next texts given
+        hold its result. */
     std::string takeResults();
+
+    /** True while a stopped take's finishing is not yet queued (its disk
+        writer still drains): texts given meanwhile are other jobs', never
+        that take's. */
+    bool awaitsFinishing() const noexcept { return pendingFinish != nullptr; }
 
     /** Blocks until the job thread is idle and joined. */
     void waitForJobs();

@@ -225,9 +225,12 @@ void SessionRecorder::enqueueJob (const std::string& name, RecorderJob job)
         if (jobThread.joinable())
             jobThread.join();
 
+        // Texts of the last run that nobody took yet stay, ahead of this
+        // run's: a problem is never dropped because a new job came first.
+        if (! resultReady.exchange (false))
+            results.clear();
+
         cancel.store (false);
-        resultReady.store (false);
-        results.clear();
         busy.store (true);
         jobThread = std::thread ([this] { runJobs(); });
     }

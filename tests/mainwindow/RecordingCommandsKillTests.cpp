@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace tarvik
 {
@@ -21,6 +24,8 @@ namespace
 constexpr std::uint64_t rate = 48000;
 /** What a kill may cost once the files are repaired (the ring's content at most). */
 constexpr std::uint64_t maxLost = 2 * rate;
+/** A child that has not ended by then hangs (a round takes seconds). */
+constexpr int childDeadlineSeconds = 120;
 
 struct KillRound
 {
@@ -48,49 +53,78 @@ protected:
     };
 
     /** Starts the child and reads its lines until one equals until (then
-        kills it after delayMs) or until it ends. */
+        kills it after delayMs) or until it ends. Every line the child wrote
+        before it died is kept, those after until too. A child that hangs is
+        killed after a generous deadline, so the round stays bounded. */
     Run runChild (const juce::String& scenario, const juce::String& until, int delayMs, int index)
     {
         const auto program = test::buildFolder().getChildFile ("bin/orvel_recording_commands_kill_child");
         EXPECT_TRUE (program.existsAsFile());
         const auto progress = temp.file ("progress-" + juce::String (index) + ".bin");
         juce::ChildProcess child;
-        EXPECT_TRUE (child.start ({ program.getFullPathName(), temp.get().getFullPathName(), progress.getFullPathName(), scenario },
-                                  juce::ChildProcess::wantStdOut));
         Run run;
-        juce::String pending;
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 
-        while (juce::Time::getMillisecondCounter() < deadline)
+        if (! child.start ({ program.getFullPathName(), temp.get().getFullPathName(), progress.getFullPathName(), scenario },
+                           juce::ChildProcess::wantStdOut))
         {
-            // One byte at a time: the pipe is read with fread, which waits
-            // for a whole buffer.
-            char byte = 0;
-
-            if (child.readProcessOutput (&byte, 1) != 1)
-                break;
-
-            pending += juce::String::fromUTF8 (&byte, 1);
-            bool reached = false;
-
-            while (pending.containsChar ('\n'))
-            {
-                const auto line = pending.upToFirstOccurrenceOf ("\n", false, false);
-                pending = pending.fromFirstOccurrenceOf ("\n", false, false);
-                run.lines.add (line);
-                reached = reached || line == until || line == "idle";
-            }
-
-            if (reached)
-            {
-                juce::Thread::sleep (delayMs);
-                break;
-            }
+            ADD_FAILURE() << "the kill child did not start";
+            return run;
         }
 
+        // The pipe is read one byte at a time (fread waits for a whole
+        // buffer), which blocks while the child is silent: the watchdog
+        // ends a child that hangs, and the read then sees the end.
+        std::mutex lock;
+        std::condition_variable wake;
+        bool finished = false;
+        std::thread watchdog ([&] {
+            std::unique_lock<std::mutex> held (lock);
+            if (! wake.wait_for (held, std::chrono::seconds (childDeadlineSeconds), [&] { return finished; }))
+            {
+                ADD_FAILURE() << scenario << ": the child hung and was killed";
+                child.kill();
+            }
+        });
+
+        juce::String pending;
+        const auto readLines = [&] (const juce::String* stopAt) {
+            char byte = 0;
+
+            while (child.readProcessOutput (&byte, 1) == 1)
+            {
+                pending += juce::String::fromUTF8 (&byte, 1);
+                bool reached = false;
+
+                while (pending.containsChar ('\n'))
+                {
+                    const auto line = pending.upToFirstOccurrenceOf ("\n", false, false);
+                    pending = pending.fromFirstOccurrenceOf ("\n", false, false);
+                    run.lines.add (line);
+                    reached = reached || (stopAt != nullptr && (line == *stopAt || line == "idle"));
+                }
+
+                if (reached)
+                    return;
+            }
+        };
+
+        readLines (&until);
+
         if (child.isRunning())
-            EXPECT_TRUE (child.kill());
-        child.waitForProcessToFinish (10000);
+        {
+            juce::Thread::sleep (delayMs);
+            child.kill();
+        }
+
+        EXPECT_TRUE (child.waitForProcessToFinish (30000)) << scenario << " did not end after its kill";
+        readLines (nullptr); // what it said up to its death
+
+        {
+            const std::lock_guard<std::mutex> held (lock);
+            finished = true;
+        }
+        wake.notify_one();
+        watchdog.join();
 
         juce::MemoryBlock data;
         progress.loadFileAsData (data);
@@ -263,6 +297,9 @@ INSTANTIATE_TEST_SUITE_P (
                        KillRound { "duringSavesSoFar", "saves", "ready", 1700, "recovering", 0 },
                        KillRound { "afterASaveAs", "saveas", "saved", 300, "restarted", 700 },
                        KillRound { "duringTheStopsDrain", "stop", "stopping", 30, "restarted", 700 },
+                       // Killed once the take was finished and said so: the settings
+                       // name nothing, and the ready notice is what tells it.
+                       KillRound { "afterTheStopsResultWasShown", "stop", "stopping", 1500, "recovering", 0 },
                        KillRound { "duringTheFinishing", "stop", "finishing", 5, "recovering", 2 },
                        KillRound { "duringTheRecovery", "take", "ready", 1500, "recovering", 5 }),
     [] (const auto& info) { return std::string (info.param.name); });

@@ -69,6 +69,17 @@ protected:
         EXPECT_EQ (info.dataBytes(), frames * info.frameBytes());
     }
 
+    /** A take folder whose tracks file names a file outside it: its
+        recovery says so. */
+    juce::File makeBrokenTake (const juce::String& name) const
+    {
+        const auto take = temp.file (name);
+        take.getChildFile (".parts").createDirectory();
+        EXPECT_TRUE (orvel::writeTracksFile (take.getChildFile (orvel::tracksFileName), { orvel::tracksFileHeader() },
+                                             { { "../Elsewhere.wav", "0,0", "Main", "stereo" } }));
+        return take;
+    }
+
     tarvik::test::ScopedTempFolder temp;
     SessionRecorder recorder;
     test::SignalFeeder feeder;
@@ -352,13 +363,22 @@ TEST_F (SessionRecorderTest, aStopWhoseWriterIsStillDrainingQueuesTheFinishOnlyO
 
     stalled.stop(); // gives up waiting after 8 s
     EXPECT_TRUE (stalled.isRecording()) << "the writer still holds its files";
+    EXPECT_TRUE (stalled.awaitsFinishing());
     EXPECT_EQ (stalled.takeResults(), "");
     EXPECT_FALSE (stalled.isBusy());
     EXPECT_FALSE (take.getChildFile ("01 Main.wav").exists()) << "nothing may read the parts before they are closed";
 
+    // Another job's result meanwhile is not the take's: it still awaits.
+    stalled.recoverRecordingJob (makeBrokenTake ("Other").getFullPathName().toStdString());
+    std::string other;
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! (other = stalled.takeResults()).empty(); }, 60000));
+    EXPECT_NE (other.find ("no plain .wav file"), std::string::npos) << other;
+    EXPECT_TRUE (stalled.awaitsFinishing());
+
     stalling.gate->open();
     std::string result;
-    EXPECT_TRUE (test::pumpUntil ([&] { return ! (result = stalled.takeResults()).empty(); }, 20000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return ! (result = stalled.takeResults()).empty(); }, 60000));
+    EXPECT_FALSE (stalled.awaitsFinishing());
     EXPECT_EQ (result, "ok");
     EXPECT_FALSE (stalled.isRecording());
     expectSignal (take.getChildFile ("01 Main.wav"), { 128, 129 }, 9600);
@@ -385,6 +405,22 @@ TEST_F (SessionRecorderTest, theRecoveryReadsATakesFilesOnTheJobThreadAndRefuses
     ASSERT_TRUE (test::pumpUntil ([&] { return ! (result = recorder.takeResults()).empty(); }, 10000)) << "the job waited on the pipe";
     EXPECT_EQ (result, "ok");
     expectFrames (take.getChildFile ("01 Main.wav"), 2, 960);
+}
+
+TEST_F (SessionRecorderTest, aJobsProblemIsKeptWhenTheNextJobIsQueuedBeforeItWasTaken)
+{
+    recorder.recoverRecordingJob (makeBrokenTake ("Broken").getFullPathName().toStdString());
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! recorder.isBusy(); }, 60000));
+
+    // A stop (or any job) queued before the window collected the problem.
+    startTake (folder ("Next"));
+    record (10);
+    recorder.stop();
+    recorder.waitForJobs();
+
+    const auto results = recorder.takeResults();
+    EXPECT_NE (results.find ("Main: the tracks file names no plain .wav file of this take"), std::string::npos) << results;
+    EXPECT_EQ (recorder.takeResults(), "") << "given once";
 }
 
 TEST (RecorderJobs, whatAJobThrowsBecomesItsResultAndNeverLeavesTheJobThread)
