@@ -32,7 +32,12 @@ TEST (MainComponentTopBar, aClickInTheElapsedBoxStartsTheClockAgain)
     // The other areas and buttons reach their commands without harm.
     bar.mouseUp (test::mouseAt (bar, bar.getSafeModeArea().getCentre().toFloat(), {}));
     bar.mouseUp (test::mouseAt (bar, bar.getRoutingArea().getCentre().toFloat(), {}));
+    // REC opens the record menu (here handed to the test, never a real
+    // pop-up that would stay open over the next tests).
+    int menus = 0;
+    component->setRecordMenuShower ([&] (const auto&, auto) { ++menus; });
     test::clickAt (bar.getRecordButton(), { 10, 10 });
+    EXPECT_EQ (menus, 1);
 }
 
 TEST (MainComponentTopBar, theStoredHelpCardsSettingSwitchesTheCardsAndTheToggleStoresIt)

@@ -383,7 +383,7 @@ TEST (RecordingCommands, droppedFramesAndAFailedDriveAreEachShownOnce)
         for (std::uint64_t frame = 0; frame < 48000; frame += 480)
             feeder.push (kit.ownRecorder->getDiskWriter(), frame);
 
-        ASSERT_TRUE (test::pumpUntil ([&] { return kit.ownRecorder->getDiskWriter().getStatus().allDrivesFailed; }, 10000));
+        ASSERT_TRUE (test::pumpUntil ([&] { return kit.ownRecorder->getDiskWriter().getStatus().allDrivesFailed; }, test::generousMs));
         kit.commands->updateRecordingStatus();
         kit.commands->updateRecordingStatus();
         EXPECT_EQ (kit.count ("Nothing is being recorded"), 1);
@@ -433,7 +433,7 @@ TEST (RecordingCommands, aStopWhoseWriterStallsShowsFinishingThenReadyOnceTheDri
     ASSERT_TRUE (test::pumpUntil ([&] {
         kit.commands->updateRecordingStatus();
         return kit.count ("The recording is ready") == 1;
-    }, 20000));
+    }, test::generousMs));
     EXPECT_FALSE (kit.recordState.finishing);
     EXPECT_FALSE (kit.settings().containsKey ("recording.pending"));
 

@@ -39,7 +39,10 @@ juce::File makeCutShortTake (const juce::File& where, const juce::String& name, 
             recorder.addMarker (frame == 4800 ? "Verse" : "Chorus");
     }
 
-    EXPECT_TRUE (test::pumpUntil ([&] { return recorder.getDiskWriter().getStatus().framesWritten >= takeFrames; }, 10000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return recorder.getDiskWriter().getStatus().framesWritten >= takeFrames; }, test::generousMs))
+        << "written " << recorder.getDiskWriter().getStatus().framesWritten << ", dropped "
+        << recorder.getDiskWriter().getStatus().droppedFrames << ", running " << recorder.getDiskWriter().isActive() << ": "
+        << recorder.writingProblem();
     const auto copy = where.getChildFile (name);
     EXPECT_TRUE (live.copyDirectoryTo (copy));
     recorder.stop();

@@ -142,6 +142,10 @@ public:
         engine.prepare (48000.0, 256, inputs, outputs);
     }
 
+    /** A pop-up menu a test opened stays modal after it: its window would
+        swallow the clicks of every later test in the same process. */
+    ~MainComponentKit() { juce::PopupMenu::dismissAllActiveMenus(); }
+
     /** Seeds volunteer mode as locked with the engineer PIN lockPin stored
         (before make()). */
     void seedVolunteerLock()

@@ -10,6 +10,10 @@
 namespace tarvik::test
 {
 
+/** How long a test waits for the recorder's threads to get somewhere: it
+    goes on as soon as they did, so only a loaded machine ever waits long. */
+constexpr int generousMs = 120000;
+
 /** Recording commands on the kit's engine and settings with every hook
     recorded: notices, the REC button's state, menus, choosers, delayed calls
     (run by the test) and the folders opened. The engine counts as running,
