@@ -74,15 +74,18 @@ fuzz-remote: deps
 	$(FUZZ_BUILD)/tests/remote/fuzz_remote_request -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 		$(FUZZ_BUILD)/fuzz-corpus-remote tests/remote/fuzz-corpus
 
-# On demand: the disk writer's and the recorder's tests under ThreadSanitizer.
+# On demand: the disk writer's and the recorder's tests and the window's MIDI
+# show control under ThreadSanitizer.
 TSAN_BUILD ?= build-tsan
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_TSAN=ON
-	cmake --build $(TSAN_BUILD) --target tests_recording tests_setup -j $(JOBS)
+	cmake --build $(TSAN_BUILD) --target tests_recording tests_setup tests_mainwindow -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		$(TSAN_BUILD)/tests/recording/tests_recording --gtest_filter='DiskWriter*:FinalFiles*:StereoFiles*:SessionRecorder*:Refusals/SessionRecorder*'
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		$(TSAN_BUILD)/tests/setup/tests_setup --gtest_filter='WingPanelJobs*:WingOnLoopback*:DeskSwitch*:*/DeskSwitchTable.*'
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(XVFB) \
+		$(TSAN_BUILD)/tests/mainwindow/tests_mainwindow --gtest_filter='ShowControlTest.*'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

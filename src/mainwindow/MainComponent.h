@@ -259,7 +259,8 @@ public:
     /** Tests put in their own presenter; null restores the framework's. */
     void setDialogPresenter (std::unique_ptr<DialogPresenter> presenter);
 
-    /** The millisecond clock of the loudness hold (tests put in their own). */
+    /** The millisecond clock of the loudness hold and of the MIDI trigger's
+        repeat guard (tests put in their own). Message thread. */
     void setClock (std::function<double()> clock);
 
     const AppContext& getContext() const noexcept { return context; }

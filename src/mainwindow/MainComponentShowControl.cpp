@@ -148,7 +148,7 @@ void MainComponent::handleMidiTrigger (const juce::String& key)
         return;
 
     // The same trigger again this soon is a bounce or a double press.
-    const auto nowMs = juce::Time::getMillisecondCounterHiRes();
+    const auto nowMs = now();
 
     if (key == lastTriggerKey && nowMs - lastTriggerMs < triggerRepeatMs)
         return;

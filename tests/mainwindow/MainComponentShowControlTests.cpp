@@ -23,6 +23,19 @@ protected:
     {
         component = kit.make();
         component->setKeyStateQuery ([this] (int code) { return down.count (code) > 0; });
+        // The repeat guard's time is the test's, so a slow run (a sanitizer)
+        // never turns a bounce into a second press.
+        component->setClock ([this] { return nowMs; });
+
+        // The running order's call-out closes itself (and learning with it)
+        // 200 ms after it opened while no window of the program has the
+        // focus: the window is shown and focused, as in the program, so that
+        // a slow run never loses the list it is learning on.
+        component->setSize (1440, 900);
+        component->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        component->setVisible (true);
+        component->toFront (true);
+        test::pumpUntil ([] { return juce::Process::isForegroundProcess(); });
 
         for (auto* name : { "Intro", "Song", "Sermon", "Outro", "Close", "Extra" })
             scenes().store (name);
@@ -89,6 +102,7 @@ protected:
     test::MainComponentKit kit;
     std::unique_ptr<MainComponent> component;
     std::set<int> down;
+    double nowMs = 1000000.0;
 };
 
 TEST_F (ShowControlTest, triggerKeysAreLearnedFromTheMessagesThatBuildThemAndNamedForTheButtons)
@@ -147,15 +161,15 @@ TEST_F (ShowControlTest, aControllerFiresGoOnlyWhenItRisesPast64AndNotAgainWithi
 
     // A switch pressed, bouncing 100 ms later: one GO.
     send ({ juce::MidiMessage::controllerEvent (1, 4, 0) });
-    test::pumpFor (300);
+    nowMs += 300;
     send ({ juce::MidiMessage::controllerEvent (1, 4, 127), juce::MidiMessage::controllerEvent (1, 4, 0) });
-    test::pumpFor (80);
+    nowMs += 100;
     send ({ juce::MidiMessage::controllerEvent (1, 4, 127) });
     EXPECT_EQ (current(), 2);
 
     // A second press 300 ms after: GO again.
     send ({ juce::MidiMessage::controllerEvent (1, 4, 0) });
-    test::pumpFor (300);
+    nowMs += 300;
     send ({ juce::MidiMessage::controllerEvent (1, 4, 127) });
     EXPECT_EQ (current(), 3);
 
