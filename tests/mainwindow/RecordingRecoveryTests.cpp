@@ -22,9 +22,14 @@ constexpr std::uint64_t takeFrames = 24000;
 
 /** A take as a crash leaves it: the folder of a running take copied while
     its writer holds the files, so the headers declare less than the files
-    hold and the left and right halves are still in ".parts". */
-juce::File makeCutShortTake (const juce::File& where, const juce::String& name, bool withMarkers)
+    hold and the left and right halves are still in ".parts". The frames the
+    files hold go to framesOnDisk: a running writer writes 2048 frames or
+    more at a time, so the last few hundred may wait in its ring for a stop
+    that never comes, as in a real crash. */
+juce::File makeCutShortTake (const juce::File& where, const juce::String& name, bool withMarkers,
+                             std::uint64_t* framesOnDisk = nullptr)
 {
+    constexpr std::uint64_t leastWrite = 2048;
     SessionRecorder recorder;
     std::string error;
     const auto live = where.getChildFile (name + " live");
@@ -39,14 +44,20 @@ juce::File makeCutShortTake (const juce::File& where, const juce::String& name, 
             recorder.addMarker (frame == 4800 ? "Verse" : "Chorus");
     }
 
-    EXPECT_TRUE (test::pumpUntil ([&] { return recorder.getDiskWriter().getStatus().framesWritten >= takeFrames; }, test::generousMs))
-        << "written " << recorder.getDiskWriter().getStatus().framesWritten << ", dropped "
-        << recorder.getDiskWriter().getStatus().droppedFrames << ", running " << recorder.getDiskWriter().isActive() << ": "
+    // Once less than one write is left, the writer writes nothing more.
+    std::uint64_t written = 0;
+    EXPECT_TRUE (test::pumpUntil ([&] { return (written = recorder.getDiskWriter().getStatus().framesWritten) + leastWrite > takeFrames; },
+                                  test::generousMs))
+        << "written " << written << ", dropped " << recorder.getDiskWriter().getStatus().droppedFrames << ": "
         << recorder.writingProblem();
     const auto copy = where.getChildFile (name);
     EXPECT_TRUE (live.copyDirectoryTo (copy));
     recorder.stop();
     recorder.waitForJobs();
+
+    if (framesOnDisk != nullptr)
+        *framesOnDisk = written;
+
     return copy;
 }
 
@@ -68,7 +79,8 @@ bool holdsText (const juce::File& file, const char* text)
 TEST (RecordingRecovery, aTakeCutShortMidwayIsRepairedFinishedWithItsMarkersAndRecordedOnInANewTake)
 {
     Kit kit;
-    const auto take = makeCutShortTake (kit.folder.file ("Shows"), "Crashed", true);
+    std::uint64_t frames = 0;
+    const auto take = makeCutShortTake (kit.folder.file ("Shows"), "Crashed", true, &frames);
     ASSERT_TRUE (take.getChildFile (".parts/01 Main L.wav").existsAsFile());
     kit.settings().setValue ("recording.active", take.getFullPathName());
     kit.settings().setValue ("recording.multitrack", false);
@@ -96,8 +108,8 @@ TEST (RecordingRecovery, aTakeCutShortMidwayIsRepairedFinishedWithItsMarkersAndR
     const auto info = orvel::parseWavFile (stereo);
     ASSERT_TRUE (info.ok) << info.error;
     EXPECT_EQ (info.channels, 2);
-    EXPECT_EQ (info.dataBytes(), takeFrames * 6) << "every frame the parts held, not only what their headers said";
-    EXPECT_EQ (test::firstWrongSample (test::readPcm24 (stereo), { 128, 129 }), (size_t) takeFrames * 2);
+    EXPECT_EQ (info.dataBytes(), frames * 6) << "every frame the parts held, not only what their headers said";
+    EXPECT_EQ (test::firstWrongSample (test::readPcm24 (stereo), { 128, 129 }), (size_t) frames * 2);
     EXPECT_TRUE (holdsText (stereo, "labl") && holdsText (stereo, "Verse") && holdsText (stereo, "Chorus"));
     EXPECT_FALSE (take.getChildFile (".parts").exists());
 
@@ -151,7 +163,8 @@ TEST (RecordingRecovery, theNewTakeUsesTheLostTakesChoiceAndNeverStartsOverOneRu
 TEST (RecordingRecovery, aTakeStillPendingAfterASecondCrashIsRepairedAndFinishedAgain)
 {
     Kit kit;
-    const auto take = makeCutShortTake (kit.folder.file ("Shows"), "Stopped", true);
+    std::uint64_t frames = 0;
+    const auto take = makeCutShortTake (kit.folder.file ("Shows"), "Stopped", true, &frames);
     kit.settings().setValue ("recording.pending", "\r\n" + take.getFullPathName() + "\r\n\r\n");
 
     kit.commands->recoverRecordingAtStartup();
@@ -161,7 +174,7 @@ TEST (RecordingRecovery, aTakeStillPendingAfterASecondCrashIsRepairedAndFinished
     kit.engine.recorder.waitForJobs();
     const auto info = orvel::parseWavFile (take.getChildFile ("01 Main.wav"));
     ASSERT_TRUE (info.ok) << info.error;
-    EXPECT_EQ (info.dataBytes(), takeFrames * 6) << "the tail beyond the stale header is kept";
+    EXPECT_EQ (info.dataBytes(), frames * 6) << "the tail beyond the stale header is kept";
     EXPECT_TRUE (holdsText (take.getChildFile ("01 Main.wav"), "Chorus"));
     EXPECT_EQ (orvel::fixWavHeader (take.getChildFile ("03 Vocal.wav")).message, "already correct");
 }
