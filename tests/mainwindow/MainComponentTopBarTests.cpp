@@ -29,15 +29,17 @@ TEST (MainComponentTopBar, aClickInTheElapsedBoxStartsTheClockAgain)
     bar.mouseUp (test::mouseAt (bar, bar.getElapsedArea().getCentre().toFloat(), {}));
     EXPECT_EQ (component->buildTopBarStatus().elapsed, "00:00:00");
 
-    // The other areas and buttons reach their commands without harm.
+    // The other areas and buttons reach their commands without harm. The
+    // routing and record menus are handed to the test, never real pop-ups:
+    // one left open would swallow the clicks after it.
+    int routingMenus = 0, recordMenus = 0;
+    component->setRoutingMenuShower ([&] (auto, auto, auto) { ++routingMenus; });
+    component->setRecordMenuShower ([&] (const auto&, auto) { ++recordMenus; });
     bar.mouseUp (test::mouseAt (bar, bar.getSafeModeArea().getCentre().toFloat(), {}));
     bar.mouseUp (test::mouseAt (bar, bar.getRoutingArea().getCentre().toFloat(), {}));
-    // REC opens the record menu (here handed to the test, never a real
-    // pop-up that would stay open over the next tests).
-    int menus = 0;
-    component->setRecordMenuShower ([&] (const auto&, auto) { ++menus; });
     test::clickAt (bar.getRecordButton(), { 10, 10 });
-    EXPECT_EQ (menus, 1);
+    EXPECT_EQ (routingMenus, 1);
+    EXPECT_EQ (recordMenus, 1);
 }
 
 TEST (MainComponentTopBar, theStoredHelpCardsSettingSwitchesTheCardsAndTheToggleStoresIt)
