@@ -86,9 +86,6 @@ TEST_F (ProgramTest, aTakeKilledOnJackIsRepairedAtTheNextStartWhichSaysSoAndFini
             runTool ({ "xdotool", "key", "Return" });
             started = test::pumpUntil ([this] { return readSettings()->getValue ("recording.active").isNotEmpty(); }, 4000);
         }
-        if (! started)
-            program->kill(); // a program left running would hold the lock every later program test waits for
-
         ASSERT_TRUE (started) << "no take started";
         juce::Thread::sleep (3000);
         program->kill();
