@@ -6,6 +6,10 @@
 #include "recording/WavHeader.h"
 #include "recording/WavRepair.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace orvel
 {
 namespace
@@ -49,6 +53,65 @@ namespace
 
         const auto frames = std::max (l.dataBytes() / l.frameBytes(), r.frameBytes() == 0 ? 0 : r.dataBytes() / r.frameBytes());
         return out.description == description && out.dataBytes() == frames * out.frameBytes();
+    }
+
+    /** True when output, a finished stereo file, holds the mono half's
+        samples as its channel (0 left, 1 right) for the half's whole length. */
+    bool stereoFileHoldsHalf (const juce::File& output, const juce::File& half, int channel)
+    {
+        const auto out = parseWavFile (output);
+        const auto part = parseWavFile (half);
+
+        if (! out.ok || ! part.ok || out.channels != 2 || part.channels != 1 || out.bitsPerSample != part.bitsPerSample
+            || part.frameBytes() == 0 || out.dataSize != out.dataBytes())
+            return false;
+
+        const auto sampleBytes = (std::uint64_t) part.frameBytes();
+        const auto frames = part.dataBytes() / sampleBytes;
+
+        if (out.dataBytes() / out.frameBytes() < frames)
+            return false;
+
+        juce::FileInputStream mono (half), stereo (output);
+
+        if (! mono.openedOk() || ! stereo.openedOk() || ! mono.setPosition ((juce::int64) part.dataOffset)
+            || ! stereo.setPosition ((juce::int64) out.dataOffset))
+            return false;
+
+        constexpr std::uint64_t framesPerRead = 4096;
+        std::vector<char> monoBytes ((size_t) (framesPerRead * sampleBytes)), stereoBytes ((size_t) (framesPerRead * sampleBytes * 2));
+
+        for (std::uint64_t done = 0; done < frames;)
+        {
+            const auto n = std::min (framesPerRead, frames - done);
+            const auto monoWanted = (int) (n * sampleBytes);
+
+            if (mono.read (monoBytes.data(), monoWanted) != monoWanted || stereo.read (stereoBytes.data(), monoWanted * 2) != monoWanted * 2)
+                return false;
+
+            for (std::uint64_t f = 0; f < n; ++f)
+                if (std::memcmp (&monoBytes[(size_t) (f * sampleBytes)], &stereoBytes[(size_t) ((f * 2 + (std::uint64_t) channel) * sampleBytes)],
+                                 (size_t) sampleBytes) != 0)
+                    return false;
+
+            done += n;
+        }
+
+        return true;
+    }
+
+    /** A run cut short between deleting a pair's two halves leaves one half
+        whose stereo file was made: it goes once the stereo file is found to
+        hold it sample for sample, and is kept otherwise. */
+    void removeLeftoverHalf (const juce::File& parts, const juce::String& stem, const juce::File& output)
+    {
+        const auto left = parts.getChildFile (stem + " L.wav");
+        const auto right = parts.getChildFile (stem + " R.wav");
+
+        if (isRegularFile (left) && ! right.exists() && stereoFileHoldsHalf (output, left, 0))
+            deleteRegularFile (left);
+        else if (isRegularFile (right) && ! left.exists() && stereoFileHoldsHalf (output, right, 1))
+            deleteRegularFile (right);
     }
 
     juce::String problemsText (const juce::StringArray& problems)
@@ -282,8 +345,14 @@ void makeStereoFiles (const juce::File& takeFolder, const std::vector<RecorderMa
 
         juce::File left, right;
 
-        if (! partsFolder.isDirectory() || ! findCurrentParts (partsFolder, row.file.dropLastCharacters (4), left, right))
+        if (! partsFolder.isDirectory())
             continue;
+
+        if (! findCurrentParts (partsFolder, row.file.dropLastCharacters (4), left, right))
+        {
+            removeLeftoverHalf (partsFolder, row.file.dropLastCharacters (4), takeFolder.getChildFile (row.file));
+            continue;
+        }
 
         if (cancelled (cancel))
         {

@@ -118,6 +118,33 @@ TEST_F (StereoFiles, currentFormFindsRenumberedPartsByNameAndRemovesThemWhenDone
     EXPECT_FALSE (temp.file (".parts").exists()) << "the empty parts folder goes";
 }
 
+TEST_F (StereoFiles, aHalfLeftByARunCutShortBetweenItsDeletesGoesOnlyWhenTheStereoFileHoldsIt)
+{
+    writeRows ({ { "05 Keys.wav", "5,6", "Keys", "stereo" } });
+    part (".parts/05 Keys L.wav", 3000, 1);
+    const auto r = part (".parts/05 Keys R.wav", 3000, 2);
+    const auto rightBytes = test::readAllBytes (r);
+    ASSERT_EQ (make(), "");
+    const auto stereo = test::readAllBytes (temp.file ("05 Keys.wav"));
+
+    // The run died after the left half went: the right one is left over.
+    test::writeAllBytes (r, rightBytes);
+    EXPECT_EQ (make(), "");
+    EXPECT_FALSE (r.exists());
+    EXPECT_FALSE (temp.file (".parts").exists());
+    EXPECT_EQ (test::readAllBytes (temp.file ("05 Keys.wav")), stereo) << "the stereo file stays as it was";
+
+    // A half the stereo file does not hold (another take's, or longer) is kept.
+    for (const auto& [frames, seed] : { std::pair { 3000, 3 }, std::pair { 3100, 2 } })
+    {
+        const auto other = part (".parts/05 Keys R.wav", frames, seed);
+        EXPECT_EQ (make(), "");
+        EXPECT_TRUE (other.existsAsFile()) << frames << " frames of seed " << seed;
+        EXPECT_EQ (test::readAllBytes (temp.file ("05 Keys.wav")), stereo);
+        other.deleteFile();
+    }
+}
+
 TEST_F (StereoFiles, currentFormRowWithTwoMatchingLeftPartsIsLeftAlone)
 {
     part (".parts/01 Main L.wav", 100, 1);
