@@ -81,9 +81,11 @@ public:
             {
                 if (writer.isActive())
                 {
-                    feeder.push (writer, frame);
-                    frame += 480;
-                    progress.store (frame);
+                    // The take's own timeline: a block the writer did not take
+                    // (it was still starting) comes again, as the signal of the
+                    // take's first frame.
+                    feeder.push (writer, writer.getStatus().position);
+                    progress.store (writer.getStatus().position);
                 }
 
                 next += std::chrono::milliseconds (10);
@@ -105,7 +107,6 @@ private:
     tarvik::DiskWriter& writer;
     std::atomic<std::uint64_t>& progress;
     std::atomic<bool> feeding { true };
-    std::uint64_t frame = 0;
     std::thread thread;
 };
 
