@@ -90,6 +90,7 @@ MainComponent::~MainComponent()
     // time-outs, and the late results find no window. An open desk page
     // hands its running job over as it goes.
     closeDeskDialogs();
+    closeAudioIOPage();
     if (deskSwitchJob != nullptr)
         WingPanel::Job::adopt (std::move (deskSwitchJob));
     WingPanel::Job::waitForAdopted();

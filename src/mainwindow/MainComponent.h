@@ -16,6 +16,7 @@
 #include "remote/StatusSnapshot.h"
 #include "routing/InterfaceInfo.h"
 #include "routing/RoutingState.h"
+#include "setup/AudioIOPanel.h"
 #include "setup/WelcomeView.h"
 #include "setup/WingPanel.h"
 #include "show/SceneBar.h"
@@ -156,6 +157,27 @@ public:
     void showQuickSetup();
     /** The quick-setup dialog while it is up, else null. */
     juce::DialogWindow* getQuickSetupDialog() const noexcept { return quickSetupDialog.getComponent(); }
+    //==============================================================================
+    // The Audio I/O page (MainComponentAudioIO.cpp).
+
+    /** Counts "page_audio_io" and opens the page on tab (1 = Outputs) in its
+        own dialog; when it is open already, switches it to that tab and
+        brings it to the front instead. */
+    void showAudioIOPage (int tab);
+    /** The open page, else null. */
+    AudioIOPanel* getAudioIOPanel() const noexcept { return audioIOPanel.getComponent(); }
+    /** The open page's dialog, else null. */
+    juce::DialogWindow* getAudioIODialog() const noexcept { return audioIODialog.getComponent(); }
+    /** The open page re-reads the channels and mixes; nothing when it is closed. */
+    void refreshAudioIOPage();
+    /** Closes the page when it is open. */
+    void closeAudioIOPage();
+    /** Removes a mix from the page: its plug-in windows closed, the bus out
+        of use, the strips made anew and the page refreshed. */
+    void removeMixFromAudioIO (int bus);
+    /** A mix for the Audio I/O page, "Mix n" (stereo) or "Wedge n", on no outputs. */
+    void addMixFromAudioIO (bool stereo);
+
     /** Sets the default routing for the current device (a start without autosave). */
     void resetRoutingForDevice();
     //==============================================================================
@@ -959,7 +981,6 @@ private:
     void showSceneList();
     void refreshSceneControls();
     void showAddBusMenu();
-    void showAudioIOPage (int tab);
     void showMainLRMenu (juce::Component* anchor);
     void leaveHomeScreen();
     void newSession();
@@ -1112,6 +1133,8 @@ private:
     /** The open phone remote panel's dialog: its panel reads remoteServer,
         so it never outlives this component. */
     juce::Component::SafePointer<juce::DialogWindow> remotePanelDialog;
+    juce::Component::SafePointer<AudioIOPanel> audioIOPanel;
+    juce::Component::SafePointer<juce::DialogWindow> audioIODialog;
     std::function<juce::String()> logonNameSource;
     double lastLoudTimeMs = -1.0e9;
     juce::uint32 tickCount = 0;

@@ -6,7 +6,6 @@ namespace tarvik
 
 void MainComponent::showMainMenu() {}
 
-void MainComponent::showAudioIOPage (int) {}
 void MainComponent::showMainLRMenu (juce::Component*) {}
 
 } // namespace tarvik

@@ -63,6 +63,8 @@ void MainComponent::rebuildStrips()
     applyChannelSelection();
     layoutStrips();
     repaint();
+    // The Audio I/O page lists the same channels and mixes.
+    refreshAudioIOPage();
 }
 
 void MainComponent::repairChannelSelection()

@@ -1,0 +1,148 @@
+// The "Audio I/O setup" page in its own dialog, and the channel and mix
+// commands it asks for.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+#include "setup/AudioIOPanel.h"
+#include "telemetry/Session.h"
+#include "ui/Theme.h"
+
+namespace tarvik
+{
+
+namespace
+{
+constexpr int minWidth = 860, minHeight = 420, maxWidth = 2400, maxHeight = 1600;
+} // namespace
+
+void MainComponent::showAudioIOPage (int tab)
+{
+    orvel::telemetry::Session::countFeature ("page_audio_io");
+
+    if (auto* open = audioIOPanel.getComponent())
+    {
+        open->setTab (tab);
+
+        if (auto* dialog = audioIODialog.getComponent())
+            dialog->toFront (true);
+
+        open->grabKeyboardFocus();
+        return;
+    }
+
+    auto page = std::make_unique<AudioIOPanel> (engine, tab);
+    auto* view = page.get();
+    audioIOPanel = view;
+    const juce::Component::SafePointer<MainComponent> self (this);
+
+    view->onChanged = [self] {
+        if (self == nullptr)
+            return;
+
+        self->rememberDeviceRouting();
+        self->refreshStrips();
+    };
+    view->onAddChannel = [self] (bool stereo) {
+        if (self != nullptr)
+            self->addChannels (-1, stereo, 1);
+    };
+    view->onAddSeveral = [self] {
+        if (self != nullptr)
+            self->showAddChannelsDialog();
+    };
+    view->onRemoveChannels = [self] (juce::Array<int> channels) {
+        if (self != nullptr)
+            self->confirmRemoveChannels (channels);
+    };
+    view->onMakeStereo = [self] (int channel) {
+        if (self == nullptr)
+            return;
+
+        self->makeStereo (channel);
+        self->refreshAudioIOPage();
+    };
+    view->onAddMix = [self] (bool stereo) {
+        if (self != nullptr)
+            self->addMixFromAudioIO (stereo);
+    };
+    view->onRemoveMix = [self] (int bus) {
+        if (self != nullptr)
+            self->removeMixFromAudioIO (bus);
+    };
+    view->onResetOutputs = [self] {
+        if (self == nullptr)
+            return;
+
+        self->resetOutputsOneToOne();
+        self->refreshAudioIOPage();
+    };
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Audio I/O setup";
+    options.dialogBackgroundColour = Theme::panel;
+    options.content.setOwned (page.release());
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+
+    auto* dialog = options.launchAsync();
+    audioIODialog = dialog;
+
+    if (dialog != nullptr)
+        if (auto* constrainer = dialog->getConstrainer())
+            constrainer->setSizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+
+    // Set last, once the dialog it closes exists.
+    const juce::Component::SafePointer<juce::DialogWindow> shown (dialog);
+    view->onDone = [shown] {
+        if (shown != nullptr)
+            shown->exitModalState (0);
+    };
+}
+
+void MainComponent::refreshAudioIOPage()
+{
+    if (auto* open = audioIOPanel.getComponent())
+        open->refresh();
+}
+
+void MainComponent::closeAudioIOPage()
+{
+    // The dialog owns the page; deleting it here rather than leaving it to
+    // the modal loop means no page outlives the window's engine.
+    if (auto* dialog = audioIODialog.getComponent())
+        delete dialog;
+}
+
+void MainComponent::removeMixFromAudioIO (int bus)
+{
+    closeAllPluginWindows();
+    engine.removeBus (bus);
+    rebuildStrips(); // which refreshes the page
+    refreshStrips();
+}
+
+void MainComponent::addMixFromAudioIO (bool stereo)
+{
+    const juce::String kind = stereo ? "Mix" : "Wedge";
+    const auto bus = engine.addBus (kind, stereo, true);
+
+    if (bus < 0)
+    {
+        getDialogs().showMessage ("No more mixes", "Orvel Rack has room for " + juce::String (engine::numBuses)
+                                                       + " mixes and groups.");
+        return;
+    }
+
+    auto& record = *engine.buses[bus];
+    // Named by its place, so the page's rows and the strips agree on which is which.
+    record.name = kind + " " + juce::String (bus + 1);
+    record.outLeft.store (-1);
+    record.outRight.store (-1);
+    orvel::telemetry::Session::countFeature ("bus_add");
+    rebuildStrips(); // which refreshes the page
+    refreshStrips();
+}
+
+} // namespace tarvik
