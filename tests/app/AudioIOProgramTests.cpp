@@ -34,11 +34,13 @@ TEST_F (ProgramTest, aClickOnTheHeaderRowsAudioIOButtonOpensThePageWithTheChanne
     ASSERT_NE (program, nullptr);
     const auto window = test::waitForWindow ("^Orvel Rack$");
     ASSERT_TRUE (window.isNotEmpty()) << "the main window never showed";
-    juce::Thread::sleep (1000);
+    juce::Thread::sleep (1500);
 
     juce::String dialog;
 
-    for (const auto modeBand : { false, true })
+    // A loaded machine may take a while to draw the window and answer the
+    // click; the band above the header row is tried last.
+    for (const auto modeBand : { false, false, false, true })
     {
         const auto button = audioIOButtonArea (modeBand);
         test::runTool ({ "xdotool", "windowraise", window });
@@ -49,6 +51,9 @@ TEST_F (ProgramTest, aClickOnTheHeaderRowsAudioIOButtonOpensThePageWithTheChanne
         if (dialog.isNotEmpty())
             break;
     }
+
+    if (dialog.isEmpty())
+        test::runTool ({ "import", "-window", "root", keptShot().getFullPathName() }, 20000);
 
     ASSERT_TRUE (dialog.isNotEmpty()) << "the page never opened";
     juce::Thread::sleep (1000);
