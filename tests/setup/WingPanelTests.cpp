@@ -76,6 +76,10 @@ TEST (WingPanel, namesItsFamilyFromTheDriverAndTheDeskChosen)
         EXPECT_EQ (panel.getWidth(), WingPanel::defaultWidth);
         EXPECT_EQ (panel.getHeight(), WingPanel::defaultHeight);
     }
+
+    // Each panel started its search and left it running when it went: let
+    // those end before the test does, so none posts into a closing program.
+    EXPECT_TRUE (WingPanel::Job::waitForAdopted (20000));
 }
 
 /** A WING on loopback and a panel for it. */
