@@ -471,6 +471,42 @@ public:
     juce::uint32 selectionAnchorColour() const;
 
     //==============================================================================
+    // Bus and group commands (MainComponentBuses.cpp).
+
+    /** The bus menu's item ids. */
+    enum BusMenuItem
+    {
+        busShowSends = 1, busRename = 2, busStereo = 3, busPreFader = 4, busOutput = 5, busRemove = 6,
+        busSelectAll = 7, busGroup = 8, busInput = 9
+    };
+
+    /** The "Add a mix" menu's item ids. */
+    enum AddMixItem
+    {
+        addWedge = 1, addInEar = 2, addLivestream = 3, addEffectsReturn = 4, addGroup = 5
+    };
+
+    /** The bus menu's answer: presets load onto targets (the ganged buses);
+        every other item acts on the clicked bus alone. anchor may be null. */
+    void handleBusMenuResult (int itemId, int bus, juce::Component* anchor,
+                              const std::vector<chainpresets::Preset>& presets, const std::vector<int>& targets);
+    /** The bus menu's input text: "the channels' sends", "None" or the device input(s). */
+    juce::String busInputText (int bus) const;
+    /** Closes the bus's plug-in windows, puts the faders back on Main when
+        they showed it, removes it and offers Undo on the banner. */
+    void removeBus (int bus);
+    /** "Rename bus"; on "Rename" (1) a trimmed, non-empty name replaces the bus's. */
+    void showRenameBusDialog (int bus);
+    void renameBusFromDialog (int result, int bus, const juce::String& text);
+    /** The "Add a mix" menu at the anchor and its answer. */
+    void showAddMixMenu (juce::Component* anchor);
+    void addMixFromMenu (int itemId);
+    /** "New group" for the channels (may be none), its default name from their roles. */
+    void showNewGroupDialog (const std::vector<int>& channels);
+    /** On "Make group" (1): a stereo group named as typed ("Group" when empty)
+        that the channels go into, or "No more buses". */
+    void makeGroupFromDialog (int result, const juce::String& typedName, const std::vector<int>& channels);
+    //==============================================================================
     // Plug-in windows and the side-chain picker (MainComponentPlugins.cpp).
 
     /** Shows a slot's editor: the sandbox child's own window, or the one
@@ -981,6 +1017,9 @@ private:
     void showSceneList();
     void refreshSceneControls();
     void showAddBusMenu();
+    void scrollStripsToRightEnd();
+    /** Shows a channel, focus, count or bus menu at the anchor, through the test shower when set. */
+    void showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult);
     void showMainLRMenu (juce::Component* anchor);
     void leaveHomeScreen();
     void newSession();

@@ -35,6 +35,16 @@ void MainComponent::setChannelMenuShower (MenuShower shower)
     channelMenuShower = std::move (shower);
 }
 
+void MainComponent::showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult)
+{
+    const auto options = juce::PopupMenu::Options().withTargetComponent (anchor);
+
+    if (channelMenuShower != nullptr)
+        channelMenuShower (std::move (menu), options, std::move (onResult));
+    else
+        menu.showMenuAsync (options, std::move (onResult));
+}
+
 std::vector<int> MainComponent::getCommandChannels (int channel) const
 {
     if (! channelSelection.contains (channel))
@@ -120,12 +130,7 @@ void MainComponent::showChannelMenu (int channel, juce::Component* anchor)
             safeThis->handleChannelMenuResult (result, channel, presets, channels);
     };
 
-    const auto options = juce::PopupMenu::Options().withTargetComponent (anchor);
-
-    if (channelMenuShower != nullptr)
-        channelMenuShower (std::move (menu), options, std::move (onResult));
-    else
-        menu.showMenuAsync (options, std::move (onResult));
+    showCommandMenu (std::move (menu), anchor, std::move (onResult));
 }
 
 void MainComponent::handleChannelMenuResult (int itemId, int channel, const std::vector<chainpresets::Preset>& presets,
@@ -364,12 +369,7 @@ void MainComponent::showChannelCountMenu()
             safeThis->applyChannelCountChoice (result);
     };
 
-    const auto options = juce::PopupMenu::Options().withTargetComponent (&channelCountButton);
-
-    if (channelMenuShower != nullptr)
-        channelMenuShower (std::move (menu), options, std::move (onResult));
-    else
-        menu.showMenuAsync (options, std::move (onResult));
+    showCommandMenu (std::move (menu), &channelCountButton, std::move (onResult));
 }
 
 void MainComponent::applyChannelCountChoice (int itemId)

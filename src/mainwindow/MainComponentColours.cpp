@@ -89,12 +89,7 @@ void MainComponent::showVocalFocusMenu (int channel, juce::Component* anchor)
             safeThis->applyVocalFocusChoice (result, targets);
     };
 
-    const auto options = juce::PopupMenu::Options().withTargetComponent (anchor);
-
-    if (channelMenuShower != nullptr)
-        channelMenuShower (std::move (menu), options, std::move (onResult));
-    else
-        menu.showMenuAsync (options, std::move (onResult));
+    showCommandMenu (std::move (menu), anchor, std::move (onResult));
 }
 
 void MainComponent::applyVocalFocusChoice (int itemId, const std::vector<int>& targets)

@@ -11,11 +11,9 @@ int MainComponent::getMixTarget()
     return mixTarget;
 }
 
-void MainComponent::showBusMenu (int, juce::Component*) {}
 void MainComponent::showBusOutputMenu (int, juce::Component*) {}
 void MainComponent::showChannelOutputMenu (int, juce::Component*) {}
 void MainComponent::showChannelInputMenu (int, juce::Component*) {}
 
-void MainComponent::showAddBusMenu() {}
 
 } // namespace tarvik

@@ -55,10 +55,11 @@ public:
             onResult (nextAnswer());
     }
 
-    void askText (const juce::String& title, const juce::String& text, const juce::String&, const juce::String&,
+    void askText (const juce::String& title, const juce::String& text, const juce::String& initialText, const juce::String&,
                   const juce::String&, std::function<void (int, const juce::String&)> onResult) override
     {
         shown.push_back ({ "text", title, text });
+        offeredText = initialText;
 
         if (onResult != nullptr)
             onResult (nextAnswer(), answerText);
@@ -116,7 +117,7 @@ public:
     }
 
     int answerChoice = 0;              // the list entry askTextAndChoice answers with
-    juce::String offeredText;          // what the last list dialog's field held
+    juce::String offeredText;          // what the last text or list dialog's field held
     juce::StringArray offeredChoices;  // and its list, with the entry it selected
     int offeredChoice = -1;
 };
