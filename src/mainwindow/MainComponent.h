@@ -296,7 +296,9 @@ public:
     /** Gives the help cards the stored "helpCards" (default on); the
         application calls it once the cards exist (MainComponentTopBar.cpp). */
     void applyHelpCardsSetting();
-    /** The main menu's help-card item: flips "helpCards", stores and applies it. */
+    /** The main menu's help-card item: switches the cards off when they are
+        on (hiding a card that shows), else on; stores "helpCards" true only
+        when the cards exist and are on now (MainComponentMainMenu.cpp). */
     void toggleHelpCards();
 
     //==============================================================================
@@ -665,6 +667,34 @@ public:
         change: what every Undo of the set-up views applies. */
     const juce::ValueTree& getRoutingUndo() const noexcept { return routingUndo; }
 
+    /** Removes the routing kept for the device in use and keeps that device
+        forgotten: rememberDeviceRouting stores nothing for it again (the
+        autosave and the shutdown call it) until its routing changes, an
+        automatic routing runs or a new session starts. */
+    void forgetDeviceRouting();
+    /** True while the device of that key is forgotten so. */
+    bool isDeviceRoutingForgotten (const juce::String& key) const { return key.isNotEmpty() && key == forgottenRoutingKey; }
+    /** The user set the routing anew (an automatic routing, a new session):
+        the forgotten device is remembered again from the next store. */
+    void clearForgottenRouting();
+
+    //==============================================================================
+    // The main menu (MainComponentMainMenu.cpp).
+
+    static constexpr int mainMenuMinWidth = 240;
+    /** The skin items' ids: this plus the skin index. */
+    static constexpr int skinItemBase = 900;
+
+    /** Builds the main menu afresh from the state now (only the unlock while
+        volunteer mode is locked) and shows it against the top bar; returns
+        at once. The top bar's menu button calls it. */
+    void showMainMenu();
+    /** Carries out the main menu's item; nothing for 0 (dismissed) or an
+        id the menu does not have. */
+    void handleMainMenuResult (int itemId);
+    /** Tests show the main menu through their own shower; empty: the pop-up menu. */
+    void setMainMenuShower (MenuShower shower);
+
     //==============================================================================
     // The desk switch (MainComponentDesk.cpp).
 
@@ -1009,8 +1039,15 @@ private:
     void showSlotMenuAt (juce::PopupMenu menu, juce::Component* anchor, int minimumWidth, std::function<void (int)> onResult);
     double now() const;
 
+    // The main menu's parts (MainComponentMainMenu.cpp).
+    juce::PopupMenu makeMainMenu();
+    void addRoutingSection (juce::PopupMenu& menu);
+    void showAbout();
+    void toggleSandbox();
+    void toggleLatencyCompensation();
+    void toggleManualDesk();
+
     // Feature operations whose bodies later parts of the window fill in.
-    void showMainMenu();
     void showRecordMenu();
     void showRecordingMenu();
     // The running order (MainComponentScenes.cpp).
@@ -1123,6 +1160,11 @@ private:
     std::weak_ptr<juce::ValueTree> undoSnapshot; // held by the banner's Undo action
     MenuShower channelMenuShower;
     bool autoRoute = true, autoSwitchToDesk = true;
+    // The device whose remembered routing the user forgot, and the routing
+    // in force then: nothing is stored for it while the routing stays so.
+    juce::String forgottenRoutingKey;
+    juce::ValueTree forgottenRouting;
+    MenuShower mainMenuShower;
     juce::StringArray manualDesks;
     class DeviceHost;
     std::unique_ptr<DeviceChanges::Host> deviceHost; // the window side of the device rules

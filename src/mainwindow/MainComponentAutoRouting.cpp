@@ -46,6 +46,7 @@ void MainComponent::routeAutomatically (bool asInserts)
 
     takeRoutingUndo();
     engine.outputsSilenced.store (false);
+    clearForgottenRouting(); // routed anew on purpose: kept even when it comes out the same
 
     const auto result = asInserts ? autoRouteOneToOne (engine, inputs, outputs) : autoRouteToMix (engine, inputs, outputs);
     showRoutingReport (asInserts ? "Routed as inserts" : "Routed as a mixer", result, false);

@@ -86,8 +86,38 @@ void MainComponent::rememberDeviceRouting()
     if (currentDeviceKey.isEmpty() || engine.outputsSilenced.load())
         return;
 
-    storeDeviceRouting (deviceRouting, currentDeviceKey, makeRoutingTree (engine));
+    auto routing = makeRoutingTree (engine);
+
+    // A forgotten device stays forgotten through the autosaves and the
+    // shutdown; only a routing of its own from then on is kept again.
+    if (isDeviceRoutingForgotten (currentDeviceKey))
+    {
+        if (routing.isEquivalentTo (forgottenRouting))
+            return;
+
+        clearForgottenRouting();
+    }
+
+    storeDeviceRouting (deviceRouting, currentDeviceKey, routing);
     settings().setValue ("deviceRouting", routingStoreToXml (deviceRouting));
+}
+
+void MainComponent::forgetDeviceRouting()
+{
+    removeDeviceRouting (deviceRouting, currentDeviceKey);
+    settings().setValue ("deviceRouting", routingStoreToXml (deviceRouting));
+
+    if (currentDeviceKey.isNotEmpty())
+    {
+        forgottenRoutingKey = currentDeviceKey;
+        forgottenRouting = makeRoutingTree (engine);
+    }
+}
+
+void MainComponent::clearForgottenRouting()
+{
+    forgottenRoutingKey.clear();
+    forgottenRouting = {};
 }
 
 } // namespace tarvik

@@ -4,8 +4,6 @@
 namespace tarvik
 {
 
-void MainComponent::showMainMenu() {}
-
 void MainComponent::showMainLRMenu (juce::Component*) {}
 
 } // namespace tarvik

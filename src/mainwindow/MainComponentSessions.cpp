@@ -47,6 +47,7 @@ void MainComponent::newSession()
     orvel::telemetry::Session::countFeature ("session_new");
     setCurrentSessionFile ({});
     resetRoutingForDevice();
+    clearForgottenRouting();
     refreshStrips();
 }
 

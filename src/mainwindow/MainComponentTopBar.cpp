@@ -30,10 +30,4 @@ void MainComponent::applyHelpCardsSetting()
     orvelui::HelpCards::setEnabled (platform::readSettingBool (settings(), "helpCards", true));
 }
 
-void MainComponent::toggleHelpCards()
-{
-    platform::writeSettingBool (settings(), "helpCards", ! platform::readSettingBool (settings(), "helpCards", true));
-    applyHelpCardsSetting();
-}
-
 } // namespace tarvik

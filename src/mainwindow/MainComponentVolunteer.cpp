@@ -50,22 +50,6 @@ void MainComponent::guardEngineerControls()
     unlockFirst (topBar.onRoutingClick);
     unlockFirst (topBar.onSafeModeClick);
 
-    topBar.onMenu = [this, inner = std::move (topBar.onMenu)] {
-        if (! volunteerLocked)
-        {
-            if (inner != nullptr)
-                inner();
-            return;
-        }
-
-        juce::Component::SafePointer<MainComponent> self (this);
-        makeLockedMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&topBar.getMenuButton()),
-                                        [self] (int result) {
-                                            if (self != nullptr && result == 1)
-                                                self->showEngineerUnlock();
-                                        });
-    };
-
     for (auto* button : { &modeBand.mixInsteadButton, &modeBand.hideButton })
         button->onClick = [this, inner = std::move (button->onClick)] {
             if (! volunteerLocked && inner != nullptr)

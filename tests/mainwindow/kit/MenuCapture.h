@@ -7,17 +7,21 @@
 namespace tarvik::test
 {
 
-/** Catches the menus a main component shows through its channel menu
-    shower: the last menu, where it was to open and its result callback,
-    which the test calls with the item it picks. */
+/** Catches the menus a main component shows through one of its menu
+    showers (the channel menus' unless told): the last menu, where it was to
+    open, its minimum width and its result callback, which the test calls
+    with the item it picks. */
 struct MenuCapture
 {
-    explicit MenuCapture (MainComponent& main)
+    using Setter = void (MainComponent::*) (MainComponent::MenuShower);
+
+    explicit MenuCapture (MainComponent& main, Setter setter = &MainComponent::setChannelMenuShower)
     {
-        main.setChannelMenuShower ([this] (juce::PopupMenu shown, juce::PopupMenu::Options options,
-                                           std::function<void (int)> onResult) {
+        (main.*setter) ([this] (juce::PopupMenu shown, juce::PopupMenu::Options options,
+                                std::function<void (int)> onResult) {
             menu = std::move (shown);
             target = options.getTargetComponent();
+            minimumWidth = options.getMinimumWidth();
             result = std::move (onResult);
             ++count;
         });
@@ -72,6 +76,7 @@ struct MenuCapture
 
     juce::PopupMenu menu;
     juce::Component* target = nullptr;
+    int minimumWidth = 0;
     std::function<void (int)> result;
     int count = 0;
 };
