@@ -74,6 +74,11 @@ MainComponent::~MainComponent()
 {
     // The remote panel reads the server, so it goes before the server does.
     delete remotePanelDialog.getComponent();
+
+    // So do the Routing windows, whose buttons act through this component.
+    for (auto& window : routingWindows)
+        delete window.getComponent();
+
     remoteServer.stop();
     stopTimer();
 

@@ -1216,6 +1216,9 @@ private:
     juce::Component::SafePointer<juce::DialogWindow> remotePanelDialog;
     juce::Component::SafePointer<AudioIOPanel> audioIOPanel;
     juce::Component::SafePointer<juce::DialogWindow> audioIODialog;
+    /** The open Routing windows: their buttons call this component's
+        mixer actions, so they never outlive it. */
+    juce::Array<juce::Component::SafePointer<juce::DialogWindow>> routingWindows;
     std::function<juce::String()> logonNameSource;
     double lastLoudTimeMs = -1.0e9;
     juce::uint32 tickCount = 0;

@@ -1,6 +1,7 @@
 // The "Audio I/O setup" page in its own dialog, and the channel and mix
 // commands it asks for.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/DialogSteps.h"
 
 #include "engine/AudioEngine.h"
 #include "setup/AudioIOPanel.h"
@@ -94,11 +95,7 @@ void MainComponent::showAudioIOPage (int tab)
             constrainer->setSizeLimits (minWidth, minHeight, maxWidth, maxHeight);
 
     // Set last, once the dialog it closes exists.
-    const juce::Component::SafePointer<juce::DialogWindow> shown (dialog);
-    view->onDone = [shown] {
-        if (shown != nullptr)
-            shown->exitModalState (0);
-    };
+    view->onDone = makeCloseDialogStep (dialog);
 }
 
 void MainComponent::refreshAudioIOPage()

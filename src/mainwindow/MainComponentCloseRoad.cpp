@@ -2,6 +2,7 @@
 // home screen first, the autosave, the default routing of a device and the
 // quick-setup dialog.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/DialogSteps.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/SessionFile.h"
@@ -109,12 +110,11 @@ void MainComponent::showQuickSetup()
         if (safeThis != nullptr)
             safeThis->quickSetupFinished (notes);
     };
-    wizardView->onClose = [safeThis, dialog] {
+    wizardView->onClose = [safeThis, close = makeCloseDialogStep (dialog)] {
         if (safeThis != nullptr)
             safeThis->settings().setValue ("setupDone", true);
 
-        if (dialog != nullptr)
-            dialog->exitModalState (0);
+        close();
     };
 }
 

@@ -1,6 +1,7 @@
 // The desk pages around the one-action switch: the desk network panel in its
 // dialog, the desk guide, and the strip naming and matching the panel asks for.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/DialogSteps.h"
 
 #include "desks/DeskFactory.h"
 #include "desks/DeskFound.h"
@@ -114,10 +115,7 @@ juce::DialogWindow* MainComponent::showDeskNetworkPage (int page, juce::String& 
 
     const juce::Component::SafePointer<MainComponent> self (this);
 
-    view->onClose = [dialog] {
-        if (dialog != nullptr)
-            dialog->exitModalState (0);
-    };
+    view->onClose = makeCloseDialogStep (dialog);
     view->onResult = [self] (const juce::String& title, const juce::String& message, bool ok) {
         if (self != nullptr)
             self->onDeskPanelResult (title, message, ok);
@@ -200,10 +198,7 @@ juce::DialogWindow* MainComponent::showDeskGuide()
         window->setResizeLimits (guideMinWidth, guideMinHeight, guideMaxSize, guideMaxSize);
 
     juce::Component::SafePointer<juce::DialogWindow> dialog (window);
-    guideView->onDone = [dialog] {
-        if (dialog != nullptr)
-            dialog->exitModalState (0);
-    };
+    guideView->onDone = makeCloseDialogStep (dialog);
 
     return window;
 }

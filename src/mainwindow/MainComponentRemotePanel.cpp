@@ -1,5 +1,6 @@
 // The phone remote's panel in its dialog.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/DialogSteps.h"
 
 #include "remote/RemotePanel.h"
 #include "telemetry/Session.h"
@@ -42,10 +43,7 @@ juce::DialogWindow* MainComponent::showRemotePanel()
     juce::Component::SafePointer<juce::DialogWindow> safeDialog (dialog);
     juce::Component::SafePointer<MainComponent> safeThis (this);
 
-    shownPanel->onClose = [safeDialog] {
-        if (safeDialog != nullptr)
-            safeDialog->exitModalState (0);
-    };
+    shownPanel->onClose = makeCloseDialogStep (safeDialog);
 
     shownPanel->onEnabledChanged = [safeThis] (bool on) {
         if (safeThis != nullptr)

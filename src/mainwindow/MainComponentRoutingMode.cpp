@@ -3,6 +3,7 @@
 // again, and the Routing window. The mode is read back from the engine's
 // routing each time, so edits made anywhere show without a stored flag.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/DialogSteps.h"
 
 #include "engine/AudioEngine.h"
 #include "platform/SettingsValues.h"
@@ -239,16 +240,15 @@ juce::DialogWindow* MainComponent::showRoutingWindow()
     options.resizable = true;
 
     juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
+    routingWindows.removeIf ([] (const auto& window) { return window == nullptr; });
+    routingWindows.add (dialog);
 
     if (dialog != nullptr)
         dialog->setResizeLimits (routingWindowMinWidth, routingWindowMinHeight, routingWindowMaxWidth,
                                  routingWindowMaxHeight);
 
     juce::Component::SafePointer<MainComponent> self (this);
-    panelView->onDone = [dialog] {
-        if (dialog != nullptr)
-            dialog->exitModalState (0);
-    };
+    panelView->onDone = makeCloseDialogStep (dialog);
     panelView->onChanged = [self] {
         if (self != nullptr)
             self->refreshStrips();

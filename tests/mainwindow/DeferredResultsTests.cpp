@@ -1,0 +1,375 @@
+// Results that come back after the thing that asked for them has gone: menu
+// choices, question answers, chosen files, panel callbacks and posted calls
+// fired once their main component, panel or dialog has been deleted do
+// nothing. Meant to be run in a sanitizer build as well, where a use after
+// free or a leak fails the run.
+#include "mainwindow/DialogSteps.h"
+#include "mainwindow/kit/MainComponentKit.h"
+#include "remote/RemotePanel.h"
+#include "setup/DeskGuideView.h"
+#include "setup/RoutingPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace tarvik
+{
+namespace
+{
+/** Every result callback handed out, kept outside the main component so it
+    can be fired after the component is gone, as a menu, an alert window or
+    a file chooser would. */
+struct Held
+{
+    std::vector<std::function<void (int)>> results;
+    std::vector<std::function<void (const juce::File&)>> files;
+
+    void fireAll (const std::vector<int>& values, const juce::File& file)
+    {
+        // Moved out first: a result may hand out a new callback.
+        auto now = std::move (results);
+        results.clear();
+
+        for (auto& result : now)
+            for (auto value : values)
+                if (result != nullptr)
+                    result (value);
+
+        auto chosen = std::move (files);
+        files.clear();
+
+        for (auto& onChosen : chosen)
+            if (onChosen != nullptr)
+                onChosen (file);
+    }
+};
+
+/** Keeps every question's callback, unanswered. */
+class HoldingDialogs final : public DialogPresenter
+{
+public:
+    explicit HoldingDialogs (Held& h) : held (h) {}
+
+    void showMessage (const juce::String&, const juce::String&, std::function<void()> onClosed) override
+    {
+        held.results.push_back ([onClosed] (int) {
+            if (onClosed != nullptr)
+                onClosed();
+        });
+    }
+
+    void askQuestion (const juce::String&, const juce::String&, const juce::String&, const juce::String&,
+                      std::function<void (int)> onResult) override
+    {
+        held.results.push_back (std::move (onResult));
+    }
+
+    void askText (const juce::String&, const juce::String&, const juce::String&, const juce::String&,
+                  const juce::String&, std::function<void (int, const juce::String&)> onResult) override
+    {
+        held.results.push_back ([onResult] (int result) { onResult (result, "Wedges"); });
+    }
+
+    void askSecrets (const juce::String&, const juce::String&, const std::vector<SecretField>&, const juce::String&,
+                     const juce::String&, std::function<void (int, const juce::StringPairArray&)> onResult) override
+    {
+        held.results.push_back ([onResult] (int result) { onResult (result, {}); });
+    }
+
+    void askTextAndChoice (const juce::String&, const juce::String&, const juce::String&, const juce::String&,
+                           const juce::String&, const juce::String&, const juce::String&, const juce::StringArray&,
+                           int, const juce::String&, const juce::String&,
+                           std::function<void (int, const juce::String&, int)> onResult) override
+    {
+        held.results.push_back ([onResult] (int result) { onResult (result, "4", 1); });
+    }
+
+private:
+    Held& held;
+};
+
+/** Keeps the chosen-file callback; the chooser it returns is none. */
+class HoldingChoosers final : public FileChooserPresenter
+{
+public:
+    explicit HoldingChoosers (Held& h) : held (h) {}
+
+    std::unique_ptr<juce::FileChooser> launch (const Request&, std::function<void (const juce::File&)> onChosen) override
+    {
+        held.files.push_back (std::move (onChosen));
+        return nullptr;
+    }
+
+private:
+    Held& held;
+};
+
+/** A main component whose menus, questions and choosers all hand their
+    callbacks to held. */
+std::unique_ptr<MainComponent> makeHolding (test::MainComponentKit& kit, Held& held)
+{
+    auto component = kit.make();
+    component->setHeartbeatRunning (false);
+    component->setDialogPresenter (std::make_unique<HoldingDialogs> (held));
+    component->setFileChooserPresenter (std::make_unique<HoldingChoosers> (held));
+
+    const auto keep = [&held] (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)> onResult) {
+        held.results.push_back (std::move (onResult));
+    };
+    component->setChannelMenuShower (keep);
+    component->setRoutingMenuShower (keep);
+    component->setSlotMenuShower (keep);
+    component->setRecordMenuShower ([&held] (const RecordingCommands::Menu&, std::function<void (int)> onResult) {
+        held.results.push_back (std::move (onResult));
+    });
+    return component;
+}
+
+/** What a late result could have changed. */
+struct Observed
+{
+    int channels, buses;
+    juce::String routingMode, bandHidden;
+    bool recording;
+
+    static Observed of (test::MainComponentKit& kit)
+    {
+        return { kit.engine.channels.size(), kit.engine.buses.size(), kit.settings->getValue ("routing.mode"),
+                 kit.settings->getValue ("routing.bandHidden"), kit.engine.recorder.isRecording() };
+    }
+
+    bool operator== (const Observed& o) const
+    {
+        return channels == o.channels && buses == o.buses && routingMode == o.routingMode
+               && bandHidden == o.bandHidden && recording == o.recording;
+    }
+};
+
+struct ResultPath
+{
+    const char* name;
+    std::function<void (MainComponent&)> open;
+};
+
+const std::vector<ResultPath>& resultPaths()
+{
+    static const std::vector<ResultPath> paths {
+        { "channel menu", [] (MainComponent& c) { c.showChannelMenu (0, nullptr); } },
+        { "channel-count menu", [] (MainComponent& c) { c.showChannelCountMenu(); } },
+        { "routing-mode menu", [] (MainComponent& c) { c.showRoutingModeMenu (nullptr); } },
+        { "routing-mode question", [] (MainComponent& c) { MainComponent::confirmRoutingMode (&c, true); } },
+        { "remove-channels question", [] (MainComponent& c) { c.confirmRemoveChannels ({ 0, 1 }); } },
+        { "Add channels dialog", [] (MainComponent& c) { c.showAddChannelsDialog(); } },
+        { "New session question", [] (MainComponent& c) { c.confirmNewSession(); } },
+        { "Engineer PIN", [] (MainComponent& c) { c.showEngineerUnlock(); } },
+        { "safe-mode notice", [] (MainComponent& c) { c.showSafeModeNotice(); } },
+        { "open-session chooser", [] (MainComponent& c) { c.showOpenSessionDialog(); } },
+        { "plug-in slot menu", [] (MainComponent& c) { c.showSlotMenu (0, 0, nullptr); } },
+        { "REC menu", [] (MainComponent& c) { c.getRecordingCommands().recordButtonClicked(); } },
+    };
+    return paths;
+}
+
+const std::vector<int> everyResult { 0, 1, 2, 3, 4, 5, 6, 10, 20, 100, 101, 1000 };
+
+TEST (DeferredResults, everyResultFiredAfterItsMainComponentIsDeletedDoesNothing)
+{
+    for (const auto& path : resultPaths())
+    {
+        SCOPED_TRACE (path.name);
+        test::MainComponentKit kit { 8, 8 };
+        kit.engine.setChannelCount (8);
+        kit.settings->setValue ("routing.bandHidden", true);
+        const auto session = kit.folder.file ("late.orvelrack");
+        ASSERT_TRUE (session.replaceWithText ("<not a session"));
+
+        Held held;
+        auto component = makeHolding (kit, held);
+        path.open (*component);
+        const auto before = Observed::of (kit);
+        component.reset();
+
+        held.fireAll (everyResult, session);
+        test::pumpFor (20);
+        EXPECT_TRUE (Observed::of (kit) == before);
+        EXPECT_TRUE (held.results.empty() && held.files.empty()) << "nothing asked anew";
+    }
+}
+
+TEST (DeferredResults, aHeldResultStillActsWhileItsComponentLives)
+{
+    // The guard, not a dead callback, is what keeps the late results quiet.
+    test::MainComponentKit kit { 8, 8 };
+    kit.settings->setValue ("routing.bandHidden", true);
+    Held held;
+    auto component = makeHolding (kit, held);
+
+    component->showRoutingModeMenu (nullptr);
+    ASSERT_EQ (held.results.size(), 1u);
+    held.results[0] (4); // "Show the 1 to 1 line under the top bar"
+    EXPECT_EQ (kit.settings->getValue ("routing.bandHidden"), "0");
+}
+
+TEST (DeferredResults, panelCallbacksAfterTheirMainComponentOrDialogHasGoneDoNothing)
+{
+    if (! test::haveDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    test::MainComponentKit kit { 8, 8 };
+    kit.engine.setChannelCount (8);
+    auto component = kit.make();
+    component->setHeartbeatRunning (false);
+
+    // The Routing window's buttons act through the main component, so it
+    // closes with it; its callbacks, kept, stay quiet.
+    juce::Component::SafePointer<juce::DialogWindow> routing (component->showRoutingWindow());
+    ASSERT_NE (routing, nullptr);
+    auto* panel = dynamic_cast<RoutingPanel*> (routing->getContentComponent());
+    ASSERT_NE (panel, nullptr);
+    auto onChanged = panel->onChanged;
+    auto onDone = panel->onDone;
+
+    // One closed with its Done.
+    juce::Component::SafePointer<juce::DialogWindow> done (component->showRoutingWindow());
+    ASSERT_NE (done, nullptr);
+    auto* donePanel = dynamic_cast<RoutingPanel*> (done->getContentComponent());
+    ASSERT_NE (donePanel, nullptr);
+    donePanel->onDone();
+    EXPECT_TRUE (test::pumpUntil ([&] { return done == nullptr; })) << "Done closes the window";
+
+    // The desk guide's Done after its dialog was closed another way.
+    juce::Component::SafePointer<juce::DialogWindow> guide (component->showDeskGuide());
+    ASSERT_NE (guide, nullptr);
+    auto* guideView = dynamic_cast<DeskGuideView*> (guide->getContentComponent());
+    ASSERT_NE (guideView, nullptr);
+    auto guideDone = guideView->onDone;
+    delete guide.getComponent();
+    guideDone();
+
+    // The remote panel goes with the main component; its close button's
+    // callback, kept, finds no dialog.
+    juce::Component::SafePointer<juce::DialogWindow> remote (component->showRemotePanel());
+    ASSERT_NE (remote, nullptr);
+    auto* remotePanel = dynamic_cast<RemotePanel*> (remote->getContentComponent());
+    ASSERT_NE (remotePanel, nullptr);
+    auto remoteClose = remotePanel->onClose;
+    auto remoteEnabled = remotePanel->onEnabledChanged;
+
+    component.reset();
+    EXPECT_EQ (remote, nullptr);
+    remoteClose();
+    remoteEnabled (true);
+
+    EXPECT_EQ (routing, nullptr) << "the Routing window went with its main component";
+    const auto channels = kit.engine.channels.size();
+    onChanged();
+    onDone();
+    EXPECT_EQ (kit.engine.channels.size(), channels);
+}
+
+TEST (DeferredResults, theCloseDialogStepClosesALiveDialogAndIgnoresAGoneOne)
+{
+    if (! test::haveDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Late";
+    options.content.setOwned (new juce::Component());
+    options.content->setSize (100, 60);
+    juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
+    ASSERT_NE (dialog, nullptr);
+
+    const auto close = makeCloseDialogStep (dialog);
+    close();
+    EXPECT_TRUE (test::pumpUntil ([&] { return dialog == nullptr; }));
+    close();
+
+    makeCloseDialogStep (nullptr)();
+}
+
+TEST (DeferredResults, aPostedUserKeyRefreshAfterItsComponentIsDeletedDoesNothing)
+{
+    test::MainComponentKit kit { 8, 8 };
+    auto component = kit.make();
+    component->setHeartbeatRunning (false);
+    ASSERT_NE (kit.engine.userKeys.onChange, nullptr);
+    kit.engine.userKeys.onChange(); // posts the refresh
+    component.reset();
+    EXPECT_EQ (kit.engine.userKeys.onChange, nullptr) << "the engine no longer calls into the window";
+    test::pumpFor (30);
+}
+
+TEST (DeferredResults, undoRoutingCountsAtMostTheFirst128ChannelsOfTheEngine)
+{
+    test::MainComponentKit kit { 192, 8 };
+    auto component = kit.make();
+    component->setHeartbeatRunning (false);
+    int inputs = 0, outputs = 0;
+    component->getDeviceChannelCounts (inputs, outputs);
+    EXPECT_EQ (inputs, 128);
+    EXPECT_EQ (outputs, 8);
+}
+
+TEST (DeferredResults, aSeededRandomRunOfResultsPostsClosesAndDeletionsStaysSound)
+{
+    // ORVEL_TEST_SEED repeats a run.
+    const auto given = juce::SystemStats::getEnvironmentVariable ("ORVEL_TEST_SEED", {});
+    const auto seed = given.isNotEmpty() ? (unsigned) given.getLargeIntValue() : (unsigned) juce::Time::currentTimeMillis();
+    std::printf ("deferred results seed %u\n", seed);
+    SCOPED_TRACE ("seed " + std::to_string (seed));
+    std::mt19937 random (seed);
+
+    test::MainComponentKit kit { 8, 8 };
+    kit.engine.setChannelCount (8);
+    const auto session = kit.folder.file ("late.orvelrack");
+    ASSERT_TRUE (session.replaceWithText ("<not a session"));
+    Held held;
+    auto component = makeHolding (kit, held);
+    const auto& paths = resultPaths();
+    const auto display = test::haveDisplay();
+    std::vector<juce::Component::SafePointer<juce::DialogWindow>> dialogs;
+
+    for (int step = 0; step < 300; ++step)
+    {
+        switch (random() % 7)
+        {
+            case 0: case 1:
+                if (component != nullptr)
+                    paths[random() % paths.size()].open (*component);
+                break;
+            case 2:
+                held.fireAll ({ (int) (random() % 2) }, session);
+                break;
+            case 3:
+                if (component != nullptr && kit.engine.userKeys.onChange != nullptr)
+                    kit.engine.userKeys.onChange();
+                test::pumpFor (1);
+                break;
+            case 4:
+                if (component != nullptr && display && dialogs.size() < 4)
+                    dialogs.emplace_back (random() % 2 == 0 ? component->showRoutingWindow() : component->showDeskGuide());
+                else if (! dialogs.empty())
+                    makeCloseDialogStep (dialogs[random() % dialogs.size()])();
+                break;
+            case 5:
+                component.reset();
+                break;
+            default:
+                if (component == nullptr)
+                    component = makeHolding (kit, held);
+                break;
+        }
+    }
+
+    component.reset();
+    held.fireAll (everyResult, session);
+
+    for (auto& dialog : dialogs)
+        delete dialog.getComponent();
+
+    test::pumpFor (20);
+}
+
+} // namespace
+} // namespace tarvik
