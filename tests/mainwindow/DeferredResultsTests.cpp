@@ -6,6 +6,7 @@
 #include "mainwindow/DialogSteps.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "remote/RemotePanel.h"
+#include "setup/AudioIOPanel.h"
 #include "setup/DeskGuideView.h"
 #include "setup/RoutingPanel.h"
 
@@ -167,6 +168,10 @@ const std::vector<ResultPath>& resultPaths()
         { "open-session chooser", [] (MainComponent& c) { c.showOpenSessionDialog(); } },
         { "plug-in slot menu", [] (MainComponent& c) { c.showSlotMenu (0, 0, nullptr); } },
         { "REC menu", [] (MainComponent& c) { c.getRecordingCommands().recordButtonClicked(); } },
+        { "bus menu", [] (MainComponent& c) { c.showBusMenu (0, nullptr); } },
+        { "Add a mix menu", [] (MainComponent& c) { c.showAddMixMenu (nullptr); } },
+        { "Rename bus dialog", [] (MainComponent& c) { c.showRenameBusDialog (0); } },
+        { "New group dialog", [] (MainComponent& c) { c.showNewGroupDialog ({ 0, 1 }); } },
     };
     return paths;
 }
@@ -180,6 +185,7 @@ TEST (DeferredResults, everyResultFiredAfterItsMainComponentIsDeletedDoesNothing
         SCOPED_TRACE (path.name);
         test::MainComponentKit kit { 8, 8 };
         kit.engine.setChannelCount (8);
+        kit.engine.addBus ("Wedge", false, true);
         kit.settings->setValue ("routing.bandHidden", true);
         const auto session = kit.folder.file ("late.orvelrack");
         ASSERT_TRUE (session.replaceWithText ("<not a session"));
@@ -256,8 +262,33 @@ TEST (DeferredResults, panelCallbacksAfterTheirMainComponentOrDialogHasGoneDoNot
     auto remoteClose = remotePanel->onClose;
     auto remoteEnabled = remotePanel->onEnabledChanged;
 
+    // The Audio I/O page goes with it too; its callbacks, kept, stay quiet.
+    component->showAudioIOPage (0);
+    auto* page = component->getAudioIOPanel();
+    ASSERT_NE (page, nullptr);
+    juce::Component::SafePointer<AudioIOPanel> safePage (page);
+    auto pageChanged = page->onChanged;
+    auto pageAddChannel = page->onAddChannel;
+    auto pageRemoveChannels = page->onRemoveChannels;
+    auto pageMakeStereo = page->onMakeStereo;
+    auto pageAddMix = page->onAddMix;
+    auto pageRemoveMix = page->onRemoveMix;
+    auto pageResetOutputs = page->onResetOutputs;
+    auto pageDone = page->onDone;
+
     component.reset();
     EXPECT_EQ (remote, nullptr);
+    EXPECT_EQ (safePage, nullptr);
+    const auto buses = kit.engine.buses.size();
+    pageChanged();
+    pageAddChannel (true);
+    pageRemoveChannels ({ 0 });
+    pageMakeStereo (0);
+    pageAddMix (true);
+    pageRemoveMix (0);
+    pageResetOutputs();
+    pageDone();
+    EXPECT_EQ (kit.engine.buses.size(), buses);
     remoteClose();
     remoteEnabled (true);
 
@@ -324,6 +355,7 @@ TEST (DeferredResults, aSeededRandomRunOfResultsPostsClosesAndDeletionsStaysSoun
     kit.engine.setChannelCount (8);
     const auto session = kit.folder.file ("late.orvelrack");
     ASSERT_TRUE (session.replaceWithText ("<not a session"));
+    kit.engine.addBus ("Wedge", false, true);
     Held held;
     auto component = makeHolding (kit, held);
     const auto& paths = resultPaths();
