@@ -11,4 +11,9 @@ namespace orvelui
     Any thread; it keeps nothing. */
 bool fontBytesLoad (const void* data, size_t size);
 
+/** True when the character map of the font in the bytes gives the character
+    (a Unicode code point) a glyph of its own; false when it does not or the
+    bytes are no font FreeType opens. Any thread; it keeps nothing. */
+bool fontHasCharacter (const void* data, size_t size, unsigned long character);
+
 } // namespace orvelui

@@ -1,5 +1,6 @@
 #include "ui/Typefaces.h"
 
+#include "ui/DrawnSymbols.h"
 #include "ui/FontCheck.h"
 
 #include <array>
@@ -85,6 +86,7 @@ juce::Typeface::Ptr skinTypeface (int style)
         if (typeface != nullptr && typeface->getName().isNotEmpty())
         {
             nameStyleAsInter4 (*typeface);
+            addDrawnSymbols (*typeface, slot.bytes);
             slot.typeface = typeface;
         }
     }
