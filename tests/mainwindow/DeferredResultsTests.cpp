@@ -121,6 +121,7 @@ std::unique_ptr<MainComponent> makeHolding (test::MainComponentKit& kit, Held& h
     component->setChannelMenuShower (keep);
     component->setRoutingMenuShower (keep);
     component->setSlotMenuShower (keep);
+    component->setMainMenuShower (keep);
     component->setRecordMenuShower ([&held] (const RecordingCommands::Menu&, std::function<void (int)> onResult) {
         held.results.push_back (std::move (onResult));
     });
@@ -168,6 +169,7 @@ const std::vector<ResultPath>& resultPaths()
         { "open-session chooser", [] (MainComponent& c) { c.showOpenSessionDialog(); } },
         { "plug-in slot menu", [] (MainComponent& c) { c.showSlotMenu (0, 0, nullptr); } },
         { "REC menu", [] (MainComponent& c) { c.getRecordingCommands().recordButtonClicked(); } },
+        { "main menu", [] (MainComponent& c) { c.showMainMenu(); } },
         { "bus menu", [] (MainComponent& c) { c.showBusMenu (0, nullptr); } },
         { "Add a mix menu", [] (MainComponent& c) { c.showAddMixMenu (nullptr); } },
         { "Rename bus dialog", [] (MainComponent& c) { c.showRenameBusDialog (0); } },
