@@ -96,6 +96,7 @@ MainComponent::~MainComponent()
     // hands its running job over as it goes.
     closeDeskDialogs();
     closeAudioIOPage();
+    closeUserKeyEditor();
     if (deskSwitchJob != nullptr)
         WingPanel::Job::adopt (std::move (deskSwitchJob));
     WingPanel::Job::waitForAdopted();

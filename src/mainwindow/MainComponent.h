@@ -8,6 +8,7 @@
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/RecordingCommands.h"
 #include "mainwindow/RouteBanner.h"
+#include "mainwindow/UserKeyMidiOut.h"
 #include "plugins/ChainPresets.h"
 #include "plugins/PluginSearch.h"
 #include "plugins/PluginWindow.h"
@@ -21,6 +22,7 @@
 #include "setup/WingPanel.h"
 #include "show/SceneBar.h"
 #include "show/SceneListPanel.h"
+#include "show/UserKeyEditor.h"
 #include "show/UserKeysBar.h"
 #include "show/VolunteerView.h"
 #include "ui/LearnPanel.h"
@@ -950,8 +952,8 @@ public:
     juce::String describeMidiTrigger (bool forGo) const;
     /** The stored trigger key of GO (true) or Back (false). */
     const juce::String& getMidiTriggerKey (bool forGo) const noexcept { return forGo ? midiGoKey : midiBackKey; }
-    /** The user key that learns MIDI next (-1 none); set by the key editor. */
-    void setUserKeyMidiLearn (int key) noexcept { userKeyMidiLearn = key; }
+    /** The user key that learns MIDI next (-1 none); only the key's open
+        editor sets it (showUserKeyEditor). */
     int getUserKeyMidiLearn() const noexcept { return userKeyMidiLearn; }
     int getTriggerLearning() const noexcept { return triggerLearning; }
     /** Ends trigger learning (the running order closed). */
@@ -960,6 +962,32 @@ public:
     void releaseHeldKeys();
     /** Whether a key is down now; the program asks the system (tests put in their own). */
     void setKeyStateQuery (std::function<bool (int keyCode)> query);
+
+    //==============================================================================
+    // The user keys' window commands and their editor (MainComponentUserKeys.cpp).
+
+    /** Opens the set-up dialog "User Key n" of the key (clamped to 0..7),
+        closing the dialog of the one open before; one editor at a time. */
+    void showUserKeyEditor (int key);
+    /** The open key editor, or null. */
+    UserKeyEditor* getUserKeyEditor() const noexcept { return userKeyEditor.getComponent(); }
+    /** The answer to the update question of a scene key: with result 1, while
+        the component exists, updates the scene with that serial wherever it
+        is in the list now; a scene deleted meanwhile is refused with a notice. */
+    static void finishSceneUpdate (juce::Component::SafePointer<MainComponent> self, int result, juce::uint64 sceneSerial);
+
+    /** The windows the user keys open. Tests record them in place of the
+        real windows; an empty member is the window's own command. */
+    struct UserKeyOpeners
+    {
+        std::function<void (int target, int slot)> pluginEditor;
+        std::function<void (int tab)> audioIOPage;
+        std::function<void()> routingWindow, pluginManager, audioSettings;
+    };
+    void setUserKeyOpeners (UserKeyOpeners openers) { userKeyOpeners = std::move (openers); }
+    /** Where MIDI-out keys find their outputs; null: the system's devices.
+        Every output opened so far closes. */
+    void setMidiOutPorts (std::unique_ptr<MidiOutPorts> ports) { midiOutputs.setPorts (std::move (ports)); }
 
     //==============================================================================
     /** The one-to-one routing line under the top bar with its two buttons.
@@ -1068,7 +1096,6 @@ private:
     void showNameDialog();
     void refreshWelcomeAudio();
     void applyDeviceSetup (bool sampleRate, double rate, int bufferSize);
-    void showUserKeyEditor (int key);
     void performUserKeyAction (int key, bool pressed);
     bool isUserKeyLit (int key);
     void refreshUserKeyViews();
@@ -1081,6 +1108,11 @@ private:
     void stopRecording();
     /** The record and marker user keys; false for keys of other kinds. */
     bool performRecordingKey (int key, bool pressed);
+    /** Shows a user key's notice in the banner without actions. */
+    void showUserKeyNotice (int tone, const juce::String& headline, const juce::String& detail, int seconds);
+    /** Ends MIDI learning unless the open editor is of the learning key and showing. */
+    void checkUserKeyLearning();
+    void closeUserKeyEditor();
     void timerCallback() override;
     void updateStripLayoutIfChanged();
     void pushMeters();
@@ -1205,8 +1237,29 @@ private:
     } unlockTimer;
     AddTile addTile;
     UserKeysBar userKeysBar;
-    int userKeyEditing = -1;
-    juce::Component* userKeyEditor = nullptr;
+    juce::Component::SafePointer<UserKeyEditor> userKeyEditor;
+    /** Ends learning when the open editor goes, however its dialog closed. */
+    struct EditorWatch final : public juce::ComponentListener
+    {
+        ~EditorWatch() override { watch (nullptr); }
+        void watch (juce::Component* editor)
+        {
+            if (auto* old = watched.getComponent())
+                old->removeComponentListener (this);
+            watched = editor;
+            if (editor != nullptr)
+                editor->addComponentListener (this);
+        }
+        void componentBeingDeleted (juce::Component& editor) override
+        {
+            if (onGone != nullptr)
+                onGone (editor);
+        }
+        std::function<void (juce::Component&)> onGone;
+        juce::Component::SafePointer<juce::Component> watched;
+    } userKeyEditorWatch;
+    UserKeyMidiOut midiOutputs;
+    UserKeyOpeners userKeyOpeners;
     std::map<int, bool> userKeysHeld;
     bool userKeyRefreshPosted = false;
     WelcomeView homeScreen;

@@ -105,6 +105,7 @@ void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
 void MainComponent::handleUserKeyMidi (const juce::MidiMessage& message)
 {
     auto& keys = engine.userKeys;
+    checkUserKeyLearning(); // a key learns only while its editor is open
     const auto learning = userKeyMidiLearn.load();
 
     if (learning >= 0)

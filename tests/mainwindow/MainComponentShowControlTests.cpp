@@ -201,8 +201,12 @@ TEST_F (ShowControlTest, oneMessagePressesAUserKeyAndFiresGoAndAUserKeyLearningB
     send ({ juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100) });
     EXPECT_EQ (usage.count ("user_key"), 1);
 
-    // A user key learning takes the message; GO neither fires nor learns.
-    component->setUserKeyMidiLearn (2);
+    // A user key learning in its editor takes the message; GO neither fires nor learns.
+    ORVEL_REQUIRE_DISPLAY(); // the key editor is a real dialog
+    component->showUserKeyEditor (2);
+    ASSERT_NE (component->getUserKeyEditor(), nullptr);
+    ASSERT_TRUE (test::clickAndWait (component->getUserKeyEditor()->getControls().learn));
+    ASSERT_EQ (component->getUserKeyMidiLearn(), 2);
     auto* panel = openPanel();
     ASSERT_NE (panel, nullptr);
     ASSERT_TRUE (test::clickAndWait (panel->getBackTriggerButton()));

@@ -1,0 +1,334 @@
+// The user keys' window commands: the kinds that act on the window itself
+// (plug-in windows, scenes, the mix on the faders, recording, markers,
+// windows, the selection and MIDI out), their lit state, the refresh after a
+// key changed, and the dialog in which one key is set up.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/SceneManager.h"
+#include "engine/UserKeys.h"
+#include "telemetry/Session.h"
+#include "ui/Skins.h"
+
+namespace tarvik
+{
+namespace
+{
+constexpr int problemSeconds = 5;
+constexpr int markerSeconds = 3;
+constexpr juce::uint32 editorBackground = 0xff171614;
+constexpr int editorMinWidth = 520, editorMinHeight = 560, editorMaxWidth = 900, editorMaxHeight = 1200;
+
+const char* const chooseAnother = "Right-click the key to choose another.";
+
+/** The index of the scene with that serial now, -1 when it is gone. */
+int findScene (const SceneManager& scenes, juce::uint64 serial)
+{
+    for (int i = 0; i < scenes.getNumScenes(); ++i)
+        if (scenes.getScene (i)->serial == serial)
+            return i;
+
+    return -1;
+}
+
+/** The kinds a locked volunteer view must not let through: each opens an
+    engineer's window over the locked view or overwrites a scene. */
+bool isRefusedWhileLocked (UserKey::Kind kind)
+{
+    return kind == UserKey::Kind::openPlugin || kind == UserKey::Kind::openWindow
+           || kind == UserKey::Kind::sceneUpdate;
+}
+} // namespace
+
+void MainComponent::showUserKeyNotice (int tone, const juce::String& headline, const juce::String& detail, int seconds)
+{
+    banner.show (tone, headline, detail, {}, seconds);
+}
+
+void MainComponent::performUserKeyAction (int key, bool pressed)
+{
+    if (! pressed || key < 0 || key >= UserKeys::numKeys)
+        return;
+
+    const auto& userKey = engine.userKeys.keys[key];
+    const auto kind = userKey.kind;
+
+    if (volunteerLocked && isRefusedWhileLocked (kind))
+    {
+        showUserKeyNotice (RouteBanner::problem, "Volunteer mode is on", "Unlock it with the engineer PIN to use this key.",
+                           problemSeconds);
+        userKeysBar.repaint();
+        return;
+    }
+
+    auto& scenes = *engine.sceneManager;
+
+    switch (kind)
+    {
+        case UserKey::Kind::openPlugin:
+        {
+            int target = -1, slot = -1;
+
+            if (userKey.pluginUid.isEmpty() || engine.findSlotByUid (userKey.pluginUid, &target, &slot) == nullptr)
+                showUserKeyNotice (RouteBanner::problem, "That plug-in isn't in this session", chooseAnother, problemSeconds);
+            else if (userKeyOpeners.pluginEditor != nullptr)
+                userKeyOpeners.pluginEditor (target, slot);
+            else
+                openPluginEditor (target, slot);
+            break;
+        }
+
+        case UserKey::Kind::sceneGo: scenes.go(); break;
+        case UserKey::Kind::sceneBack: scenes.back(); break;
+
+        case UserKey::Kind::sceneRecall:
+            if (userKey.target >= 0 && userKey.target < scenes.getNumScenes())
+                scenes.recall (userKey.target);
+            else
+                showUserKeyNotice (RouteBanner::problem, "That scene isn't there any more", chooseAnother, problemSeconds);
+            break;
+
+        case UserKey::Kind::sceneUpdate:
+        {
+            const auto* scene = scenes.getScene (scenes.getCurrentIndex());
+
+            if (scene == nullptr)
+            {
+                showUserKeyNotice (RouteBanner::problem, "No scene to update", "Recall or add a scene first.", problemSeconds);
+                break;
+            }
+
+            // The answer comes later: by then the list may be reordered, so
+            // the scene is found again by its serial, never by this index.
+            juce::Component::SafePointer<MainComponent> self (this);
+            getDialogs().askQuestion ("Update \"" + scene->name + "\"?",
+                                      "It takes what you have now (faders, mutes, sends ...).", "Update", "Cancel",
+                                      [self, serial = scene->serial] (int result) { finishSceneUpdate (self, result, serial); });
+            break;
+        }
+
+        case UserKey::Kind::mixOnFaders:
+        {
+            const auto bus = userKey.target;
+
+            if (bus < 0 || ! engine.getActiveBuses().contains (bus) || engine.isGroupBus (bus))
+                showUserKeyNotice (RouteBanner::problem, "That mix isn't there any more", chooseAnother, problemSeconds);
+            else
+                setMixTarget (bus == mixTarget ? -1 : bus);
+            break;
+        }
+
+        case UserKey::Kind::record: performRecordingKey (key, true); break;
+
+        case UserKey::Kind::marker:
+            if (recording->isTakeRunning())
+                performRecordingKey (key, true);
+            else
+                showUserKeyNotice (RouteBanner::neutral, "Not recording", "A marker goes into a recording.", markerSeconds);
+            break;
+
+        case UserKey::Kind::openWindow:
+        {
+            const auto call = [] (const std::function<void()>& hook, const std::function<void()>& own) {
+                if (hook != nullptr)
+                    hook();
+                else
+                    own();
+            };
+
+            if (userKey.target == 0)
+            {
+                if (userKeyOpeners.audioIOPage != nullptr)
+                    userKeyOpeners.audioIOPage (0);
+                else
+                    showAudioIOPage (0);
+            }
+            else if (userKey.target == 1)
+            {
+                call (userKeyOpeners.routingWindow, [this] { showRoutingWindow(); });
+            }
+            else if (userKey.target == 2)
+            {
+                call (userKeyOpeners.pluginManager, [this] { showPluginManager(); });
+            }
+            else
+            {
+                call (userKeyOpeners.audioSettings, [this] { showAudioSettings(); });
+            }
+            break;
+        }
+
+        case UserKey::Kind::select: moveChannelSelection (userKey.target < 0 ? -1 : 1, false); break;
+
+        case UserKey::Kind::midiOut:
+            if (! midiOutputs.send (userKey))
+                showUserKeyNotice (RouteBanner::problem,
+                                   "MIDI out: " + (userKey.outDevice.isEmpty() ? juce::String ("no device chosen")
+                                                                               : userKey.outDevice + " isn't connected"),
+                                   "Right-click the key to choose one.", problemSeconds);
+            break;
+
+        case UserKey::Kind::plugins:
+        case UserKey::Kind::tap:
+        case UserKey::Kind::channelFx:
+        case UserKey::Kind::masterFx:
+        case UserKey::Kind::setTempo:
+        case UserKey::Kind::mute:
+        case UserKey::Kind::solo:
+        case UserKey::Kind::arm:
+        case UserKey::Kind::recallSafe:
+        case UserKey::Kind::mainOnOff:
+        default: break; // the engine's own kinds
+    }
+
+    userKeysBar.repaint();
+}
+
+void MainComponent::finishSceneUpdate (juce::Component::SafePointer<MainComponent> self, int result, juce::uint64 sceneSerial)
+{
+    if (self == nullptr || result != 1)
+        return;
+
+    auto& scenes = *self->engine.sceneManager;
+    const auto index = findScene (scenes, sceneSerial);
+
+    if (index < 0)
+    {
+        self->showUserKeyNotice (RouteBanner::problem, "That scene isn't there any more",
+                                 "It was deleted before the update; nothing changed.", problemSeconds);
+        return;
+    }
+
+    scenes.update (index);
+}
+
+bool MainComponent::isUserKeyLit (int key)
+{
+    const auto& userKey = engine.userKeys.keys[juce::jlimit (0, UserKeys::numKeys - 1, key)];
+
+    if (userKey.kind == UserKey::Kind::mixOnFaders)
+        return userKey.target >= 0 && userKey.target == mixTarget;
+
+    if (userKey.kind == UserKey::Kind::record)
+        return engine.recorder.isRecording();
+
+    return false;
+}
+
+void MainComponent::refreshUserKeyViews()
+{
+    userKeysBar.refresh();
+
+    // A key edit can switch plug-ins and sends: the strips show both.
+    for (auto* strip : channelStrips)
+    {
+        strip->refreshInserts();
+        strip->refreshRouting();
+    }
+
+    for (auto* strip : busStrips)
+    {
+        strip->refreshInserts();
+        strip->refreshRouting();
+    }
+
+    masterPanel.refreshChainList();
+    repaint();
+    masterPanel.refreshChainList();
+
+    if (auto* editor = userKeyEditor.getComponent())
+        editor->repaint();
+}
+
+//==============================================================================
+void MainComponent::checkUserKeyLearning()
+{
+    const auto learning = userKeyMidiLearn.load();
+
+    if (learning < 0)
+        return;
+
+    auto* editor = userKeyEditor.getComponent();
+    auto* window = editor != nullptr ? editor->getTopLevelComponent() : nullptr;
+
+    if (editor == nullptr || editor->getKeyIndex() != learning || window == nullptr || ! window->isVisible())
+        userKeyMidiLearn = -1;
+}
+
+void MainComponent::closeUserKeyEditor()
+{
+    userKeyMidiLearn = -1;
+    userKeyEditorWatch.watch (nullptr);
+
+    // The editor works on the engine: its dialog never outlives the window.
+    if (auto* editor = userKeyEditor.getComponent())
+    {
+        if (auto* dialog = editor->findParentComponentOfClass<juce::DialogWindow>())
+            delete dialog;
+        else
+            delete editor;
+    }
+}
+
+void MainComponent::showUserKeyEditor (int key)
+{
+    key = juce::jlimit (0, UserKeys::numKeys - 1, key);
+
+    // One editor at a time: the open one's dialog closes, and its learning with it.
+    if (auto* open = userKeyEditor.getComponent())
+        if (auto* window = dynamic_cast<juce::DialogWindow*> (open->getTopLevelComponent()))
+            window->exitModalState (0);
+
+    userKeyMidiLearn = -1;
+
+    enableAllMidiInputs();
+
+    auto editor = std::make_unique<UserKeyEditor> (engine, key);
+    userKeyEditor = editor.get();
+
+    juce::Component::SafePointer<MainComponent> self (this);
+    editor->onChange = [self] {
+        if (self != nullptr)
+            self->refreshUserKeyViews();
+    };
+    editor->onLearn = [self] (int learnKey) {
+        if (self != nullptr)
+            self->userKeyMidiLearn = self->userKeyMidiLearn == learnKey ? -1 : learnKey;
+    };
+    editor->isLearning = [self, key] { return self != nullptr && self->userKeyMidiLearn == key; };
+
+    // Only the newest editor is watched, so its going ends the learning.
+    userKeyEditorWatch.onGone = [this] (juce::Component&) { userKeyMidiLearn = -1; };
+    userKeyEditorWatch.watch (editor.get());
+
+    orvel::telemetry::Session::countFeature ("user_key_setup");
+
+    auto* editorView = editor.get();
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "User Key " + juce::String (key + 1);
+    options.dialogBackgroundColour = juce::Colour (orvelui::skinColour (editorBackground));
+    options.content.setOwned (editor.release());
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.useBottomRightCornerResizer = false;
+
+    juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
+
+    if (dialog != nullptr)
+    {
+        dialog->setResizeLimits (editorMinWidth, editorMinHeight, editorMaxWidth, editorMaxHeight);
+        dialog->centreAroundComponent (this, dialog->getWidth(), dialog->getHeight());
+    }
+
+    editorView->onDone = [self, dialog] {
+        if (self != nullptr)
+            self->userKeyMidiLearn = -1;
+
+        if (dialog != nullptr)
+            dialog->exitModalState (0);
+    };
+}
+
+} // namespace tarvik
