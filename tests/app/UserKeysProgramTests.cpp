@@ -1,5 +1,6 @@
 // The program started on a seeded session with user keys: the keys bar in
-// the window shows the set-up keys with their colours.
+// the window shows the set-up keys with their colours, and a right click on
+// a key opens its set-up dialog, which Escape closes.
 #include "mainwindow/MainComponent.h"
 #include "mainwindow/MainLayout.h"
 #include "support/ProgramFixture.h"
@@ -15,6 +16,27 @@ using test::ProgramTest;
 
 constexpr juce::uint32 panelDesign = 0xff121211;
 constexpr juce::uint32 keyFillDesign = 0xff24221f;
+
+/** Key n's button on the bar of the default window. */
+juce::Rectangle<int> keyBounds (int key)
+{
+    const auto area = MainLayout::compute (MainComponent::defaultWidth, MainComponent::defaultHeight, {}).userKeys;
+    const auto kw = juce::jmin (112, (juce::jmax (0, area.getWidth() - 96) - 56) / 8);
+    return { area.getX() + 86 + key * (kw + 8), area.getY() + 8, kw, 34 };
+}
+
+/** Ends the program the test started on every way out of the test, so the
+    machine-wide instance lock is free for the next program test. */
+struct EndsProgram
+{
+    ~EndsProgram()
+    {
+        if (program != nullptr && program->isRunning())
+            program->kill();
+    }
+
+    juce::ChildProcess* program = nullptr;
+};
 
 TEST_F (ProgramTest, aSeededSessionWithTwoSetUpKeysShowsTheirColourBarsInTheWindow)
 {
@@ -47,5 +69,84 @@ TEST_F (ProgramTest, aSeededSessionWithTwoSetUpKeysShowsTheirColourBarsInTheWind
     EXPECT_TRUE (test::pixelIs (image, keyAt (0).getX() + 30, keyAt (0).getY() + 3, juce::Colour (orvelui::remapColour (0, keyFillDesign)), 3));
     EXPECT_TRUE (test::pixelIs (image, keyAt (1).getX() + 30, keyAt (1).getY() + 3, juce::Colour (orvelui::remapColour (0, panelDesign)), 3));
 }
+
+TEST_F (ProgramTest, aRightClickOnAKeyOpensItsUserKeyDialogWithTheKindColumnAndTriggerSectionAndEscapeClosesIt)
+{
+    ORVEL_REQUIRE_DISPLAY();
+
+    for (const char* tool : { "xdotool", "import" })
+        if (test::runTool ({ "which", tool }).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+
+    seedAutosave ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TarvikSession version=\"3\" channelCount=\"8\">\r\n"
+                  "  <UserKeys>\r\n"
+                  "    <Key index=\"0\" name=\"Next\" kind=\"sceneGo\" colour=\"ffe0503c\"/>\r\n"
+                  "  </UserKeys>\r\n</TarvikSession>\r\n");
+
+    const auto windowShot = folder.file ("window.png");
+    auto program = startHeld ({ "--demo", "--no-welcome", "--shot", windowShot.getFullPathName(), "12" });
+    ASSERT_NE (program, nullptr);
+    EndsProgram ends { program.get() };
+    const auto window = test::waitForWindow ("^Orvel Rack$", 20000);
+    ASSERT_TRUE (window.isNotEmpty()) << "the main window never showed";
+    juce::Thread::sleep (1500);
+    test::runTool ({ "xdotool", "windowraise", window });
+
+    const auto key = keyBounds (0).getCentre();
+    test::runTool ({ "xdotool", "mousemove", "--window", window, juce::String (key.x), juce::String (key.y) });
+    juce::Thread::sleep (100);
+    test::runTool ({ "xdotool", "click", "3" });
+
+    const auto dialog = test::waitForWindow ("^User Key 1$", 10000);
+    ASSERT_TRUE (dialog.isNotEmpty()) << "no set-up dialog";
+    juce::Thread::sleep (800);
+
+    juce::StringPairArray geometry;
+    for (const auto& line : juce::StringArray::fromLines (test::runTool ({ "xdotool", "getwindowgeometry", "--shell", dialog })))
+        geometry.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+    const juce::Rectangle<int> box (geometry["X"].getIntValue(), geometry["Y"].getIntValue(),
+                                    geometry["WIDTH"].getIntValue(), geometry["HEIGHT"].getIntValue());
+    const auto rootShot = folder.file ("editor.png");
+    test::runTool ({ "import", "-window", "root", rootShot.getFullPathName() }, 20000);
+    keptShot().getParentDirectory().createDirectory();
+    rootShot.copyFileTo (keptShot().getSiblingFile (keptShot().getFileNameWithoutExtension() + "-editor.png"));
+
+    test::runTool ({ "xdotool", "windowfocus", "--sync", dialog });
+    test::runTool ({ "xdotool", "key", "Escape" });
+    EXPECT_TRUE (test::pumpUntil ([] { return test::waitForWindow ("^User Key 1$", 100).isEmpty(); }, 10000))
+        << "Escape closes it";
+
+    ASSERT_TRUE (program->waitForProcessToFinish (60000));
+    EXPECT_EQ (program->getExitCode(), 0u);
+    windowShot.copyFileTo (keptShot());
+
+    // Within its size limits, the largest width the editor may have.
+    EXPECT_GE (box.getWidth(), 520);
+    EXPECT_LE (box.getWidth(), 900);
+    EXPECT_GE (box.getHeight(), 560);
+    EXPECT_LE (box.getHeight(), 1200);
+
+    const auto image = juce::ImageFileFormat::loadFrom (rootShot);
+    ASSERT_TRUE (image.isValid());
+    const auto editorBackground = juce::Colour (orvelui::remapColour (0, 0xff171614));
+    EXPECT_TRUE (test::pixelIs (image, box.getX() + 300, box.getY() + 40 + 24, editorBackground, 3)) << "the background";
+
+    // The kind column: the current kind ("Next scene (GO)") in its well with
+    // the gold bar at the left edge.
+    const juce::Rectangle<int> kindColumn (box.getX(), box.getY() + 84, 250, box.getHeight() - 84);
+    const auto goldBar = test::countPixels (image, kindColumn.withWidth (3), juce::Colour (orvelui::remapColour (0, 0xffddb66e)), 6);
+    EXPECT_GE (goldBar, 3 * 20) << "one highlighted row";
+    EXPECT_LE (goldBar, 3 * 60) << "and only one";
+    EXPECT_GT (test::countPixels (image, kindColumn.withTrimmedLeft (3), juce::Colour (orvelui::remapColour (0, 0xff2a2213)), 3), 150 * 20);
+
+    // The trigger section along the bottom: the status well left of Learn,
+    // Clear and the F-key box.
+    const auto triggerTop = box.getBottom() - 16 - 112 + 20;
+    const juce::Rectangle<int> status (box.getX() + 274, triggerTop, box.getWidth() - 24 - 360 - 8 - 274, 32);
+    EXPECT_GT (test::countPixels (image, status, juce::Colour (orvelui::remapColour (0, 0xff0b0b0a)), 3),
+               status.getWidth() * status.getHeight() / 2)
+        << "the trigger status well";
+}
+
 } // namespace
 } // namespace tarvik
