@@ -25,19 +25,6 @@ juce::Rectangle<int> keyBounds (int key)
     return { area.getX() + 86 + key * (kw + 8), area.getY() + 8, kw, 34 };
 }
 
-/** Ends the program the test started on every way out of the test, so the
-    machine-wide instance lock is free for the next program test. */
-struct EndsProgram
-{
-    ~EndsProgram()
-    {
-        if (program != nullptr && program->isRunning())
-            program->kill();
-    }
-
-    juce::ChildProcess* program = nullptr;
-};
-
 TEST_F (ProgramTest, aSeededSessionWithTwoSetUpKeysShowsTheirColourBarsInTheWindow)
 {
     ORVEL_REQUIRE_DISPLAY();
@@ -55,10 +42,7 @@ TEST_F (ProgramTest, aSeededSessionWithTwoSetUpKeysShowsTheirColourBarsInTheWind
 
     const auto area = MainLayout::compute (MainComponent::defaultWidth, MainComponent::defaultHeight, {}).userKeys;
     ASSERT_EQ (area.getHeight(), 50);
-    const auto keyAt = [&] (int key) {
-        const auto kw = juce::jmin (112, (juce::jmax (0, area.getWidth() - 96) - 56) / 8);
-        return juce::Rectangle<int> (area.getX() + 86 + key * (kw + 8), area.getY() + 8, kw, 34);
-    };
+    const auto keyAt = keyBounds;
 
     EXPECT_TRUE (test::pixelIs (image, keyAt (0).getX() + 4, keyAt (0).getCentreY(), juce::Colour (0xffe0503c), 3));
     EXPECT_TRUE (test::pixelIs (image, keyAt (2).getX() + 4, keyAt (2).getCentreY(), juce::Colour (0xff3cb4e0), 3));
@@ -85,8 +69,7 @@ TEST_F (ProgramTest, aRightClickOnAKeyOpensItsUserKeyDialogWithTheKindColumnAndT
 
     const auto windowShot = folder.file ("window.png");
     auto program = startHeld ({ "--demo", "--no-welcome", "--shot", windowShot.getFullPathName(), "12" });
-    ASSERT_NE (program, nullptr);
-    EndsProgram ends { program.get() };
+    ASSERT_NE (program, nullptr); // killed on any early way out, so the instance lock is freed
     const auto window = test::waitForWindow ("^Orvel Rack$", 20000);
     ASSERT_TRUE (window.isNotEmpty()) << "the main window never showed";
     juce::Thread::sleep (1500);
