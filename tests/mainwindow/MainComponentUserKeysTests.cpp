@@ -80,16 +80,40 @@ struct RecordingPorts final : public MidiOutPorts
     int opens = 0;
 };
 
+/** Hands the message to the window from a thread of its own, as a MIDI
+    device does, and runs what it posted. */
+void sendFromMidiThread (MainComponent& component, const juce::MidiMessage& message)
+{
+    std::thread midi ([&] { component.handleIncomingMidiMessage (nullptr, message); });
+    midi.join();
+    auto done = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([done] { *done = true; });
+    EXPECT_TRUE (test::pumpUntil ([done] { return done->load(); }));
+}
+
 class UserKeyCommandsTest : public testing::Test
 {
 protected:
     UserKeyCommandsTest()
     {
+        make();
+
+        for (auto* name : { "Intro", "Song", "Sermon" })
+            scenes().store (name);
+    }
+
+    /** The component on the kit, its openers, questions and MIDI outputs recorded. */
+    void make()
+    {
+        component.reset();
         component = kit.make();
         component->setSize (MainComponent::defaultWidth, MainComponent::defaultHeight);
+        component->setKeyStateQuery ([] (int) { return false; });
 
         MainComponent::UserKeyOpeners openers;
-        openers.pluginEditor = [this] (int target, int slot) { opened.add ("plugin " + juce::String (target) + "/" + juce::String (slot)); };
+        openers.pluginEditor = [this] (int target, int slot) {
+            opened.add ("plugin " + juce::String (target) + "/" + juce::String (slot));
+        };
         openers.audioIOPage = [this] (int tab) { opened.add ("audio I/O " + juce::String (tab)); };
         openers.routingWindow = [this] { opened.add ("routing"); };
         openers.pluginManager = [this] { opened.add ("plug-in manager"); };
@@ -103,9 +127,6 @@ protected:
         auto recordingPorts = std::make_unique<RecordingPorts>();
         ports = recordingPorts.get();
         component->setMidiOutPorts (std::move (recordingPorts));
-
-        for (auto* name : { "Intro", "Song", "Sermon" })
-            scenes().store (name);
     }
 
     ~UserKeyCommandsTest() override
@@ -447,32 +468,8 @@ class LockedUserKeysTest : public UserKeyCommandsTest
 protected:
     LockedUserKeysTest()
     {
-        component.reset();
         kit.seedVolunteerLock();
-        component = kit.make();
-        component->setSize (MainComponent::defaultWidth, MainComponent::defaultHeight);
-        component->setKeyStateQuery ([] (int) { return false; });
-
-        MainComponent::UserKeyOpeners openers;
-        openers.pluginEditor = [this] (int, int) { opened.add ("plugin"); };
-        openers.audioIOPage = [this] (int) { opened.add ("audio I/O"); };
-        openers.routingWindow = [this] { opened.add ("routing"); };
-        openers.pluginManager = [this] { opened.add ("plug-in manager"); };
-        openers.audioSettings = [this] { opened.add ("audio settings"); };
-        component->setUserKeyOpeners (std::move (openers));
-        auto held = std::make_unique<HeldDialogs>();
-        dialogs = held.get();
-        component->setDialogPresenter (std::move (held));
-    }
-
-    /** Sends a message from a thread of its own, as a MIDI device does, and runs what it posted. */
-    void sendMidi (const juce::MidiMessage& message)
-    {
-        std::thread midi ([&] { component->handleIncomingMidiMessage (nullptr, message); });
-        midi.join();
-        auto done = std::make_shared<std::atomic<bool>> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        EXPECT_TRUE (test::pumpUntil ([done] { return done->load(); }));
+        make();
     }
 };
 
@@ -503,8 +500,8 @@ TEST_F (LockedUserKeysTest, keysThatOpenWindowsOrOverwriteASceneAreRefusedFromTh
             { "bar", [&] { test::clickAt (bar, bar.keyBounds (0).getCentre().toFloat()); } },
             { "F1", [&] { component->keyPressed (juce::KeyPress (juce::KeyPress::F1Key), component.get());
                           component->keyStateChanged (false, component.get()); } },
-            { "MIDI", [&] { sendMidi (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
-                            sendMidi (juce::MidiMessage::noteOff (1, 60)); juce::Thread::sleep (100); } },
+            { "MIDI", [&] { sendFromMidiThread (*component, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+                            sendFromMidiThread (*component, juce::MidiMessage::noteOff (1, 60)); juce::Thread::sleep (100); } },
         };
 
         for (const auto& [way, pressIt] : ways)
@@ -560,15 +557,7 @@ protected:
         return nullptr;
     }
 
-    /** Sends a note from a thread of its own and runs what it posted. */
-    void sendNote (int note)
-    {
-        std::thread midi ([&] { component->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, note, (juce::uint8) 100)); });
-        midi.join();
-        auto done = std::make_shared<std::atomic<bool>> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        EXPECT_TRUE (test::pumpUntil ([done] { return done->load(); }));
-    }
+    void sendNote (int note) { sendFromMidiThread (*component, juce::MidiMessage::noteOn (1, note, (juce::uint8) 100)); }
 
     bool anyKeyLearned()
     {
