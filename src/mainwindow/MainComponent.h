@@ -875,6 +875,53 @@ public:
     void makeStereo (int channel) override;
     void showChannelOutputMenu (int channel, juce::Component* anchor) override;
     void showChannelInputMenu (int channel, juce::Component* anchor) override;
+    void showBusInputMenu (int bus, juce::Component* anchor) override;
+
+    //==============================================================================
+    // The routing menus of Main L/R, the buses (MainComponentBusRouting.cpp)
+    // and the channels (MainComponentChannelRouting.cpp). Each shows at its
+    // anchor through the routing menu shower; its answer does nothing once
+    // this component is gone or when the menu was dismissed (0). The bus
+    // menus take -1 for Main L/R; a bus out of use or out of range, or a
+    // channel outside the channels in use, opens no menu.
+
+    /** The Main L/R menu of the master panel's Main card: its input and
+        output menus, "Master effects on", the Audio I/O page and the
+        Routing window. */
+    void showMainLRMenu (juce::Component* anchor);
+    enum MainLRMenuItem
+    {
+        mainInputItem = 1,
+        mainOutputItem = 2,
+        mainEffectsItem = 3,
+        mainAudioIOItem = 4,
+        mainRoutingWindowItem = 5
+    };
+
+    /** The ids of the bus input and output menus: 1 none, 2 the usual mix
+        (input) or the Routing window (output), 3 the disabled count line,
+        routingPortItemBase + the 0-based interface input or output. */
+    static constexpr int busNoneItem = 1, busSecondItem = 2, routingCountItem = 3, routingPortItemBase = 100;
+
+    /** The channel output menu's ids besides routingPortItemBase + output. */
+    enum ChannelOutputItem
+    {
+        channelToMainItem = 1,
+        channelNoDirectOutItem = 2,
+        channelPreFaderItem = 3,
+        channelWidthSameItem = 4,
+        channelWidthMonoItem = 5,
+        channelWidthStereoItem = 6,
+        channelRoutingWindowItem = 7,
+        channelNewGroupItem = 8,
+        channelNotInMixItem = 9,
+        channelGroupItemBase = 600
+    };
+    /** The channel input menu's automatic and none entries. */
+    static constexpr int channelAutomaticItem = 1, channelNoInputItem = 2;
+
+    static constexpr int pairBannerSeconds = 8;
+
 
     //==============================================================================
     // RemoteServer::Host
@@ -1065,6 +1112,14 @@ private:
         bus, else the target alone. */
     std::vector<int> searchTargets (int target, int slot) const;
     void showSlotMenuAt (juce::PopupMenu menu, juce::Component* anchor, int minimumWidth, std::function<void (int)> onResult);
+    /** Shows a routing menu at the anchor (may be null) through the routing
+        menu shower, or as a pop-up menu. */
+    void showRoutingMenuAt (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult);
+    void applyBusInputChoice (int bus, int itemId);
+    void applyBusOutputChoice (int bus, int itemId);
+    void applyChannelInputChoice (const std::vector<int>& chosen, int itemId);
+    void applyChannelOutputChoice (int channel, const std::vector<int>& chosen, int itemId);
+    void showWidthBanner (int channel, int before, int after);
     double now() const;
 
     // The main menu's parts (MainComponentMainMenu.cpp).
@@ -1085,7 +1140,6 @@ private:
     void scrollStripsToRightEnd();
     /** Shows a channel, focus, count or bus menu at the anchor, through the test shower when set. */
     void showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult);
-    void showMainLRMenu (juce::Component* anchor);
     void leaveHomeScreen();
     void newSession();
     void setCurrentSessionFile (const juce::File& file);

@@ -11,9 +11,6 @@ int MainComponent::getMixTarget()
     return mixTarget;
 }
 
-void MainComponent::showBusOutputMenu (int, juce::Component*) {}
-void MainComponent::showChannelOutputMenu (int, juce::Component*) {}
-void MainComponent::showChannelInputMenu (int, juce::Component*) {}
 
 
 } // namespace tarvik

@@ -30,14 +30,6 @@ enum ModeMenuItem
     showBandItem = 4
 };
 
-void showMenuAsync (juce::PopupMenu menu, juce::PopupMenu::Options options, std::function<void (int)> callback)
-{
-    menu.showMenuAsync (options, [callback] (int result) {
-        if (callback != nullptr)
-            callback (result);
-    });
-}
-
 juce::String modeButtonText (RoutingMode mode)
 {
     // Each ends in two blanks and a down-pointing triangle.
@@ -154,13 +146,8 @@ void MainComponent::showRoutingModeMenu (juce::Component* anchor)
     if (platform::readSettingBool (settings(), bandHiddenKey, false))
         menu.addItem (showBandItem, "Show the 1 to 1 line under the top bar");
 
-    auto options = juce::PopupMenu::Options();
-
-    if (anchor != nullptr)
-        options = options.withTargetComponent (anchor);
-
     juce::Component::SafePointer<MainComponent> self (this);
-    const auto onResult = [self] (int result) {
+    showRoutingMenuAt (std::move (menu), anchor, [self] (int result) {
         auto* component = self.getComponent();
 
         if (component == nullptr)
@@ -177,12 +164,24 @@ void MainComponent::showRoutingModeMenu (juce::Component* anchor)
                 break;
             default: break;
         }
-    };
+    });
+}
+
+void MainComponent::showRoutingMenuAt (juce::PopupMenu menu, juce::Component* anchor,
+                                       std::function<void (int)> onResult)
+{
+    auto options = juce::PopupMenu::Options();
+
+    if (anchor != nullptr)
+        options = options.withTargetComponent (anchor);
 
     if (routingMenuShower != nullptr)
-        routingMenuShower (std::move (menu), options, onResult);
+        routingMenuShower (std::move (menu), options, std::move (onResult));
     else
-        showMenuAsync (std::move (menu), options, onResult);
+        menu.showMenuAsync (options, [onResult] (int result) {
+            if (onResult != nullptr)
+                onResult (result);
+        });
 }
 
 void MainComponent::confirmRoutingMode (juce::Component* parent, bool desk)
