@@ -220,6 +220,14 @@ TEST_F (BusRouting, theMainMenuNamesWhatMainHearsAndWhereItGoesAndFlipsItsEffect
     component->showMainLRMenu (nullptr);
     choose (2);
     EXPECT_EQ (items().front(), MenuItem::header ("Main L/R goes out of"));
+
+    // Entry 4 opens the Audio I/O page on its Outputs tab.
+    component->showMainLRMenu (nullptr);
+    choose (4);
+    auto* page = component->getAudioIOPanel();
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (page->getTab(), 1);
+    component->closeAudioIOPage();
 }
 
 } // namespace
