@@ -205,6 +205,25 @@ TEST_F (ChannelRouting, groupBusesAreOfferedAndTakeTheChosenChannels)
     EXPECT_EQ (channel (1).group.load(), -1);
 }
 
+TEST_F (ChannelRouting, newGroupHandsTheChosenChannelsToTheGroupDialog)
+{
+    start (8, 8);
+    selectRange (4, 6);
+    kit->dialogs->answer = 1;
+    kit->dialogs->answerText = "Keys";
+
+    component->showChannelOutputMenu (5, nullptr);
+    choose (8);
+    ASSERT_FALSE (kit->dialogs->shown.empty());
+    EXPECT_EQ (kit->dialogs->shown.back().text, "3 channels go into it, and it goes into Main L/R.");
+
+    const auto buses = kit->engine.getActiveBuses();
+    ASSERT_EQ (buses.size(), 1);
+    EXPECT_EQ (kit->engine.buses[buses[0]]->name, "Keys");
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ (channel (c).group.load(), c >= 4 && c <= 6 ? buses[0] : -1) << c;
+}
+
 struct WidthCase
 {
     int outputs, directOut, expectedDirectOut;
