@@ -55,6 +55,13 @@ bool isUsablePinHash (const juce::String& stored)
     if (text.size() >= crypto_pwhash_STRBYTES)
         return false;
 
+    // The library reads a hash cut short as a shorter one, which no PIN can
+    // ever match: only the whole form this program writes (a 16-byte salt and
+    // a 32-byte hash, unpadded base64) counts.
+    const auto fields = juce::StringArray::fromTokens (stored, "$", {});
+    if (fields.size() != 6 || fields[4].length() != 22 || fields[5].length() != 43)
+        return false;
+
     // -1: not a hash the library can read; 0 or 1 (other limits) can still match.
     return crypto_pwhash_str_needs_rehash (text.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                            crypto_pwhash_MEMLIMIT_INTERACTIVE)
