@@ -84,12 +84,3 @@ void audioIOPageMeterStep (benchmark::State& state)
 }
 BENCHMARK (audioIOPageMeterStep)->Unit (benchmark::kMicrosecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

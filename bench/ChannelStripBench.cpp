@@ -100,13 +100,3 @@ void stripPaint (benchmark::State& state)
 }
 BENCHMARK (stripPaint)->Unit (benchmark::kMicrosecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    orvelui::initUiKit();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -288,12 +288,3 @@ BENCHMARK (processBlockFadersMovingPostFader)->Arg (64)->Arg (256)->Arg (512)->U
 BENCHMARK (processBlockEverythingMoving)->Arg (64)->Arg (256)->Arg (512)->UseRealTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (processBlockSceneFade)->Arg (256)->UseRealTime()->Unit (benchmark::kMicrosecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -76,13 +76,3 @@ void BM_FinishedWindowFullRedraw (benchmark::State& state)
 BENCHMARK (BM_FinishedWindowFullRedraw)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI gui;
-    orvelui::initUiKit();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

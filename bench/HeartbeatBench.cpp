@@ -145,13 +145,3 @@ void deviceCheckWhileBlocksFlow (benchmark::State& state)
 }
 BENCHMARK (deviceCheckWhileBlocksFlow)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    orvelui::initUiKit();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -188,13 +188,3 @@ void topBarSteadyStatus (benchmark::State& state)
 }
 BENCHMARK (topBarSteadyStatus);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    orvelui::initUiKit();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -43,12 +43,3 @@ void hostedGainBlock (benchmark::State& state)
 }
 BENCHMARK (hostedGainBlock)->Arg (64)->Arg (256);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -80,13 +80,3 @@ BENCHMARK_CAPTURE (rebuild, oneWord, "comp")->Unit (benchmark::kMillisecond)->Re
 BENCHMARK_CAPTURE (rebuild, twoWords, "comp stereo")->Unit (benchmark::kMillisecond)->Repetitions (9)->ReportAggregatesOnly (true);
 BENCHMARK_CAPTURE (rebuild, threeWords, "comp stereo dyn")->Unit (benchmark::kMillisecond)->Repetitions (9)->ReportAggregatesOnly (true);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    orvelui::initUiKit();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -256,12 +256,3 @@ void statePollBesideSlowSenders (benchmark::State& state)
 }
 BENCHMARK (statePollBesideSlowSenders)->Args ({ 32, 8 })->Args ({ 250, 250 })->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -96,12 +96,3 @@ void routingOutputMenu (benchmark::State& state)
 }
 BENCHMARK (routingOutputMenu)->ArgName ("outputs")->Arg (128)->Arg (16)->Unit (benchmark::kMillisecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

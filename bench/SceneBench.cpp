@@ -130,12 +130,3 @@ BENCHMARK (captureMix)->Unit (benchmark::kMicrosecond);
 BENCHMARK (fadeTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (recallWithFade)->Unit (benchmark::kMicrosecond);
 BENCHMARK (insertAndDeleteWithHugeUserKeys)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -127,12 +127,3 @@ void welcomeBackdrop (benchmark::State& state)
 }
 BENCHMARK (welcomeBackdrop)->ArgName ("moving")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
