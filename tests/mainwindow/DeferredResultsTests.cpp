@@ -3,6 +3,7 @@
 // fired once their main component, panel or dialog has been deleted do
 // nothing. Meant to be run in a sanitizer build as well, where a use after
 // free or a leak fails the run.
+#include "engine/SessionFile.h"
 #include "mainwindow/DialogSteps.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "remote/RemotePanel.h"
@@ -134,17 +135,19 @@ struct Observed
     int channels, buses;
     juce::String routingMode, bandHidden;
     bool recording;
+    juce::String session; // the whole mix: inputs, outputs, sends, chains, names
 
     static Observed of (test::MainComponentKit& kit)
     {
         return { kit.engine.channels.size(), kit.engine.buses.size(), kit.settings->getValue ("routing.mode"),
-                 kit.settings->getValue ("routing.bandHidden"), kit.engine.recorder.isRecording() };
+                 kit.settings->getValue ("routing.bandHidden"), kit.engine.recorder.isRecording(),
+                 kit.engine.createSessionTree().toXmlString() };
     }
 
     bool operator== (const Observed& o) const
     {
         return channels == o.channels && buses == o.buses && routingMode == o.routingMode
-               && bandHidden == o.bandHidden && recording == o.recording;
+               && bandHidden == o.bandHidden && recording == o.recording && session == o.session;
     }
 };
 
@@ -174,6 +177,14 @@ const std::vector<ResultPath>& resultPaths()
         { "Add a mix menu", [] (MainComponent& c) { c.showAddMixMenu (nullptr); } },
         { "Rename bus dialog", [] (MainComponent& c) { c.showRenameBusDialog (0); } },
         { "New group dialog", [] (MainComponent& c) { c.showNewGroupDialog ({ 0, 1 }); } },
+        { "Main L/R menu", [] (MainComponent& c) { c.showMainLRMenu (nullptr); } },
+        { "Main L/R input menu", [] (MainComponent& c) { c.showBusInputMenu (-1, nullptr); } },
+        { "Main L/R output menu", [] (MainComponent& c) { c.showBusOutputMenu (-1, nullptr); } },
+        { "bus input menu", [] (MainComponent& c) { c.showBusInputMenu (0, nullptr); } },
+        { "bus output menu", [] (MainComponent& c) { c.showBusOutputMenu (0, nullptr); } },
+        { "channel input menu", [] (MainComponent& c) { c.showChannelInputMenu (0, nullptr); } },
+        { "channel output menu", [] (MainComponent& c) { c.showChannelOutputMenu (0, nullptr); } },
+        { "chain overflow menu", [] (MainComponent& c) { c.showChainOverflowMenu (0, 0, nullptr); } },
     };
     return paths;
 }
@@ -189,12 +200,18 @@ TEST (DeferredResults, everyResultFiredAfterItsMainComponentIsDeletedDoesNothing
         kit.engine.setChannelCount (8);
         kit.engine.addBus ("Wedge", false, true);
         kit.settings->setValue ("routing.bandHidden", true);
+
+        // A plug-in that is not installed, so the slot menu has one to act on.
+        juce::PluginDescription ghost;
+        ghost.name = "Ghost Verb";
+        kit.engine.getChain (0)->insertSlot (session::makeOfflineSlot (ghost, {}, {}, "gone"), -1);
         const auto session = kit.folder.file ("late.orvelrack");
         ASSERT_TRUE (session.replaceWithText ("<not a session"));
 
         Held held;
         auto component = makeHolding (kit, held);
         path.open (*component);
+        ASSERT_FALSE (held.results.empty() && held.files.empty()) << "the path handed out no callback to fire";
         const auto before = Observed::of (kit);
         component.reset();
 
