@@ -3,6 +3,7 @@
 // settings, a crashed plug-in's menu restarts it even after its chain
 // changed, and a plug-in key goes dark when one of its plug-ins is on again.
 #include "kit/MainComponentKit.h"
+#include "kit/SandboxedKit.h"
 #include "kit/UsageCounts.h"
 #include "platform/ChildProcessWatch.h"
 #include "plugins/SandboxProcess.h"
@@ -32,27 +33,9 @@ protected:
                                  });
     }
 
-    void TearDown() override
-    {
-        main.reset();
+    void TearDown() override { test::endSandboxedTest (kit, main); }
 
-        for (auto target : allTargetIds())
-            kit.engine.getChain (target)->clear();
-
-        sandbox::SandboxProcess::setDefaultExecutable ({});
-        EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
-    }
-
-    juce::PluginDescription scan (const juce::String& name)
-    {
-        const auto type = test::scanTestPlugin (name);
-
-        if (! type)
-            return {};
-
-        kit.engine.knownPlugins.addType (*type);
-        return *type;
-    }
+    juce::PluginDescription scan (const juce::String& name) { return test::knowTestPlugin (kit.engine, name); }
 
     PluginSlot* insert (int target, const juce::String& name, int position = -1)
     {

@@ -5,6 +5,7 @@
 #include "engine/RunningMarker.h"
 #include "engine/SessionIds.h"
 #include "kit/MainComponentKit.h"
+#include "kit/SandboxedKit.h"
 #include "platform/ChildProcessWatch.h"
 #include "plugins/SandboxProcess.h"
 #include "support/TestPlugins.h"
@@ -146,16 +147,7 @@ protected:
         Undo::SetUp();
     }
 
-    void TearDown() override
-    {
-        main.reset();
-
-        for (auto target : allTargetIds())
-            kit.engine.getChain (target)->clear();
-
-        sandbox::SandboxProcess::setDefaultExecutable ({});
-        EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
-    }
+    void TearDown() override { test::endSandboxedTest (kit, main); }
 
     /** Channel 0 holds the plug-in, loaded as the start after an unclean exit does. */
     void restoreHeldBack (const juce::String& name)
