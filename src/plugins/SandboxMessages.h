@@ -43,6 +43,7 @@ namespace ids
     static const juce::Identifier text { "text" };
     static const juce::Identifier side { "side" };
     static const juce::Identifier sideOn { "sideOn" };
+    static const juce::Identifier hung { "hung" }; // in a reply: the plug-in hangs in its processing
 } // namespace ids
 
 /** The word on the command line of a sandbox child, and the connection's id. */
@@ -56,6 +57,11 @@ bool isSandboxCommandLine (const juce::String& commandLine);
 constexpr int loadTimeoutMs = 20000;
 constexpr int scanTimeoutMs = 60000;
 constexpr int requestTimeoutMs = 4000;
+
+/** How long a child's request waits for a plug-in busy in its processing
+    before it answers that the plug-in hangs ("hung" true). Well inside the
+    host's time-out, so the child's answer always comes. */
+constexpr int childAudioLockWaitMs = 1000;
 
 /** One message as bytes: the tree in JUCE's value-tree stream form. */
 juce::MemoryBlock writeMessage (const juce::ValueTree& tree);

@@ -33,6 +33,41 @@ namespace
     {
         return channels >= 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
     }
+
+    /** The audio lock for a request, taken within a bound: a plug-in that
+        hangs in its processing holds it for good, and a request that waited
+        without limit would stop this child answering anything. */
+    class BoundedAudioLock
+    {
+    public:
+        BoundedAudioLock (juce::CriticalSection& lockToTake, int waitMs) : lock (lockToTake)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
+
+            while (! (held = lock.tryEnter()) && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (1);
+        }
+
+        ~BoundedAudioLock()
+        {
+            if (held)
+                lock.exit();
+        }
+
+        bool isHeld() const noexcept { return held; }
+
+    private:
+        juce::CriticalSection& lock;
+        bool held = false;
+
+        JUCE_DECLARE_NON_COPYABLE (BoundedAudioLock)
+    };
+
+    void answerHung (juce::ValueTree& reply, const juce::String& name)
+    {
+        reply.setProperty (ids::error, name + " stopped responding.", nullptr);
+        reply.setProperty (ids::hung, true, nullptr);
+    }
 }
 
 SandboxWorker::SandboxWorker (std::function<void()> exitCallback)
@@ -101,16 +136,17 @@ void SandboxWorker::audioProcessorChanged (juce::AudioProcessor*, const ChangeDe
     });
 }
 
-void SandboxWorker::deliverControlsOnAudioThread()
+bool SandboxWorker::deliverControlsOnAudioThread()
 {
     // A control set while no chunk came (a bypassed or idle slot) reaches the
     // plug-in only in a process call. It runs on the audio thread, which owns
     // the plug-in's processing: a plug-in that hangs there hangs the audio
-    // path, where the host sees it, never the requests.
+    // path, where the host sees it, never the requests. An audio thread that
+    // does not come back in time is one that hangs.
     constexpr int deliveryWaitMs = 500;
 
     if (header == nullptr || ! isThreadRunning())
-        return;
+        return true;
 
     controlsDelivered = false;
     controlsWanted = true;
@@ -118,6 +154,8 @@ void SandboxWorker::deliverControlsOnAudioThread()
 
     for (int waited = 0; waited < deliveryWaitMs && ! controlsDelivered.load(); ++waited)
         juce::Thread::sleep (1);
+
+    return controlsDelivered.load();
 }
 
 void SandboxWorker::reportLatencyIfChanged()
@@ -346,14 +384,21 @@ void SandboxWorker::handleWithPlugin (const juce::ValueTree& request, juce::Valu
     {
         sampleRate = rateFrom (request);
         blockSize = blockFrom (request);
-        const juce::ScopedLock sl (audioLock);
+        const BoundedAudioLock sl (audioLock, childAudioLockWaitMs);
+
+        if (! sl.isHeld())
+            return answerHung (reply, plugin->getName());
+
         plugin->releaseResources();
         prepareLocked();
     }
     else if (type == ids::sidechain)
     {
         const auto count = (int) request.getProperty (ids::value, 0);
-        const juce::ScopedLock sl (audioLock);
+        const BoundedAudioLock sl (audioLock, childAudioLockWaitMs);
+
+        if (! sl.isHeld())
+            return answerHung (reply, plugin->getName());
 
         if (plugin->getBusCount (true) > 1)
         {
@@ -368,8 +413,14 @@ void SandboxWorker::handleWithPlugin (const juce::ValueTree& request, juce::Valu
     {
         juce::MemoryBlock state;
         {
-            deliverControlsOnAudioThread();
-            const juce::ScopedLock sl (audioLock);
+            if (! deliverControlsOnAudioThread())
+                return answerHung (reply, plugin->getName());
+
+            const BoundedAudioLock sl (audioLock, childAudioLockWaitMs);
+
+            if (! sl.isHeld())
+                return answerHung (reply, plugin->getName());
+
             plugin->getStateInformation (state);
         }
         reply.setProperty (ids::data, encodeState (state), nullptr);
@@ -384,7 +435,11 @@ void SandboxWorker::handleWithPlugin (const juce::ValueTree& request, juce::Valu
             return;
         }
 
-        const juce::ScopedLock sl (audioLock);
+        const BoundedAudioLock sl (audioLock, childAudioLockWaitMs);
+
+        if (! sl.isHeld())
+            return answerHung (reply, plugin->getName());
+
         plugin->setStateInformation (state.getData(), (int) state.getSize());
     }
     else if (type == ids::getControls)

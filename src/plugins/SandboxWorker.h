@@ -22,7 +22,10 @@ class EditorWindow;
     Requests arrive on JUCE's connection thread and are posted to the
     message thread; the audio thread only try-locks the audio lock. A change
     of the plug-in's latency (from a control, a state or its editor) goes to
-    the host unasked, as a "latency" message, from the message thread. */
+    the host unasked, as a "latency" message, from the message thread. A
+    request that needs the plug-in while it hangs in its processing waits a
+    bounded time and answers that it hangs ("hung"), so the child never
+    stops answering. */
 class SandboxWorker final : public juce::ChildProcessWorker,
                             private juce::Thread,
                             private juce::AudioProcessorListener
@@ -55,7 +58,7 @@ private:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void reportLatencyIfChanged();
-    void deliverControlsOnAudioThread();
+    bool deliverControlsOnAudioThread();
 
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> plugin;

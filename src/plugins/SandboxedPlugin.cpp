@@ -60,7 +60,12 @@ SandboxedPlugin::~SandboxedPlugin()
         audioSignal->signal();
     }
 
-    process.reset(); // clears the running mark, sends JUCE's kill message, wakes a waiting request; no notice after this
+    // Clears the running mark, sends JUCE's kill message, wakes a waiting
+    // request (a state fetch on another thread too); no notice after this.
+    if (process != nullptr)
+        process->close();
+
+    process.reset();
     cancelPendingUpdate();
     audioSignal.reset();
     audioMapping.reset(); // unmaps and deletes the block's file
@@ -159,7 +164,7 @@ std::unique_ptr<SandboxedPlugin> SandboxedPlugin::create (const juce::PluginDesc
 
 bool SandboxedPlugin::canRequest() const noexcept
 {
-    return ! failed.load() && ! hung.load() && process != nullptr && process->isRunning();
+    return ! failed.load() && ! isHung() && process != nullptr && process->isRunning();
 }
 
 bool SandboxedPlugin::hasFailed() const noexcept
@@ -196,9 +201,14 @@ void SandboxedPlugin::handleAsyncUpdate()
         setLatencySamples (latency);
 }
 
-void SandboxedPlugin::markFailedIfGone (const juce::ValueTree& reply)
+void SandboxedPlugin::markFailedOrHung (const juce::ValueTree& reply)
 {
-    if (! reply.isValid() && ! process->isRunning())
+    // A child that says its plug-in hangs in its processing holds a hung
+    // plug-in: it is taken out as the health sweep takes out one that stopped
+    // its audio, and no request waits on it again. A slow answer marks nothing.
+    if (reply.isValid() && (bool) reply[ids::hung])
+        hung = true;
+    else if (! reply.isValid() && ! process->isRunning())
         failed = true;
 }
 
@@ -215,7 +225,7 @@ void SandboxedPlugin::prepareToPlay (double rate, int maximumBlockSize)
     request.setProperty (ids::block, juce::jlimit (1, maxChunkSamples, maximumBlockSize), nullptr);
     const auto reply = process->request (request, requestTimeoutMs);
     takeLatencyFrom (reply);
-    markFailedIfGone (reply);
+    markFailedOrHung (reply);
 }
 
 void SandboxedPlugin::processorLayoutsChanged()
@@ -233,7 +243,7 @@ void SandboxedPlugin::processorLayoutsChanged()
     request.setProperty (ids::value, wanted, nullptr);
     const auto reply = process->request (request, requestTimeoutMs);
     takeLatencyFrom (reply);
-    markFailedIfGone (reply);
+    markFailedOrHung (reply);
 }
 
 bool SandboxedPlugin::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -254,19 +264,42 @@ void SandboxedPlugin::getStateInformation (juce::MemoryBlock& data)
     {
         juce::ValueTree request (ids::getState);
         const auto reply = process->request (request, requestTimeoutMs);
+        markFailedOrHung (reply);
         juce::MemoryBlock state;
 
         if (replied (reply) && decodeState (reply[ids::data].toString(), state))
         {
-            const juce::ScopedLock sl (stateLock);
-            lastState = std::move (state);
+            const juce::ScopedLock sl (shared->stateLock);
+            shared->lastState = std::move (state);
             fresh = true;
         }
     }
 
     stateStale = ! fresh;
-    const juce::ScopedLock sl (stateLock);
-    data = lastState;
+    const juce::ScopedLock sl (shared->stateLock);
+    data = shared->lastState;
+}
+
+SandboxedPlugin::StateFetch SandboxedPlugin::makeStateFetch() const
+{
+    if (! canRequest())
+        return {};
+
+    return [child = process, cache = shared] (juce::MemoryBlock& state)
+    {
+        juce::ValueTree request (ids::getState);
+        const auto reply = child->request (request, requestTimeoutMs);
+
+        if (reply.isValid() && (bool) reply[ids::hung])
+            cache->saidHung = true;
+
+        if (! replied (reply) || ! decodeState (reply[ids::data].toString(), state))
+            return false;
+
+        const juce::ScopedLock sl (cache->stateLock);
+        cache->lastState = state;
+        return true;
+    };
 }
 
 void SandboxedPlugin::setStateInformation (const void* data, int sizeInBytes)
@@ -278,13 +311,13 @@ void SandboxedPlugin::setStateInformation (const void* data, int sizeInBytes)
     request.setProperty (ids::data, encodeState (juce::MemoryBlock (data, (size_t) juce::jmax (0, sizeInBytes))), nullptr);
     const auto reply = process->request (request, requestTimeoutMs);
     takeLatencyFrom (reply);
-    markFailedIfGone (reply);
+    markFailedOrHung (reply);
 }
 
 juce::MemoryBlock SandboxedPlugin::getCachedState() const
 {
-    const juce::ScopedLock sl (stateLock);
-    return lastState;
+    const juce::ScopedLock sl (shared->stateLock);
+    return shared->lastState;
 }
 
 std::vector<PluginControl> SandboxedPlugin::getControls (int timeoutMs)
@@ -296,6 +329,9 @@ std::vector<PluginControl> SandboxedPlugin::getControls (int timeoutMs)
 
     juce::ValueTree request (ids::getControls);
     const auto reply = process->request (request, timeoutMs);
+
+    if (reply.isValid() && (bool) reply[ids::hung])
+        hung = true;
 
     if (! replied (reply))
         return controls;

@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tarvik::sandbox
@@ -93,6 +94,19 @@ public:
     /** The state last received from the child, which outlives a crash. */
     juce::MemoryBlock getCachedState() const;
 
+    /** Asks the child for the plug-in's state; true with the state, false
+        when the child did not give it within the request's time-out (gone,
+        hung, slow). What it gets becomes the cached state.
+        Any thread but the audio thread. */
+    using StateFetch = std::function<bool (juce::MemoryBlock& state)>;
+
+    /** A fetch of the state that holds the child's connection, not this
+        object: it may run on another thread while this plug-in goes (the
+        child then ends and the fetch returns false at once), so a caller can
+        read many children's states side by side off the message thread.
+        Null when no request can be made now. Any thread but the audio thread. */
+    StateFetch makeStateFetch() const;
+
     /** True when the last getStateInformation could not get the state from
         the child and handed out the cached one (which may be older, or empty
         when none was ever received). */
@@ -101,8 +115,9 @@ public:
     /** True once marked failed or when the child no longer runs. Any thread. */
     bool hasFailed() const noexcept;
 
-    /** True after 8 late chunks in a row. Any thread. */
-    bool isHung() const noexcept { return hung.load(); }
+    /** True after 8 late chunks in a row, or once the child answered that
+        the plug-in hangs in its processing. Any thread. */
+    bool isHung() const noexcept { return hung.load() || shared->saidHung.load(); }
 
     /** Ends the child when it runs; the engine calls this after bypassing. */
     void closeChild();
@@ -131,11 +146,20 @@ private:
     void takeLatencyFrom (const juce::ValueTree& reply);
     void takeNotice (const juce::ValueTree& notice);
     void handleAsyncUpdate() override;
-    void markFailedIfGone (const juce::ValueTree& reply);
+    void markFailedOrHung (const juce::ValueTree& reply);
 
     juce::PluginDescription description;
     int inputs = 1, outputs = 1, side = 0, currentSide = 0;
-    std::unique_ptr<SandboxProcess> process;
+    // Shared with the state fetches under way on other threads.
+    struct Shared
+    {
+        juce::CriticalSection stateLock;
+        juce::MemoryBlock lastState;
+        std::atomic<bool> saidHung { false }; // a fetch heard the child say the plug-in hangs
+    };
+
+    std::shared_ptr<SandboxProcess> process;
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     std::unique_ptr<platform::NamedEvent> audioSignal;
     std::unique_ptr<platform::SharedMemoryFile> audioMapping;
     void* header = nullptr;
@@ -148,8 +172,6 @@ private:
     std::atomic<bool> hung { false };
     std::atomic<bool> stateStale { false };
     std::atomic<int> reportedLatency { -1 }; // from the child's last notice, not yet set
-    juce::CriticalSection stateLock;
-    juce::MemoryBlock lastState;
     bool editorShown = false; // message thread: showEditor was asked once
 
     JUCE_DECLARE_NON_COPYABLE (SandboxedPlugin)

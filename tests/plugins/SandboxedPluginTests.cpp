@@ -179,6 +179,21 @@ TEST_F (SandboxedPluginTest, aSlowChildHandsOutTheCachedStateAndSaysItMayBeStale
     EXPECT_FALSE (plugin->hasFailed()) << "a slow answer marks nothing";
 }
 
+TEST_F (SandboxedPluginTest, aPluginThatHangsInItsProcessingIsMarkedHungByItsChildsAnswer)
+{
+    // The first state read hands the plug-in its controls in a process call,
+    // where it hangs for good with the child's audio lock held. The child
+    // still answers, within its bound, that the plug-in hangs; nothing waits
+    // on it again.
+    auto plugin = create ("OrvelTestHang");
+    ASSERT_NE (plugin, nullptr);
+
+    EXPECT_TRUE (plugin->isHung());
+    EXPECT_FALSE (plugin->hasFailed()) << "its child still runs";
+    EXPECT_TRUE (plugin->getControls().empty()) << "no request goes to a hung child";
+    EXPECT_FALSE ((bool) plugin->makeStateFetch());
+}
+
 TEST_F (SandboxedPluginTest, requestsThatHoldTheChildsAudioLockCountNoMisses)
 {
     auto plugin = create ("OrvelTestSlowState");
