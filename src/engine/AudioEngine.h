@@ -232,7 +232,9 @@ public:
     /** A new slot (fresh uid, not prepared) holding an instance of the known
         plug-in the description stands for: in the process for the maker's
         own plug-ins or with sandboxing off, else in a sandbox child. Null
-        with a sentence in error on failure. */
+        with a sentence in error on failure. Message thread; any thread but
+        the audio thread for a description wouldSandbox says is sandboxed
+        (only the known list and a child are used then). */
     std::unique_ptr<PluginSlot> instantiatePlugin (const juce::PluginDescription& description, juce::String& error,
                                                    int channelMode);
 
@@ -243,6 +245,14 @@ public:
         (error untouched) for a target that does not exist; false with a
         sentence when the chain is full or the plug-in does not load. */
     bool insertPlugin (int target, const juce::PluginDescription& description, int position, juce::String& error);
+
+    /** Puts a slot made elsewhere (PluginSlotJobs) into a chain: in place of
+        the slot whose uid is replacedUid, wherever that now is, or, with an
+        empty replacedUid, into target's chain at position (else appended).
+        False with a sentence, the slot destroyed, when the chain is full or
+        gone or the replaced slot is gone. Message thread. */
+    bool placeSlot (int target, int position, const juce::String& replacedUid, std::unique_ptr<PluginSlot> slot,
+                    juce::String& error);
 
     /** Takes the slot out and destroys it (a sandbox child ends with it). */
     void removePlugin (int target, int slot);

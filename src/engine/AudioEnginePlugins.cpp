@@ -117,6 +117,50 @@ bool AudioEngine::insertPlugin (int target, const juce::PluginDescription& descr
     return true;
 }
 
+bool AudioEngine::placeSlot (int target, int position, const juce::String& replacedUid, std::unique_ptr<PluginSlot> slot,
+                             juce::String& error)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (replacedUid.isNotEmpty())
+    {
+        int where = 0, index = -1;
+        auto* old = findSlotByUid (replacedUid, &where, &index);
+        auto* chain = old != nullptr ? getChain (where) : nullptr;
+
+        if (chain == nullptr)
+        {
+            error = "That plugin isn't there any more.";
+            return false;
+        }
+
+        slotGoing (old);
+        chain->replaceSlot (index, std::move (slot)).reset();
+    }
+    else
+    {
+        auto* chain = targetExists (target) ? getChain (target) : nullptr;
+
+        if (chain == nullptr)
+        {
+            error = "That plugin isn't there any more.";
+            return false;
+        }
+
+        if (! chain->hasRoom())
+        {
+            error = chainFullMessage (target);
+            return false;
+        }
+
+        chain->insertSlot (std::move (slot), position);
+    }
+
+    updateLatencyCompensation();
+    sendChangeMessage();
+    return true;
+}
+
 void AudioEngine::removePlugin (int target, int slot)
 {
     auto* chain = getChain (target);

@@ -8,7 +8,10 @@ namespace
 void releaseSlot (PluginSlot* slot)
 {
     if (slot != nullptr && slot->processor != nullptr)
+    {
         slot->processor->releaseResources();
+        slot->forgetPrepare();
+    }
 }
 
 constexpr int midiEventSpace = 2048;
@@ -88,8 +91,9 @@ void PluginChain::prepareLikeChain (PluginSlot& slot)
         isReady = prepared;
     }
 
-    // Preparing a plug-in can take long: never under the chain lock.
-    if (isReady)
+    // Preparing a plug-in can take long: never under the chain lock. A slot
+    // made and prepared for this chain elsewhere is not prepared twice.
+    if (isReady && ! slot.isPreparedAs (rate, block, channelMode.load()))
         slot.prepare (rate, block, channelMode.load());
 }
 

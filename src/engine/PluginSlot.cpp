@@ -140,6 +140,9 @@ void PluginSlot::prepare (double rate, int block, int mode)
     processor->setNonRealtime (false);
     processor->setRateAndBufferSizeDetails (rate, block);
     processor->prepareToPlay (rate, block);
+    preparedRate = rate;
+    preparedBlock = block;
+    preparedMode = mode;
 }
 
 } // namespace tarvik

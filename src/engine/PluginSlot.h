@@ -45,6 +45,17 @@ struct PluginSlot
         the device start, while the callback is held off). */
     void prepare (double rate, int block, int mode);
 
+    /** True when the last prepare was for this rate, block size and mode and
+        nothing released the plug-in since (a slot prepared off the message
+        thread goes into its chain without a second round to its child). */
+    bool isPreparedAs (double rate, int block, int mode) const noexcept
+    {
+        return preparedBlock > 0 && preparedRate == rate && preparedBlock == block && preparedMode == mode;
+    }
+
+    /** Forgets the last prepare (the plug-in was released). */
+    void forgetPrepare() noexcept { preparedBlock = 0; }
+
     /** True when bypassed because its sandbox failed or hung (reason 4 or 5). */
     bool isCrashedOrHung() const noexcept;
 
@@ -104,6 +115,9 @@ struct PluginSlot
     juce::String trackInfo;                    // "name|colour" last sent to the plug-in; message thread only
 
 private:
+    double preparedRate = 0.0;
+    int preparedBlock = 0, preparedMode = 0;
+
     bool tryLayout (const juce::AudioProcessor::BusesLayout& layout);
     bool tryMainLayout (const juce::AudioChannelSet& set);
     bool trySideChainLayout (const juce::AudioChannelSet& set);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/PluginSlotJobs.h"
 #include "mainwindow/AppContext.h"
+#include "mainwindow/DeviceListScanner.h"
 #include "mainwindow/DeviceChanges.h"
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/EngineerPin.h"
@@ -361,6 +363,12 @@ public:
     juce::TextButton& getOpenAudioSettingsButton() noexcept { return openAudioSettingsButton; }
     RemoteServer& getRemoteServer() noexcept { return remoteServer; }
     const juce::StringArray& getRecentPluginIds() const noexcept { return recentPluginIds; }
+
+    /** The slot commands under way off the message thread. */
+    PluginSlotJobs& getSlotJobs() noexcept { return *slotJobs; }
+
+    /** The scanner of the home screen's device list. */
+    DeviceListScanner& getDeviceScanner() noexcept { return *deviceScanner; }
     const juce::StringArray& getManualDesks() const noexcept { return manualDesks; }
     const juce::ValueTree& getDeviceRouting() const noexcept { return deviceRouting; }
     const juce::File& getCurrentSessionFile() const noexcept { return currentSessionFile; }
@@ -588,6 +596,10 @@ public:
 
     /** Closes the slot's editor, removes the plug-in and counts it. */
     void removePlugin (int target, int slot);
+
+    /** Loads an offline insert off the message thread; a failure shows
+        "Plugin still not running" with the reason. */
+    void tryLoadFromSlot (int target, int slot);
     /** Adds the plug-in at the end of the target's chain (slot below 0) or in
         place of that slot, then at the end of each further target. A
         replacement is made before the old plug-in goes: when it does not
@@ -694,6 +706,19 @@ public:
     /** "Restart": restarts crashed and hung plug-ins, turns the others on
         again and lists what failed. Same guard. */
     static void restartBypassedPlugins (juce::Component::SafePointer<MainComponent> self, int result);
+
+    /** A slot a recovery round loads, with its summary line's beginning
+        (target and plug-in names), taken before any load replaces it. */
+    struct RecoveryEntry
+    {
+        int target = 0, index = 0;
+        juce::String lineStart;
+    };
+
+    /** Starts (tryLoad) or restarts every entry side by side off the message
+        thread, shows how far the round got in the banner while it runs, and
+        names the failures in one message box when the last one ended. */
+    void runRecoveryRound (const std::vector<RecoveryEntry>& entries, bool restart);
     /** Opens the modal "Plugin manager" dialog and returns it at once. */
     juce::DialogWindow* showPluginManager();
 
@@ -710,6 +735,11 @@ public:
     /** One key per input device name of every device type, after a scan, in
         the device manager's order. */
     juce::StringArray availableAudioDevices() const;
+    /** The device keys the home screen lists, from the device list scanned
+        off the message thread (the device manager's own list for a type it
+        does not cover, as last scanned); asks for a new scan unless told
+        not to. */
+    juce::StringArray homeScreenDeviceKeys (bool askForScan = true);
     /** The key of the open device, empty without one. */
     juce::String makeCurrentDeviceKey() const;
     /** Lets channels win over the mixes (with a banner naming what gave way),
@@ -1225,6 +1255,7 @@ private:
                                std::function<void (const juce::File&)> onChosen);
     void showNameDialog();
     void refreshWelcomeAudio();
+    void showWelcomeAudio (const juce::StringArray& deviceKeys);
     void applyDeviceSetup (bool sampleRate, double rate, int bufferSize);
     void performUserKeyAction (int key, bool pressed);
     bool isUserKeyLit (int key);
@@ -1364,6 +1395,11 @@ private:
     juce::uint32 elapsedStartMs = 0;
     juce::File currentSessionFile;
     juce::StringArray recentPluginIds;
+    /** The slot commands that wait on a sandbox child (insert, replace,
+        copy, restart, try loading), run off the message thread. */
+    std::unique_ptr<PluginSlotJobs> slotJobs = std::make_unique<PluginSlotJobs> (engine);
+    /** The home screen's device list, scanned on a thread of its own. */
+    std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();
     float meterHolds[128] {};
     juce::CriticalSection stateLock;
     juce::String stateText { "{}" };

@@ -3,6 +3,7 @@
 #include "mainwindow/MainComponent.h"
 
 #include "engine/AudioEngine.h"
+#include "platform/MessageThreadWaits.h"
 #include "routing/DeviceRouting.h"
 #include "routing/EngineRouting.h"
 
@@ -55,10 +56,41 @@ juce::StringArray MainComponent::availableAudioDevices() const
 
     for (auto* type : engine.deviceManager.getAvailableDeviceTypes())
     {
+        platform::markLongWait ("a scan of audio devices");
         type->scanForDevices();
 
         for (const auto& name : type->getDeviceNames (true))
             keys.add (makeDeviceKey (type->getTypeName(), name));
+    }
+
+    return keys;
+}
+
+juce::StringArray MainComponent::homeScreenDeviceKeys (bool askForScan)
+{
+    // A scan takes tens of milliseconds with a JACK server: it runs on the
+    // scanner's thread, and the list of the last scan is shown meanwhile.
+    if (askForScan)
+        deviceScanner->requestScan();
+
+    const auto& scannedTypes = deviceScanner->getTypeNames();
+    juce::StringArray keys;
+
+    for (auto* type : engine.deviceManager.getAvailableDeviceTypes())
+    {
+        const auto typeName = type->getTypeName();
+
+        if (scannedTypes.contains (typeName))
+        {
+            for (const auto& key : deviceScanner->getKeys())
+                if (key.startsWith (typeName + "|"))
+                    keys.add (key);
+        }
+        else
+        {
+            for (const auto& name : type->getDeviceNames (true))
+                keys.add (makeDeviceKey (typeName, name));
+        }
     }
 
     return keys;

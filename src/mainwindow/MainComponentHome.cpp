@@ -40,6 +40,14 @@ void MainComponent::wireHomeScreen()
     homeScreen.onSampleRateChosen = [this] (double rate) { applyDeviceSetup (true, rate, 0); };
     homeScreen.onBufferSizeChosen = [this] (int samples) { applyDeviceSetup (false, 0.0, samples); };
     addChildComponent (homeScreen);
+
+    // A scan that found another list than the one shown updates the screen
+    // without asking for another scan.
+    deviceScanner->onScanned = [this] (bool changed)
+    {
+        if (changed && homeScreen.isVisible())
+            showWelcomeAudio (homeScreenDeviceKeys (false));
+    };
 }
 
 void MainComponent::applyDeviceSetup (bool sampleRate, double rate, int bufferSize)

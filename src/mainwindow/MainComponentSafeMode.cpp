@@ -76,6 +76,73 @@ void MainComponent::showSafeModeNotice()
     dialogs->showMessage ("Safe Mode is armed", armedText);
 }
 
+namespace
+{
+/** One round of loads started together, and what came of them. */
+struct RecoveryRound
+{
+    int total = 0, finished = 0;
+    juce::StringArray lines;
+};
+} // namespace
+
+void MainComponent::runRecoveryRound (const std::vector<RecoveryEntry>& entries, bool restart)
+{
+    auto round = std::make_shared<RecoveryRound>();
+    round->total = (int) entries.size();
+    juce::Component::SafePointer<MainComponent> self (this);
+    const auto headline = juce::String (restart ? "Restarting plugins" : "Starting the held-back plugins");
+
+    const auto ended = [self, round, restart, headline] (const juce::String& lineStart, bool ok, const juce::String& error)
+    {
+        if (self == nullptr)
+            return;
+
+        ++round->finished;
+
+        if (! ok)
+            round->lines.add (lineStart + error);
+
+        if (round->finished < round->total)
+        {
+            // The loads run side by side off the message thread; the window
+            // stays free and says how far they got.
+            self->banner.show (RouteBanner::neutral, headline,
+                               juce::String (round->finished) + " of " + juce::String (round->total) + " done", {}, 0);
+            return;
+        }
+
+        if (self->banner.getHeadline() == headline)
+            self->banner.close();
+
+        self->refreshStrips();
+
+        if (! round->lines.isEmpty())
+            self->dialogs->showMessage (restart ? "Some plugins didn't restart" : "Some plugins didn't start",
+                                        round->lines.joinIntoString ("\n"));
+    };
+
+    if (entries.empty())
+    {
+        refreshStrips();
+        return;
+    }
+
+    for (const auto& entry : entries)
+    {
+        auto done = [ended, lineStart = entry.lineStart] (bool ok, const juce::String& error) { ended (lineStart, ok, error); };
+
+        if (restart)
+            slotJobs->restart (entry.target, entry.index, done);
+        else
+            slotJobs->tryLoad (entry.target, entry.index, done);
+    }
+
+    if (round->finished < round->total)
+        banner.show (RouteBanner::neutral, headline,
+                     juce::String (round->finished) + " of " + juce::String (round->total) + " done", {}, 0);
+}
+
 void MainComponent::startHeldBackPlugins (juce::Component::SafePointer<MainComponent> self, int result)
 {
     if (self == nullptr || result == 0)
@@ -83,27 +150,22 @@ void MainComponent::startHeldBackPlugins (juce::Component::SafePointer<MainCompo
 
     orvel::telemetry::Session::countFeature ("safe_mode_start");
     auto& engine = self->engine;
+    std::vector<RecoveryEntry> entries;
 
-    const auto lines = forEverySlot (engine, [&engine] (int target, int index, PluginSlot& slot) -> juce::String
+    forEverySlot (engine, [&] (int target, int index, PluginSlot& slot) -> juce::String
     {
-        if (slot.processor != nullptr)
-            return {};
+        if (slot.processor == nullptr)
+            entries.push_back ({ target, index, failureLine (engine, target, slot.description.name, {}) });
 
-        // Loading replaces the slot: its name is read first.
-        const auto name = slot.description.name;
-        juce::String error;
-        return engine.tryLoadPlugin (target, index, error) ? juce::String() : failureLine (engine, target, name, error);
+        return {};
     });
 
-    // Safe Mode is over for this run whatever failed: what did not start is
-    // named below and can be loaded from its slot.
+    // Safe Mode is over for this run whatever fails: what did not start is
+    // named when the round ends and can be loaded from its slot.
     if (self->context.marker != nullptr)
         self->context.marker->existedAtStart = false;
 
-    self->refreshStrips();
-
-    if (! lines.isEmpty())
-        self->dialogs->showMessage ("Some plugins didn't start", lines.joinIntoString ("\n"));
+    self->runRecoveryRound (entries, false);
 }
 
 void MainComponent::restartBypassedPlugins (juce::Component::SafePointer<MainComponent> self, int result)
@@ -113,22 +175,20 @@ void MainComponent::restartBypassedPlugins (juce::Component::SafePointer<MainCom
 
     orvel::telemetry::Session::countFeature ("safe_mode_start");
     auto& engine = self->engine;
+    std::vector<RecoveryEntry> entries;
 
-    const auto lines = forEverySlot (engine, [&engine] (int target, int index, PluginSlot& slot) -> juce::String
+    forEverySlot (engine, [&] (int target, int index, PluginSlot& slot) -> juce::String
     {
-        if (! slot.autoBypassed.load() || ! slot.isCrashedOrHung())
-            return {};
+        if (slot.autoBypassed.load() && slot.isCrashedOrHung())
+            entries.push_back ({ target, index, failureLine (engine, target, slot.description.name, {}) });
 
-        const auto name = slot.description.name;
-        juce::String error;
-        return engine.restartPlugin (target, index, error) ? juce::String() : failureLine (engine, target, name, error);
+        return {};
     });
 
+    // The ones taken out for load or bad audio come back at once; the
+    // restarted ones as their children answer.
     engine.clearAutoBypass();
-    self->refreshStrips();
-
-    if (! lines.isEmpty())
-        self->dialogs->showMessage ("Some plugins didn't restart", lines.joinIntoString ("\n"));
+    self->runRecoveryRound (entries, true);
 }
 
 juce::DialogWindow* MainComponent::showPluginManager()

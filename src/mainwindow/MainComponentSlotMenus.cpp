@@ -93,12 +93,23 @@ void MainComponent::slotClicked (int target, int slot, juce::Component* anchor, 
         return;
     }
 
-    juce::String error;
-
-    if (! engine.tryLoadPlugin (target, slot, error))
-        dialogs->showMessage ("Plugin still not running", error);
-
+    tryLoadFromSlot (target, slot);
     refreshStrips();
+}
+
+void MainComponent::tryLoadFromSlot (int target, int slot)
+{
+    juce::Component::SafePointer<MainComponent> self (this);
+    slotJobs->tryLoad (target, slot, [self] (bool ok, const juce::String& error)
+    {
+        if (self == nullptr)
+            return;
+
+        if (! ok)
+            self->dialogs->showMessage ("Plugin still not running", error);
+
+        self->refreshStrips();
+    });
 }
 
 //==============================================================================
@@ -176,7 +187,6 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
         return;
 
     auto* chain = engine.getChain (target);
-    juce::String error;
 
     switch (itemId)
     {
@@ -199,8 +209,7 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
             break;
 
         case slotTryLoad:
-            if (! engine.tryLoadPlugin (target, slot, error))
-                dialogs->showMessage ("Plugin still not running", error);
+            tryLoadFromSlot (target, slot);
             break;
 
         case slotReplace:
@@ -226,9 +235,20 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
             break;
 
         case slotRestart:
-            if (! engine.restartPlugin (target, slot, error))
-                dialogs->showMessage ("Couldn't restart the plugin", error);
+        {
+            juce::Component::SafePointer<MainComponent> self (this);
+            slotJobs->restart (target, slot, [self] (bool ok, const juce::String& restartError)
+            {
+                if (self == nullptr)
+                    return;
+
+                if (! ok)
+                    self->dialogs->showMessage ("Couldn't restart the plugin", restartError);
+
+                self->refreshStrips();
+            });
             break;
+        }
 
         case slotCopy:
         {
@@ -241,13 +261,25 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
                 for (const auto bus : context.gangedBuses)
                     destinations.push_back (engine::busTargetBase + bus);
 
+            juce::Component::SafePointer<MainComponent> self (this);
+
             for (const auto destination : destinations)
             {
-                juce::String copyError;
+                if (destination == target)
+                    continue;
 
-                if (destination != target && ! engine.copyPlugin (target, slot, destination, -1, copyError))
-                    dialogs->showMessage ("Couldn't copy to " + engine.getTargetName (destination),
-                                          copyError.isNotEmpty() ? copyError : refusalReason (target, slot, destination));
+                slotJobs->copy (target, slot, destination, -1,
+                                [self, destination, refusal = refusalReason (target, slot, destination)] (bool ok, const juce::String& copyError)
+                {
+                    if (self == nullptr)
+                        return;
+
+                    if (! ok)
+                        self->dialogs->showMessage ("Couldn't copy to " + self->engine.getTargetName (destination),
+                                                    copyError.isNotEmpty() ? copyError : refusal);
+
+                    self->refreshStrips();
+                });
             }
             break;
         }

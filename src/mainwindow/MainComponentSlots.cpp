@@ -54,52 +54,59 @@ void MainComponent::insertPlugin (int target, int slot, const juce::PluginDescri
                                   const std::vector<int>& targets)
 {
     noteSessionChange();
-    juce::String error;
-    bool ok = false;
 
-    if (slot >= 0)
+    // A sandboxed plug-in is made off the message thread; each answer comes
+    // back here. A replaced plug-in stays until the new one exists: one that
+    // does not load must not cost the user the plug-in and its settings.
+    juce::Component::SafePointer<MainComponent> self (this);
+    const auto replacing = slot >= 0;
+
+    auto firstDone = [self, description, replacing] (bool ok, const juce::String& error)
     {
-        // The new plug-in exists before the old one goes: one that does not
-        // load must not cost the user the plug-in and its settings mid-show.
-        auto* chain = engine.getChain (target);
-        auto* old = slotAt (target, slot);
+        if (self == nullptr)
+            return;
 
-        if (old == nullptr)
-            error = "That plugin isn't there any more.";
-        else if (auto fresh = engine.instantiatePlugin (description, error, chain->channelMode.load()))
+        if (ok)
         {
-            closePluginWindow (old);
-            chain->replaceSlot (slot, std::move (fresh)).reset();
-            engine.updateLatencyCompensation();
-            engine.sendChangeMessage();
-            orvel::telemetry::Session::countFeature ("plugin_remove");
-            ok = true;
-        }
-    }
-    else
-    {
-        ok = engine.insertPlugin (target, description, -1, error);
-    }
+            self->noteSessionChange();
 
-    if (ok)
-    {
-        rememberRecentPlugin (description);
-        orvel::telemetry::Session::countFeature (slot >= 0 ? "plugin_replace"
-                                                 : description.manufacturerName.containsIgnoreCase ("Orvel Audio") ? "plugin_insert_orvel"
-                                                                                                                 : "plugin_insert_other");
-    }
+            if (replacing)
+                orvel::telemetry::Session::countFeature ("plugin_remove");
+
+            self->rememberRecentPlugin (description);
+            orvel::telemetry::Session::countFeature (replacing ? "plugin_replace"
+                                                     : description.manufacturerName.containsIgnoreCase ("Orvel Audio") ? "plugin_insert_orvel"
+                                                                                                                     : "plugin_insert_other");
+        }
+        else
+        {
+            self->dialogs->showMessage ("Couldn't add plugin", error);
+            orvel::telemetry::Session::reportError ("plugin_load_failed");
+        }
+
+        self->refreshStrips();
+    };
+
+    if (replacing)
+        slotJobs->replace (target, slot, description, firstDone);
     else
-    {
-        dialogs->showMessage ("Couldn't add plugin", error);
-        orvel::telemetry::Session::reportError ("plugin_load_failed");
-    }
+        slotJobs->insert (target, description, -1, firstDone);
 
     for (auto other : targets)
     {
-        juce::String otherError;
+        if (other == target)
+            continue;
 
-        if (other != target && ! engine.insertPlugin (other, description, -1, otherError))
-            dialogs->showMessage ("Couldn't add the plugin to " + engine.getTargetName (other), otherError);
+        slotJobs->insert (other, description, -1, [self, other] (bool ok, const juce::String& error)
+        {
+            if (self == nullptr)
+                return;
+
+            if (! ok)
+                self->dialogs->showMessage ("Couldn't add the plugin to " + self->engine.getTargetName (other), error);
+
+            self->refreshStrips();
+        });
     }
 
     refreshStrips();
@@ -163,16 +170,25 @@ void MainComponent::movePlugin (int fromTarget, int fromSlot, int toTarget, int 
         return;
 
     toSlot = juce::jmin (toSlot, destination->getNumSlots());
-    juce::String error;
 
     const auto reason = [&] { return refusalReason (fromTarget, fromSlot, toTarget); };
 
     if (copy)
     {
-        if (engine.copyPlugin (fromTarget, fromSlot, toTarget, toSlot, error))
-            orvel::telemetry::Session::countFeature ("plugin_copy");
-        else
-            dialogs->showMessage ("Couldn't copy the plugin", error.isNotEmpty() ? error : reason());
+        // The refusal's reason is found now, while the ends are as they were.
+        juce::Component::SafePointer<MainComponent> self (this);
+        slotJobs->copy (fromTarget, fromSlot, toTarget, toSlot, [self, refusal = reason()] (bool ok, const juce::String& copyError)
+        {
+            if (self == nullptr)
+                return;
+
+            if (ok)
+                orvel::telemetry::Session::countFeature ("plugin_copy");
+            else
+                self->dialogs->showMessage ("Couldn't copy the plugin", copyError.isNotEmpty() ? copyError : refusal);
+
+            self->refreshStrips();
+        });
     }
     else if (engine.movePlugin (fromTarget, fromSlot, toTarget, toSlot))
     {

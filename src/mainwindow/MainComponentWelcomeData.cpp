@@ -105,8 +105,13 @@ juce::StringArray MainComponent::deviceDisplayNames (const juce::StringArray& ke
 
 void MainComponent::refreshWelcomeAudio()
 {
+    showWelcomeAudio (homeScreenDeviceKeys());
+}
+
+void MainComponent::showWelcomeAudio (const juce::StringArray& deviceKeys)
+{
     WelcomeView::AudioStatus status;
-    status.deviceKeys = availableAudioDevices();
+    status.deviceKeys = deviceKeys;
     status.deviceKeys.removeDuplicates (false);
     status.deviceNames = deviceDisplayNames (status.deviceKeys);
 

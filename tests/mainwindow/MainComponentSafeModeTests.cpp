@@ -53,6 +53,13 @@ protected:
 
     PluginSlot* slotAt (int target, int index) { return kit.engine.getChain (target)->getSlot (index); }
 
+    /** Waits until every load the notice started has put its result in. */
+    void settle()
+    {
+        EXPECT_TRUE (test::pumpUntil ([this] { return main->getSlotJobs().getNumPending() == 0; }, 60000))
+            << "a load never ended";
+    }
+
     void runBlocks (int blocks)
     {
         juce::AudioBuffer<float> in (2, 256), out (2, 256);
@@ -125,6 +132,7 @@ TEST_F (MainComponentSafeMode, startThemStartsTheOthersListsTheOneThatFailedAndE
 
     kit.dialogs->answer = 1;
     main->showSafeModeNotice();
+    settle();
 
     EXPECT_NE (slotAt (0, 0)->processor, nullptr);
     EXPECT_EQ (slotAt (1, 0)->processor, nullptr);
@@ -171,6 +179,7 @@ TEST_F (MainComponentSafeMode, restartBringsAHungPluginBackInANewChildAndTurnsAS
 
     kit.dialogs->answer = 1;
     main->showSafeModeNotice();
+    settle();
 
     auto* restarted = slotAt (1, 0);
     ASSERT_NE (restarted->sandboxed, nullptr);

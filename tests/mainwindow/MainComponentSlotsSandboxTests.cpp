@@ -53,6 +53,13 @@ protected:
 
     PluginSlot* slotAt (int target, int index) { return kit.engine.getChain (target)->getSlot (index); }
 
+    /** Waits until every slot command under way has put its result in. */
+    void settle()
+    {
+        EXPECT_TRUE (test::pumpUntil ([this] { return main->getSlotJobs().getNumPending() == 0; }, 60000))
+            << "a slot command never ended";
+    }
+
     void runBlocks (int blocks)
     {
         juce::AudioBuffer<float> in (2, 256), out (2, 256);
@@ -96,6 +103,7 @@ TEST_F (MainComponentSlotsSandbox, aReplacementThatCrashesAsItLoadsKeepsTheOldPl
     old->processor->getStateInformation (before);
 
     main->insertPlugin (0, 0, scan ("OrvelTestCrashOnLoad"), { 0 });
+    settle();
 
     ASSERT_EQ (kit.engine.getChain (0)->getNumSlots(), 1);
     EXPECT_EQ (slotAt (0, 0), old);
@@ -139,6 +147,7 @@ TEST_F (MainComponentSlotsSandbox, aCrashedPluginsMenuRestartsItAfterTheChainCha
     auto* other = insert (0, "OrvelTestStereoGain", 0);
     ASSERT_NE (other, nullptr);
     answer (MainComponent::slotRestart);
+    settle();
 
     EXPECT_EQ (slotAt (0, 0), other);
     EXPECT_FALSE (other->autoBypassed.load());
@@ -182,5 +191,100 @@ TEST_F (MainComponentSlotsSandbox, aPluginKeyLitOverTwoPluginsGoesDarkOnceOneOfT
     EXPECT_TRUE (keys.isOn (kit.engine, 0));
     EXPECT_EQ (changes, 2);
 }
+
+//==============================================================================
+// A plug-in that hangs in its processing, on every road of the slots that
+// waits on a child: the window's thread never waits on the child (the guard
+// fails the test if it does), the slot goes in, and the health sweep takes the
+// hung plug-in out as it takes out one that stopped its audio.
+enum class HangRoad { insert, replace, copy, restart, tryLoad };
+
+struct HangCase
+{
+    const char* name;
+    HangRoad road;
+};
+
+class MainComponentHangingPlugin : public MainComponentSlotsSandbox,
+                                   public testing::WithParamInterface<HangCase>
+{
+protected:
+    /** A slot of the plug-in made the way the test's set-up needs it, off the
+        message thread as the program makes one. */
+    void insertOffMessageThread (int target, const juce::String& name)
+    {
+        const auto description = scan (name);
+        bool ok = false;
+        juce::String error;
+        test::offMessageThread ([&] { ok = kit.engine.insertPlugin (target, description, -1, error); });
+        ASSERT_TRUE (ok) << error;
+    }
+};
+
+TEST_P (MainComponentHangingPlugin, theWindowNeverWaitsOnItsChildAndTheSweepTakesItOut)
+{
+    constexpr int target = 0, copyTarget = 1;
+    const auto road = GetParam().road;
+    const auto hang = scan ("OrvelTestHang");
+    int expectedTarget = target;
+
+    // What each road starts from, made off the message thread.
+    if (road == HangRoad::replace)
+        insertOffMessageThread (target, "OrvelTestStereoGain");
+    else if (road != HangRoad::insert)
+        insertOffMessageThread (target, "OrvelTestHang");
+
+    if (road == HangRoad::restart)
+    {
+        kit.engine.checkSandboxedPlugins();
+        ASSERT_TRUE (slotAt (target, 0)->isCrashedOrHung());
+    }
+
+    if (road == HangRoad::tryLoad)
+    {
+        // Held back as safe mode holds it back: offline, with its state.
+        juce::ValueTree session;
+        test::offMessageThread ([&] { session = kit.engine.createSessionTree(); });
+        kit.engine.loadSessionTree (session, true);
+        ASSERT_EQ (slotAt (target, 0)->processor, nullptr);
+    }
+
+    const auto uidBefore = slotAt (target, 0) != nullptr ? slotAt (target, 0)->uid : juce::String();
+
+    {
+        const test::ScopedLongWaitsFail guard;
+
+        switch (road)
+        {
+            case HangRoad::insert:  main->insertPlugin (target, -1, hang, { target }); break;
+            case HangRoad::replace: main->insertPlugin (target, 0, hang, { target }); break;
+            case HangRoad::copy:    main->movePlugin (target, 0, copyTarget, 0, true); expectedTarget = copyTarget; break;
+            case HangRoad::restart: main->showSlotMenu (target, 0, nullptr); answer (MainComponent::slotRestart); break;
+            case HangRoad::tryLoad: main->slotClicked (target, 0, nullptr, false); break;
+        }
+
+        settle();
+    }
+
+    EXPECT_TRUE (kit.dialogs->shown.empty()) << kit.dialogs->shown[0].title << ": " << kit.dialogs->shown[0].text;
+    auto* slot = slotAt (expectedTarget, 0);
+    ASSERT_NE (slot, nullptr);
+    ASSERT_NE (slot->sandboxed, nullptr) << "a new child holds the plug-in";
+    EXPECT_EQ (slot->description.name, "OrvelTestHang");
+
+    if (road == HangRoad::restart || road == HangRoad::tryLoad)
+        EXPECT_EQ (slot->uid, uidBefore) << "a restarted or loaded slot keeps its identity";
+
+    kit.engine.checkSandboxedPlugins();
+    EXPECT_TRUE (slot->autoBypassed.load());
+    EXPECT_EQ (slot->autoBypassReason.load(), autoBypassSandboxHung);
+    EXPECT_TRUE (slot->sandboxed->hasFailed()) << "its child was ended";
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryRoad, MainComponentHangingPlugin,
+                          testing::Values (HangCase { "insert", HangRoad::insert }, HangCase { "replace", HangRoad::replace },
+                                           HangCase { "copy", HangRoad::copy }, HangCase { "restart", HangRoad::restart },
+                                           HangCase { "tryLoad", HangRoad::tryLoad }),
+                          [] (const testing::TestParamInfo<HangCase>& info) { return std::string (info.param.name); });
 } // namespace
 } // namespace tarvik

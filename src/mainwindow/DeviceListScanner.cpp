@@ -1,0 +1,82 @@
+#include "mainwindow/DeviceListScanner.h"
+
+#include "platform/MessageThreadWaits.h"
+#include "routing/DeviceRouting.h"
+
+namespace tarvik
+{
+
+void DeviceListScanner::makeSystemTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    for (auto* type : { juce::AudioIODeviceType::createAudioIODeviceType_ALSA(),
+                        juce::AudioIODeviceType::createAudioIODeviceType_JACK() })
+        if (type != nullptr)
+            types.add (type);
+}
+
+DeviceListScanner::DeviceListScanner (TypeMaker maker) : juce::Thread ("Orvel Rack device scan"), makeTypes (std::move (maker))
+{
+    startThread (juce::Thread::Priority::low);
+}
+
+DeviceListScanner::~DeviceListScanner()
+{
+    alive->store (false);
+    signalThreadShouldExit();
+    wanted.signal();
+    // A scan under way ends within its driver's own time-outs.
+    stopThread (-1);
+}
+
+void DeviceListScanner::requestScan()
+{
+    wanted.signal();
+}
+
+void DeviceListScanner::run()
+{
+    // Made, scanned and destroyed on this thread only.
+    juce::OwnedArray<juce::AudioIODeviceType> types;
+
+    if (makeTypes)
+        makeTypes (types);
+
+    while (! threadShouldExit())
+    {
+        wanted.wait (-1);
+
+        if (threadShouldExit())
+            break;
+
+        juce::StringArray found, names;
+
+        for (auto* type : types)
+        {
+            platform::markLongWait ("a scan of audio devices");
+            type->scanForDevices();
+            names.add (type->getTypeName());
+
+            for (const auto& name : type->getDeviceNames (true))
+                found.add (makeDeviceKey (type->getTypeName(), name));
+        }
+
+        juce::MessageManager::callAsync ([this, found, names, flag = alive] {
+            if (flag->load())
+                take (found, names);
+        });
+    }
+}
+
+void DeviceListScanner::take (const juce::StringArray& newKeys, const juce::StringArray& newTypeNames)
+{
+    const auto changed = ! scanned || newKeys != keys || newTypeNames != typeNames;
+    keys = newKeys;
+    typeNames = newTypeNames;
+    scanned = true;
+    ++scanCount;
+
+    if (onScanned)
+        onScanned (changed);
+}
+
+} // namespace tarvik
