@@ -1,0 +1,236 @@
+// How long the window's thread stops on each road that waits on something
+// outside the program: a sandboxed plug-in that hangs in its processing
+// (inserted, its state read for the autosave, restarted), 30 held-back
+// sandboxed plug-ins started from safe mode, the autosave of 50 sandboxed
+// plug-ins, and the home screen's device list with a JACK server running.
+// Each case reports message_thread_ms, the longest the message thread did
+// not come round while the road ran to its end (the call itself and every
+// result it posted back). Goal: every case at most 16 ms, one frame.
+#include "engine/RunningMarker.h"
+#include "mainwindow/kit/MainComponentKit.h"
+#include "mainwindow/kit/SandboxedKit.h"
+#include "platform/ChildProcessWatch.h"
+#include "platform/SteadyClock.h"
+#include "plugins/SandboxProcess.h"
+#include "support/JackServer.h"
+#include "support/TestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+using namespace tarvik;
+
+/** Comes round on the message thread every millisecond and keeps the
+    longest gap: the longest the thread was held by anything else. */
+class StallProbe final : private juce::Timer
+{
+public:
+    void start()
+    {
+        longestNs = 0;
+        lastNs = platform::steadyNanoseconds();
+        startTimer (1);
+    }
+
+    /** Stops and returns the longest stall in ms beyond the probe's own period. */
+    double stop()
+    {
+        timerCallback();
+        stopTimer();
+        return juce::jmax (0.0, (double) longestNs / 1.0e6 - 1.0);
+    }
+
+private:
+    void timerCallback() override
+    {
+        const auto now = platform::steadyNanoseconds();
+        longestNs = juce::jmax (longestNs, now - lastNs);
+        lastNs = now;
+    }
+
+    std::int64_t lastNs = 0, longestNs = 0;
+};
+
+/** A main window on the test kit with sandboxed plug-ins from the built
+    program, as the program runs them. */
+struct SandboxedWindow
+{
+    SandboxedWindow()
+    {
+        sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
+        kit.engine.sandboxThirdParty = true;
+        kit.engine.setChannelCount (64);
+        kit.engine.prepare (48000.0, 256, 64, 64);
+        marker = std::make_unique<RunningMarker> (kit.folder.file ("appdata/running.marker"));
+        kit.marker = marker.get();
+        main = kit.make();
+        main->setHeartbeatRunning (false);
+        main->setSlotMenuShower ([this] (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)> onResult)
+                                 { answer = std::move (onResult); });
+    }
+
+    ~SandboxedWindow() { test::endSandboxedTest (kit, main); }
+
+    juce::PluginDescription know (const juce::String& name) { return test::knowTestPlugin (kit.engine, name); }
+
+    /** Puts the plug-in on each channel, off the message thread. */
+    void insertOnChannels (const juce::String& name, int channels)
+    {
+        const auto description = know (name);
+        test::offMessageThread ([&] {
+            for (int c = 0; c < channels; ++c)
+            {
+                juce::String error;
+                kit.engine.insertPlugin (c, description, -1, error);
+            }
+        });
+    }
+
+    void settle()
+    {
+        test::pumpUntil ([this] { return main->getSlotJobs().getNumPending() == 0; }, 120000);
+        test::pumpFor (20);
+    }
+
+    /** Runs the road with the probe on and returns the longest stall. */
+    template <typename Road>
+    double measure (Road&& road)
+    {
+        probe.start();
+        road();
+        settle();
+        return probe.stop();
+    }
+
+    test::ScopedTempFolder runtime;
+    test::ScopedEnvironment runtimeDir { "XDG_RUNTIME_DIR", runtime.get().getFullPathName() };
+    test::MainComponentKit kit;
+    std::unique_ptr<RunningMarker> marker;
+    std::unique_ptr<MainComponent> main;
+    std::function<void (int)> answer;
+    StallProbe probe;
+};
+
+void report (benchmark::State& state, double longestMs)
+{
+    state.counters["message_thread_ms"] = benchmark::Counter (longestMs, benchmark::Counter::kAvgIterations);
+}
+
+void BM_HangingPluginInsert (benchmark::State& state)
+{
+    SandboxedWindow window;
+    const auto hang = window.know ("OrvelTestHang");
+    double total = 0.0;
+
+    for (auto _ : state)
+    {
+        total += window.measure ([&] { window.main->insertPlugin (0, -1, hang, { 0 }); });
+        state.PauseTiming();
+        window.kit.engine.checkSandboxedPlugins();
+        window.main->removePlugin (0, 0);
+        state.ResumeTiming();
+    }
+
+    report (state, total);
+}
+
+void BM_HangingPluginStateForAutosave (benchmark::State& state)
+{
+    SandboxedWindow window;
+    window.insertOnChannels ("OrvelTestHang", 1);
+    double total = 0.0;
+
+    for (auto _ : state)
+        total += window.measure ([&] { window.main->autosaveSession(); });
+
+    report (state, total);
+}
+
+void BM_HangingPluginRestart (benchmark::State& state)
+{
+    SandboxedWindow window;
+    window.insertOnChannels ("OrvelTestHang", 1);
+    double total = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        window.kit.engine.checkSandboxedPlugins();
+        window.main->showSlotMenu (0, 0, nullptr);
+        state.ResumeTiming();
+        total += window.measure ([&] { window.answer (MainComponent::slotRestart); });
+    }
+
+    report (state, total);
+}
+
+void BM_SafeModeStartThirty (benchmark::State& state)
+{
+    constexpr int heldBack = 30;
+    SandboxedWindow window;
+    window.insertOnChannels ("OrvelTestStereoGain", heldBack);
+    juce::ValueTree session;
+    test::offMessageThread ([&] { session = window.kit.engine.createSessionTree(); });
+    double total = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        window.kit.engine.loadSessionTree (session, true);
+        window.marker->existedAtStart = true;
+        state.ResumeTiming();
+        total += window.measure ([&] { MainComponent::startHeldBackPlugins (window.main.get(), 1); });
+    }
+
+    report (state, total);
+}
+
+void BM_AutosaveFifty (benchmark::State& state)
+{
+    SandboxedWindow window;
+    window.insertOnChannels ("OrvelTestStereoGain", 50);
+    double total = 0.0;
+
+    for (auto _ : state)
+        total += window.measure ([&] { window.main->autosaveSession(); });
+
+    report (state, total);
+}
+
+void BM_HomeScreenDeviceList (benchmark::State& state)
+{
+    const test::ScopedJackServer jack (48000, 256);
+
+    if (! jack.isRunning())
+    {
+        state.SkipWithError ("no JACK server with the dummy driver could be started");
+        return;
+    }
+
+    test::MainComponentKit kit;
+    auto main = kit.make();
+    main->setHeartbeatRunning (false);
+    main->showHomeScreen();
+    StallProbe probe;
+    double total = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto scans = main->getDeviceScanner().getScanCount();
+        probe.start();
+        main->showHomeScreen();
+        test::pumpUntil ([&] { return main->getDeviceScanner().getScanCount() > scans; }, 10000);
+        total += probe.stop();
+    }
+
+    report (state, total);
+}
+} // namespace
+
+BENCHMARK (BM_HangingPluginInsert)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_HangingPluginStateForAutosave)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_HangingPluginRestart)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_SafeModeStartThirty)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (BM_AutosaveFifty)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_HomeScreenDeviceList)->Unit (benchmark::kMillisecond)->Iterations (10);
