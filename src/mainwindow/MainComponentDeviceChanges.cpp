@@ -41,8 +41,18 @@ public:
         setup.inputDeviceName = name;
 
         for (auto* deviceType : manager.getAvailableDeviceTypes())
-            if (deviceType->getTypeName() == type && deviceType->getDeviceNames (false).contains (name))
+        {
+            if (deviceType->getTypeName() != type)
+                continue;
+
+            // The home screen's list comes from the scanner's own thread: a
+            // device it found after this type's last scan is looked for once.
+            if (! deviceType->getDeviceNames (true).contains (name) && ! deviceType->getDeviceNames (false).contains (name))
+                deviceType->scanForDevices();
+
+            if (deviceType->getDeviceNames (false).contains (name))
                 setup.outputDeviceName = name;
+        }
 
         // A set-up copied from a smaller device keeps its channel bits: every
         // channel of this one is switched on once it is open.

@@ -56,7 +56,6 @@ juce::StringArray MainComponent::availableAudioDevices() const
 
     for (auto* type : engine.deviceManager.getAvailableDeviceTypes())
     {
-        platform::markLongWait ("a scan of audio devices");
         type->scanForDevices();
 
         for (const auto& name : type->getDeviceNames (true))

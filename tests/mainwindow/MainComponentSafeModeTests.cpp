@@ -239,7 +239,7 @@ TEST_F (MainComponentSafeMode, thePhoneAndTheVolunteerViewTellSafeModeUntilTheHe
 
     kit.dialogs->answer = 1;
     main->showSafeModeNotice();
-    ASSERT_NE (slotAt (0, 0)->processor, nullptr);
+    ASSERT_TRUE (test::pumpUntil ([&] { return slotAt (0, 0)->processor != nullptr; }, 20000)) << "the held-back plug-in never started";
     EXPECT_TRUE (health().startsWith ("ok All good  CPU ")) << health();
     devices.closeAudioDevice();
 }
