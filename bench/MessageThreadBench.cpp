@@ -180,7 +180,7 @@ void BM_SafeModeStartThirty (benchmark::State& state)
         window.kit.engine.loadSessionTree (session, true);
         window.marker->existedAtStart = true;
         state.ResumeTiming();
-        total += window.measure ([&] { MainComponent::startHeldBackPlugins (window.main.get(), 1); });
+        total += window.measure ([&] { SafeMode::startHeldBackPlugins (&window.main->safeMode(), 1); });
     }
 
     report (state, total);

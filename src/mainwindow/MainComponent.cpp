@@ -27,6 +27,13 @@ MainComponent::MainComponent (AppContext contextToUse)
 {
     jassert (context.engine != nullptr && context.settings != nullptr);
     setOpaque (true);
+    pluginEditors = std::make_unique<PluginWindows> (engine, openWindows);
+    presetCommands = std::make_unique<ChainPresetCommands> (
+        engine, banner, *pluginEditors,
+        ChainPresetCommands::Hooks { [this]() -> DialogPresenter& { return *dialogs; }, [this] { refreshStrips(); } });
+    safeModeCommands = std::make_unique<SafeMode> (
+        context, banner, openWindows, *slotJobs, *this,
+        SafeMode::Hooks { [this]() -> DialogPresenter& { return *dialogs; }, [this] { refreshStrips(); } });
 
     buildTopAndScenes();
     setWantsKeyboardFocus (true);
@@ -53,8 +60,6 @@ MainComponent::MainComponent (AppContext contextToUse)
     buildAddTile();
     buildRoutingControls();
     startRemoteFromSettings();
-    wirePluginWindows();
-    wireScanNotice();
 
     engine.addChangeListener (this);
     engine.deviceManager.addChangeListener (this);
@@ -124,7 +129,7 @@ MainComponent::~MainComponent()
     rememberDeviceRouting();
     engine.onSlotDestroying = nullptr;
     engine.setScanUnavailableHandler (nullptr);
-    closeAllPluginWindows();
+    pluginWindows().closeAllPluginWindows();
 }
 
 void MainComponent::setDialogPresenter (std::unique_ptr<DialogPresenter> presenter)

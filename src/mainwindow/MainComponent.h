@@ -2,6 +2,7 @@
 
 #include "engine/PluginSlotJobs.h"
 #include "mainwindow/AppContext.h"
+#include "mainwindow/ChainPresetCommands.h"
 #include "mainwindow/DeviceListScanner.h"
 #include "mainwindow/DeviceChanges.h"
 #include "mainwindow/DialogPresenter.h"
@@ -9,13 +10,14 @@
 #include "mainwindow/FileChooserPresenter.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/OpenWindows.h"
+#include "mainwindow/PluginWindows.h"
 #include "mainwindow/RecordingCommands.h"
 #include "mainwindow/RouteBanner.h"
+#include "mainwindow/SafeMode.h"
 #include "mainwindow/UserKeyMidiOut.h"
 #include "mainwindow/VolunteerLock.h"
 #include "plugins/ChainPresets.h"
 #include "plugins/PluginSearch.h"
-#include "plugins/PluginWindow.h"
 #include "privacy/PrivacyAppInfo.h"
 #include "remote/RemoteServer.h"
 #include "remote/StatusSnapshot.h"
@@ -571,23 +573,8 @@ public:
         that the channels go into, or "No more buses". */
     void makeGroupFromDialog (int result, const juce::String& typedName, const std::vector<int>& channels);
     //==============================================================================
-    // Plug-in windows and the side-chain picker (MainComponentPlugins.cpp).
-
-    /** Shows a slot's editor: the sandbox child's own window, or the one
-        PluginWindow of an in-process slot (brought to the front when open).
-        Nothing without a loaded plug-in there. */
-    void openPluginEditor (int target, int slot);
-    /** Deletes the slot's editor window; nothing when it has none. The engine
-        calls it for every slot it is about to destroy. */
-    void closePluginWindow (PluginSlot* slot);
-    /** Deletes every editor window. */
-    void closeAllPluginWindows();
-    /** The slot's open editor window, or null. */
-    PluginWindow* findPluginWindow (PluginSlot* slot) const;
-    int countPluginWindows() const noexcept { return (int) pluginWindows.size(); }
-    /** The picker for a slot wherever it is now (a window's side-chain bar);
-        nothing when it is in no chain any more. */
-    void showSidechainPicker (PluginSlot* slot, juce::Rectangle<int> screenArea);
+    /** The plug-in editor windows and the side-chain picker (PluginWindows.cpp). */
+    PluginWindows& pluginWindows() noexcept { return *pluginEditors; }
 
     //==============================================================================
     // Plug-in slot commands (MainComponentSlots.cpp).
@@ -662,65 +649,12 @@ public:
     void showChainOverflowMenu (int target, int firstHiddenSlot, juce::Component* anchor) override;
 
     //==============================================================================
-    // Chain presets (MainComponentPresets.cpp).
-
-    static constexpr int presetMenuBase = 700000;     // + 2i replaces with preset i, + 2i + 1 adds it after
-    static constexpr int presetSaveItem = 699999;
-    static constexpr int presetFolderItem = 699998;
-    static constexpr int presetNoneItem = 699997;
-
-    /** Appends the presets submenu for the target (named targetName in its
-        items) and returns the presets it lists, in the order of their ids. */
-    std::vector<chainpresets::Preset> addChainPresetMenu (juce::PopupMenu& menu, int targetId, const juce::String& targetName);
-    /** Carries out an id of that submenu on the targets and returns true;
-        false for any other id. */
-    bool handleChainPresetChoice (int itemId, const std::vector<chainpresets::Preset>& presets, const std::vector<int>& targets);
-    /** Asks for the name to save the target's chain under. */
-    void showSaveChainPresetDialog (int targetId);
-    /** The save dialog's answer: with result 1, asks before replacing a
-        preset file of that name, else saves at once. */
-    void confirmChainPresetSave (int result, int targetId, const juce::String& typedName, bool busKind);
-    /** Saves the chain; a good banner, or the box "Couldn't save the preset". */
-    void saveChainPreset (int targetId, const juce::String& name, bool busKind);
-    /** Puts the preset on each target (replacing or after its plug-ins) and
-        tells the outcome in one banner, or in a box when no target got any. */
-    void loadChainPreset (const chainpresets::Preset& preset, const std::vector<int>& targets, bool replace);
-    /** What "Show the presets folder" does with the folder (the file
-        manager; tests put in their own). */
-    void setFolderRevealer (std::function<void (const juce::File&)> revealer);
+    /** The presets submenu, saving and loading chain presets (ChainPresetCommands.cpp). */
+    ChainPresetCommands& chainPresets() noexcept { return *presetCommands; }
 
     //==============================================================================
-    // Safe mode and the plug-in manager (MainComponentSafeMode.cpp).
-
-    /** After an unclean exit offers to start the held-back plug-ins, with
-        plug-ins taken out for safety offers to restart them, else tells that
-        Safe Mode is armed. */
-    void showSafeModeNotice();
-    /** True while this run is in safe mode ("SAFE MODE Recovering"): the
-        last run did not end cleanly and the held-back plug-ins were not
-        started yet. */
-    bool isHoldingPluginsBack() const noexcept;
-    /** "Start them": loads every held-back slot, ends Safe Mode for the run
-        and lists what failed. Nothing when the component is gone or result is 0. */
-    static void startHeldBackPlugins (juce::Component::SafePointer<MainComponent> self, int result);
-    /** "Restart": restarts crashed and hung plug-ins, turns the others on
-        again and lists what failed. Same guard. */
-    static void restartBypassedPlugins (juce::Component::SafePointer<MainComponent> self, int result);
-
-    /** A slot a recovery round loads, with its summary line's beginning
-        (target and plug-in names), taken before any load replaces it. */
-    struct RecoveryEntry
-    {
-        int target = 0, index = 0;
-        juce::String lineStart;
-    };
-
-    /** Starts (tryLoad) or restarts every entry side by side off the message
-        thread, shows how far the round got in the banner while it runs, and
-        names the failures in one message box when the last one ended. */
-    void runRecoveryRound (const std::vector<RecoveryEntry>& entries, bool restart);
-    /** Opens the modal "Plugin manager" dialog and returns it at once. */
-    juce::DialogWindow* showPluginManager();
+    /** Safe mode's notice and recoveries, the plug-in manager (SafeMode.cpp). */
+    SafeMode& safeMode() noexcept { return *safeModeCommands; }
 
     //==============================================================================
     // Device keys and routing memory (MainComponentDeviceKeys.cpp).
@@ -954,7 +888,10 @@ public:
     void slotClicked (int target, int slot, juce::Component* anchor, bool rightClick) override;
     void toggleBypass (int target, int slot) override;
     void movePlugin (int fromTarget, int fromSlot, int toTarget, int toSlot, bool copy) override;
-    void showSidechainPicker (int target, int slot, juce::Rectangle<int> screenArea) override;
+    void showSidechainPicker (int target, int slot, juce::Rectangle<int> area) override
+    {
+        pluginWindows().showSidechainPicker (target, slot, area);
+    }
     void showBusMenu (int bus, juce::Component* anchor) override;
     void showVocalFocusMenu (int channel, juce::Component* anchor) override;
     void showBusOutputMenu (int bus, juce::Component* anchor) override;
@@ -1198,8 +1135,6 @@ private:
     void buildAddTile();
     void buildRoutingControls();
     void startRemoteFromSettings();
-    void wirePluginWindows();
-    void wireScanNotice(); // MainComponentSafeMode.cpp
     void scheduleStartupCalls();
 
     juce::PropertiesFile& settings() const noexcept { return *context.settings; }
@@ -1379,10 +1314,10 @@ private:
     class DeviceHost;
     std::unique_ptr<DeviceChanges::Host> deviceHost; // the window side of the device rules
     std::unique_ptr<DeviceChanges> deviceChanges;
-    std::map<PluginSlot*, std::unique_ptr<PluginWindow>> pluginWindows;
+    std::unique_ptr<PluginWindows> pluginEditors;
     MenuShower slotMenuShower;
     juce::Component::SafePointer<PluginSearch> pluginSearch;
-    std::function<void (const juce::File&)> revealFolder;
+    std::unique_ptr<ChainPresetCommands> presetCommands;
     std::unique_ptr<juce::FileChooser> sessionChooser;
     std::unique_ptr<FileChooserPresenter> fileChoosers = std::make_unique<NativeFileChooserPresenter>();
     bool sessionClosed = false;
@@ -1398,6 +1333,7 @@ private:
     /** The slot commands that wait on a sandbox child (insert, replace,
         copy, restart, try loading), run off the message thread. */
     std::unique_ptr<PluginSlotJobs> slotJobs = std::make_unique<PluginSlotJobs> (engine);
+    std::unique_ptr<SafeMode> safeModeCommands;
     /** The home screen's device list, scanned on a thread of its own. */
     std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();
     float meterHolds[128] {};

@@ -114,7 +114,7 @@ void MainComponent::closeAudioIOPage()
 
 void MainComponent::removeMixFromAudioIO (int bus)
 {
-    closeAllPluginWindows();
+    pluginWindows().closeAllPluginWindows();
     engine.removeBus (bus);
     rebuildStrips(); // which refreshes the page
     refreshStrips();

@@ -79,7 +79,7 @@ void MainComponent::showBusMenu (int bus, juce::Component* anchor)
 
     menu.addSeparator();
     menu.addSectionHeader ("Plugins");
-    auto presets = addChainPresetMenu (menu, engine::busTargetBase + bus, n == 1 ? b.name : juce::String (n) + " buses");
+    auto presets = chainPresets().addChainPresetMenu (menu, engine::busTargetBase + bus, n == 1 ? b.name : juce::String (n) + " buses");
 
     menu.addSeparator();
     menu.addItem (busRemove, "Remove bus");
@@ -97,7 +97,7 @@ void MainComponent::showBusMenu (int bus, juce::Component* anchor)
 void MainComponent::handleBusMenuResult (int itemId, int bus, juce::Component* anchor,
                                          const std::vector<chainpresets::Preset>& presets, const std::vector<int>& targets)
 {
-    if (itemId == 0 || handleChainPresetChoice (itemId, presets, targets) || ! validBus (bus))
+    if (itemId == 0 || chainPresets().handleChainPresetChoice (itemId, presets, targets) || ! validBus (bus))
         return;
 
     auto& b = *engine.buses[bus];
@@ -151,7 +151,7 @@ void MainComponent::removeBus (int bus)
     auto& chain = engine.buses[bus]->chain;
 
     for (int i = 0; i < chain.getNumSlots(); ++i)
-        closePluginWindow (chain.getSlot (i));
+        pluginWindows().closePluginWindow (chain.getSlot (i));
 
     if (mixTarget == bus)
         setMixTarget (-1);

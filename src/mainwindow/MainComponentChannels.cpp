@@ -108,7 +108,7 @@ void MainComponent::showChannelMenu (int channel, juce::Component* anchor)
 
     menu.addSeparator();
     menu.addSectionHeader ("Plugins");
-    auto presets = addChainPresetMenu (menu, channel, subject);
+    auto presets = chainPresets().addChainPresetMenu (menu, channel, subject);
 
     menu.addSeparator();
     menu.addSectionHeader ("Scenes");
@@ -136,7 +136,7 @@ void MainComponent::showChannelMenu (int channel, juce::Component* anchor)
 void MainComponent::handleChannelMenuResult (int itemId, int channel, const std::vector<chainpresets::Preset>& presets,
                                              const std::vector<int>& channels)
 {
-    if (handleChainPresetChoice (itemId, presets, channels))
+    if (chainPresets().handleChainPresetChoice (itemId, presets, channels))
         return;
 
     auto* strip = findChannelStrip (channel);
@@ -201,7 +201,7 @@ void MainComponent::handleChannelMenuResult (int itemId, int channel, const std:
 void MainComponent::addChannels (int position, bool stereo, int count)
 {
     auto snapshot = engine.createSessionTree();
-    closeAllPluginWindows();
+    pluginWindows().closeAllPluginWindows();
 
     auto next = position < 0 ? engine.channelsInUse.load() : position;
     int added = 0, first = -1, last = -1;
@@ -261,7 +261,7 @@ void MainComponent::addChannelsFromDialog (int result, const juce::String& count
 void MainComponent::duplicateChannel (int channel)
 {
     auto snapshot = engine.createSessionTree();
-    closeAllPluginWindows();
+    pluginWindows().closeAllPluginWindows();
 
     juce::String error;
     const auto copy = engine.duplicateChannel (channel, error);
@@ -304,7 +304,7 @@ void MainComponent::removeChannels (int result, const juce::Array<int>& channels
     const auto subject = channels.size() == 1 ? engine.channels[juce::jlimit (0, engine::numChannels - 1, channels[0])]->name
                                               : channelsText (channels.size());
     auto snapshot = engine.createSessionTree();
-    closeAllPluginWindows();
+    pluginWindows().closeAllPluginWindows();
 
     auto list = channels;
     juce::String error;

@@ -213,7 +213,7 @@ TopBar::Status MainComponent::buildTopBarStatus()
     status.elapsed = formatElapsed ((juce::int64) (juce::Time::getMillisecondCounter() - elapsedStartMs));
     status.cpuLoad = juce::jlimit (0.0, 1.0, engine.deviceManager.getCpuUsage());
     status.latencyMs = engine.getLatencyMs();
-    status.safeMode = isHoldingPluginsBack();
+    status.safeMode = safeMode().isHoldingPluginsBack();
 
     status.autoBypassed = engine.countAutoBypassed();
 

@@ -194,7 +194,7 @@ void MainComponent::handleMainMenuResult (int itemId)
         case saveSessionItem:    saveSession (false); break;
         case saveSessionAsItem:  saveSession (true); break;
         case audioSettingsItem:  showAudioSettings(); break;
-        case pluginManagerItem:  showPluginManager(); break;
+        case pluginManagerItem:  safeMode().showPluginManager(); break;
         case autoBypassItem:     engine.clearAutoBypass(); refreshStrips(); break;
         case aboutItem:          showAbout(); break;
         case sandboxItem:        toggleSandbox(); break;

@@ -10,7 +10,7 @@ namespace tarvik
 void MainComponent::wireMasterPanel()
 {
     masterPanel.onAudioSettings = [this] { showAudioSettings(); };
-    masterPanel.onPluginManager = [this] { showPluginManager(); };
+    masterPanel.onPluginManager = [this] { safeMode().showPluginManager(); };
     masterPanel.onRouting = [this] { showRoutingWindow(); };
     masterPanel.onMainOutput = [this] { showBusOutputMenu (-1, masterPanel.getOutputButton()); };
     masterPanel.onMainInput = [this] { showBusInputMenu (-1, masterPanel.getInputButton()); };

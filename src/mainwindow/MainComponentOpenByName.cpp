@@ -23,7 +23,7 @@ bool MainComponent::openNamedWindow (const juce::String& name)
 
     if (name == "quick-setup")         showQuickSetup();
     else if (name == "audio-settings") showAudioSettings();
-    else if (name == "plugin-manager") showPluginManager();
+    else if (name == "plugin-manager") safeMode().showPluginManager();
     else if (name == "routing")        showRoutingWindow();
     else if (name == "audio-io")       showAudioIOPage (0);
     else if (name == "user-key")       showUserKeyEditor (0);

@@ -220,7 +220,7 @@ StatusSnapshot MainComponent::buildStatusSnapshot()
     snapshot.cpu = juce::jlimit (0.0, 1.0, engine.deviceManager.getCpuUsage());
     snapshot.latencyMs = engine.getLatencyMs();
     snapshot.setHealth (engine.deviceManager.getCurrentAudioDevice() != nullptr, engine.outputsSilenced.load(),
-                        isHoldingPluginsBack(), engine.countAutoBypassed());
+                        safeMode().isHoldingPluginsBack(), engine.countAutoBypassed());
 
     const auto strips = getStripChannels();
     snapshot.channels.reserve ((size_t) strips.size());

@@ -171,7 +171,7 @@ void MainComponent::loadSession (const juce::File& file)
     else
         orvel::telemetry::Session::reportError ("session_load_failed");
 
-    closeAllPluginWindows();
+    pluginWindows().closeAllPluginWindows();
     const auto problems = engine.loadSessionTree (tree, false);
 
     if (! problems.isEmpty())

@@ -58,7 +58,7 @@ void MainComponent::confirmNewSession (std::function<void()> afterCleared)
 
 void MainComponent::newSession()
 {
-    closeAllPluginWindows();
+    pluginWindows().closeAllPluginWindows();
     dropUndoSnapshot();
     engine.resetSession();
     orvel::telemetry::Session::countFeature ("session_new");
@@ -75,7 +75,7 @@ void MainComponent::newSession()
 
 void MainComponent::closeSession()
 {
-    closeAllPluginWindows();
+    pluginWindows().closeAllPluginWindows();
     dropUndoSnapshot();
 
     if (! autosaveSession())
@@ -90,7 +90,7 @@ void MainComponent::closeSession()
 
 void MainComponent::quickSetupFinished (const juce::StringArray& notes)
 {
-    closeAllPluginWindows();
+    pluginWindows().closeAllPluginWindows();
     dropUndoSnapshot();
     setCurrentSessionFile ({});
 

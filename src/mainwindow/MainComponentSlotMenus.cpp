@@ -89,7 +89,7 @@ void MainComponent::slotClicked (int target, int slot, juce::Component* anchor, 
 
     if (record->processor != nullptr)
     {
-        openPluginEditor (target, slot);
+        pluginWindows().openPluginEditor (target, slot);
         return;
     }
 
@@ -191,7 +191,7 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
     switch (itemId)
     {
         case slotOpenEditor:
-            openPluginEditor (target, slot);
+            pluginWindows().openPluginEditor (target, slot);
             break;
 
         case slotBypass:
@@ -348,7 +348,7 @@ void MainComponent::showChainOverflowMenu (int target, int firstHiddenSlot, juce
         int foundTarget = -1, foundSlot = -1;
 
         if (result <= (int) uids.size() && self->engine.findSlotByUid (uids[(size_t) result - 1], &foundTarget, &foundSlot) != nullptr)
-            self->openPluginEditor (foundTarget, foundSlot);
+            self->pluginWindows().openPluginEditor (foundTarget, foundSlot);
     });
 }
 
@@ -458,13 +458,13 @@ void MainComponent::showPluginSearch (int target, int slot, juce::Component* anc
     panel->onPreset = [self, targets] (const chainpresets::Preset& preset)
     {
         if (self != nullptr)
-            self->loadChainPreset (preset, targets, false);
+            self->chainPresets().loadChainPreset (preset, targets, false);
     };
 
     panel->onManage = [self]
     {
         if (self != nullptr)
-            self->showPluginManager();
+            self->safeMode().showPluginManager();
     };
 
     pluginSearch = panel.get();
@@ -483,8 +483,8 @@ void MainComponent::handlePluginSearchChoice (int target, int slot, int result)
     if (slot < 0)
         presets = chainpresets::presetsForTarget (chainpresets::findPresets (chainpresets::presetsFolder()), target);
 
-    if (! handleChainPresetChoice (result, presets, searchTargets (target, slot)) && result == 1)
-        showPluginManager();
+    if (! chainPresets().handleChainPresetChoice (result, presets, searchTargets (target, slot)) && result == 1)
+        safeMode().showPluginManager();
 }
 
 } // namespace tarvik

@@ -45,7 +45,7 @@ juce::String MainComponent::refusalReason (int fromTarget, int fromSlot, int toT
 
 void MainComponent::removePlugin (int target, int slot)
 {
-    closePluginWindow (slotAt (target, slot));
+    pluginWindows().closePluginWindow (slotAt (target, slot));
     engine.removePlugin (target, slot);
     orvel::telemetry::Session::countFeature ("plugin_remove");
 }
@@ -220,7 +220,7 @@ void MainComponent::openSidechainUser (int target, int index)
     for (const auto& user : engine.getKeyUsers (sourceCodeOf (target)))
         if (user.target != target && n++ == index)
         {
-            openPluginEditor (user.target, user.slot);
+            pluginWindows().openPluginEditor (user.target, user.slot);
             return;
         }
 }

@@ -12,7 +12,7 @@ namespace tarvik
 void MainComponent::wireTopBar()
 {
     topBar.onMenu = [this] { showMainMenu(); };
-    topBar.onSafeModeClick = [this] { showSafeModeNotice(); };
+    topBar.onSafeModeClick = [this] { safeMode().showSafeModeNotice(); };
     topBar.onElapsedClick = [this] { elapsedStartMs = juce::Time::getMillisecondCounter(); };
     topBar.onLearn = [this] { showLearn (learnPanel == nullptr); };
     topBar.onRecord = [this] { recording->recordButtonClicked(); };

@@ -38,7 +38,7 @@ void MainComponent::undoToSnapshot (const juce::ValueTree& snapshot)
     if (! snapshot.isValid())
         return;
 
-    closeAllPluginWindows();
+    pluginWindows().closeAllPluginWindows();
 
     // A run that started after a crash keeps the other makers' plug-ins held
     // back until the user starts them; an undo must not start them instead.

@@ -69,7 +69,7 @@ void MainComponent::performUserKeyAction (int key, bool pressed)
             else if (userKeyOpeners.pluginEditor != nullptr)
                 userKeyOpeners.pluginEditor (target, slot);
             else
-                openPluginEditor (target, slot);
+                pluginWindows().openPluginEditor (target, slot);
             break;
         }
 
@@ -144,7 +144,7 @@ void MainComponent::performUserKeyAction (int key, bool pressed)
             }
             else if (userKey.target == 2)
             {
-                call (userKeyOpeners.pluginManager, [this] { showPluginManager(); });
+                call (userKeyOpeners.pluginManager, [this] { safeMode().showPluginManager(); });
             }
             else
             {

@@ -204,7 +204,7 @@ void MainComponent::closeWindowsForLock()
     // The windows that work on the mix close with the lock: the plug-in
     // editors (also those of sandbox children), the pages and panels the
     // window keeps, the key editor and its MIDI learning, trigger learning.
-    closeAllPluginWindows();
+    pluginWindows().closeAllPluginWindows();
 
     for (auto target : allTargetIds())
         if (auto* chain = engine.getChain (target))

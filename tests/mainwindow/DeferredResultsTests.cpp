@@ -168,7 +168,7 @@ const std::vector<ResultPath>& resultPaths()
         { "Add channels dialog", [] (MainComponent& c) { c.showAddChannelsDialog(); } },
         { "New session question", [] (MainComponent& c) { c.confirmNewSession(); } },
         { "Engineer PIN", [] (MainComponent& c) { c.showEngineerUnlock(); } },
-        { "safe-mode notice", [] (MainComponent& c) { c.showSafeModeNotice(); } },
+        { "safe-mode notice", [] (MainComponent& c) { c.safeMode().showSafeModeNotice(); } },
         { "open-session chooser", [] (MainComponent& c) { c.showOpenSessionDialog(); } },
         { "plug-in slot menu", [] (MainComponent& c) { c.showSlotMenu (0, 0, nullptr); } },
         { "REC menu", [] (MainComponent& c) { c.getRecordingCommands().recordButtonClicked(); } },

@@ -324,7 +324,7 @@ TEST_F (BusCommands, theGangedBusesShareTheHeaderAndAPresetLoadsOntoEachOfThem)
     EXPECT_EQ (menus->lines()[0], "# 2 buses selected (they move together)");
     EXPECT_TRUE (menus->lines().contains ("  700000 Wedge comp   (1 plugin)")) << menus->lines().joinIntoString ("\n");
 
-    menus->pick (MainComponent::presetMenuBase);
+    menus->pick (ChainPresetCommands::presetMenuBase);
     EXPECT_EQ (bus (a).chain.getNumSlots(), 1);
     EXPECT_EQ (bus (b).chain.getNumSlots(), 1);
     EXPECT_EQ (bus (2).chain.getNumSlots(), 0) << "not selected";

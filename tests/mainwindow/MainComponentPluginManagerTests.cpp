@@ -50,7 +50,7 @@ protected:
 
     juce::PluginListComponent* open()
     {
-        dialog = main->showPluginManager();
+        dialog = main->safeMode().showPluginManager();
         return dialog != nullptr ? dynamic_cast<juce::PluginListComponent*> (dialog->getContentComponent()) : nullptr;
     }
 

@@ -85,16 +85,16 @@ TEST_F (MainComponentPlugins, theGenericEditorOpensUnderItsBarAndClosesThroughIt
     auto* slot = insertKeyed (0);
     ASSERT_NE (slot, nullptr);
 
-    main->openPluginEditor (0, 0);
-    auto* window = main->findPluginWindow (slot);
+    main->pluginWindows().openPluginEditor (0, 0);
+    auto* window = main->pluginWindows().findPluginWindow (slot);
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), juce::String (juce::CharPointer_UTF8 ("Input 1  \xc2\xb7  ")) + slot->description.name);
     ASSERT_NE (window->getBar(), nullptr) << "a plug-in with a side-chain input gets the bar";
     EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (window->getEditor()), nullptr);
 
-    main->openPluginEditor (0, 0);
-    EXPECT_EQ (main->countPluginWindows(), 1) << "a second open brings the one window forward";
-    EXPECT_EQ (main->findPluginWindow (slot), window);
+    main->pluginWindows().openPluginEditor (0, 0);
+    EXPECT_EQ (main->pluginWindows().countPluginWindows(), 1) << "a second open brings the one window forward";
+    EXPECT_EQ (main->pluginWindows().findPluginWindow (slot), window);
 
     // A key set elsewhere lights the bar; the bar opens the picker.
     auto& button = window->getBar()->getSideChainButton();
@@ -111,8 +111,8 @@ TEST_F (MainComponentPlugins, theGenericEditorOpensUnderItsBarAndClosesThroughIt
     EXPECT_TRUE (slot->keys.empty());
 
     window->closeButtonPressed();
-    EXPECT_EQ (main->findPluginWindow (slot), window) << "deleted after its close handler returned";
-    EXPECT_TRUE (test::pumpUntil ([&] { return main->countPluginWindows() == 0; }, 3000));
+    EXPECT_EQ (main->pluginWindows().findPluginWindow (slot), window) << "deleted after its close handler returned";
+    EXPECT_TRUE (test::pumpUntil ([&] { return main->pluginWindows().countPluginWindows() == 0; }, 3000));
     EXPECT_NE (kit.engine.getChain (0)->getSlot (0), nullptr) << "closing the window keeps the plug-in";
 }
 
@@ -155,7 +155,7 @@ TEST_F (MainComponentPlugins, everyEnginePathThatDestroysASlotClosesItsWindowWhi
     int aliveAtClose = 0;
     kit.engine.onSlotDestroying = [&] (PluginSlot& slot)
     {
-        if (main->findPluginWindow (&slot) != nullptr && slot.processor != nullptr)
+        if (main->pluginWindows().findPluginWindow (&slot) != nullptr && slot.processor != nullptr)
             ++aliveAtClose;
 
         windowsHook (slot);
@@ -172,13 +172,13 @@ TEST_F (MainComponentPlugins, everyEnginePathThatDestroysASlotClosesItsWindowWhi
 
         auto* slot = insertKeyed (c.target);
         ASSERT_NE (slot, nullptr);
-        main->openPluginEditor (c.target, 0);
-        ASSERT_NE (main->findPluginWindow (slot), nullptr);
+        main->pluginWindows().openPluginEditor (c.target, 0);
+        ASSERT_NE (main->pluginWindows().findPluginWindow (slot), nullptr);
         aliveAtClose = 0;
 
         c.destroy (kit.engine, c.target);
 
-        EXPECT_EQ (main->countPluginWindows(), 0) << "the window went with its slot";
+        EXPECT_EQ (main->pluginWindows().countPluginWindows(), 0) << "the window went with its slot";
         EXPECT_EQ (aliveAtClose, 1) << "and it went first";
         kit.engine.resetSession();
         kit.engine.setChannelCount (4);

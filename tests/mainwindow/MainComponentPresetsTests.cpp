@@ -33,7 +33,7 @@ protected:
         kit.engine.buses[2]->inUse = true;
         kit.engine.buses[2]->name = "Monitors";
         main = kit.make();
-        main->setFolderRevealer ([this] (const juce::File& folder) { revealed.add (folder.getFullPathName()); });
+        main->chainPresets().setFolderRevealer ([this] (const juce::File& folder) { revealed.add (folder.getFullPathName()); });
     }
 
     juce::PluginDescription known (double gain)
@@ -83,7 +83,7 @@ protected:
     juce::StringArray menuFor (int target, std::vector<chainpresets::Preset>* listed = nullptr)
     {
         juce::PopupMenu menu;
-        auto presets = main->addChainPresetMenu (menu, target, kit.engine.getTargetName (target));
+        auto presets = main->chainPresets().addChainPresetMenu (menu, target, kit.engine.getTargetName (target));
 
         if (listed != nullptr)
             *listed = presets;
@@ -155,7 +155,7 @@ TEST_F (MainComponentPresets, anEmptyChainDisablesSavingAndMakesEveryPresetAPlai
     // Chosen, the plain item replaces (here: fills the empty chain).
     std::vector<chainpresets::Preset> listed;
     menuFor (1, &listed);
-    EXPECT_TRUE (main->handleChainPresetChoice (700002, listed, { 1 }));
+    EXPECT_TRUE (main->chainPresets().handleChainPresetChoice (700002, listed, { 1 }));
     EXPECT_EQ (chainNames (1), "Gain 2, Gain 3");
 }
 
@@ -182,11 +182,11 @@ TEST_F (MainComponentPresets, withoutPresetsOfItsKindTheMenuSaysSoAndOffersSavin
 
     // The folder item makes the folder and hands it to the file manager.
     folder().deleteRecursively();
-    EXPECT_TRUE (main->handleChainPresetChoice (MainComponent::presetFolderItem, {}, { 0 }));
+    EXPECT_TRUE (main->chainPresets().handleChainPresetChoice (ChainPresetCommands::presetFolderItem, {}, { 0 }));
     EXPECT_TRUE (folder().isDirectory());
     EXPECT_EQ (revealed, juce::StringArray { folder().getFullPathName() });
-    EXPECT_FALSE (main->handleChainPresetChoice (12, {}, { 0 }));
-    EXPECT_FALSE (main->handleChainPresetChoice (700000, {}, { 0 })) << "beyond the listed presets";
+    EXPECT_FALSE (main->chainPresets().handleChainPresetChoice (12, {}, { 0 }));
+    EXPECT_FALSE (main->chainPresets().handleChainPresetChoice (700000, {}, { 0 })) << "beyond the listed presets";
 }
 
 TEST_F (MainComponentPresets, mainListsBusMasterAndKindlessPresetsUnderTheBusTexts)
@@ -218,10 +218,10 @@ TEST_F (MainComponentPresets, addAfterOfTheThirdPresetIsItsOddIdAndKeepsThePlugi
     const auto lines = menuFor (0, &listed);
     ASSERT_TRUE (lines.contains ("    700005 Add after the plugins on " + kit.engine.getTargetName (0)));
 
-    EXPECT_TRUE (main->handleChainPresetChoice (700005, listed, { 0 }));
+    EXPECT_TRUE (main->chainPresets().handleChainPresetChoice (700005, listed, { 0 }));
     EXPECT_EQ (chainNames (0), "Gain 1, Gain 4, Gain 5");
 
-    EXPECT_TRUE (main->handleChainPresetChoice (700000, listed, { 0 }));
+    EXPECT_TRUE (main->chainPresets().handleChainPresetChoice (700000, listed, { 0 }));
     EXPECT_EQ (chainNames (0), "Gain 2") << "the even id replaces";
 }
 
@@ -232,7 +232,7 @@ TEST_F (MainComponentPresets, savingAsksForANameFilledWithTheTargetsAndReportsAG
     kit.dialogs->answer = 1;
     kit.dialogs->answerText = "  Wedge mix / A  ";
 
-    EXPECT_TRUE (main->handleChainPresetChoice (MainComponent::presetSaveItem, {}, { wedge, monitors }));
+    EXPECT_TRUE (main->chainPresets().handleChainPresetChoice (ChainPresetCommands::presetSaveItem, {}, { wedge, monitors }));
 
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "Save as a bus preset");
@@ -252,7 +252,7 @@ TEST_F (MainComponentPresets, anEmptyNameComesBackInTheBoxAndCancelWritesNothing
     insert (0, 1.0);
     kit.dialogs->answer = 1;
     kit.dialogs->answerText = "   ";
-    main->showSaveChainPresetDialog (0);
+    main->chainPresets().showSaveChainPresetDialog (0);
 
     ASSERT_EQ (kit.dialogs->shown.size(), 2u);
     EXPECT_EQ (kit.dialogs->shown[1].title, "Couldn't save the preset");
@@ -260,7 +260,7 @@ TEST_F (MainComponentPresets, anEmptyNameComesBackInTheBoxAndCancelWritesNothing
 
     kit.dialogs->answer = 0;
     kit.dialogs->answerText = "Cancelled";
-    main->showSaveChainPresetDialog (0);
+    main->chainPresets().showSaveChainPresetDialog (0);
     EXPECT_FALSE (folder().getChildFile ("Cancelled.orvelchain").exists());
     EXPECT_EQ (kit.dialogs->shown.size(), 3u);
 }
@@ -274,7 +274,7 @@ TEST_F (MainComponentPresets, savingOverAnExistingPresetAsksFirstAndCancelLeaves
 
     kit.dialogs->answers = { 1, 0 }; // Save, then Cancel
     kit.dialogs->answerText = "Lead";
-    main->showSaveChainPresetDialog (0);
+    main->chainPresets().showSaveChainPresetDialog (0);
 
     ASSERT_EQ (kit.dialogs->shown.size(), 2u);
     EXPECT_EQ (kit.dialogs->shown[1].kind, "question");
@@ -286,7 +286,7 @@ TEST_F (MainComponentPresets, savingOverAnExistingPresetAsksFirstAndCancelLeaves
     EXPECT_FALSE (main->getBanner().isVisible());
 
     kit.dialogs->answers = { 1, 1 }; // Save, then Replace
-    main->showSaveChainPresetDialog (0);
+    main->chainPresets().showSaveChainPresetDialog (0);
     const auto replaced = chainpresets::readPreset (file);
     ASSERT_TRUE (replaced.has_value());
     EXPECT_EQ (replaced->pluginNames, juce::StringArray { "Gain 1" });
@@ -309,7 +309,7 @@ TEST_P (MainComponentPresetLoads, aMissingPluginGivesOneProblemBannerThatStaysAn
     const auto preset = chainpresets::readPreset (folder().getChildFile ("Verb.orvelchain"));
     ASSERT_TRUE (preset.has_value());
 
-    main->loadChainPreset (*preset, GetParam().targets, true);
+    main->chainPresets().loadChainPreset (*preset, GetParam().targets, true);
 
     for (auto target : GetParam().targets)
         EXPECT_EQ (chainNames (target), "Gain 2, Missing Verb (offline)") << target;
@@ -339,7 +339,7 @@ TEST_F (MainComponentPresets, aGoodLoadIsAGoodBannerForEightSeconds)
     const auto preset = chainpresets::readPreset (folder().getChildFile ("Two.orvelchain"));
     ASSERT_TRUE (preset.has_value());
 
-    main->loadChainPreset (*preset, { 1 }, false);
+    main->chainPresets().loadChainPreset (*preset, { 1 }, false);
 
     EXPECT_EQ (chainNames (1), "Gain 1, Gain 2, Gain 3");
     EXPECT_EQ (main->getBanner().getTone(), RouteBanner::good);
@@ -362,7 +362,7 @@ TEST_F (MainComponentPresets, aPresetThatReachesNoTargetShowsEachDistinctErrorOn
     const auto preset = chainpresets::readPreset (folder().getChildFile ("Big.orvelchain"));
     ASSERT_TRUE (preset.has_value());
 
-    main->loadChainPreset (*preset, { fullChannel, wedge, fullChannel + 1 }, false);
+    main->chainPresets().loadChainPreset (*preset, { fullChannel, wedge, fullChannel + 1 }, false);
 
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "Couldn't load \"Big\"");

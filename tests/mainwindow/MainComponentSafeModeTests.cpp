@@ -105,8 +105,8 @@ TEST_F (MainComponentSafeMode, notYetKeepsThePluginsHeldBackAndTheQuestionComesB
     ASSERT_EQ (slotAt (0, 0)->processor, nullptr);
 
     kit.dialogs->answer = 0;
-    main->showSafeModeNotice();
-    main->showSafeModeNotice();
+    main->safeMode().showSafeModeNotice();
+    main->safeMode().showSafeModeNotice();
 
     ASSERT_EQ (kit.dialogs->shown.size(), 2u);
 
@@ -131,7 +131,7 @@ TEST_F (MainComponentSafeMode, startThemStartsTheOthersListsTheOneThatFailedAndE
         ASSERT_EQ (slotAt (c, 0)->processor, nullptr) << "held back: channel " << c;
 
     kit.dialogs->answer = 1;
-    main->showSafeModeNotice();
+    main->safeMode().showSafeModeNotice();
     settle();
 
     EXPECT_NE (slotAt (0, 0)->processor, nullptr);
@@ -148,7 +148,7 @@ TEST_F (MainComponentSafeMode, startThemStartsTheOthersListsTheOneThatFailedAndE
     EXPECT_FALSE (main->buildTopBarStatus().safeMode) << "the top bar reads the marker's flag";
     EXPECT_EQ (usage.count ("safe_mode_start"), 1);
 
-    main->showSafeModeNotice();
+    main->safeMode().showSafeModeNotice();
     EXPECT_NE (kit.dialogs->shown.back().title, recoveringTitle);
 }
 
@@ -169,7 +169,7 @@ TEST_F (MainComponentSafeMode, restartBringsAHungPluginBackInANewChildAndTurnsAS
 
     // Leave bypassed changes and counts nothing.
     kit.dialogs->answer = 0;
-    main->showSafeModeNotice();
+    main->safeMode().showSafeModeNotice();
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, bypassedTitle);
     EXPECT_TRUE (kit.dialogs->shown[0].text.startsWith ("2 plugin(s) crashed")) << kit.dialogs->shown[0].text;
@@ -178,7 +178,7 @@ TEST_F (MainComponentSafeMode, restartBringsAHungPluginBackInANewChildAndTurnsAS
     EXPECT_EQ (usage.count ("safe_mode_start"), 0);
 
     kit.dialogs->answer = 1;
-    main->showSafeModeNotice();
+    main->safeMode().showSafeModeNotice();
     settle();
 
     auto* restarted = slotAt (1, 0);
@@ -193,7 +193,7 @@ TEST_F (MainComponentSafeMode, restartBringsAHungPluginBackInANewChildAndTurnsAS
 
 TEST_F (MainComponentSafeMode, aCleanRunOnlyTellsThatSafeModeIsArmed)
 {
-    main->showSafeModeNotice();
+    main->safeMode().showSafeModeNotice();
 
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].kind, "message");
@@ -238,7 +238,7 @@ TEST_F (MainComponentSafeMode, thePhoneAndTheVolunteerViewTellSafeModeUntilTheHe
     EXPECT_EQ (main->getVolunteerView().getSnapshot().text, StatusSnapshot::heldBackText) << "the view, as it locked";
 
     kit.dialogs->answer = 1;
-    main->showSafeModeNotice();
+    main->safeMode().showSafeModeNotice();
     ASSERT_TRUE (test::pumpUntil ([&] { return slotAt (0, 0)->processor != nullptr; }, 20000)) << "the held-back plug-in never started";
     EXPECT_TRUE (health().startsWith ("ok All good  CPU ")) << health();
     devices.closeAudioDevice();

@@ -441,30 +441,30 @@ TEST_F (SessionFilesTest, openPluginWindowsStayThroughACancelledNewSessionAndClo
     const auto openOne = [&] {
         juce::String error;
         ASSERT_TRUE (kit.engine.insertPlugin (0, *type, -1, error)) << error;
-        component->openPluginEditor (0, kit.engine.getChain (0)->getNumSlots() - 1);
-        ASSERT_EQ (component->countPluginWindows(), 1);
+        component->pluginWindows().openPluginEditor (0, kit.engine.getChain (0)->getNumSlots() - 1);
+        ASSERT_EQ (component->pluginWindows().countPluginWindows(), 1);
     };
 
     openOne();
     kit.dialogs->answer = 0;
     component->confirmNewSession();
-    EXPECT_EQ (component->countPluginWindows(), 1);
+    EXPECT_EQ (component->pluginWindows().countPluginWindows(), 1);
 
     kit.dialogs->answer = 1;
     component->confirmNewSession();
-    EXPECT_EQ (component->countPluginWindows(), 0);
+    EXPECT_EQ (component->pluginWindows().countPluginWindows(), 0);
 
     openOne();
     component->loadSession (show);
-    EXPECT_EQ (component->countPluginWindows(), 0);
+    EXPECT_EQ (component->pluginWindows().countPluginWindows(), 0);
 
     openOne();
     component->quickSetupFinished ({});
-    EXPECT_EQ (component->countPluginWindows(), 0);
+    EXPECT_EQ (component->pluginWindows().countPluginWindows(), 0);
 
     openOne();
     component->closeSession();
-    EXPECT_EQ (component->countPluginWindows(), 0);
+    EXPECT_EQ (component->pluginWindows().countPluginWindows(), 0);
 }
 
 TEST (SessionFilesClose, closingAutosavesAndShowsTheHomeScreenUnlessVolunteerModeIsLocked)

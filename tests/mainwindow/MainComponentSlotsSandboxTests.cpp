@@ -141,7 +141,7 @@ TEST_F (MainComponentSlotsSandbox, aCrashedPluginsMenuRestartsItAfterTheChainCha
     // A plain click on a crashed plug-in asks what to do.
     main->slotClicked (0, 0, nullptr, false);
     EXPECT_EQ (menuTexts(), (juce::StringArray { "Restart plugin", "Replace...", "Move up", "Move down", "Remove" }));
-    EXPECT_EQ (main->countPluginWindows(), 0);
+    EXPECT_EQ (main->pluginWindows().countPluginWindows(), 0);
 
     // Meanwhile another plug-in goes in before it.
     auto* other = insert (0, "OrvelTestStereoGain", 0);

@@ -303,8 +303,8 @@ TEST_P (SlotMenus, aClickShowsTheMenuTheSlotsStateCallsFor)
     main->slotClicked (0, GetParam().slot, &row, GetParam().rightClick);
 
     EXPECT_EQ (lastMenu().joinIntoString ("|"), juce::String (GetParam().lines));
-    EXPECT_EQ (main->countPluginWindows(), GetParam().windows);
-    main->closeAllPluginWindows();
+    EXPECT_EQ (main->pluginWindows().countPluginWindows(), GetParam().windows);
+    main->pluginWindows().closeAllPluginWindows();
 
     if (! menus.empty())
         EXPECT_EQ (menus.back().options.getTargetComponent(), &row);
@@ -585,9 +585,9 @@ TEST_F (MainComponentSlots, theOverflowMenuListsTheHiddenPluginsAndAFullChainSay
     // Its items open the editor of the plug-in they named, wherever it is now.
     main->movePlugin (2, 8, 2, 0, false);
     answerMenu (9);
-    EXPECT_NE (main->findPluginWindow (slotAt (2, 0)), nullptr) << "Gain 9, moved to the top";
-    EXPECT_EQ (main->countPluginWindows(), 1);
-    main->closeAllPluginWindows();
+    EXPECT_NE (main->pluginWindows().findPluginWindow (slotAt (2, 0)), nullptr) << "Gain 9, moved to the top";
+    EXPECT_EQ (main->pluginWindows().countPluginWindows(), 1);
+    main->pluginWindows().closeAllPluginWindows();
 
     // With room, "Add a plug-in..." searches to add.
     main->removePlugin (2, 0);

@@ -1,8 +1,9 @@
 // The plug-in editor windows and the side-chain picker, as the slots and the
 // windows' side-chain bars open them.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/PluginWindows.h"
 
 #include "engine/AudioEngine.h"
+#include "mainwindow/OpenWindows.h"
 #include "plugins/SandboxedPlugin.h"
 #include "plugins/SidechainPicker.h"
 #include "telemetry/Session.h"
@@ -10,14 +11,20 @@
 namespace tarvik
 {
 
-void MainComponent::wirePluginWindows()
+PluginWindows::PluginWindows (AudioEngine& e, OpenWindows& windows) : engine (e), openWindows (windows)
 {
     // Whatever engine path destroys a slot, its editor closes first: an
     // editor left open on a deleted plug-in would reach into freed memory.
     engine.onSlotDestroying = [this] (PluginSlot& slot) { closePluginWindow (&slot); };
 }
 
-void MainComponent::openPluginEditor (int target, int slot)
+PluginWindows::~PluginWindows()
+{
+    engine.onSlotDestroying = nullptr;
+    closeAllPluginWindows();
+}
+
+void PluginWindows::openPluginEditor (int target, int slot)
 {
     auto* chain = engine.getChain (target);
     auto* record = chain != nullptr ? chain->getSlot (slot) : nullptr;
@@ -40,7 +47,7 @@ void MainComponent::openPluginEditor (int target, int slot)
         return;
     }
 
-    juce::Component::SafePointer<MainComponent> self (this);
+    juce::WeakReference<PluginWindows> self (this);
     auto close = [self, record]
     {
         // Deleted once its close handler has returned.
@@ -69,13 +76,13 @@ void MainComponent::openPluginEditor (int target, int slot)
                                                             std::move (isKeyed), std::move (openPicker));
 }
 
-PluginWindow* MainComponent::findPluginWindow (PluginSlot* slot) const
+PluginWindow* PluginWindows::findPluginWindow (PluginSlot* slot) const
 {
     const auto found = pluginWindows.find (slot);
     return found != pluginWindows.end() ? found->second.get() : nullptr;
 }
 
-void MainComponent::closePluginWindow (PluginSlot* slot)
+void PluginWindows::closePluginWindow (PluginSlot* slot)
 {
     // Taken out of the map before it is deleted, so that nothing its
     // destruction sets off finds it there.
@@ -87,14 +94,14 @@ void MainComponent::closePluginWindow (PluginSlot* slot)
     }
 }
 
-void MainComponent::closeAllPluginWindows()
+void PluginWindows::closeAllPluginWindows()
 {
     auto windows = std::move (pluginWindows);
     pluginWindows.clear();
     windows.clear();
 }
 
-void MainComponent::showSidechainPicker (PluginSlot* slot, juce::Rectangle<int> screenArea)
+void PluginWindows::showSidechainPicker (PluginSlot* slot, juce::Rectangle<int> screenArea)
 {
     for (auto target : allTargetIds())
     {
@@ -111,7 +118,7 @@ void MainComponent::showSidechainPicker (PluginSlot* slot, juce::Rectangle<int> 
     }
 }
 
-void MainComponent::showSidechainPicker (int target, int slot, juce::Rectangle<int> screenArea)
+void PluginWindows::showSidechainPicker (int target, int slot, juce::Rectangle<int> screenArea)
 {
     openWindows.keep (sidechain::showPicker (engine, target, slot, screenArea));
 }

@@ -1,10 +1,14 @@
 // The SAFE MODE status's notice and its two recoveries (starting the plug-ins
 // held back after an unclean exit, restarting the ones taken out for safety),
 // and the plug-in manager with the news of a scan that found no sandbox.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/SafeMode.h"
 
 #include "engine/AudioEngine.h"
+#include "engine/PluginSlotJobs.h"
 #include "engine/RunningMarker.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/OpenWindows.h"
+#include "mainwindow/RouteBanner.h"
 #include "plugins/PluginManagerWindow.h"
 #include "telemetry/Session.h"
 
@@ -50,30 +54,53 @@ juce::String failureLine (AudioEngine& engine, int target, const juce::String& p
 }
 } // namespace
 
-bool MainComponent::isHoldingPluginsBack() const noexcept
+SafeMode::SafeMode (const AppContext& c, RouteBanner& b, OpenWindows& windows, PluginSlotJobs& jobs, juce::Component& w, Hooks h)
+    : context (c), engine (*c.engine), banner (b), openWindows (windows), slotJobs (jobs), window (w),
+      hooks (std::move (h))
+{
+    // The scanner speaks on its scanning thread, once per scan; the banner
+    // lives on the message thread.
+    juce::WeakReference<SafeMode> self (this);
+
+    engine.setScanUnavailableHandler ([self] (const juce::String& message)
+    {
+        juce::MessageManager::callAsync ([self, message]
+        {
+            if (self != nullptr)
+                self->banner.show (RouteBanner::problem, "Some plugins weren't scanned", message, {}, 0);
+        });
+    });
+}
+
+SafeMode::~SafeMode()
+{
+    engine.setScanUnavailableHandler (nullptr);
+}
+
+bool SafeMode::isHoldingPluginsBack() const noexcept
 {
     return context.marker != nullptr && context.marker->existedAtStart;
 }
 
-void MainComponent::showSafeModeNotice()
+void SafeMode::showSafeModeNotice()
 {
-    juce::Component::SafePointer<MainComponent> self (this);
+    juce::WeakReference<SafeMode> self (this);
 
     if (context.marker != nullptr && context.marker->existedAtStart)
     {
-        dialogs->askQuestion ("Recovering from an unexpected shutdown", recoveringText, "Start them", "Not yet",
-                              [self] (int result) { startHeldBackPlugins (self, result); });
+        dialogs().askQuestion ("Recovering from an unexpected shutdown", recoveringText, "Start them", "Not yet",
+                               [self] (int result) { startHeldBackPlugins (self, result); });
         return;
     }
 
     if (const int bypassed = engine.countAutoBypassed(); bypassed > 0)
     {
-        dialogs->askQuestion ("Plugins taken out for safety", juce::String (bypassed) + bypassedText, "Restart",
-                              "Leave bypassed", [self] (int result) { restartBypassedPlugins (self, result); });
+        dialogs().askQuestion ("Plugins taken out for safety", juce::String (bypassed) + bypassedText, "Restart",
+                               "Leave bypassed", [self] (int result) { restartBypassedPlugins (self, result); });
         return;
     }
 
-    dialogs->showMessage ("Safe Mode is armed", armedText);
+    dialogs().showMessage ("Safe Mode is armed", armedText);
 }
 
 namespace
@@ -86,11 +113,11 @@ struct RecoveryRound
 };
 } // namespace
 
-void MainComponent::runRecoveryRound (const std::vector<RecoveryEntry>& entries, bool restart)
+void SafeMode::runRecoveryRound (const std::vector<RecoveryEntry>& entries, bool restart)
 {
     auto round = std::make_shared<RecoveryRound>();
     round->total = (int) entries.size();
-    juce::Component::SafePointer<MainComponent> self (this);
+    juce::WeakReference<SafeMode> self (this);
     const auto headline = juce::String (restart ? "Restarting plugins" : "Starting the held-back plugins");
 
     const auto ended = [self, round, restart, headline] (const juce::String& lineStart, bool ok, const juce::String& error)
@@ -115,16 +142,16 @@ void MainComponent::runRecoveryRound (const std::vector<RecoveryEntry>& entries,
         if (self->banner.getHeadline() == headline)
             self->banner.close();
 
-        self->refreshStrips();
+        self->hooks.refreshStrips();
 
         if (! round->lines.isEmpty())
-            self->dialogs->showMessage (restart ? "Some plugins didn't restart" : "Some plugins didn't start",
-                                        round->lines.joinIntoString ("\n"));
+            self->dialogs().showMessage (restart ? "Some plugins didn't restart" : "Some plugins didn't start",
+                                         round->lines.joinIntoString ("\n"));
     };
 
     if (entries.empty())
     {
-        refreshStrips();
+        hooks.refreshStrips();
         return;
     }
 
@@ -133,9 +160,9 @@ void MainComponent::runRecoveryRound (const std::vector<RecoveryEntry>& entries,
         auto done = [ended, lineStart = entry.lineStart] (bool ok, const juce::String& error) { ended (lineStart, ok, error); };
 
         if (restart)
-            slotJobs->restart (entry.target, entry.index, done);
+            slotJobs.restart (entry.target, entry.index, done);
         else
-            slotJobs->tryLoad (entry.target, entry.index, done);
+            slotJobs.tryLoad (entry.target, entry.index, done);
     }
 
     if (round->finished < round->total)
@@ -143,7 +170,7 @@ void MainComponent::runRecoveryRound (const std::vector<RecoveryEntry>& entries,
                      juce::String (round->finished) + " of " + juce::String (round->total) + " done", {}, 0);
 }
 
-void MainComponent::startHeldBackPlugins (juce::Component::SafePointer<MainComponent> self, int result)
+void SafeMode::startHeldBackPlugins (juce::WeakReference<SafeMode> self, int result)
 {
     if (self == nullptr || result == 0)
         return;
@@ -168,7 +195,7 @@ void MainComponent::startHeldBackPlugins (juce::Component::SafePointer<MainCompo
     self->runRecoveryRound (entries, false);
 }
 
-void MainComponent::restartBypassedPlugins (juce::Component::SafePointer<MainComponent> self, int result)
+void SafeMode::restartBypassedPlugins (juce::WeakReference<SafeMode> self, int result)
 {
     if (self == nullptr || result == 0)
         return;
@@ -191,27 +218,11 @@ void MainComponent::restartBypassedPlugins (juce::Component::SafePointer<MainCom
     self->runRecoveryRound (entries, true);
 }
 
-juce::DialogWindow* MainComponent::showPluginManager()
+juce::DialogWindow* SafeMode::showPluginManager()
 {
     auto list = pluginmanager::makeList (engine.formatManager, engine.knownPlugins, context.appDataFolder, context.settings);
     orvel::telemetry::Session::countFeature ("page_plugin_manager");
-    return openWindows.keep (pluginmanager::launch (std::move (list), this));
-}
-
-void MainComponent::wireScanNotice()
-{
-    // The scanner speaks on its scanning thread, once per scan; the banner
-    // lives on the message thread.
-    juce::Component::SafePointer<MainComponent> self (this);
-
-    engine.setScanUnavailableHandler ([self] (const juce::String& message)
-    {
-        juce::MessageManager::callAsync ([self, message]
-        {
-            if (self != nullptr)
-                self->banner.show (RouteBanner::problem, "Some plugins weren't scanned", message, {}, 0);
-        });
-    });
+    return openWindows.keep (pluginmanager::launch (std::move (list), &window));
 }
 
 } // namespace tarvik

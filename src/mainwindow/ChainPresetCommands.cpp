@@ -1,10 +1,15 @@
 // Chain presets from the channel and bus menus: the presets submenu, saving a
 // chain under a name (asking before a file is replaced), loading a preset onto
 // one or several targets, and the notices that tell how it went.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/ChainPresetCommands.h"
 
 #include "engine/AudioEngine.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/PluginWindows.h"
+#include "mainwindow/RouteBanner.h"
 #include "telemetry/Session.h"
+
+#include <algorithm>
 
 namespace tarvik
 {
@@ -46,12 +51,17 @@ juce::String targetsText (AudioEngine& engine, const std::vector<int>& targets)
 }
 } // namespace
 
-void MainComponent::setFolderRevealer (std::function<void (const juce::File&)> revealer)
+ChainPresetCommands::ChainPresetCommands (AudioEngine& e, RouteBanner& b, PluginWindows& windows, Hooks h)
+    : engine (e), banner (b), pluginWindows (windows), hooks (std::move (h))
+{
+}
+
+void ChainPresetCommands::setFolderRevealer (std::function<void (const juce::File&)> revealer)
 {
     revealFolder = std::move (revealer);
 }
 
-std::vector<chainpresets::Preset> MainComponent::addChainPresetMenu (juce::PopupMenu& menu, int targetId,
+std::vector<chainpresets::Preset> ChainPresetCommands::addChainPresetMenu (juce::PopupMenu& menu, int targetId,
                                                                      const juce::String& targetName)
 {
     const auto offered = chainpresets::presetsForTarget (chainpresets::findPresets (chainpresets::presetsFolder()), targetId);
@@ -113,7 +123,7 @@ std::vector<chainpresets::Preset> MainComponent::addChainPresetMenu (juce::Popup
     return listed;
 }
 
-bool MainComponent::handleChainPresetChoice (int itemId, const std::vector<chainpresets::Preset>& presets,
+bool ChainPresetCommands::handleChainPresetChoice (int itemId, const std::vector<chainpresets::Preset>& presets,
                                              const std::vector<int>& targets)
 {
     if (itemId == presetSaveItem)
@@ -146,25 +156,25 @@ bool MainComponent::handleChainPresetChoice (int itemId, const std::vector<chain
     return true;
 }
 
-void MainComponent::showSaveChainPresetDialog (int targetId)
+void ChainPresetCommands::showSaveChainPresetDialog (int targetId)
 {
     const auto word = kindWord (targetId);
     const bool busKind = word == "bus";
     const auto name = engine.getTargetName (targetId);
-    juce::Component::SafePointer<MainComponent> self (this);
+    juce::WeakReference<ChainPresetCommands> self (this);
 
-    dialogs->askText ("Save as a " + word + " preset",
-                      "A name for the plugins on " + name + " (with their settings). It shows up on every " + word
-                          + " here and in " + siblingName + ".",
-                      name, "Save", "Cancel",
-                      [self, targetId, busKind] (int result, const juce::String& typed)
-                      {
-                          if (self != nullptr)
-                              self->confirmChainPresetSave (result, targetId, typed, busKind);
-                      });
+    dialogs().askText ("Save as a " + word + " preset",
+                       "A name for the plugins on " + name + " (with their settings). It shows up on every " + word
+                           + " here and in " + siblingName + ".",
+                       name, "Save", "Cancel",
+                       [self, targetId, busKind] (int result, const juce::String& typed)
+                       {
+                           if (self != nullptr)
+                               self->confirmChainPresetSave (result, targetId, typed, busKind);
+                       });
 }
 
-void MainComponent::confirmChainPresetSave (int result, int targetId, const juce::String& typedName, bool busKind)
+void ChainPresetCommands::confirmChainPresetSave (int result, int targetId, const juce::String& typedName, bool busKind)
 {
     if (result != 1)
         return;
@@ -174,28 +184,28 @@ void MainComponent::confirmChainPresetSave (int result, int targetId, const juce
 
     if (file && file->existsAsFile())
     {
-        juce::Component::SafePointer<MainComponent> self (this);
-        dialogs->askQuestion ("Replace the preset?", "There is already a preset called " + quoted (name) + ". Replace it?",
-                              "Replace", "Cancel",
-                              [self, targetId, name, busKind] (int answer)
-                              {
-                                  if (self != nullptr && answer == 1)
-                                      self->saveChainPreset (targetId, name, busKind);
-                              });
+        juce::WeakReference<ChainPresetCommands> self (this);
+        dialogs().askQuestion ("Replace the preset?", "There is already a preset called " + quoted (name) + ". Replace it?",
+                               "Replace", "Cancel",
+                               [self, targetId, name, busKind] (int answer)
+                               {
+                                   if (self != nullptr && answer == 1)
+                                       self->saveChainPreset (targetId, name, busKind);
+                               });
         return;
     }
 
     saveChainPreset (targetId, name, busKind);
 }
 
-void MainComponent::saveChainPreset (int targetId, const juce::String& name, bool busKind)
+void ChainPresetCommands::saveChainPreset (int targetId, const juce::String& name, bool busKind)
 {
     const auto folder = chainpresets::presetsFolder();
     juce::String error;
 
     if (! chainpresets::savePreset (engine, targetId, name, error, folder))
     {
-        dialogs->showMessage ("Couldn't save the preset", error);
+        dialogs().showMessage ("Couldn't save the preset", error);
         return;
     }
 
@@ -207,7 +217,7 @@ void MainComponent::saveChainPreset (int targetId, const juce::String& name, boo
                  {}, 6);
 }
 
-void MainComponent::loadChainPreset (const chainpresets::Preset& preset, const std::vector<int>& targets, bool replace)
+void ChainPresetCommands::loadChainPreset (const chainpresets::Preset& preset, const std::vector<int>& targets, bool replace)
 {
     int running = 0;
     bool reached = false;
@@ -217,7 +227,7 @@ void MainComponent::loadChainPreset (const chainpresets::Preset& preset, const s
     {
         if (auto* chain = replace ? engine.getChain (target) : nullptr)
             for (int i = chain->getNumSlots(); --i >= 0;)
-                closePluginWindow (chain->getSlot (i));
+                pluginWindows.closePluginWindow (chain->getSlot (i));
 
         const auto result = chainpresets::loadPreset (engine, preset, target, replace);
         running += result.loaded;
@@ -231,11 +241,11 @@ void MainComponent::loadChainPreset (const chainpresets::Preset& preset, const s
         reached = reached || result.loaded + result.offline.size() > 0;
     }
 
-    refreshStrips();
+    hooks.refreshStrips();
 
     if (! reached)
     {
-        dialogs->showMessage ("Couldn't load " + quoted (preset.name), errors.joinIntoString ("\n"));
+        dialogs().showMessage ("Couldn't load " + quoted (preset.name), errors.joinIntoString ("\n"));
         orvel::telemetry::Session::reportError ("preset_load_failed");
         return;
     }
