@@ -3,7 +3,8 @@
 #               (on a machine with no display: a screenshot, then it quits)
 #   make test   installs what is missing, builds, runs every test
 # and, on demand: make bench (the benchmarks), make asan (tests under the
-# address and undefined-behaviour sanitizers).
+# address and undefined-behaviour sanitizers), make guide-shots (the pictures
+# of the README and the user guide).
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -12,7 +13,7 @@ SHOT       ?= $(BUILD)/orvel-rack-demo.png
 PROGRAM    := $(BUILD)/bin/Orvel Rack
 XVFB       := xvfb-run -a -s "-screen 0 1920x1080x24"
 
-.PHONY: all deps configure build run test bench asan clean fuzz tsan fuzz-remote
+.PHONY: all deps configure build run test bench asan clean fuzz tsan fuzz-remote guide-shots
 
 all: build
 
@@ -41,6 +42,13 @@ run: build
 # failure is still printed.
 test: build
 	$(XVFB) ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300 --repeat until-pass:2
+
+# The pictures of the README and of docs/guide/, made by the program itself
+# (scripts/guide-shots.sh); GUIDE_SHOTS_LOCK names a lock file to take turns
+# with other runs of the program on this machine.
+guide-shots: configure
+	cmake --build $(BUILD) --target "Orvel Rack" -j $(JOBS)
+	ORVEL_PROGRAM="$(PROGRAM)" bash scripts/guide-shots.sh
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; "$$b" || exit 1; done
