@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/PrivateDisplay.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ using HeldProgram = std::unique_ptr<juce::ChildProcess, KillIfRunning>;
     remote listening on loopback only, motion reduced, the consent question
     already answered (no sharing) and the one-to-one routing line under the
     top bar hidden ("routing.bandHidden"), so nothing but what a test seeds
-    changes what the window shows.
+    changes what the window shows. It shows on an X display of the test's
+    own (PrivateDisplay), which no other test's window shares.
 
     The main program allows one instance per machine; a copy started while
     another runs hands over and ends. When a copy this process did not start
@@ -88,6 +90,8 @@ protected:
 
     juce::File program() const { return buildFolder().getChildFile ("bin/Orvel Rack"); }
 
+    /** The test's own X display, first made and last gone. */
+    PrivateDisplay display;
     ScopedTempFolder folder;
 
 private:
