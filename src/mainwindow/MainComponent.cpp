@@ -35,9 +35,10 @@ MainComponent::MainComponent (AppContext contextToUse)
         context, banner, openWindows, *slotJobs, *this,
         SafeMode::Hooks { [this]() -> DialogPresenter& { return *dialogs; }, [this] { refreshStrips(); } });
 
+    makeShowControl(); // MainComponentShowHost.cpp
     buildTopAndScenes();
     setWantsKeyboardFocus (true);
-    readMidiTriggers();
+    showController->enableAllMidiInputs();
     wireTopBar();
     buildHeaderRow();
     buildStripArea();
@@ -56,7 +57,8 @@ MainComponent::MainComponent (AppContext contextToUse)
     readDeviceSettings();
     wireVolunteerView();
     wireHomeScreen();
-    wireUserKeys();
+    addAndMakeVisible (userKeysBar);
+    userKeyController->connect();
     buildAddTile();
     buildRoutingControls();
     startRemoteFromSettings();
@@ -101,7 +103,7 @@ MainComponent::~MainComponent()
     // hands its running job over as it goes.
     closeDeskDialogs();
     closeAudioIOPage();
-    closeUserKeyEditor();
+    userKeyController->closeUserKeyEditor();
     if (deskSwitchJob != nullptr)
         WingPanel::Job::adopt (std::move (deskSwitchJob));
     WingPanel::Job::waitForAdopted();
@@ -111,17 +113,13 @@ MainComponent::~MainComponent()
         settings().saveIfNeeded();
     }
 
-    engine.deviceManager.removeMidiInputDeviceCallback ({}, this);
-
     if (engine.sceneManager != nullptr)
         engine.sceneManager->onChange = nullptr;
 
-    engine.userKeys.onAction = nullptr;
-    engine.userKeys.isActionOn = nullptr;
-    engine.userKeys.onChange = nullptr;
-
-    if (keyListenerTarget != nullptr)
-        keyListenerTarget->removeKeyListener (this);
+    // The MIDI callback and the key listener go with show control, the
+    // engine's user key callbacks with the user key commands.
+    showController.reset();
+    userKeyController.reset();
 
     engine.removeChangeListener (this);
     engine.deviceManager.removeChangeListener (this);
@@ -160,20 +158,8 @@ void MainComponent::buildTopAndScenes()
 {
     addAndMakeVisible (topBar);
     addAndMakeVisible (sceneBar);
-    sceneBar.onOpenList = [this] { showSceneList(); };
-    engine.sceneManager->onChange = [this] { refreshSceneControls(); };
-}
-
-void MainComponent::readMidiTriggers()
-{
-    midiGoKey = settings().getValue ("midiGo");
-    midiBackKey = settings().getValue ("midiBack");
-    keyIsDown = [] (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
-
-    // A component makes its weak-reference master on first use, without a
-    // lock; made here, the MIDI thread only copies it.
-    midiSelf = this;
-    enableAllMidiInputs();
+    sceneBar.onOpenList = [this] { showController->showSceneList(); };
+    engine.sceneManager->onChange = [this] { showController->refreshSceneControls(); };
 }
 
 void MainComponent::buildHeaderRow()
@@ -230,33 +216,6 @@ void MainComponent::readDeviceSettings()
     manualDesks = platform::readSettingLines (settings(), "manualDesks");
     currentDeviceKey = makeCurrentDeviceKey();
     makeDeviceChanges();
-}
-
-void MainComponent::wireUserKeys()
-{
-    addAndMakeVisible (userKeysBar);
-    userKeysBar.onSetUp = [this] (int key) { showUserKeyEditor (key); };
-    userKeysBar.onPress = [this] (int key, double timeMs) { pressUserKey (key, timeMs); };
-    userKeysBar.onRelease = [this] (int key) { releaseUserKey (key); };
-
-    engine.userKeys.onAction = [this] (int key, bool pressed) { performUserKeyAction (key, pressed); };
-    engine.userKeys.isActionOn = [this] (int key) { return isUserKeyLit (key); };
-
-    // The keys change from inside engine edits; the views follow once the edit is over.
-    engine.userKeys.onChange = [this] {
-        if (userKeyRefreshPosted)
-            return;
-
-        userKeyRefreshPosted = true;
-        juce::Component::SafePointer<MainComponent> safeThis (this);
-        juce::MessageManager::callAsync ([safeThis] {
-            if (safeThis != nullptr)
-            {
-                safeThis->userKeyRefreshPosted = false;
-                safeThis->refreshUserKeyViews();
-            }
-        });
-    };
 }
 
 void MainComponent::buildAddTile()

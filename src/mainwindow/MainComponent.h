@@ -14,7 +14,8 @@
 #include "mainwindow/RecordingCommands.h"
 #include "mainwindow/RouteBanner.h"
 #include "mainwindow/SafeMode.h"
-#include "mainwindow/UserKeyMidiOut.h"
+#include "mainwindow/ShowControl.h"
+#include "mainwindow/UserKeyCommands.h"
 #include "mainwindow/VolunteerLock.h"
 #include "plugins/ChainPresets.h"
 #include "plugins/PluginSearch.h"
@@ -80,8 +81,6 @@ class MainComponent final : public juce::Component,
                             public juce::DragAndDropContainer,
                             private juce::Timer,
                             public juce::ChangeListener,
-                            public juce::KeyListener,
-                            public juce::MidiInputCallback,
                             public RemoteServer::Host
 {
 public:
@@ -180,12 +179,6 @@ public:
         the "Volunteer mode is on" notice, and true is returned; false (go
         ahead) otherwise. */
     bool refuseWhileLocked (std::optional<volunteer::Allowed> request);
-    /** A user key pressed or let go from the bar, its F-key or MIDI: while
-        locked, only the kinds of the volunteer's list go to the engine, and
-        the release of a refused press is dropped too. */
-    void pressUserKey (int key, double timeMs);
-    void pressUserKey (int key) { pressUserKey (key, juce::Time::getMillisecondCounterHiRes()); }
-    void releaseUserKey (int key);
 
     /** Fills the home screen and shows it in front with the focus; nothing
         while volunteer mode is locked. */
@@ -352,8 +345,6 @@ public:
     // The views, for the application and for tests.
     TopBar& getTopBar() noexcept { return topBar; }
     SceneBar& getSceneBar() noexcept { return sceneBar; }
-    /** The open running-order list, null when its call-out is closed. */
-    SceneListPanel* getSceneListPanel() const noexcept { return sceneListPanel.getComponent(); }
     MasterPanel& getMasterPanel() noexcept { return masterPanel; }
     UserKeysBar& getUserKeysBar() noexcept { return userKeysBar; }
     RouteBanner& getBanner() noexcept { return banner; }
@@ -1010,62 +1001,11 @@ public:
     // juce::ChangeListener
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    // juce::KeyListener
-    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
-    bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
-    using juce::Component::keyPressed;
-    using juce::Component::keyStateChanged;
-
-    // juce::MidiInputCallback (MIDI thread): posts the message on, nothing else.
-    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
-
     //==============================================================================
-    // MIDI and keyboard show control (MainComponentShowControl.cpp).
-
-    /** A user key's MIDI press or release, or its learning. Message thread. */
-    void handleUserKeyMidi (const juce::MidiMessage& message);
-    /** A GO or Back trigger key ("note:10:36"), or the one being learned. */
-    void handleMidiTrigger (const juce::String& key);
-    /** The trigger button's text: "press it now...", "not set", "note C1 (ch 10)"... */
-    juce::String describeMidiTrigger (bool forGo) const;
-    /** The stored trigger key of GO (true) or Back (false). */
-    const juce::String& getMidiTriggerKey (bool forGo) const noexcept { return forGo ? midiGoKey : midiBackKey; }
-    /** The user key that learns MIDI next (-1 none); only the key's open
-        editor sets it (showUserKeyEditor). */
-    int getUserKeyMidiLearn() const noexcept { return userKeyMidiLearn; }
-    int getTriggerLearning() const noexcept { return triggerLearning; }
-    /** Ends trigger learning (the running order closed). */
-    void cancelTriggerLearning();
-    /** Lets go of every held F-key and scene key: the window lost the keyboard. */
-    void releaseHeldKeys();
-    /** Whether a key is down now; the program asks the system (tests put in their own). */
-    void setKeyStateQuery (std::function<bool (int keyCode)> query);
-
-    //==============================================================================
-    // The user keys' window commands and their editor (MainComponentUserKeys.cpp).
-
-    /** Opens the set-up dialog "User Key n" of the key (clamped to 0..7),
-        closing the dialog of the one open before; one editor at a time. */
-    void showUserKeyEditor (int key);
-    /** The open key editor, or null. */
-    UserKeyEditor* getUserKeyEditor() const noexcept { return userKeyEditor.getComponent(); }
-    /** The answer to the update question of a scene key: with result 1, while
-        the component exists, updates the scene with that serial wherever it
-        is in the list now; a scene deleted meanwhile is refused with a notice. */
-    static void finishSceneUpdate (juce::Component::SafePointer<MainComponent> self, int result, juce::uint64 sceneSerial);
-
-    /** The windows the user keys open. Tests record them in place of the
-        real windows; an empty member is the window's own command. */
-    struct UserKeyOpeners
-    {
-        std::function<void (int target, int slot)> pluginEditor;
-        std::function<void (int tab)> audioIOPage;
-        std::function<void()> routingWindow, pluginManager, audioSettings;
-    };
-    void setUserKeyOpeners (UserKeyOpeners openers) { userKeyOpeners = std::move (openers); }
-    /** Where MIDI-out keys find their outputs; null: the system's devices.
-        Every output opened so far closes. */
-    void setMidiOutPorts (std::unique_ptr<MidiOutPorts> ports) { midiOutputs.setPorts (std::move (ports)); }
+    /** MIDI and keyboard show control and the running order (ShowControl). */
+    ShowControl& showControl() noexcept { return *showController; }
+    /** The user keys' window commands and their editor (UserKeyCommands). */
+    UserKeyCommands& userKeyCommands() noexcept { return *userKeyController; }
 
     //==============================================================================
     /** The one-to-one routing line under the top bar with its two buttons.
@@ -1108,8 +1048,8 @@ public:
 
 private:
     // Construction steps, in order (MainComponent.cpp).
+    void makeShowControl(); // MainComponentShowHost.cpp
     void buildTopAndScenes();
-    void readMidiTriggers();
     void wireTopBar(); // MainComponentTopBar.cpp
     void buildRecordingCommands(); // MainComponentRecording.cpp
     void buildHeaderRow();
@@ -1131,7 +1071,6 @@ private:
     /** The banner's "Wait n s..." while a try waits; it changes once a second. */
     void showUnlockWait();
     void wireHomeScreen();
-    void wireUserKeys();
     void buildAddTile();
     void buildRoutingControls();
     void startRemoteFromSettings();
@@ -1170,9 +1109,6 @@ private:
     // Feature operations whose bodies later parts of the window fill in.
     void showRecordMenu();
     void showRecordingMenu();
-    // The running order (MainComponentScenes.cpp).
-    void showSceneList();
-    void refreshSceneControls();
     void showAddBusMenu();
     void scrollStripsToRightEnd();
     /** Shows a channel, focus, count or bus menu at the anchor, through the test shower when set. */
@@ -1192,10 +1128,6 @@ private:
     void refreshWelcomeAudio();
     void showWelcomeAudio (const juce::StringArray& deviceKeys);
     void applyDeviceSetup (bool sampleRate, double rate, int bufferSize);
-    void performUserKeyAction (int key, bool pressed);
-    bool isUserKeyLit (int key);
-    void refreshUserKeyViews();
-    void enableAllMidiInputs();
     /** Starts the switch on a desk job in the saved desk's lane; its result
         comes back posted (showDeskSwitchResult), and later, when given, gets
         the phone's answer. Message thread. */
@@ -1211,11 +1143,6 @@ private:
     void stopRecording();
     /** The record and marker user keys; false for keys of other kinds. */
     bool performRecordingKey (int key, bool pressed);
-    /** Shows a user key's notice in the banner without actions. */
-    void showUserKeyNotice (int tone, const juce::String& headline, const juce::String& detail, int seconds);
-    /** Ends MIDI learning unless the open editor is of the learning key and showing. */
-    void checkUserKeyLearning();
-    void closeUserKeyEditor();
     void timerCallback() override;
     void updateStripLayoutIfChanged();
     void pushMeters();
@@ -1276,19 +1203,6 @@ private:
     juce::OwnedArray<BusStripView> busStrips;
     MasterPanel masterPanel;
     SceneBar sceneBar;
-    juce::Component::SafePointer<SceneListPanel> sceneListPanel;
-    juce::Component::SafePointer<juce::Component> keyListenerTarget;
-    // MIDI and keyboard show control (MainComponentShowControl.cpp).
-    std::atomic<int> triggerLearning { 0 };   // 1: the next trigger is GO's, 2: Back's
-    std::atomic<int> userKeyMidiLearn { -1 }; // the user key learning MIDI, -1 none
-    juce::String midiGoKey, midiBackKey;
-    juce::String lastTriggerKey;
-    double lastTriggerMs = -1.0e9;
-    std::map<int, bool> controllerHigh;       // per channel * 128 + number: at 64 or more
-    bool heldFKeys[8] {};
-    juce::Array<int> heldSceneKeys;           // Space, Page Down, Page Up until released
-    std::function<bool (int keyCode)> keyIsDown;
-    juce::Component::SafePointer<MainComponent> midiSelf;
     juce::TextButton openAudioSettingsButton { "Open audio settings" };
     RouteBanner banner;
     std::unique_ptr<RecordingCommands> recording;
@@ -1357,32 +1271,10 @@ private:
     } unlockTimer;
     AddTile addTile;
     UserKeysBar userKeysBar;
-    juce::Component::SafePointer<UserKeyEditor> userKeyEditor;
-    /** Ends learning when the open editor goes, however its dialog closed. */
-    struct EditorWatch final : public juce::ComponentListener
-    {
-        ~EditorWatch() override { watch (nullptr); }
-        void watch (juce::Component* editor)
-        {
-            if (auto* old = watched.getComponent())
-                old->removeComponentListener (this);
-            watched = editor;
-            if (editor != nullptr)
-                editor->addComponentListener (this);
-        }
-        void componentBeingDeleted (juce::Component& editor) override
-        {
-            if (onGone != nullptr)
-                onGone (editor);
-        }
-        std::function<void (juce::Component&)> onGone;
-        juce::Component::SafePointer<juce::Component> watched;
-    } userKeyEditorWatch;
-    UserKeyMidiOut midiOutputs;
-    UserKeyOpeners userKeyOpeners;
-    std::map<int, bool> userKeysHeld;
-    bool refusedKeyPresses[8] {}; // user key presses refused while locked: their release goes nowhere
-    bool userKeyRefreshPosted = false;
+    class ShowHost;
+    std::unique_ptr<ShowControl::Host> showHost; // the window side of show control and the user keys
+    std::unique_ptr<UserKeyCommands> userKeyController;
+    std::unique_ptr<ShowControl> showController;
     WelcomeView homeScreen;
     juce::Component::SafePointer<juce::DialogWindow> quickSetupDialog;
     /** The open phone remote panel's dialog: its panel reads remoteServer,

@@ -26,10 +26,10 @@ bool MainComponent::openNamedWindow (const juce::String& name)
     else if (name == "plugin-manager") safeMode().showPluginManager();
     else if (name == "routing")        showRoutingWindow();
     else if (name == "audio-io")       showAudioIOPage (0);
-    else if (name == "user-key")       showUserKeyEditor (0);
+    else if (name == "user-key")       userKeyController->showUserKeyEditor (0);
     else if (name == "desk-guide")     showDeskGuide();
     else if (name == "remote-panel")   showRemotePanel();
-    else if (name == "scene-list")     showSceneList();
+    else if (name == "scene-list")     showController->showSceneList();
     else if (name == "plugin-search")  showPluginSearch (0, 0, nullptr); // channel 1's first slot
     else if (name == "learn")          showLearn (true);
     else if (name == "privacy")        showPrivacyPanel();

@@ -220,10 +220,10 @@ void MainComponent::closeWindowsForLock()
     routingWindows.clear();
     closeAudioIOPage();
     closeDeskDialogs();
-    closeUserKeyEditor();
+    userKeyController->closeUserKeyEditor();
     delete quickSetupDialog.getComponent();
     showLearn (false);
-    cancelTriggerLearning();
+    showController->cancelTriggerLearning();
 
     // Then whatever else waits modal: pop-up menus, call-outs (the running
     // order, the plug-in search), boxes and questions, dialogs such as the

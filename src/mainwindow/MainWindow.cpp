@@ -38,7 +38,7 @@ void MainWindow::activeWindowStatusChanged()
     juce::DocumentWindow::activeWindowStatusChanged();
 
     if (! isActiveWindow() && mainComponent != nullptr)
-        mainComponent->releaseHeldKeys();
+        mainComponent->showControl().releaseHeldKeys();
 }
 
 } // namespace tarvik

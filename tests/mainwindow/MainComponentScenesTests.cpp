@@ -18,7 +18,7 @@ SceneListPanel* openList (MainComponent& component)
     auto& bar = component.getSceneBar();
     bar.mouseUp (test::mouseAt (bar, bar.getTextArea().getCentre().toFloat(), {}));
     test::pumpFor (50);
-    return component.getSceneListPanel();
+    return component.showControl().getSceneListPanel();
 }
 
 TEST (MainComponentScenes, theBarsTextOpensTheListInACallOutUnderTheBarAndTheListFollowsTheScenes)
@@ -58,7 +58,7 @@ TEST (MainComponentScenes, theBarsTextOpensTheListInACallOutUnderTheBarAndTheLis
     // Closing the call-out deletes the panel; the window forgets it.
     box->dismiss();
     test::pumpFor (50);
-    EXPECT_EQ (component->getSceneListPanel(), nullptr);
+    EXPECT_EQ (component->showControl().getSceneListPanel(), nullptr);
     scenes.store ({});
     EXPECT_EQ (component->getSceneBar().getHeaderText(), "SCENE 2 OF 2");
 }

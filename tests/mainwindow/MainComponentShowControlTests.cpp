@@ -22,7 +22,7 @@ protected:
     ShowControlTest()
     {
         component = kit.make();
-        component->setKeyStateQuery ([this] (int code) { return down.count (code) > 0; });
+        component->showControl().setKeyStateQuery ([this] (int code) { return down.count (code) > 0; });
         // The repeat guard's time is the test's, so a slow run (a sanitizer)
         // never turns a bounce into a second press.
         component->setClock ([this] { return nowMs; });
@@ -45,11 +45,11 @@ protected:
 
     ~ShowControlTest() override
     {
-        if (auto* panel = component->getSceneListPanel())
+        if (auto* panel = component->showControl().getSceneListPanel())
             if (auto* box = dynamic_cast<juce::CallOutBox*> (panel->getParentComponent()))
                 box->dismiss();
 
-        test::pumpUntil ([this] { return component->getSceneListPanel() == nullptr; });
+        test::pumpUntil ([this] { return component->showControl().getSceneListPanel() == nullptr; });
     }
 
     SceneManager& scenes() { return *kit.engine.sceneManager; }
@@ -61,7 +61,7 @@ protected:
         std::vector<juce::MidiMessage> copies (messages);
         std::thread midi ([&] {
             for (const auto& m : copies)
-                component->handleIncomingMidiMessage (nullptr, m);
+                component->showControl().handleIncomingMidiMessage (nullptr, m);
         });
         midi.join();
 
@@ -78,24 +78,24 @@ protected:
         EXPECT_NE (panel, nullptr);
         if (panel != nullptr)
             EXPECT_TRUE (test::clickAndWait (forGo ? panel->getGoTriggerButton() : panel->getBackTriggerButton()));
-        EXPECT_EQ (component->getTriggerLearning(), forGo ? 1 : 2);
+        EXPECT_EQ (component->showControl().getTriggerLearning(), forGo ? 1 : 2);
         send (messages);
-        return component->getMidiTriggerKey (forGo);
+        return component->showControl().getMidiTriggerKey (forGo);
     }
 
     SceneListPanel* openPanel()
     {
-        if (component->getSceneListPanel() == nullptr)
+        if (component->showControl().getSceneListPanel() == nullptr)
         {
             auto& bar = component->getSceneBar();
             bar.mouseUp (test::mouseAt (bar, bar.getTextArea().getCentre().toFloat(), {}));
-            test::pumpUntil ([this] { return component->getSceneListPanel() != nullptr; });
+            test::pumpUntil ([this] { return component->showControl().getSceneListPanel() != nullptr; });
         }
 
-        return component->getSceneListPanel();
+        return component->showControl().getSceneListPanel();
     }
 
-    bool press (const juce::KeyPress& key) { return component->keyPressed (key, component.get()); }
+    bool press (const juce::KeyPress& key) { return component->showControl().keyPressed (key, component.get()); }
     int current() { return scenes().getCurrentIndex(); }
 
     test::ScopedUsageCounts usage;
@@ -133,17 +133,17 @@ TEST_F (ShowControlTest, triggerKeysAreLearnedFromTheMessagesThatBuildThemAndNam
         for (const auto& m : c.messages)
             send ({ m });
 
-        EXPECT_EQ (component->getMidiTriggerKey (true), juce::String (c.key)) << c.what;
-        EXPECT_EQ (component->describeMidiTrigger (true), juce::String (c.text)) << c.what;
+        EXPECT_EQ (component->showControl().getMidiTriggerKey (true), juce::String (c.key)) << c.what;
+        EXPECT_EQ (component->showControl().describeMidiTrigger (true), juce::String (c.text)) << c.what;
         EXPECT_EQ (kit.settings->getValue ("midiGo"), juce::String (c.key)) << c.what;
         EXPECT_EQ (current(), 0) << c.what << ": learning fires nothing";
-        component->cancelTriggerLearning();
+        component->showControl().cancelTriggerLearning();
         EXPECT_EQ (panel->getGoTriggerButton().getButtonText().contains ("press it now"), false) << c.what;
     }
 
     // Keys that are not three parts name nothing.
     kit.settings->setValue ("midiBack", "note:1");
-    EXPECT_EQ (kit.make()->describeMidiTrigger (false), "not set");
+    EXPECT_EQ (kit.make()->showControl().describeMidiTrigger (false), "not set");
 }
 
 TEST_F (ShowControlTest, aControllerFiresGoOnlyWhenItRisesPast64AndNotAgainWithin250Ms)
@@ -203,31 +203,31 @@ TEST_F (ShowControlTest, oneMessagePressesAUserKeyAndFiresGoAndAUserKeyLearningB
 
     // A user key learning in its editor takes the message; GO neither fires nor learns.
     ORVEL_REQUIRE_DISPLAY(); // the key editor is a real dialog
-    component->showUserKeyEditor (2);
-    ASSERT_NE (component->getUserKeyEditor(), nullptr);
-    ASSERT_TRUE (test::clickAndWait (component->getUserKeyEditor()->getControls().learn));
-    ASSERT_EQ (component->getUserKeyMidiLearn(), 2);
+    component->userKeyCommands().showUserKeyEditor (2);
+    ASSERT_NE (component->userKeyCommands().getUserKeyEditor(), nullptr);
+    ASSERT_TRUE (test::clickAndWait (component->userKeyCommands().getUserKeyEditor()->getControls().learn));
+    ASSERT_EQ (component->userKeyCommands().getUserKeyMidiLearn(), 2);
     auto* panel = openPanel();
     ASSERT_NE (panel, nullptr);
     ASSERT_TRUE (test::clickAndWait (panel->getBackTriggerButton()));
     send ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
     EXPECT_EQ (keys().keys[2].midi, (int) UserKey::noteTrigger);
-    EXPECT_EQ (component->getUserKeyMidiLearn(), -1);
+    EXPECT_EQ (component->userKeyCommands().getUserKeyMidiLearn(), -1);
     EXPECT_EQ (current(), 1);
-    EXPECT_EQ (component->getMidiTriggerKey (false), "") << "Back learned nothing";
+    EXPECT_EQ (component->showControl().getMidiTriggerKey (false), "") << "Back learned nothing";
 
     // Closing the list ends the trigger learning.
     panel = openPanel();
     ASSERT_NE (panel, nullptr);
     ASSERT_TRUE (test::clickAndWait (panel->getBackTriggerButton()));
-    EXPECT_EQ (component->getTriggerLearning(), 2);
-    EXPECT_EQ (component->describeMidiTrigger (false), "press it now...");
+    EXPECT_EQ (component->showControl().getTriggerLearning(), 2);
+    EXPECT_EQ (component->showControl().describeMidiTrigger (false), "press it now...");
     if (auto* box = dynamic_cast<juce::CallOutBox*> (panel->getParentComponent()))
         box->dismiss();
-    EXPECT_TRUE (test::pumpUntil ([this] { return component->getSceneListPanel() == nullptr; }));
-    EXPECT_EQ (component->getTriggerLearning(), 0);
+    EXPECT_TRUE (test::pumpUntil ([this] { return component->showControl().getSceneListPanel() == nullptr; }));
+    EXPECT_EQ (component->showControl().getTriggerLearning(), 0);
     send ({ juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100) });
-    EXPECT_EQ (component->getMidiTriggerKey (false), "") << "a pedal after the list closed is not swallowed";
+    EXPECT_EQ (component->showControl().getMidiTriggerKey (false), "") << "a pedal after the list closed is not swallowed";
     keys().onAction = nullptr;
 }
 
@@ -246,16 +246,16 @@ TEST_F (ShowControlTest, theKeyMapFiresEachKeyOncePerPressAndReleasesHeldFKeys)
     EXPECT_TRUE (press (f3)); // repeats
     EXPECT_TRUE (press (f3));
     EXPECT_EQ (actions, juce::StringArray ({ "1 down" }));
-    EXPECT_FALSE (component->keyStateChanged (true, component.get()));
+    EXPECT_FALSE (component->showControl().keyStateChanged (true, component.get()));
     down.clear();
-    EXPECT_TRUE (component->keyStateChanged (false, component.get()));
+    EXPECT_TRUE (component->showControl().keyStateChanged (false, component.get()));
     EXPECT_EQ (actions, juce::StringArray ({ "1 down", "1 up", "4 up" }));
     EXPECT_FALSE (press (juce::KeyPress (juce::KeyPress::F6Key))) << "no key on F6";
 
     // The window losing the keyboard lets go too.
     down.insert (juce::KeyPress::F3Key);
     press (f3);
-    component->releaseHeldKeys();
+    component->showControl().releaseHeldKeys();
     EXPECT_EQ (actions.size(), 6);
     EXPECT_EQ (actions[5], "4 up");
 
@@ -266,7 +266,7 @@ TEST_F (ShowControlTest, theKeyMapFiresEachKeyOncePerPressAndReleasesHeldFKeys)
     press (space);
     EXPECT_EQ (current(), 1);
     down.erase (juce::KeyPress::spaceKey);
-    component->keyStateChanged (false, component.get());
+    component->showControl().keyStateChanged (false, component.get());
     press (space);
     EXPECT_EQ (current(), 2);
     EXPECT_FALSE (press (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));

@@ -84,7 +84,7 @@ struct RecordingPorts final : public MidiOutPorts
     device does, and runs what it posted. */
 void sendFromMidiThread (MainComponent& component, const juce::MidiMessage& message)
 {
-    std::thread midi ([&] { component.handleIncomingMidiMessage (nullptr, message); });
+    std::thread midi ([&] { component.showControl().handleIncomingMidiMessage (nullptr, message); });
     midi.join();
     auto done = std::make_shared<std::atomic<bool>> (false);
     juce::MessageManager::callAsync ([done] { *done = true; });
@@ -108,9 +108,9 @@ protected:
         component.reset();
         component = kit.make();
         component->setSize (MainComponent::defaultWidth, MainComponent::defaultHeight);
-        component->setKeyStateQuery ([] (int) { return false; });
+        component->showControl().setKeyStateQuery ([] (int) { return false; });
 
-        MainComponent::UserKeyOpeners openers;
+        UserKeyCommands::UserKeyOpeners openers;
         openers.pluginEditor = [this] (int target, int slot) {
             opened.add ("plugin " + juce::String (target) + "/" + juce::String (slot));
         };
@@ -118,7 +118,7 @@ protected:
         openers.routingWindow = [this] { opened.add ("routing"); };
         openers.pluginManager = [this] { opened.add ("plug-in manager"); };
         openers.audioSettings = [this] { opened.add ("audio settings"); };
-        component->setUserKeyOpeners (std::move (openers));
+        component->userKeyCommands().setUserKeyOpeners (std::move (openers));
 
         auto held = std::make_unique<HeldDialogs>();
         dialogs = held.get();
@@ -126,7 +126,7 @@ protected:
 
         auto recordingPorts = std::make_unique<RecordingPorts>();
         ports = recordingPorts.get();
-        component->setMidiOutPorts (std::move (recordingPorts));
+        component->userKeyCommands().setMidiOutPorts (std::move (recordingPorts));
     }
 
     ~UserKeyCommandsTest() override
@@ -489,8 +489,8 @@ TEST_F (LockedUserKeysTest, everyKindOfKeyIsRefusedFromTheBarAnFKeyAndMidiButMut
               if (down) bar.mouseDown (test::mouseAt (bar, bar.keyBounds (0).getCentre().toFloat(), test::leftButton));
               else bar.mouseUp (test::mouseAt (bar, bar.keyBounds (0).getCentre().toFloat(), test::leftButton)); } },
         { "F1", [&] (bool down) {
-              if (down) component->keyPressed (juce::KeyPress (juce::KeyPress::F1Key), component.get());
-              else component->keyStateChanged (false, component.get()); } },
+              if (down) component->showControl().keyPressed (juce::KeyPress (juce::KeyPress::F1Key), component.get());
+              else component->showControl().keyStateChanged (false, component.get()); } },
         { "MIDI", [&] (bool down) {
               key (0).lastHitMs = -1.0e9;
               sendFromMidiThread (*component, down ? juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)
@@ -632,9 +632,9 @@ TEST_F (UserKeyEditorTest, opensAsUserKeyNOneAtATimeInTheSkinsBackgroundWithinIt
     juce::Component::SafePointer<juce::DialogWindow> first (findEditorDialog ("User Key 1"));
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (usage.count ("user_key_setup"), 1);
-    ASSERT_NE (component->getUserKeyEditor(), nullptr);
-    EXPECT_EQ (component->getUserKeyEditor()->getKeyIndex(), 0);
-    EXPECT_EQ (first->getContentComponent(), component->getUserKeyEditor());
+    ASSERT_NE (component->userKeyCommands().getUserKeyEditor(), nullptr);
+    EXPECT_EQ (component->userKeyCommands().getUserKeyEditor()->getKeyIndex(), 0);
+    EXPECT_EQ (first->getContentComponent(), component->userKeyCommands().getUserKeyEditor());
     EXPECT_TRUE (first->isUsingNativeTitleBar());
     EXPECT_TRUE (first->isResizable());
     EXPECT_EQ (first->getBackgroundColour(), juce::Colour (orvelui::skinColour (0xff171614)));
@@ -651,20 +651,20 @@ TEST_F (UserKeyEditorTest, opensAsUserKeyNOneAtATimeInTheSkinsBackgroundWithinIt
     component->getUserKeysBar().onSetUp (2);
     EXPECT_TRUE (test::pumpUntil ([&] { return first == nullptr; })) << "the first dialog closes";
     ASSERT_NE (findEditorDialog ("User Key 3"), nullptr);
-    EXPECT_EQ (component->getUserKeyEditor()->getKeyIndex(), 2);
+    EXPECT_EQ (component->userKeyCommands().getUserKeyEditor()->getKeyIndex(), 2);
 }
 
 TEST_F (UserKeyEditorTest, learningTogglesAndEndsHoweverTheEditorGoes)
 {
-    component->showUserKeyEditor (1);
-    auto* editor = component->getUserKeyEditor();
+    component->userKeyCommands().showUserKeyEditor (1);
+    auto* editor = component->userKeyCommands().getUserKeyEditor();
     ASSERT_NE (editor, nullptr);
     auto& learn = editor->getControls().learn;
     ASSERT_TRUE (test::clickAndWait (learn));
-    EXPECT_EQ (component->getUserKeyMidiLearn(), 1);
+    EXPECT_EQ (component->userKeyCommands().getUserKeyMidiLearn(), 1);
     EXPECT_TRUE (editor->isLearning());
     ASSERT_TRUE (test::clickAndWait (learn));
-    EXPECT_EQ (component->getUserKeyMidiLearn(), -1) << "Learn twice stops";
+    EXPECT_EQ (component->userKeyCommands().getUserKeyMidiLearn(), -1) << "Learn twice stops";
     EXPECT_FALSE (editor->isLearning());
 
     const std::pair<const char*, std::function<void (juce::DialogWindow&, UserKeyEditor&)>> ways[] = {
@@ -678,39 +678,39 @@ TEST_F (UserKeyEditorTest, learningTogglesAndEndsHoweverTheEditorGoes)
     for (const auto& [way, close] : ways)
     {
         SCOPED_TRACE (way);
-        component->showUserKeyEditor (1);
+        component->userKeyCommands().showUserKeyEditor (1);
         juce::Component::SafePointer<juce::DialogWindow> dialog (findEditorDialog ("User Key 2"));
         ASSERT_NE (dialog, nullptr);
-        ASSERT_TRUE (test::clickAndWait (component->getUserKeyEditor()->getControls().learn));
-        ASSERT_EQ (component->getUserKeyMidiLearn(), 1);
+        ASSERT_TRUE (test::clickAndWait (component->userKeyCommands().getUserKeyEditor()->getControls().learn));
+        ASSERT_EQ (component->userKeyCommands().getUserKeyMidiLearn(), 1);
 
-        close (*dialog, *component->getUserKeyEditor());
+        close (*dialog, *component->userKeyCommands().getUserKeyEditor());
         EXPECT_TRUE (test::pumpUntil ([&] { return dialog == nullptr; })) << "the dialog closes";
-        EXPECT_EQ (component->getUserKeyMidiLearn(), -1);
+        EXPECT_EQ (component->userKeyCommands().getUserKeyMidiLearn(), -1);
         sendNote (60);
         EXPECT_FALSE (anyKeyLearned()) << "a message afterwards is learned by no key";
     }
 
     // Learning in an editor that another key's editor replaced ends too.
-    component->showUserKeyEditor (1);
-    ASSERT_TRUE (test::clickAndWait (component->getUserKeyEditor()->getControls().learn));
-    component->showUserKeyEditor (4);
-    EXPECT_EQ (component->getUserKeyMidiLearn(), -1);
+    component->userKeyCommands().showUserKeyEditor (1);
+    ASSERT_TRUE (test::clickAndWait (component->userKeyCommands().getUserKeyEditor()->getControls().learn));
+    component->userKeyCommands().showUserKeyEditor (4);
+    EXPECT_EQ (component->userKeyCommands().getUserKeyMidiLearn(), -1);
     sendNote (61);
     EXPECT_FALSE (anyKeyLearned());
 
     // While it learns, the next note is the key's trigger.
-    ASSERT_TRUE (test::clickAndWait (component->getUserKeyEditor()->getControls().learn));
+    ASSERT_TRUE (test::clickAndWait (component->userKeyCommands().getUserKeyEditor()->getControls().learn));
     sendNote (62);
     EXPECT_EQ (kit.engine.userKeys.keys[4].midi, (int) UserKey::noteTrigger);
     EXPECT_EQ (kit.engine.userKeys.keys[4].midiNumber, 62);
-    EXPECT_EQ (component->getUserKeyMidiLearn(), -1);
+    EXPECT_EQ (component->userKeyCommands().getUserKeyMidiLearn(), -1);
 }
 
 TEST_F (UserKeyEditorTest, itsCallbacksDoNothingOnceTheWindowWent)
 {
-    component->showUserKeyEditor (0);
-    auto* editor = component->getUserKeyEditor();
+    component->userKeyCommands().showUserKeyEditor (0);
+    auto* editor = component->userKeyCommands().getUserKeyEditor();
     ASSERT_NE (editor, nullptr);
     ASSERT_TRUE (test::clickAndWait (editor->getControls().learn));
     const auto onChange = editor->onChange;

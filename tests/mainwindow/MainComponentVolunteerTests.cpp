@@ -507,7 +507,7 @@ TEST_F (Volunteer, everyKeyOfTheKeyMapWhileLockedDoesOnlyWhatAVolunteerMay)
         kit.engine.sceneManager->store (name);
 
     component->setSize (MainComponent::defaultWidth, MainComponent::defaultHeight);
-    component->setKeyStateQuery ([] (int) { return false; });
+    component->showControl().setKeyStateQuery ([] (int) { return false; });
     component->selectChannel (2, 0);
     lockWith ("2468", "2468");
     ASSERT_TRUE (component->isVolunteerLocked());
@@ -548,8 +548,8 @@ TEST_F (Volunteer, everyKeyOfTheKeyMapWhileLockedDoesOnlyWhatAVolunteerMay)
         component->getBanner().close();
         const auto dialogsBefore = dialogs->shown.size();
 
-        EXPECT_EQ (component->keyPressed (c.key, component.get()), c.consumed);
-        component->keyStateChanged (false, component.get());
+        EXPECT_EQ (component->showControl().keyPressed (c.key, component.get()), c.consumed);
+        component->showControl().keyStateChanged (false, component.get());
 
         EXPECT_EQ (kit.engine.sceneManager->getCurrentIndex(), c.sceneAfter);
         EXPECT_EQ (component->getChannelSelection(), selection);

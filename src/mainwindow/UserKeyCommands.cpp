@@ -2,12 +2,17 @@
 // (plug-in windows, scenes, the mix on the faders, recording, markers,
 // windows, the selection and MIDI out), their lit state, the refresh after a
 // key changed, and the dialog in which one key is set up.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/UserKeyCommands.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/SceneManager.h"
 #include "engine/UserKeys.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/OpenWindows.h"
+#include "mainwindow/RouteBanner.h"
 #include "mainwindow/VolunteerLock.h"
+#include "show/UserKeyEditor.h"
+#include "show/UserKeysBar.h"
 #include "telemetry/Session.h"
 #include "ui/Skins.h"
 
@@ -35,12 +40,82 @@ int findScene (const SceneManager& scenes, juce::uint64 serial)
 }
 } // namespace
 
-void MainComponent::showUserKeyNotice (int tone, const juce::String& headline, const juce::String& detail, int seconds)
+UserKeyCommands::UserKeyCommands (AudioEngine& engineToUse, RouteBanner& bannerToUse, OpenWindows& windows,
+                                  UserKeysBar& bar, juce::Component& windowToUse, Host& hostToUse)
+    : engine (engineToUse), banner (bannerToUse), openWindows (windows), userKeysBar (bar), window (windowToUse),
+      host (hostToUse)
+{
+}
+
+UserKeyCommands::~UserKeyCommands()
+{
+    closeUserKeyEditor();
+    engine.userKeys.onAction = nullptr;
+    engine.userKeys.isActionOn = nullptr;
+    engine.userKeys.onChange = nullptr;
+    masterReference.clear();
+}
+
+void UserKeyCommands::connect()
+{
+    userKeysBar.onSetUp = [this] (int key) { showUserKeyEditor (key); };
+    userKeysBar.onPress = [this] (int key, double timeMs) { pressUserKey (key, timeMs); };
+    userKeysBar.onRelease = [this] (int key) { releaseUserKey (key); };
+
+    engine.userKeys.onAction = [this] (int key, bool pressed) { performUserKeyAction (key, pressed); };
+    engine.userKeys.isActionOn = [this] (int key) { return isUserKeyLit (key); };
+
+    // The keys change from inside engine edits; the views follow once the edit is over.
+    engine.userKeys.onChange = [this] {
+        if (userKeyRefreshPosted)
+            return;
+
+        userKeyRefreshPosted = true;
+        juce::WeakReference<UserKeyCommands> self (this);
+        juce::MessageManager::callAsync ([self] {
+            if (self != nullptr)
+            {
+                self->userKeyRefreshPosted = false;
+                self->refreshUserKeyViews();
+            }
+        });
+    };
+}
+
+void UserKeyCommands::handleUserKeyMidi (const juce::MidiMessage& message)
+{
+    auto& keys = engine.userKeys;
+    checkUserKeyLearning(); // a key learns only while its editor is open
+    const auto learning = userKeyMidiLearn.load();
+
+    if (learning >= 0)
+    {
+        if (keys.learnMidi (learning, message))
+            userKeyMidiLearn = -1;
+
+        return;
+    }
+
+    auto pressed = false;
+    const auto key = keys.matchMidi (message, pressed, juce::Time::getMillisecondCounterHiRes());
+
+    if (key < 0 || ! isUserKeySetUp (keys.keys[key]))
+        return;
+
+    if (pressed)
+        pressUserKey (key);
+    else
+        releaseUserKey (key);
+
+    orvel::telemetry::Session::countFeature ("user_key");
+}
+
+void UserKeyCommands::showUserKeyNotice (int tone, const juce::String& headline, const juce::String& detail, int seconds)
 {
     banner.show (tone, headline, detail, {}, seconds);
 }
 
-void MainComponent::performUserKeyAction (int key, bool pressed)
+void UserKeyCommands::performUserKeyAction (int key, bool pressed)
 {
     if (! pressed || key < 0 || key >= UserKeys::numKeys)
         return;
@@ -50,7 +125,7 @@ void MainComponent::performUserKeyAction (int key, bool pressed)
 
     // The presses of the window come through pressUserKey, which asked
     // already; whoever presses the engine's key directly is asked here.
-    if (refuseWhileLocked (volunteer::forUserKey (kind)))
+    if (host.refuseWhileLocked (volunteer::forUserKey (kind)))
     {
         userKeysBar.repaint();
         return;
@@ -69,7 +144,7 @@ void MainComponent::performUserKeyAction (int key, bool pressed)
             else if (userKeyOpeners.pluginEditor != nullptr)
                 userKeyOpeners.pluginEditor (target, slot);
             else
-                pluginWindows().openPluginEditor (target, slot);
+                host.openPluginEditor (target, slot);
             break;
         }
 
@@ -95,8 +170,8 @@ void MainComponent::performUserKeyAction (int key, bool pressed)
 
             // The answer comes later: by then the list may be reordered, so
             // the scene is found again by its serial, never by this index.
-            juce::Component::SafePointer<MainComponent> self (this);
-            getDialogs().askQuestion ("Update \"" + scene->name + "\"?",
+            juce::WeakReference<UserKeyCommands> self (this);
+            host.dialogs().askQuestion ("Update \"" + scene->name + "\"?",
                                       "It takes what you have now (faders, mutes, sends ...).", "Update", "Cancel",
                                       [self, serial = scene->serial] (int result) { finishSceneUpdate (self, result, serial); });
             break;
@@ -109,15 +184,15 @@ void MainComponent::performUserKeyAction (int key, bool pressed)
             if (bus < 0 || ! engine.getActiveBuses().contains (bus) || engine.isGroupBus (bus))
                 showUserKeyNotice (RouteBanner::problem, "That mix isn't there any more", chooseAnother, problemSeconds);
             else
-                setMixTarget (bus == mixTarget ? -1 : bus);
+                host.setMixTarget (bus == host.getMixTarget() ? -1 : bus);
             break;
         }
 
-        case UserKey::Kind::record: performRecordingKey (key, true); break;
+        case UserKey::Kind::record: host.performRecordingKey (key, true); break;
 
         case UserKey::Kind::marker:
-            if (recording->isTakeRunning())
-                performRecordingKey (key, true);
+            if (host.isTakeRunning())
+                host.performRecordingKey (key, true);
             else
                 showUserKeyNotice (RouteBanner::neutral, "Not recording", "A marker goes into a recording.", markerSeconds);
             break;
@@ -136,24 +211,24 @@ void MainComponent::performUserKeyAction (int key, bool pressed)
                 if (userKeyOpeners.audioIOPage != nullptr)
                     userKeyOpeners.audioIOPage (0);
                 else
-                    showAudioIOPage (0);
+                    host.showAudioIOPage (0);
             }
             else if (userKey.target == 1)
             {
-                call (userKeyOpeners.routingWindow, [this] { showRoutingWindow(); });
+                call (userKeyOpeners.routingWindow, [this] { host.showRoutingWindow(); });
             }
             else if (userKey.target == 2)
             {
-                call (userKeyOpeners.pluginManager, [this] { safeMode().showPluginManager(); });
+                call (userKeyOpeners.pluginManager, [this] { host.showPluginManager(); });
             }
             else
             {
-                call (userKeyOpeners.audioSettings, [this] { showAudioSettings(); });
+                call (userKeyOpeners.audioSettings, [this] { host.showAudioSettings(); });
             }
             break;
         }
 
-        case UserKey::Kind::select: moveChannelSelection (userKey.target < 0 ? -1 : 1, false); break;
+        case UserKey::Kind::select: host.moveChannelSelection (userKey.target < 0 ? -1 : 1, false); break;
 
         case UserKey::Kind::midiOut:
             if (! midiOutputs.send (userKey))
@@ -179,12 +254,12 @@ void MainComponent::performUserKeyAction (int key, bool pressed)
     userKeysBar.repaint();
 }
 
-void MainComponent::pressUserKey (int key, double timeMs)
+void UserKeyCommands::pressUserKey (int key, double timeMs)
 {
     if (key < 0 || key >= UserKeys::numKeys)
         return;
 
-    refusedKeyPresses[key] = refuseWhileLocked (volunteer::forUserKey (engine.userKeys.keys[key].kind));
+    refusedKeyPresses[key] = host.refuseWhileLocked (volunteer::forUserKey (engine.userKeys.keys[key].kind));
 
     if (refusedKeyPresses[key])
     {
@@ -195,7 +270,7 @@ void MainComponent::pressUserKey (int key, double timeMs)
     engine.userKeys.press (engine, key, timeMs);
 }
 
-void MainComponent::releaseUserKey (int key)
+void UserKeyCommands::releaseUserKey (int key)
 {
     if (key < 0 || key >= UserKeys::numKeys)
         return;
@@ -208,7 +283,7 @@ void MainComponent::releaseUserKey (int key)
     engine.userKeys.release (engine, key);
 }
 
-void MainComponent::finishSceneUpdate (juce::Component::SafePointer<MainComponent> self, int result, juce::uint64 sceneSerial)
+void UserKeyCommands::finishSceneUpdate (juce::WeakReference<UserKeyCommands> self, int result, juce::uint64 sceneSerial)
 {
     if (self == nullptr || result != 1)
         return;
@@ -226,12 +301,12 @@ void MainComponent::finishSceneUpdate (juce::Component::SafePointer<MainComponen
     scenes.update (index);
 }
 
-bool MainComponent::isUserKeyLit (int key)
+bool UserKeyCommands::isUserKeyLit (int key)
 {
     const auto& userKey = engine.userKeys.keys[juce::jlimit (0, UserKeys::numKeys - 1, key)];
 
     if (userKey.kind == UserKey::Kind::mixOnFaders)
-        return userKey.target >= 0 && userKey.target == mixTarget;
+        return userKey.target >= 0 && userKey.target == host.getMixTarget();
 
     if (userKey.kind == UserKey::Kind::record)
         return engine.recorder.isRecording();
@@ -239,33 +314,19 @@ bool MainComponent::isUserKeyLit (int key)
     return false;
 }
 
-void MainComponent::refreshUserKeyViews()
+void UserKeyCommands::refreshUserKeyViews()
 {
     userKeysBar.refresh();
 
     // A key edit can switch plug-ins and sends: the strips show both.
-    for (auto* strip : channelStrips)
-    {
-        strip->refreshInserts();
-        strip->refreshRouting();
-    }
-
-    for (auto* strip : busStrips)
-    {
-        strip->refreshInserts();
-        strip->refreshRouting();
-    }
-
-    masterPanel.refreshChainList();
-    repaint();
-    masterPanel.refreshChainList();
+    host.refreshAfterKeyEdit();
 
     if (auto* editor = userKeyEditor.getComponent())
         editor->repaint();
 }
 
 //==============================================================================
-void MainComponent::checkUserKeyLearning()
+void UserKeyCommands::checkUserKeyLearning()
 {
     const auto learning = userKeyMidiLearn.load();
 
@@ -279,7 +340,7 @@ void MainComponent::checkUserKeyLearning()
         userKeyMidiLearn = -1;
 }
 
-void MainComponent::closeUserKeyEditor()
+void UserKeyCommands::closeUserKeyEditor()
 {
     userKeyMidiLearn = -1;
     userKeyEditorWatch.watch (nullptr);
@@ -294,7 +355,7 @@ void MainComponent::closeUserKeyEditor()
     }
 }
 
-void MainComponent::showUserKeyEditor (int key)
+void UserKeyCommands::showUserKeyEditor (int key)
 {
     key = juce::jlimit (0, UserKeys::numKeys - 1, key);
 
@@ -305,12 +366,12 @@ void MainComponent::showUserKeyEditor (int key)
 
     userKeyMidiLearn = -1;
 
-    enableAllMidiInputs();
+    host.enableAllMidiInputs();
 
     auto editor = std::make_unique<UserKeyEditor> (engine, key);
     userKeyEditor = editor.get();
 
-    juce::Component::SafePointer<MainComponent> self (this);
+    juce::WeakReference<UserKeyCommands> self (this);
     editor->onChange = [self] {
         if (self != nullptr)
             self->refreshUserKeyViews();
@@ -332,7 +393,7 @@ void MainComponent::showUserKeyEditor (int key)
     options.dialogTitle = "User Key " + juce::String (key + 1);
     options.dialogBackgroundColour = juce::Colour (orvelui::skinColour (editorBackground));
     options.content.setOwned (editor.release());
-    options.componentToCentreAround = this;
+    options.componentToCentreAround = &window;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = true;
@@ -343,7 +404,7 @@ void MainComponent::showUserKeyEditor (int key)
     if (dialog != nullptr)
     {
         dialog->setResizeLimits (editorMinWidth, editorMinHeight, editorMaxWidth, editorMaxHeight);
-        dialog->centreAroundComponent (this, dialog->getWidth(), dialog->getHeight());
+        dialog->centreAroundComponent (&window, dialog->getWidth(), dialog->getHeight());
     }
 
     editorView->onDone = [self, dialog] {

@@ -1,16 +1,20 @@
 // The running order: the scene bar's list in its call-out, and keeping the
 // bar and an open list in step with the scene manager.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/ShowControl.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/SceneManager.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/OpenWindows.h"
+#include "show/SceneBar.h"
+#include "show/SceneListPanel.h"
 #include "telemetry/Session.h"
 #include "ui/CallOuts.h"
 
 namespace tarvik
 {
 
-void MainComponent::showSceneList()
+void ShowControl::showSceneList()
 {
     enableAllMidiInputs();
     orvel::telemetry::Session::countFeature ("page_scene_list");
@@ -25,12 +29,12 @@ void MainComponent::showSceneList()
     // The window's presenter asks for the name, so tests answer it; the
     // panel checks that it and the scene are still there when it answers.
     panel->askName = [this] (const juce::String& name, std::function<void (int, const juce::String&)> onResult) {
-        dialogs->askText ("Rename scene", {}, name, "Rename", "Cancel", std::move (onResult));
+        host.dialogs().askText ("Rename scene", {}, name, "Rename", "Cancel", std::move (onResult));
     };
 
     // Learning ends with the list, so a pedal pressed mid-show is not swallowed.
     // The call-out may outlive the window by a moment.
-    panel->onClosed = [self = juce::Component::SafePointer<MainComponent> (this)] {
+    panel->onClosed = [self = juce::WeakReference<ShowControl> (this)] {
         if (self != nullptr)
             self->cancelTriggerLearning();
     };
@@ -40,10 +44,10 @@ void MainComponent::showSceneList()
 
     auto target = sceneBar.getBounds();
     target.setHeight (juce::jmax (0, target.getHeight() - 14));
-    openWindows.keep (orvelui::launchCallOut (std::move (panel), target, this));
+    openWindows.keep (orvelui::launchCallOut (std::move (panel), target, &window));
 }
 
-void MainComponent::refreshSceneControls()
+void ShowControl::refreshSceneControls()
 {
     sceneBar.refresh();
 

@@ -1,11 +1,14 @@
 // MIDI and keyboard show control: GO and Back from a pedal, pad or the
 // keyboard, the user keys on MIDI and F1..F8, learning the GO and Back
 // triggers, and the window's key listener.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/ShowControl.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/SceneManager.h"
+#include "mainwindow/UserKeyCommands.h"
 #include "mainwindow/VolunteerLock.h"
+#include "show/SceneBar.h"
+#include "show/SceneListPanel.h"
 #include "show/UserKeysBar.h"
 #include "telemetry/Session.h"
 
@@ -44,7 +47,31 @@ int fKeyNumber (const juce::KeyPress& key)
 }
 } // namespace
 
-void MainComponent::enableAllMidiInputs()
+ShowControl::ShowControl (AudioEngine& engineToUse, juce::PropertySet& settingsToUse, OpenWindows& windows,
+                          SceneBar& bar, UserKeyCommands& userKeyCommands, juce::Component& windowToUse, Host& hostToUse)
+    : engine (engineToUse), settings (settingsToUse), openWindows (windows), sceneBar (bar), userKeys (userKeyCommands),
+      window (windowToUse), host (hostToUse)
+{
+    midiGoKey = settings.getValue ("midiGo");
+    midiBackKey = settings.getValue ("midiBack");
+    keyIsDown = [] (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
+
+    // The weak-reference master is made on first use, without a lock; made
+    // here, the MIDI thread only copies it.
+    midiSelf = this;
+}
+
+ShowControl::~ShowControl()
+{
+    engine.deviceManager.removeMidiInputDeviceCallback ({}, this);
+
+    if (keyListenerTarget != nullptr)
+        keyListenerTarget->removeKeyListener (this);
+
+    masterReference.clear();
+}
+
+void ShowControl::enableAllMidiInputs()
 {
     engine.deviceManager.removeMidiInputDeviceCallback ({}, this);
 
@@ -55,7 +82,7 @@ void MainComponent::enableAllMidiInputs()
     engine.deviceManager.addMidiInputDeviceCallback ({}, this);
 }
 
-void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+void ShowControl::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
     const auto status = message.getRawDataSize() > 0 ? (message.getRawData()[0] & 0xf0) : 0;
     const auto self = midiSelf;
@@ -63,12 +90,12 @@ void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     if (status == 0x80 || status == 0x90 || status == 0xb0 || status == 0xc0)
     {
         juce::MessageManager::callAsync ([self, message] {
-            if (auto* component = self.getComponent())
-                component->handleUserKeyMidi (message);
+            if (auto* control = self.get())
+                control->userKeys.handleUserKeyMidi (message);
         });
     }
 
-    if (userKeyMidiLearn >= 0)
+    if (userKeys.isLearningMidi())
         return;
 
     // Controllers go on as they are: whether one rose past 64 is kept on the
@@ -76,16 +103,16 @@ void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     if (message.isController() || triggerKeyFor (message).isNotEmpty())
     {
         juce::MessageManager::callAsync ([self, message] {
-            auto* component = self.getComponent();
+            auto* control = self.get();
 
-            if (component == nullptr || component->userKeyMidiLearn >= 0)
+            if (control == nullptr || control->userKeys.isLearningMidi())
                 return;
 
             if (message.isController())
             {
                 // A pedal sweeping past 64 or a switch bouncing fires once: only
                 // a rise from below 64 counts.
-                auto& high = component->controllerHigh[message.getChannel() * 128 + message.getControllerNumber()];
+                auto& high = control->controllerHigh[message.getChannel() * 128 + message.getControllerNumber()];
                 const auto wasHigh = high;
                 high = message.getControllerValue() >= controllerOn;
 
@@ -93,40 +120,12 @@ void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
                     return;
             }
 
-            component->handleMidiTrigger (triggerKeyFor (message));
+            control->handleMidiTrigger (triggerKeyFor (message));
         });
     }
 }
 
-void MainComponent::handleUserKeyMidi (const juce::MidiMessage& message)
-{
-    auto& keys = engine.userKeys;
-    checkUserKeyLearning(); // a key learns only while its editor is open
-    const auto learning = userKeyMidiLearn.load();
-
-    if (learning >= 0)
-    {
-        if (keys.learnMidi (learning, message))
-            userKeyMidiLearn = -1;
-
-        return;
-    }
-
-    auto pressed = false;
-    const auto key = keys.matchMidi (message, pressed, juce::Time::getMillisecondCounterHiRes());
-
-    if (key < 0 || ! isUserKeySetUp (keys.keys[key]))
-        return;
-
-    if (pressed)
-        pressUserKey (key);
-    else
-        releaseUserKey (key);
-
-    orvel::telemetry::Session::countFeature ("user_key");
-}
-
-void MainComponent::handleMidiTrigger (const juce::String& key)
+void ShowControl::handleMidiTrigger (const juce::String& key)
 {
     if (key.isEmpty())
         return;
@@ -136,7 +135,7 @@ void MainComponent::handleMidiTrigger (const juce::String& key)
     if (learning == 1 || learning == 2)
     {
         (learning == 1 ? midiGoKey : midiBackKey) = key;
-        settings().setValue (learning == 1 ? "midiGo" : "midiBack", key);
+        settings.setValue (learning == 1 ? "midiGo" : "midiBack", key);
         refreshSceneControls();
         return;
     }
@@ -145,7 +144,7 @@ void MainComponent::handleMidiTrigger (const juce::String& key)
         return;
 
     // The same trigger again this soon is a bounce or a double press.
-    const auto nowMs = now();
+    const auto nowMs = host.now();
 
     if (key == lastTriggerKey && nowMs - lastTriggerMs < triggerRepeatMs)
         return;
@@ -160,7 +159,7 @@ void MainComponent::handleMidiTrigger (const juce::String& key)
         engine.sceneManager->back();
 }
 
-juce::String MainComponent::describeMidiTrigger (bool forGo) const
+juce::String ShowControl::describeMidiTrigger (bool forGo) const
 {
     if (triggerLearning == (forGo ? 1 : 2))
         return "press it now...";
@@ -193,23 +192,19 @@ juce::String MainComponent::describeMidiTrigger (bool forGo) const
     return text + " (ch " + parts[1] + ")";
 }
 
-void MainComponent::cancelTriggerLearning()
+void ShowControl::cancelTriggerLearning()
 {
     if (triggerLearning.exchange (0) != 0)
         refreshSceneControls();
 }
 
-void MainComponent::setKeyStateQuery (std::function<bool (int keyCode)> query)
+void ShowControl::setKeyStateQuery (std::function<bool (int keyCode)> query)
 {
     keyIsDown = std::move (query);
 }
 
-void MainComponent::parentHierarchyChanged()
+void ShowControl::attachKeyListener (juce::Component* top)
 {
-    // The key listener sits on the top-level component, so keys reach the
-    // show controls whichever child has the focus.
-    auto* top = getTopLevelComponent();
-
     if (top == keyListenerTarget.getComponent())
         return;
 
@@ -218,11 +213,11 @@ void MainComponent::parentHierarchyChanged()
 
     keyListenerTarget = top;
 
-    if (top != nullptr && top != this)
+    if (top != nullptr && top != &window)
         top->addKeyListener (this);
 }
 
-bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool ShowControl::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     using volunteer::KeyCommand;
     const auto command = volunteer::keyCommandFor (key);
@@ -242,7 +237,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
             if (engine.userKeys.keys[i].fKey == n)
             {
                 heldFKeys[n - 1] = true;
-                pressUserKey (i);
+                userKeys.pressUserKey (i);
                 orvel::telemetry::Session::countFeature ("user_key");
                 return true;
             }
@@ -251,16 +246,16 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
         return false;
     }
 
-    if (refuseWhileLocked (volunteer::forKeyCommand (command)))
+    if (host.refuseWhileLocked (volunteer::forKeyCommand (command)))
         return true;
 
     if (command == KeyCommand::select || command == KeyCommand::selectAll)
-        return handleSelectionKey (key);
+        return host.handleSelectionKey (key);
 
     // Ctrl+W takes the close button's road: the home screen first, then quit.
     if (command == KeyCommand::closeRoad)
     {
-        if (! requestHomeScreen())
+        if (! host.requestHomeScreen())
             if (auto* app = juce::JUCEApplicationBase::getInstance())
                 app->systemRequestedQuit();
 
@@ -283,7 +278,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
     return true;
 }
 
-bool MainComponent::keyStateChanged (bool, juce::Component*)
+bool ShowControl::keyStateChanged (bool, juce::Component*)
 {
     const auto down = [this] (int code) { return keyIsDown != nullptr && keyIsDown (code); };
 
@@ -303,13 +298,13 @@ bool MainComponent::keyStateChanged (bool, juce::Component*)
 
         for (int i = 0; i < UserKeys::numKeys; ++i)
             if (engine.userKeys.keys[i].fKey == n)
-                releaseUserKey (i);
+                userKeys.releaseUserKey (i);
     }
 
     return released;
 }
 
-void MainComponent::releaseHeldKeys()
+void ShowControl::releaseHeldKeys()
 {
     heldSceneKeys.clear();
     const auto previous = keyIsDown;

@@ -1,0 +1,74 @@
+// The window's side of show control and of the user keys' window commands:
+// what they ask of the window goes to its commands and views.
+#include "mainwindow/MainComponent.h"
+
+namespace tarvik
+{
+
+/** The window's side of ShowControl and UserKeyCommands. Owned by the main component. */
+class MainComponent::ShowHost final : public ShowControl::Host,
+                                      public UserKeyCommands::Host
+{
+public:
+    explicit ShowHost (MainComponent& m) : owner (m) {}
+
+    bool refuseWhileLocked (std::optional<volunteer::Allowed> request) override { return owner.refuseWhileLocked (request); }
+    bool handleSelectionKey (const juce::KeyPress& key) override { return owner.handleSelectionKey (key); }
+    bool requestHomeScreen() override { return owner.requestHomeScreen(); }
+    double now() override { return owner.now(); }
+    DialogPresenter& dialogs() override { return owner.getDialogs(); }
+
+    void openPluginEditor (int target, int slot) override { owner.pluginWindows().openPluginEditor (target, slot); }
+    void showAudioIOPage (int tab) override { owner.showAudioIOPage (tab); }
+    void showRoutingWindow() override { owner.showRoutingWindow(); }
+    void showPluginManager() override { owner.safeMode().showPluginManager(); }
+    void showAudioSettings() override { owner.showAudioSettings(); }
+    int getMixTarget() override { return owner.mixTarget; }
+    void setMixTarget (int target) override { owner.setMixTarget (target); }
+    bool performRecordingKey (int key, bool pressed) override { return owner.performRecordingKey (key, pressed); }
+    bool isTakeRunning() override { return owner.recording->isTakeRunning(); }
+    void moveChannelSelection (int step, bool extend) override { owner.moveChannelSelection (step, extend); }
+    void enableAllMidiInputs() override { owner.showController->enableAllMidiInputs(); }
+
+    void refreshAfterKeyEdit() override
+    {
+        for (auto* strip : owner.channelStrips)
+        {
+            strip->refreshInserts();
+            strip->refreshRouting();
+        }
+
+        for (auto* strip : owner.busStrips)
+        {
+            strip->refreshInserts();
+            strip->refreshRouting();
+        }
+
+        owner.masterPanel.refreshChainList();
+        owner.repaint();
+        owner.masterPanel.refreshChainList();
+    }
+
+private:
+    MainComponent& owner;
+};
+
+void MainComponent::makeShowControl()
+{
+    auto host = std::make_unique<ShowHost> (*this);
+    userKeyController = std::make_unique<UserKeyCommands> (engine, banner, openWindows, userKeysBar, *this, *host);
+    showController = std::make_unique<ShowControl> (engine, settings(), openWindows, sceneBar, *userKeyController, *this,
+                                                    *host);
+    showHost = std::move (host);
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    // The key listener sits on the top-level component, so keys reach the
+    // show controls whichever child has the focus. Show control goes in
+    // the tear-down and takes its listener with it.
+    if (showController != nullptr)
+        showController->attachKeyListener (getTopLevelComponent());
+}
+
+} // namespace tarvik
