@@ -36,6 +36,7 @@ MainComponent::MainComponent (AppContext contextToUse)
         SafeMode::Hooks { [this]() -> DialogPresenter& { return *dialogs; }, [this] { refreshStrips(); } });
 
     makeShowControl(); // MainComponentShowHost.cpp
+    makeCommands();
     buildTopAndScenes();
     setWantsKeyboardFocus (true);
     showController->enableAllMidiInputs();
@@ -101,11 +102,10 @@ MainComponent::~MainComponent()
     // Desk work is never cut off mid-exchange; every step ends on its own
     // time-outs, and the late results find no window. An open desk page
     // hands its running job over as it goes.
-    closeDeskDialogs();
+    deskCommands->closeDeskDialogs();
     closeAudioIOPage();
     userKeyController->closeUserKeyEditor();
-    if (deskSwitchJob != nullptr)
-        WingPanel::Job::adopt (std::move (deskSwitchJob));
+    deskCommands->handOverSwitchJob();
     WingPanel::Job::waitForAdopted();
 
     {
@@ -167,12 +167,12 @@ void MainComponent::buildHeaderRow()
     addAndMakeVisible (headerRow);
 
     addBusButton.setTooltip ("Add a wedge, in-ear or livestream mix");
-    addBusButton.onClick = [this] { showAddBusMenu(); };
+    addBusButton.onClick = [this] { busCommands->showAddMixMenu (addBusAnchor()); };
     headerRow.addAndMakeVisible (addBusButton);
 
     channelCountButton.setTooltip ("How many channel strips: match your interface, or 8 to 128 "
                                    "(for example 64 or 128 on a large Dante network)");
-    channelCountButton.onClick = [this] { showChannelCountMenu(); };
+    channelCountButton.onClick = [this] { channelCommands->showChannelCountMenu(); };
     headerRow.addAndMakeVisible (channelCountButton);
 
     headerMoreButton.setButtonText (juce::CharPointer_UTF8 ("More  \xe2\x96\xbe"));
@@ -186,8 +186,8 @@ void MainComponent::buildHeaderRow()
         palette.push_back ({ colour.name, colour.group, colour.argb });
 
     swatches.setPalette (std::move (palette));
-    swatches.onColourChosen = [this] (juce::uint32 colour) { setSelectionColour (colour); };
-    swatches.currentColour = [this] { return selectionAnchorColour(); };
+    swatches.onColourChosen = [this] (juce::uint32 colour) { channelCommands->setSelectionColour (colour); };
+    swatches.currentColour = [this] { return channelCommands->selectionAnchorColour(); };
     headerRow.addAndMakeVisible (swatches);
 }
 
@@ -221,9 +221,9 @@ void MainComponent::readDeviceSettings()
 void MainComponent::buildAddTile()
 {
     stripContainer.addAndMakeVisible (addTile);
-    addTile.onMono = [this] { addChannels (-1, false, 1); };
-    addTile.onStereo = [this] { addChannels (-1, true, 1); };
-    addTile.onSeveral = [this] { showAddChannelsDialog (&addTile); };
+    addTile.onMono = [this] { channelCommands->addChannels (-1, false, 1); };
+    addTile.onStereo = [this] { channelCommands->addChannels (-1, true, 1); };
+    addTile.onSeveral = [this] { channelCommands->showAddChannelsDialog (&addTile); };
 }
 
 void MainComponent::buildRoutingControls()

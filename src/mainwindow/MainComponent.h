@@ -2,7 +2,10 @@
 
 #include "engine/PluginSlotJobs.h"
 #include "mainwindow/AppContext.h"
+#include "mainwindow/Buses.h"
 #include "mainwindow/ChainPresetCommands.h"
+#include "mainwindow/Channels.h"
+#include "mainwindow/Desks.h"
 #include "mainwindow/DeviceListScanner.h"
 #include "mainwindow/DeviceChanges.h"
 #include "mainwindow/DialogPresenter.h"
@@ -440,8 +443,7 @@ public:
     juce::String computeLayoutKey() const;
 
     //==============================================================================
-    // Channel commands (MainComponentChannels.cpp), their undo
-    // (MainComponentUndo.cpp), vocal focus and colours (MainComponentColours.cpp).
+    // Channel commands and colours (Channels), their undo (MainComponentUndo.cpp).
 
     /** How a pop-up menu is shown: the menu, where, and what to call with the
         chosen item id (0 when it was dismissed). */
@@ -450,43 +452,8 @@ public:
         their own shower; empty restores the pop-up menus. */
     void setChannelMenuShower (MenuShower shower);
 
-    /** The channel menu's item ids; a colour item is colourItemBase + its
-        palette index. */
-    enum ChannelMenuItem
-    {
-        channelRename = 1, channelToMain = 2, channelRecallSafe = 3, channelInput = 4,
-        channelInsertBefore = 60, channelInsertAfter = 61, channelInsertStereoAfter = 62,
-        channelDuplicate = 63, channelRemove = 64, channelAudioIO = 65,
-        channelColourByName = 90, channelSelectColour = 91, colourItemBase = 100, channelOutputs = 200
-    };
-
-    /** The channels a menu command on this channel applies to: every selected
-        channel with a strip, ascending, when the channel is one of them, else
-        the channel alone. */
-    std::vector<int> getCommandChannels (int channel) const;
-
-    /** The channel menu's answer for the channel it was opened on and the
-        command's channels; presets are what the presets submenu listed. */
-    void handleChannelMenuResult (int itemId, int channel, const std::vector<chainpresets::Preset>& presets,
-                                  const std::vector<int>& channels);
-
-    /** Inserts count channels at position (-1: after the last one in use),
-        stopping at the first that does not fit; with at least one added a
-        good banner with Undo, else the box "Couldn't add a channel". */
-    void addChannels (int position, bool stereo, int count);
-    /** The "Add channels" dialog (how many, mono or stereo); parent is
-        where it would centre (the boxes centre over the window). */
-    void showAddChannelsDialog (juce::Component* parent = nullptr);
-    /** Its answer: on "Add" (1) the count text read as a number (1 for 0,
-        less, or no number; at most 128) and the kind (1 stereo) added at the end. */
-    void addChannelsFromDialog (int result, const juce::String& countText, int kindIndex);
-    /** Copies the channel with its plug-ins right after it, with Undo. */
-    void duplicateChannel (int channel);
-    /** Asks before removing the channels; nothing for an empty list. */
-    void confirmRemoveChannels (const juce::Array<int>& channels);
-    /** The question's answer: on "Remove" (1) the channels go, with Undo, or
-        the engine's sentence tells why none went. */
-    void removeChannels (int result, const juce::Array<int>& channels);
+    /** The channel commands, the vocal focus and the colours. */
+    Channels& channels() noexcept { return *channelCommands; }
 
     static constexpr int undoBannerSeconds = 20;
     /** The strips follow the new layout, then a good banner with one "Undo"
@@ -502,67 +469,10 @@ public:
     /** True while a banner's Undo still holds a snapshot. */
     bool hasUndoSnapshot() const;
 
-    /** How many channel strips: match the interface, 8 to 128, or another number. */
-    void showChannelCountMenu();
-    void applyChannelCountChoice (int itemId);
-    /** "Other number...": on OK (1) the text as a number, 1 to 128. */
-    void applyChannelCountDialog (int result, const juce::String& text);
-    static constexpr int channelCountAutoItem = 1, channelCountOtherItem = 2, channelCountItemBase = 100;
-
-    /** Every channel back out of the output of its input's number, before
-        the fader and off Main; Main L/R to no outputs. */
-    void resetOutputsOneToOne();
-
-    /** Vocal focus menu ids: 1 + role, the focus switch, and the dips as
-        base + dB. */
-    static constexpr int focusOnItem = 20, leadDipItemBase = 100, voicesDipItemBase = 200;
-    /** The vocal-focus menu's answer for its targets. */
-    void applyVocalFocusChoice (int itemId, const std::vector<int>& targets);
-    /** Colours the selected channels, or the anchor when none is, and
-        their stereo partners. */
-    void setSelectionColour (juce::uint32 colour);
-    /** Colours every strip channel whose name says what it is; a banner
-        tells how many were coloured. */
-    void colourAllByName();
-    /** The anchor channel's colour, 0 without channels. */
-    juce::uint32 selectionAnchorColour() const;
-
     //==============================================================================
-    // Bus and group commands (MainComponentBuses.cpp).
+    /** The bus and group commands. */
+    Buses& buses() noexcept { return *busCommands; }
 
-    /** The bus menu's item ids. */
-    enum BusMenuItem
-    {
-        busShowSends = 1, busRename = 2, busStereo = 3, busPreFader = 4, busOutput = 5, busRemove = 6,
-        busSelectAll = 7, busGroup = 8, busInput = 9
-    };
-
-    /** The "Add a mix" menu's item ids. */
-    enum AddMixItem
-    {
-        addWedge = 1, addInEar = 2, addLivestream = 3, addEffectsReturn = 4, addGroup = 5
-    };
-
-    /** The bus menu's answer: presets load onto targets (the ganged buses);
-        every other item acts on the clicked bus alone. anchor may be null. */
-    void handleBusMenuResult (int itemId, int bus, juce::Component* anchor,
-                              const std::vector<chainpresets::Preset>& presets, const std::vector<int>& targets);
-    /** The bus menu's input text: "the channels' sends", "None" or the device input(s). */
-    juce::String busInputText (int bus) const;
-    /** Closes the bus's plug-in windows, puts the faders back on Main when
-        they showed it, removes it and offers Undo on the banner. */
-    void removeBus (int bus);
-    /** "Rename bus"; on "Rename" (1) a trimmed, non-empty name replaces the bus's. */
-    void showRenameBusDialog (int bus);
-    void renameBusFromDialog (int result, int bus, const juce::String& text);
-    /** The "Add a mix" menu at the anchor and its answer. */
-    void showAddMixMenu (juce::Component* anchor);
-    void addMixFromMenu (int itemId);
-    /** "New group" for the channels (may be none), its default name from their roles. */
-    void showNewGroupDialog (const std::vector<int>& channels);
-    /** On "Make group" (1): a stereo group named as typed ("Group" when empty)
-        that the channels go into, or "No more buses". */
-    void makeGroupFromDialog (int result, const juce::String& typedName, const std::vector<int>& channels);
     //==============================================================================
     /** The plug-in editor windows and the side-chain picker (PluginWindows.cpp). */
     PluginWindows& pluginWindows() noexcept { return *pluginEditors; }
@@ -711,17 +621,8 @@ public:
     void setMainMenuShower (MenuShower shower);
 
     //==============================================================================
-    // The desk switch (MainComponentDesk.cpp).
-
-    /** Switches the desk the desk pages set up through the computer or to its
-        own inputs, on a "Desk remote" job; the banner then tells what the desk
-        confirmed, with the switch the other way or the desk setup. A press
-        while a switch still runs is refused with a banner. */
-    void switchDesk (bool through);
-    bool isDeskSwitchRunning() const;
-    /** The desk's OSC port for the switch; 0 (the default) is the driver's.
-        Tests give their loopback desk's. */
-    void setDeskPort (int port) noexcept { deskPort = port; }
+    /** The desk switch, the desk pages and guide, the strip naming and matching. */
+    Desks& desks() noexcept { return *deskCommands; }
 
     //==============================================================================
     // Automatic routing and its report (MainComponentAutoRouting.cpp).
@@ -793,49 +694,6 @@ public:
     juce::DialogWindow* showRoutingWindow();
     /** Tests show the routing menus through their own shower; empty: pop-up menus. */
     void setRoutingMenuShower (MenuShower shower) { routingMenuShower = std::move (shower); }
-
-    //==============================================================================
-    // The desk pages, the desk guide and the strips they name and match
-    // (MainComponentDeskPages.cpp).
-
-    /** A desk page finished an operation: a title ending in "desk only" or
-        "restored" clears "remote.deskThrough", one ending in "through Orvel
-        Rack" or "set up" sets it; then the result banner for 12 seconds. */
-    void onDeskPanelResult (const juce::String& title, const juce::String& message, bool ok);
-    /** Opens the desk network panel on page 0 (set-up), 1 (match the strips),
-        2 (push the strips' routing) or 3 (channel names) for the family, in
-        a dialog of its own; an empty family becomes currentDeskFamily, in
-        the caller's variable too. The panel hears the desk's channels only
-        when the audio device is that desk's link. Returns the dialog. */
-    juce::DialogWindow* showDeskNetworkPage (int page, juce::String& family);
-    juce::DialogWindow* showDeskNetworkPage (int page, const juce::String& family);
-    /** Whether the audio device in use is the family's audio link: an X32 or
-        M32 for "X32", a Dante or SoundGrid driver for "WING card", a device
-        of the family's model otherwise. */
-    bool isDeskOnAudioDevice (const juce::String& family) const;
-    /** The family a desk page speaks to: the device's own desk when it is
-        one, else "remote.family" (a WING over a network driver is "WING card"). */
-    juce::String currentDeskFamily() const;
-    /** Opens the "Desk setup" guide of the device's desk in a resizable
-        dialog of its own and returns the dialog. */
-    juce::DialogWindow* showDeskGuide();
-    /** The strips that carry a desk channel, with 1-based inputs and outputs. */
-    std::vector<wing::Strip> deskStrips() const;
-    /** What a desk page asks for as the application's strips: deskStrips. */
-    std::vector<wing::Strip> provideDeskStrips() const;
-    /** Names the strips after the desk channels they hear (keyed by 1-based
-        input), with a banner; refused when the device is not the desk. */
-    void nameStripsFromDesk (const std::map<int, juce::String>& namesByInput);
-    /** Makes the strips follow the desk's channels (1-based inputs and
-        outputs), with a banner offering Undo; refused when the device is not
-        the desk. Undo puts the whole routing back: names, pairs, output
-        widths, inputs, direct outs and desk channels. */
-    void matchDesk (const std::vector<wing::Strip>& strips);
-    /** The family of the desk page opened last. */
-    const juce::String& getDeskFamilyOfPages() const noexcept { return deskFamily; }
-    /** Where the desk pages look for desks; empty members are the driver's
-        own (broadcast). Tests aim them at their loopback desks. */
-    void setDeskNetwork (WingPanel::Network network) { deskNetwork = std::move (network); }
 
     //==============================================================================
     // The heartbeat (MainComponentHeartbeat.cpp).
@@ -1049,6 +907,7 @@ public:
 private:
     // Construction steps, in order (MainComponent.cpp).
     void makeShowControl(); // MainComponentShowHost.cpp
+    void makeCommands(); // MainComponentCommandHosts.cpp
     void buildTopAndScenes();
     void wireTopBar(); // MainComponentTopBar.cpp
     void buildRecordingCommands(); // MainComponentRecording.cpp
@@ -1109,8 +968,6 @@ private:
     // Feature operations whose bodies later parts of the window fill in.
     void showRecordMenu();
     void showRecordingMenu();
-    void showAddBusMenu();
-    void scrollStripsToRightEnd();
     /** Shows a channel, focus, count or bus menu at the anchor, through the test shower when set. */
     void showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult);
     void leaveHomeScreen();
@@ -1128,17 +985,6 @@ private:
     void refreshWelcomeAudio();
     void showWelcomeAudio (const juce::StringArray& deviceKeys);
     void applyDeviceSetup (bool sampleRate, double rate, int bufferSize);
-    /** Starts the switch on a desk job in the saved desk's lane; its result
-        comes back posted (showDeskSwitchResult), and later, when given, gets
-        the phone's answer. Message thread. */
-    void startDeskSwitch (bool through, bool fromShow, RemoteServer::LaterAnswer::Ptr later);
-    /** What the desk confirmed: the banner and "remote.deskThrough". A show
-        action's banner offers nothing (the phone or the volunteer view asked). */
-    void showDeskSwitchResult (bool through, bool ok, const juce::String& message, const juce::StringArray& behind,
-                               bool fromShow);
-    void undoDeskMatch (const RoutingState& before);
-    juce::DialogWindow* keepDeskDialog (juce::DialogWindow* dialog);
-    void closeDeskDialogs();
     void recoverRecordingAtStartup();
     void stopRecording();
     /** The record and marker user keys; false for keys of other kinds. */
@@ -1173,11 +1019,6 @@ private:
 
     //==============================================================================
     // Members, in construction order.
-
-    // Desk working fields.
-    juce::String deskFamily { "WING" };
-    WingPanel::Network deskNetwork;
-    std::vector<juce::Component::SafePointer<juce::DialogWindow>> deskDialogs; // the desk pages and guides open now
 
     AppContext context;
     AudioEngine& engine;
@@ -1307,9 +1148,16 @@ private:
     juce::Rectangle<int> headerArea, stripPanelArea, legendArea;
 
     RemoteServer remoteServer { *this, remoteServerOptions() };
-    std::unique_ptr<WingPanel::Job> deskSwitchJob;
-    int deskPort = 0;
-    SavedDeskStatus savedDeskStatus;
+    // The controllers (MainComponentCommandHosts.cpp), after all they use.
+    class ChannelsHost;
+    std::unique_ptr<Channels::Host> channelsHost;
+    std::unique_ptr<Channels> channelCommands;
+    class BusesHost;
+    std::unique_ptr<Buses::Host> busesHost;
+    std::unique_ptr<Buses> busCommands;
+    class DesksHost;
+    std::unique_ptr<Desks::Host> desksHost;
+    std::unique_ptr<Desks> deskCommands;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -45,15 +45,15 @@ void MainComponent::showAudioIOPage (int tab)
     };
     view->onAddChannel = [self] (bool stereo) {
         if (self != nullptr)
-            self->addChannels (-1, stereo, 1);
+            self->channels().addChannels (-1, stereo, 1);
     };
     view->onAddSeveral = [self] {
         if (self != nullptr)
-            self->showAddChannelsDialog();
+            self->channels().showAddChannelsDialog();
     };
     view->onRemoveChannels = [self] (juce::Array<int> channels) {
         if (self != nullptr)
-            self->confirmRemoveChannels (channels);
+            self->channels().confirmRemoveChannels (channels);
     };
     view->onMakeStereo = [self] (int channel) {
         if (self == nullptr)
@@ -74,7 +74,7 @@ void MainComponent::showAudioIOPage (int tab)
         if (self == nullptr)
             return;
 
-        self->resetOutputsOneToOne();
+        self->channels().resetOutputsOneToOne();
         self->refreshAudioIOPage();
     };
 

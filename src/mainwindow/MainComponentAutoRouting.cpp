@@ -75,12 +75,12 @@ void MainComponent::showRoutingReport (const juce::String& headline, const Routi
     std::vector<RouteBanner::Action> actions;
 
     if (device.model == "WING")
-        actions.push_back ({ "Set up the WING for me", [this] { showDeskNetworkPage (0, "WING"); } });
+        actions.push_back ({ "Set up the WING for me", [this] { deskCommands->showDeskNetworkPage (0, "WING"); } });
     else if (device.model == "X32" || device.model == "M32")
-        actions.push_back ({ "Set up the " + device.model + " for me", [this] { showDeskNetworkPage (0, "X32"); } });
+        actions.push_back ({ "Set up the " + device.model + " for me", [this] { deskCommands->showDeskNetworkPage (0, "X32"); } });
 
     if (device.kind != InterfaceKind::generic)
-        actions.push_back ({ "Desk setup steps", [this] { showDeskGuide(); } });
+        actions.push_back ({ "Desk setup steps", [this] { deskCommands->showDeskGuide(); } });
 
     actions.push_back ({ "Undo", [this] { undoRouting(); } });
 

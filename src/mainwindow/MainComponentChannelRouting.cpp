@@ -57,7 +57,7 @@ void MainComponent::showChannelInputMenu (int channel, juce::Component* anchor)
     if (! isChannelInUse (engine, channel))
         return;
 
-    const auto chosen = getCommandChannels (channel);
+    const auto chosen = channelCommands->getCommandChannels (channel);
     const auto several = chosen.size() > 1;
     const auto& ch = *engine.channels[channel];
     const auto stereo = ch.stereo.load();
@@ -139,7 +139,7 @@ void MainComponent::showChannelOutputMenu (int channel, juce::Component* anchor)
     if (! isChannelInUse (engine, channel))
         return;
 
-    const auto chosen = getCommandChannels (channel);
+    const auto chosen = channelCommands->getCommandChannels (channel);
     const auto several = chosen.size() > 1;
     const auto count = juce::String ((int) chosen.size());
     const auto& ch = *engine.channels[channel];
@@ -226,7 +226,7 @@ void MainComponent::applyChannelOutputChoice (int channel, const std::vector<int
 
     if (itemId == channelNewGroupItem)
     {
-        showNewGroupDialog (chosen);
+        busCommands->showNewGroupDialog (chosen);
         return;
     }
 

@@ -78,7 +78,7 @@ public:
         owner.showRoutingReport (headline, result, offerMix);
     }
 
-    void showDeskGuide() override { owner.showDeskGuide(); }
+    void showDeskGuide() override { owner.deskCommands->showDeskGuide(); }
     void showAudioSettings() override { owner.showAudioSettings(); }
 
     void refreshWelcomeAudio() override

@@ -161,11 +161,11 @@ void MainComponent::showHeaderMoreMenu()
                 main->setMixTarget ((int) button->getProperties().getWithDefault ("bus", -1));
         }
         else if (result == addBusItem)
-            main->showAddBusMenu();
+            main->buses().showAddMixMenu (main->addBusAnchor());
         else if (result == audioIOItem && main->audioIOButton.onClick != nullptr)
             main->audioIOButton.onClick();
         else if (result == countItem)
-            main->showChannelCountMenu();
+            main->channels().showChannelCountMenu();
     });
 }
 

@@ -139,7 +139,7 @@ void MainComponent::addRoutingSection (juce::PopupMenu& menu)
                                                             : juce::String();
     const auto device = identifyDevice (currentDeviceKey);
     const auto byName = identifyInterface (deviceName);
-    const auto family = currentDeskFamily() == "X32" ? juce::String ("X32 / M32") : juce::String ("WING");
+    const auto family = deskCommands->currentDeskFamily() == "X32" ? juce::String ("X32 / M32") : juce::String ("WING");
     const auto hasDevice = engine.deviceManager.getCurrentAudioDevice() != nullptr;
     const juce::String arrow (juce::CharPointer_UTF8 (" \xe2\x86\x92 ")); // " → "
 
@@ -211,16 +211,16 @@ void MainComponent::handleMainMenuResult (int itemId)
         case routeInsertsItem:   routeAutomatically (true); break;
         case routeMixerItem:     routeAutomatically (false); break;
         case forgetRoutingItem:  forgetDeviceRouting(); break;
-        case deskGuideItem:      showDeskGuide(); break;
+        case deskGuideItem:      deskCommands->showDeskGuide(); break;
         case treatAsDeskItem:    toggleManualDesk(); break;
-        case wingUsbItem:        showDeskNetworkPage (0, juce::String ("WING")); break;
-        case deskOnlyItem:       switchDesk (false); break;
-        case deskThroughItem:    switchDesk (true); break;
-        case matchStripsItem:    showDeskNetworkPage (1, juce::String()); break;
-        case sendRoutingItem:    showDeskNetworkPage (2, juce::String()); break;
-        case channelNamesItem:   showDeskNetworkPage (3, juce::String()); break;
-        case x32Item:            showDeskNetworkPage (0, juce::String ("X32")); break;
-        case wingCardItem:       showDeskNetworkPage (0, juce::String ("WING card")); break;
+        case wingUsbItem:        deskCommands->showDeskNetworkPage (0, juce::String ("WING")); break;
+        case deskOnlyItem:       deskCommands->switchDesk (false); break;
+        case deskThroughItem:    deskCommands->switchDesk (true); break;
+        case matchStripsItem:    deskCommands->showDeskNetworkPage (1, juce::String()); break;
+        case sendRoutingItem:    deskCommands->showDeskNetworkPage (2, juce::String()); break;
+        case channelNamesItem:   deskCommands->showDeskNetworkPage (3, juce::String()); break;
+        case x32Item:            deskCommands->showDeskNetworkPage (0, juce::String ("X32")); break;
+        case wingCardItem:       deskCommands->showDeskNetworkPage (0, juce::String ("WING card")); break;
         case remoteItem:         showRemotePanel(); break;
         case volunteerItem:      showVolunteerLock(); break;
         case routingWindowItem:  showRoutingWindow(); break;

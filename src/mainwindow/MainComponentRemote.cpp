@@ -212,7 +212,7 @@ StatusSnapshot MainComponent::buildStatusSnapshot()
     }
 
     snapshot.engineer = ! volunteerLocked;
-    const auto& desk = savedDeskStatus.read (settings());
+    const auto& desk = deskCommands->readSavedDesk();
     snapshot.deskAvailable = desk.available;
     snapshot.deskName = desk.name;
     snapshot.deskThrough = platform::readSettingBool (settings(), "remote.deskThrough", true);
@@ -332,7 +332,7 @@ juce::var MainComponent::performShowAction (const juce::String& action, int chan
     {
         // The menu's switch runs on a job of its own; two at once would race
         // on the same desk.
-        if (isDeskSwitchRunning())
+        if (deskCommands->isDeskSwitchRunning())
             return makeActionResult (false, WingPanel::busyText);
 
         // Nothing to talk to: refused at once, without a job.
@@ -346,7 +346,7 @@ juce::var MainComponent::performShowAction (const juce::String& action, int chan
         // The phone's pool thread waits for the job's own answer within its
         // wait, else it answers with this one and the next state tells.
         RemoteServer::LaterAnswer::Ptr later (new RemoteServer::LaterAnswer());
-        startDeskSwitch (state, true, later);
+        deskCommands->startDeskSwitch (state, true, later);
         return RemoteServer::withLaterAnswer (makeActionResult (true, deskSwitchingText), later);
     }
 

@@ -219,7 +219,7 @@ void MainComponent::closeWindowsForLock()
 
     routingWindows.clear();
     closeAudioIOPage();
-    closeDeskDialogs();
+    deskCommands->closeDeskDialogs();
     userKeyController->closeUserKeyEditor();
     delete quickSetupDialog.getComponent();
     showLearn (false);

@@ -161,11 +161,11 @@ const std::vector<ResultPath>& resultPaths()
 {
     static const std::vector<ResultPath> paths {
         { "channel menu", [] (MainComponent& c) { c.showChannelMenu (0, nullptr); } },
-        { "channel-count menu", [] (MainComponent& c) { c.showChannelCountMenu(); } },
+        { "channel-count menu", [] (MainComponent& c) { c.channels().showChannelCountMenu(); } },
         { "routing-mode menu", [] (MainComponent& c) { c.showRoutingModeMenu (nullptr); } },
         { "routing-mode question", [] (MainComponent& c) { MainComponent::confirmRoutingMode (&c, true); } },
-        { "remove-channels question", [] (MainComponent& c) { c.confirmRemoveChannels ({ 0, 1 }); } },
-        { "Add channels dialog", [] (MainComponent& c) { c.showAddChannelsDialog(); } },
+        { "remove-channels question", [] (MainComponent& c) { c.channels().confirmRemoveChannels ({ 0, 1 }); } },
+        { "Add channels dialog", [] (MainComponent& c) { c.channels().showAddChannelsDialog(); } },
         { "New session question", [] (MainComponent& c) { c.confirmNewSession(); } },
         { "Engineer PIN", [] (MainComponent& c) { c.showEngineerUnlock(); } },
         { "safe-mode notice", [] (MainComponent& c) { c.safeMode().showSafeModeNotice(); } },
@@ -174,9 +174,9 @@ const std::vector<ResultPath>& resultPaths()
         { "REC menu", [] (MainComponent& c) { c.getRecordingCommands().recordButtonClicked(); } },
         { "main menu", [] (MainComponent& c) { c.showMainMenu(); } },
         { "bus menu", [] (MainComponent& c) { c.showBusMenu (0, nullptr); } },
-        { "Add a mix menu", [] (MainComponent& c) { c.showAddMixMenu (nullptr); } },
-        { "Rename bus dialog", [] (MainComponent& c) { c.showRenameBusDialog (0); } },
-        { "New group dialog", [] (MainComponent& c) { c.showNewGroupDialog ({ 0, 1 }); } },
+        { "Add a mix menu", [] (MainComponent& c) { c.buses().showAddMixMenu (nullptr); } },
+        { "Rename bus dialog", [] (MainComponent& c) { c.buses().showRenameBusDialog (0); } },
+        { "New group dialog", [] (MainComponent& c) { c.buses().showNewGroupDialog ({ 0, 1 }); } },
         { "Main L/R menu", [] (MainComponent& c) { c.showMainLRMenu (nullptr); } },
         { "Main L/R input menu", [] (MainComponent& c) { c.showBusInputMenu (-1, nullptr); } },
         { "Main L/R output menu", [] (MainComponent& c) { c.showBusOutputMenu (-1, nullptr); } },
@@ -264,7 +264,7 @@ TEST (DeferredResults, panelCallbacksAfterTheirMainComponentOrDialogHasGoneDoNot
     EXPECT_TRUE (test::pumpUntil ([&] { return done == nullptr; })) << "Done closes the window";
 
     // The desk guide's Done after its dialog was closed another way.
-    juce::Component::SafePointer<juce::DialogWindow> guide (component->showDeskGuide());
+    juce::Component::SafePointer<juce::DialogWindow> guide (component->desks().showDeskGuide());
     ASSERT_NE (guide, nullptr);
     auto* guideView = dynamic_cast<DeskGuideView*> (guide->getContentComponent());
     ASSERT_NE (guideView, nullptr);
@@ -399,7 +399,7 @@ TEST (DeferredResults, aSeededRandomRunOfResultsPostsClosesAndDeletionsStaysSoun
                 break;
             case 4:
                 if (component != nullptr && display && dialogs.size() < 4)
-                    dialogs.emplace_back (random() % 2 == 0 ? component->showRoutingWindow() : component->showDeskGuide());
+                    dialogs.emplace_back (random() % 2 == 0 ? component->showRoutingWindow() : component->desks().showDeskGuide());
                 else if (! dialogs.empty())
                     makeCloseDialogStep (dialogs[random() % dialogs.size()])();
                 break;

@@ -78,7 +78,7 @@ TEST_F (BusCommands, theAddMixMenuNamesByTheBusesOfThatKindWhileTheAudioIOPageNa
                                        "5 Group: channels go into it, it goes into Main L/R..." };
     EXPECT_EQ (menus->lines(), expected) << menus->lines().joinIntoString ("\n");
 
-    menus->pick (MainComponent::addWedge);
+    menus->pick (Buses::addWedge);
     EXPECT_EQ (bus (2).name, "Wedge 3") << "1 + the two buses named Wedge...";
     EXPECT_FALSE (bus (2).stereo.load());
     EXPECT_TRUE (bus (2).preFader.load());
@@ -86,14 +86,14 @@ TEST_F (BusCommands, theAddMixMenuNamesByTheBusesOfThatKindWhileTheAudioIOPageNa
     EXPECT_EQ (usage.count ("bus_add"), 1);
 
     const struct { int item; const char* name; bool stereo, preFader; } kinds[] = {
-        { MainComponent::addInEar, "IEM 1", true, true },
-        { MainComponent::addLivestream, "Livestream 1", true, false },
-        { MainComponent::addEffectsReturn, "FX 1", true, false },
+        { Buses::addInEar, "IEM 1", true, true },
+        { Buses::addLivestream, "Livestream 1", true, false },
+        { Buses::addEffectsReturn, "FX 1", true, false },
     };
 
     for (const auto& kind : kinds)
     {
-        main->addMixFromMenu (kind.item);
+        main->buses().addMixFromMenu (kind.item);
         const auto b = main->getMixTarget();
         ASSERT_GE (b, 0);
         EXPECT_EQ (bus (b).name, kind.name);
@@ -129,31 +129,31 @@ TEST_F (BusCommands, theBusMenuShowsItsStateAndItsSwitchesActOnTheClickedBus)
     EXPECT_EQ (lines[lines.size() - 1], "6 Remove bus");
 
     // Mono loses the right output.
-    menus->pick (MainComponent::busStereo);
+    menus->pick (Buses::busStereo);
     EXPECT_FALSE (bus (b).stereo.load());
     EXPECT_EQ (bus (b).outRight.load(), -1);
     EXPECT_EQ (bus (b).outLeft.load(), 2);
 
     main->showBusMenu (b, nullptr);
-    menus->pick (MainComponent::busPreFader);
+    menus->pick (Buses::busPreFader);
     EXPECT_FALSE (bus (b).preFader.load());
 
     // Show sends: on, and on the bus already shown back to Main.
     main->showBusMenu (b, nullptr);
-    menus->pick (MainComponent::busShowSends);
+    menus->pick (Buses::busShowSends);
     EXPECT_EQ (main->getMixTarget(), b);
     main->showBusMenu (b, nullptr);
-    EXPECT_EQ (menus->line (MainComponent::busShowSends), "1 Show sends on faders [x]");
-    menus->pick (MainComponent::busShowSends);
+    EXPECT_EQ (menus->line (Buses::busShowSends), "1 Show sends on faders [x]");
+    menus->pick (Buses::busShowSends);
     EXPECT_EQ (main->getMixTarget(), -1);
 
     // A group's Stereo is disabled.
     main->showBusMenu (b, nullptr);
-    menus->pick (MainComponent::busGroup);
+    menus->pick (Buses::busGroup);
     EXPECT_TRUE (bus (b).group.load());
     main->showBusMenu (b, nullptr);
-    EXPECT_EQ (menus->line (MainComponent::busStereo), "3 Stereo (off) [x]") << "a group is always stereo";
-    EXPECT_EQ (menus->line (MainComponent::busInput), "9 Input: Input 5-6...");
+    EXPECT_EQ (menus->line (Buses::busStereo), "3 Stereo (off) [x]") << "a group is always stereo";
+    EXPECT_EQ (menus->line (Buses::busInput), "9 Input: Input 5-6...");
 }
 
 TEST_F (BusCommands, removingTheBusTheFadersShowGoesBackToMainAndUndoBringsItAllBack)
@@ -165,7 +165,7 @@ TEST_F (BusCommands, removingTheBusTheFadersShowGoesBackToMainAndUndoBringsItAll
     main->setMixTarget (b);
 
     main->showBusMenu (b, nullptr);
-    menus->pick (MainComponent::busRemove);
+    menus->pick (Buses::busRemove);
 
     EXPECT_TRUE (kit.dialogs->shown.empty()) << "no question";
     EXPECT_FALSE (bus (b).inUse.load());
@@ -193,7 +193,7 @@ TEST_F (BusCommands, renameTakesTheTrimmedNameAndAnEmptyOneKeepsTheOld)
     kit.dialogs->answer = 1;
     kit.dialogs->answerText = "  Drummer  ";
     main->showBusMenu (b, nullptr);
-    menus->pick (MainComponent::busRename);
+    menus->pick (Buses::busRename);
 
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "Rename bus");
@@ -202,7 +202,7 @@ TEST_F (BusCommands, renameTakesTheTrimmedNameAndAnEmptyOneKeepsTheOld)
     EXPECT_EQ (main->getMixSelectorButtons()[1]->getButtonText(), "Drummer") << "the selector was rebuilt";
 
     kit.dialogs->answerText = "   ";
-    main->showRenameBusDialog (b);
+    main->buses().showRenameBusDialog (b);
     EXPECT_EQ (bus (b).name, "Drummer");
 }
 
@@ -233,7 +233,7 @@ TEST_P (NewGroup, offersANameFromTheSelectedChannelsRoles)
         main->selectChannel (selected[i], ctrl);
 
     kit.dialogs->answer = 0;
-    main->addMixFromMenu (MainComponent::addGroup);
+    main->buses().addMixFromMenu (Buses::addGroup);
 
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "New group");
@@ -259,7 +259,7 @@ TEST_F (BusCommands, makeGroupSendsTheChannelsIntoANewStereoGroupThatFeedsMain)
     main->selectChannel (5, shift);
     kit.dialogs->answer = 1;
     kit.dialogs->answerText = "  ";
-    main->addMixFromMenu (MainComponent::addGroup);
+    main->buses().addMixFromMenu (Buses::addGroup);
 
     ASSERT_EQ (kit.engine.getActiveBuses().size(), 1);
     const auto b = kit.engine.getActiveBuses()[0];
@@ -279,7 +279,7 @@ TEST_F (BusCommands, makeGroupSendsTheChannelsIntoANewStereoGroupThatFeedsMain)
     EXPECT_EQ (banner().getDetail(), "3 channels go into it; it goes into Main L/R.");
     EXPECT_EQ (banner().getCountdownMs(), 6000);
 
-    main->makeGroupFromDialog (1, "Choir", {});
+    main->buses().makeGroupFromDialog (1, "Choir", {});
     EXPECT_EQ (banner().getHeadline(), "Group \"Choir\" made");
     EXPECT_EQ (banner().getDetail(), "Send channels to it from their output chip (at the bottom of each strip).");
 }
@@ -289,8 +289,8 @@ TEST_F (BusCommands, theNinthBusIsRefusedWithTheRoomThereIs)
     for (int i = 0; i < engine::numBuses; ++i)
         addBus ("Mix " + juce::String (i + 1));
 
-    main->addMixFromMenu (MainComponent::addWedge);
-    main->makeGroupFromDialog (1, "Band", {});
+    main->buses().addMixFromMenu (Buses::addWedge);
+    main->buses().makeGroupFromDialog (1, "Band", {});
     main->addMixFromAudioIO (true);
 
     ASSERT_EQ (kit.dialogs->shown.size(), 3u);
@@ -331,7 +331,7 @@ TEST_F (BusCommands, theGangedBusesShareTheHeaderAndAPresetLoadsOntoEachOfThem)
 
     // Select all from the menu selects every bus.
     main->showBusMenu (a, nullptr);
-    menus->pick (MainComponent::busSelectAll);
+    menus->pick (Buses::busSelectAll);
     EXPECT_EQ (main->getBusSelection().size(), 3);
 }
 

@@ -96,7 +96,7 @@ TEST_F (ChannelCommands, renameInTheMenuOpensTheNameEditorOnTheStripAndTheTypedN
 {
     auto& label = main->findChannelStrip (6)->getNameLabel();
     main->showChannelMenu (6, &label);
-    menus->pick (MainComponent::channelRename);
+    menus->pick (Channels::channelRename);
 
     ASSERT_TRUE (label.isBeingEdited()) << "the editor must stay open after the menu";
     auto* editor = label.getCurrentTextEditor();
@@ -125,11 +125,11 @@ TEST_F (ChannelCommands, aRightClickOnAnUnselectedChannelSelectsItAndItsRemoveTa
     EXPECT_TRUE (main->isChannelSelected (5));
     ASSERT_EQ (menus->count, 1);
     EXPECT_EQ (menus->lines()[0], "# Choir");
-    EXPECT_EQ (menus->line (MainComponent::channelRemove), "64 Remove channel...");
+    EXPECT_EQ (menus->line (Channels::channelRemove), "64 Remove channel...");
 
     test::ScopedUsageCounts usage;
     kit.dialogs->answer = 1;
-    menus->pick (MainComponent::channelRemove);
+    menus->pick (Channels::channelRemove);
 
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "Remove Choir?");
@@ -160,7 +160,7 @@ TEST_F (ChannelCommands, withThreeSelectedTheMenuSpeaksOfThemAndSendToMainFlipsO
     EXPECT_TRUE (top.contains ("63 Duplicate (with its plug-ins) (off)"));
     EXPECT_EQ (top[top.size() - 1], "64 Remove the 3 selected channels...");
 
-    menus->pick (MainComponent::channelToMain);
+    menus->pick (Channels::channelToMain);
     EXPECT_TRUE (kit.engine.channels[1]->toMain.load());
     EXPECT_FALSE (kit.engine.channels[2]->toMain.load());
     EXPECT_TRUE (kit.engine.channels[3]->toMain.load());
@@ -168,7 +168,7 @@ TEST_F (ChannelCommands, withThreeSelectedTheMenuSpeaksOfThemAndSendToMainFlipsO
     // Remove asks about all three, in the plural.
     main->showChannelMenu (2, nullptr);
     kit.dialogs->answer = 0;
-    menus->pick (MainComponent::channelRemove);
+    menus->pick (Channels::channelRemove);
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "Remove 3 channels?");
     EXPECT_EQ (kit.dialogs->shown[0].text, "Their plug-ins, sends and scenes go with them. The channels after move up; "
@@ -183,19 +183,19 @@ TEST_F (ChannelCommands, theInsertsGoBeforeTheChannelOrAfterItsWholePair)
     main->rebuildStrips();
 
     main->showChannelMenu (2, nullptr);
-    menus->pick (MainComponent::channelInsertAfter);
+    menus->pick (Channels::channelInsertAfter);
     ASSERT_EQ (inUse(), channels + 1);
     EXPECT_TRUE (kit.engine.channels[2]->stereo.load());
     EXPECT_FALSE (kit.engine.channels[4]->hidden.load()) << "the new channel after the pair";
     EXPECT_EQ (nameOf (5), "Lead Vox");
 
     main->showChannelMenu (2, nullptr);
-    menus->pick (MainComponent::channelInsertBefore);
+    menus->pick (Channels::channelInsertBefore);
     EXPECT_EQ (nameOf (3), "Bass") << "the pair moved one on";
     EXPECT_TRUE (kit.engine.channels[3]->stereo.load());
 
     main->showChannelMenu (0, nullptr);
-    menus->pick (MainComponent::channelInsertStereoAfter);
+    menus->pick (Channels::channelInsertStereoAfter);
     EXPECT_TRUE (kit.engine.channels[1]->stereo.load());
     EXPECT_EQ (nameOf (3), "Snare");
     EXPECT_EQ (inUse(), channels + 4);
@@ -223,14 +223,14 @@ TEST_F (ChannelCommands, anAddScrollsTheStripsToCentreTheNextPosition)
     kit.engine.setChannelCount (40);
     main->setSize (1440, 900);
     main->rebuildStrips();
-    main->addChannels (20, false, 2);
+    main->channels().addChannels (20, false, 2);
 
     const auto& viewport = main->getStripViewport();
     ASSERT_GT (viewport.getViewWidth(), 0);
     EXPECT_EQ (viewport.getViewPositionX(), StripLayout::stripPitch * 22 - viewport.getViewWidth() / 2);
     EXPECT_EQ (viewport.getViewPositionY(), 0);
 
-    main->addChannels (0, false, 1);
+    main->channels().addChannels (0, false, 1);
     EXPECT_EQ (viewport.getViewPositionX(), 0) << "never left of the first strip";
 }
 
@@ -238,7 +238,7 @@ TEST_F (ChannelCommands, atOneHundredTwentyEightChannelsAnAddIsRefusedWithTheEng
 {
     kit.engine.setChannelCount (engine::numChannels);
     main->rebuildStrips();
-    main->addChannels (-1, false, 1);
+    main->channels().addChannels (-1, false, 1);
 
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "Couldn't add a channel");
@@ -252,7 +252,7 @@ TEST_F (ChannelCommands, removingEveryChannelIsRefusedAndNothingChanges)
     main->selectAllChannels();
     main->showChannelMenu (0, nullptr);
     kit.dialogs->answer = 1;
-    menus->pick (MainComponent::channelRemove);
+    menus->pick (Channels::channelRemove);
 
     ASSERT_EQ (kit.dialogs->shown.size(), 2u);
     EXPECT_EQ (kit.dialogs->shown[1].title, "Couldn't remove 8 channels");
@@ -264,7 +264,7 @@ TEST_F (ChannelCommands, removingEveryChannelIsRefusedAndNothingChanges)
 TEST_F (ChannelCommands, duplicatePutsTheCopyRightAfterTheChannelWithUndo)
 {
     main->showChannelMenu (3, nullptr);
-    menus->pick (MainComponent::channelDuplicate);
+    menus->pick (Channels::channelDuplicate);
 
     EXPECT_EQ (inUse(), channels + 1);
     EXPECT_EQ (nameOf (4), "Keys 2");
@@ -317,7 +317,7 @@ TEST_P (PartlyFullAdd, addsWhatFitsAndTellsHowMany)
 {
     kit.engine.setChannelCount (engine::numChannels - 2);
     main->rebuildStrips();
-    main->addChannels (-1, false, 5);
+    main->channels().addChannels (-1, false, 5);
 
     EXPECT_EQ (inUse(), engine::numChannels);
     EXPECT_TRUE (kit.dialogs->shown.empty()) << "a part-way add is no failure";
@@ -370,7 +370,7 @@ TEST_F (ChannelCommands, cancellingTheAddDialogAddsNothing)
 {
     kit.dialogs->answer = 0;
     kit.dialogs->answerText = "3";
-    main->showAddChannelsDialog();
+    main->channels().showAddChannelsDialog();
     EXPECT_EQ (inUse(), channels);
     EXPECT_FALSE (banner().isVisible());
 }
@@ -394,26 +394,26 @@ TEST_F (ChannelCommands, theChannelCountMenuTicksTheRequestedCountAndOtherNumber
     // "Other number..." with 200 asks for 128, which the menu then ticks.
     kit.dialogs->answer = 1;
     kit.dialogs->answerText = "200";
-    menus->pick (MainComponent::channelCountOtherItem);
+    menus->pick (Channels::channelCountOtherItem);
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "Channel strips");
     EXPECT_EQ (kit.dialogs->shown[0].text, "How many channels? (1 to 128)");
     EXPECT_EQ (kit.engine.channelCount.load(), 128);
 
-    main->showChannelCountMenu();
+    main->channels().showChannelCountMenu();
     EXPECT_EQ (menus->line (228), "228 128 channels   (more than your inputs) [x]");
-    EXPECT_EQ (menus->line (MainComponent::channelCountOtherItem), "2 Other number...");
+    EXPECT_EQ (menus->line (Channels::channelCountOtherItem), "2 Other number...");
 
     kit.dialogs->answerText = "20";
-    menus->pick (MainComponent::channelCountOtherItem);
+    menus->pick (Channels::channelCountOtherItem);
     EXPECT_EQ (kit.engine.channelCount.load(), 20);
-    main->showChannelCountMenu();
-    EXPECT_EQ (menus->line (MainComponent::channelCountOtherItem), "2 Other number... [x]");
+    main->channels().showChannelCountMenu();
+    EXPECT_EQ (menus->line (Channels::channelCountOtherItem), "2 Other number... [x]");
     EXPECT_EQ (menus->line (1), "1 Match my interface (12 inputs)");
 
     menus->pick (116);
     EXPECT_EQ (kit.engine.channelCount.load(), 16);
-    menus->pick (MainComponent::channelCountAutoItem);
+    menus->pick (Channels::channelCountAutoItem);
     EXPECT_EQ (kit.engine.channelCount.load(), 0);
     EXPECT_FALSE (main->hasUndoSnapshot()) << "a count change takes no snapshot";
 }
@@ -449,7 +449,7 @@ TEST_F (OneToOne, everyChannelGoesOutOfItsInputsNumberBeforeTheFaderAndMainGoesN
     engine.channels[6]->input.store (-1);            // automatic: its own index, past the outputs
     main->rebuildStrips();
 
-    main->resetOutputsOneToOne();
+    main->channels().resetOutputsOneToOne();
 
     const struct { int channel, directOut; } expected[] = { { 0, 0 }, { 1, 1 }, { 2, -1 }, { 4, 2 }, { 5, -1 }, { 6, -1 } };
 

@@ -77,13 +77,13 @@ TEST_F (ChannelColours, aDipBetweenTheChoicesTicksNoneAndNotAtAllTurnsTheVoicesD
     for (const auto dB : { 3, 5, 8, 12 })
         EXPECT_FALSE (menus->line (100 + dB).endsWith ("[x]")) << dB;
 
-    menus->pick (MainComponent::voicesDipItemBase);
+    menus->pick (Channels::voicesDipItemBase);
     EXPECT_EQ (kit.engine.focusVoicesDb.load(), 0.0f);
     main->showVocalFocusMenu (3, nullptr);
     menus->pick (108);
     EXPECT_EQ (kit.engine.focusLeadDb.load(), 8.0f);
     main->showVocalFocusMenu (3, nullptr);
-    menus->pick (MainComponent::focusOnItem);
+    menus->pick (Channels::focusOnItem);
     EXPECT_FALSE (kit.engine.focusOn.load());
     EXPECT_EQ (usage.count ("focus_change"), 3);
 }
@@ -156,14 +156,14 @@ TEST_F (ChannelColours, theChannelMenusColourItemColoursTheSelectionAndSelectsBy
     main->selectChannel (4, 0);
     main->selectChannel (5, juce::ModifierKeys::ctrlModifier);
     main->showChannelMenu (5, nullptr);
-    menus->pick (MainComponent::colourItemBase + 7); // Blue
+    menus->pick (Channels::colourItemBase + 7); // Blue
 
     EXPECT_EQ (channel (4).colour, paletteColour (7));
     EXPECT_EQ (channel (5).colour, paletteColour (7));
 
     main->selectChannel (0, 0);
     main->showChannelMenu (4, nullptr);
-    menus->pick (MainComponent::channelSelectColour);
+    menus->pick (Channels::channelSelectColour);
     EXPECT_TRUE (main->isChannelSelected (4));
     EXPECT_TRUE (main->isChannelSelected (5));
     EXPECT_EQ (main->getChannelSelection().size(), 2);
@@ -181,7 +181,7 @@ TEST_F (ChannelColours, colouringByNameColoursTheNamesItKnowsAndCountsTheRest)
     const auto mystery = channel (9).colour;
 
     main->showChannelMenu (0, nullptr);
-    menus->pick (MainComponent::channelColourByName);
+    menus->pick (Channels::channelColourByName);
 
     const auto& banner = main->getBanner();
     EXPECT_EQ (banner.getHeadline(), "Coloured 8 channels by name");
@@ -199,7 +199,7 @@ TEST_F (ChannelColours, colouringByNameColoursTheNamesItKnowsAndCountsTheRest)
     // Every name known: the sentence of the colours.
     channel (8).name = "Keys 2";
     channel (9).name = "Click";
-    main->colourAllByName();
+    main->channels().colourAllByName();
     EXPECT_EQ (banner.getHeadline(), "Coloured 10 channels by name");
     EXPECT_EQ (banner.getDetail(), "Vocals red, speech pink, drums orange, bass yellow, guitars green, keys blue, "
                                    "playback violet, FX teal.");

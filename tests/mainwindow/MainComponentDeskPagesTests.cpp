@@ -29,7 +29,7 @@ struct MainComponentDeskPages : testing::Test
     MainComponentDeskPages()
     {
         component = kit.make();
-        component->setDeskNetwork (quietNetwork());
+        component->desks().setDeskNetwork (quietNetwork());
     }
 
     ~MainComponentDeskPages() override
@@ -51,7 +51,7 @@ struct MainComponentDeskPages : testing::Test
     /** A page opened through the main component, closed with the test. */
     WingPanel* openPage (int page, juce::String& family)
     {
-        auto* dialog = component->showDeskNetworkPage (page, family);
+        auto* dialog = component->desks().showDeskNetworkPage (page, family);
         dialogs.emplace_back (dialog);
         return dialog != nullptr ? dynamic_cast<WingPanel*> (dialog->getContentComponent()) : nullptr;
     }
@@ -78,7 +78,7 @@ TEST_F (MainComponentDeskPages, aPageResultStoresWhatItsTitleSaysTheDeskNowDoes)
                            Case { "Couldn't read the WING", false, nullptr } })
     {
         kit.settings->setValue ("remote.deskThrough", "before");
-        component->onDeskPanelResult (c.title, "what happened", c.ok);
+        component->desks().onDeskPanelResult (c.title, "what happened", c.ok);
 
         EXPECT_EQ (kit.settings->getValue ("remote.deskThrough"), c.stored != nullptr ? c.stored : "before") << c.title;
         if (c.stored != nullptr && juce::String (c.stored).isEmpty())
@@ -120,10 +120,10 @@ TEST_F (MainComponentDeskPages, theDeskOnTheAudioDeviceAndTheFamilyAPageSpeaksTo
         kit.settings->setValue ("remote.family", c.storedFamily);
         const auto what = juce::String (c.key) + " with " + c.storedFamily;
 
-        EXPECT_EQ (component->isDeskOnAudioDevice ("WING"), c.wing) << what;
-        EXPECT_EQ (component->isDeskOnAudioDevice ("WING card"), c.wingCard) << what;
-        EXPECT_EQ (component->isDeskOnAudioDevice ("X32"), c.x32) << what;
-        EXPECT_EQ (component->currentDeskFamily(), c.current) << what;
+        EXPECT_EQ (component->desks().isDeskOnAudioDevice ("WING"), c.wing) << what;
+        EXPECT_EQ (component->desks().isDeskOnAudioDevice ("WING card"), c.wingCard) << what;
+        EXPECT_EQ (component->desks().isDeskOnAudioDevice ("X32"), c.x32) << what;
+        EXPECT_EQ (component->desks().currentDeskFamily(), c.current) << what;
     }
 }
 
@@ -151,7 +151,7 @@ TEST_F (MainComponentDeskPages, aDeskPageHearsTheDeviceChannelsOnlyWhenTheDevice
         EXPECT_EQ (panel->appChannels, c.channels) << c.key << " " << c.family;
         EXPECT_EQ (dialogs.back()->getName(), c.title);
         EXPECT_FALSE (dialogs.back()->isResizable());
-        EXPECT_EQ (component->getDeskFamilyOfPages(), c.family);
+        EXPECT_EQ (component->desks().getDeskFamilyOfPages(), c.family);
     }
 }
 
@@ -221,11 +221,11 @@ TEST_F (MainComponentDeskPages, closingTheWindowClosesItsDeskPagesAndGuides)
         searched->store (true);
         return std::vector<remote::DeskFound>();
     };
-    component->setDeskNetwork (slow);
+    component->desks().setDeskNetwork (slow);
     component->setCurrentDeviceKey (wingUsbKey);
     juce::String family ("WING");
     openPage (0, family);
-    dialogs.emplace_back (component->showDeskGuide());
+    dialogs.emplace_back (component->desks().showDeskGuide());
     ASSERT_EQ (dialogs.size(), 2u);
     ASSERT_NE (dialogs[1], nullptr);
 
@@ -254,7 +254,7 @@ TEST_F (MainComponentDeskPages, theGuideNoteFollowsTheDeviceAndAnUnknownDeviceIs
         kit.engine.prepare (48000.0, 256, c.inputs, c.outputs);
         component->setCurrentDeviceKey (c.key);
 
-        auto* dialog = component->showDeskGuide();
+        auto* dialog = component->desks().showDeskGuide();
         dialogs.emplace_back (dialog);
         ASSERT_NE (dialog, nullptr);
         auto* view = dynamic_cast<DeskGuideView*> (dialog->getContentComponent());
@@ -277,7 +277,7 @@ TEST_F (MainComponentDeskPages, namingRefusedOffTheDeskChangesNoNameAndOffersThe
     openPage (3, family);
     channel (0).name = "Kick";
 
-    component->nameStripsFromDesk ({ { 1, "Lead vox" } });
+    component->desks().nameStripsFromDesk ({ { 1, "Lead vox" } });
 
     EXPECT_EQ (channel (0).name, "Kick");
     const auto& banner = component->getBanner();
@@ -300,7 +300,7 @@ TEST_F (MainComponentDeskPages, stripsAreNamedAfterWhatTheyHearFromTheDeskWithCl
     channel (7).name = "Spare";
     component->rebuildStrips();
 
-    component->nameStripsFromDesk ({ { 1, "Kick R" },
+    component->desks().nameStripsFromDesk ({ { 1, "Kick R" },
                                      { 6, "Vox R" },
                                      { 14, juce::String ("Sn\tare") + juce::String::charToString (1) + "  " },
                                      { 3, "heard by nobody" },
@@ -318,7 +318,7 @@ TEST_F (MainComponentDeskPages, stripsAreNamedAfterWhatTheyHearFromTheDeskWithCl
     EXPECT_EQ (banner.getCountdownMs(), 15000);
     EXPECT_EQ (actions(), juce::StringArray ("Colour them by name"));
 
-    component->nameStripsFromDesk ({});
+    component->desks().nameStripsFromDesk ({});
     EXPECT_EQ (component->getBanner().getHeadline(), "Named 0 strips from the desk");
 }
 
@@ -366,7 +366,7 @@ TEST_F (MainComponentDeskPages, undoAfterMatchingGivesBackTheWholeRouting)
 
     // The desk's channels: a mono kick, a stereo keys pair, and a channel
     // whose input this device lacks (a note: the banner stays with Undo).
-    component->matchDesk ({ { 1, "Kick", 1, false, 1, false },
+    component->desks().matchDesk ({ { 1, "Kick", 1, false, 1, false },
                             { 3, "Keys", 3, true, 3, true },
                             { 9, "Far", 40, false, 5, false } });
 
@@ -392,7 +392,7 @@ TEST_F (MainComponentDeskPages, aCleanMatchIsGoodForFifteenSecondsAndRefusedOffT
     juce::String family ("WING");
     openPage (1, family);
 
-    component->matchDesk ({ { 1, juce::String ("Ki\x01" "ck\t"), 1, false, 1, false } });
+    component->desks().matchDesk ({ { 1, juce::String ("Ki\x01" "ck\t"), 1, false, 1, false } });
     EXPECT_EQ (channel (0).name, "Kick") << "matched names arrive clean";
     EXPECT_EQ (component->getBanner().getTone(), RouteBanner::good);
     EXPECT_EQ (component->getBanner().getCountdownMs(), 15000);
@@ -400,7 +400,7 @@ TEST_F (MainComponentDeskPages, aCleanMatchIsGoodForFifteenSecondsAndRefusedOffT
 
     component->setCurrentDeviceKey (danteKey); // a WING page, but the device is no WING over USB
     const auto before = routingFingerprint (kit.engine);
-    component->matchDesk ({ { 2, "Snare", 2, false, 2, false } });
+    component->desks().matchDesk ({ { 2, "Snare", 2, false, 2, false } });
     EXPECT_EQ (routingFingerprint (kit.engine), before) << "nothing changes";
     EXPECT_EQ (component->getBanner().getHeadline(), "Choose the desk in Audio settings");
     EXPECT_EQ (actions(), juce::StringArray ("Audio settings"));

@@ -63,7 +63,7 @@ struct MainComponentDesk : testing::Test
     {
         test::loadWing (desk, wingWith (8));
         component = kit.make();
-        component->setDeskPort (desk.getPort());
+        component->desks().setDeskPort (desk.getPort());
     }
 
     void saveDesk (int channels = 8)
@@ -96,8 +96,8 @@ struct MainComponentDesk : testing::Test
     /** Runs the switch and waits for its banner. */
     void switchAndWait (bool through)
     {
-        component->switchDesk (through);
-        ASSERT_TRUE (test::pumpUntil ([this] { return ! component->isDeskSwitchRunning(); }, 20000));
+        component->desks().switchDesk (through);
+        ASSERT_TRUE (test::pumpUntil ([this] { return ! component->desks().isDeskSwitchRunning(); }, 20000));
         test::pumpFor (20); // the posted result
     }
 
@@ -174,9 +174,9 @@ TEST_F (MainComponentDesk, theSwitchRunsOffTheMessageThreadAndASecondPressWaits)
     saveDesk();
     desk.goSilentAfterQueries (0); // the switch waits out both of its tries
 
-    component->switchDesk (true);
-    EXPECT_TRUE (component->isDeskSwitchRunning()) << "the call came back before the desk answered";
-    component->switchDesk (false);
+    component->desks().switchDesk (true);
+    EXPECT_TRUE (component->desks().isDeskSwitchRunning()) << "the call came back before the desk answered";
+    component->desks().switchDesk (false);
     EXPECT_EQ (component->getBanner().getHeadline(), "Couldn't switch the desk");
     EXPECT_TRUE (component->getBanner().getDetail().contains ("the desk is still busy"));
 
@@ -215,7 +215,7 @@ struct MainComponentDeskRemote : MainComponentDesk
     {
         component.reset();
         component = kit.make();
-        component->setDeskPort (desk.getPort());
+        component->desks().setDeskPort (desk.getPort());
         EXPECT_TRUE (component->setRemoteEnabled (true));
     }
 
@@ -229,7 +229,7 @@ struct MainComponentDeskRemote : MainComponentDesk
         sawSwitchRunning = false;
         EXPECT_TRUE (test::pumpUntil ([&]
                                       {
-                                          sawSwitchRunning = sawSwitchRunning || component->isDeskSwitchRunning();
+                                          sawSwitchRunning = sawSwitchRunning || component->desks().isDeskSwitchRunning();
                                           return answer.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
                                       },
                                       30000));
@@ -281,7 +281,7 @@ TEST_P (MainComponentDeskPhone, theDeskActionRunsOffTheWindowAndAnswersWithWhatT
     EXPECT_EQ (answer["message"].toString(), juce::String (juce::CharPointer_UTF8 (c.answer))) << c.what;
 
     // What the desk took shows at the next state and on the window's banner.
-    ASSERT_TRUE (test::pumpUntil ([this] { return ! component->isDeskSwitchRunning(); }, 30000));
+    ASSERT_TRUE (test::pumpUntil ([this] { return ! component->desks().isDeskSwitchRunning(); }, 30000));
     ASSERT_TRUE (test::pumpUntil ([this] { return ! (bool) state()["desk"]["through"]; }, 5000)) << c.what;
     EXPECT_FALSE (kit.settings->getBoolValue ("remote.deskThrough", true));
     EXPECT_EQ (desk.getValue ("/io/altsw")->intValue, 0);
@@ -318,9 +318,9 @@ TEST_F (MainComponentDesk, theVolunteerDeskButtonRunsOffTheWindowAndReportsAChan
     auto& button = component->getVolunteerView().getDeskButton();
     button.onClick();
     button.onClick();
-    EXPECT_TRUE (component->isDeskSwitchRunning()) << "the press came back before the desk answered";
+    EXPECT_TRUE (component->desks().isDeskSwitchRunning()) << "the press came back before the desk answered";
 
-    ASSERT_TRUE (test::pumpUntil ([this] { return ! component->isDeskSwitchRunning(); }, 30000));
+    ASSERT_TRUE (test::pumpUntil ([this] { return ! component->desks().isDeskSwitchRunning(); }, 30000));
     ASSERT_TRUE (test::pumpUntil ([this] { return component->getBanner().getHeadline().isNotEmpty(); }));
     const auto& banner = component->getBanner();
     EXPECT_EQ (banner.getHeadline(), "FOH WING: desk only");
@@ -338,18 +338,18 @@ TEST_F (MainComponentDesk, aSwitchWaitsForTheDeskPageWorkOnTheSameDesk)
     desk.setWingDiscoveryAnswer ("WING,127.0.0.1,FOH,wing-compact,S1,3.0.5");
     desk.setReplyDelayMs (2); // a read of some hundred answers
     kit.settings->setValue ("wing.ip", desk.getIp());
-    component->setDeskNetwork (test::loopbackNetwork ({ &desk }, { { "S1", desk.getPort() } }, true));
+    component->desks().setDeskNetwork (test::loopbackNetwork ({ &desk }, { { "S1", desk.getPort() } }, true));
     desk.clearLog();
 
     juce::String family ("WING");
-    juce::Component::SafePointer<juce::DialogWindow> dialog (component->showDeskNetworkPage (0, family));
+    juce::Component::SafePointer<juce::DialogWindow> dialog (component->desks().showDeskNetworkPage (0, family));
     ASSERT_NE (dialog, nullptr);
     auto* panel = dynamic_cast<WingPanel*> (dialog->getContentComponent());
     ASSERT_NE (panel, nullptr);
     ASSERT_TRUE (test::pumpUntil ([panel] { return panel->stage == WingPanel::Stage::reading; }, 10000));
 
-    component->switchDesk (false);
-    ASSERT_TRUE (test::pumpUntil ([this] { return ! component->isDeskSwitchRunning(); }, 30000));
+    component->desks().switchDesk (false);
+    ASSERT_TRUE (test::pumpUntil ([this] { return ! component->desks().isDeskSwitchRunning(); }, 30000));
     ASSERT_TRUE (test::pumpUntil ([this] { return component->getBanner().getHeadline().isNotEmpty(); }));
     EXPECT_EQ (component->getBanner().getHeadline(), "FOH WING: desk only");
 

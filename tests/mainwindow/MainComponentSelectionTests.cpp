@@ -159,7 +159,7 @@ TEST_F (Selection, theChainCardsRightClickMenuIsTheMenuOfTheChannelTheCardLists)
     EXPECT_EQ (menus.lines()[0], "# 2 channels") << "the selection's menu, opened for the listed channel";
     kit.engine.channels[1]->toMain = true;
     kit.engine.channels[5]->toMain = true;
-    menus.pick (MainComponent::channelToMain);
+    menus.pick (Channels::channelToMain);
     EXPECT_FALSE (kit.engine.channels[5]->toMain.load()) << "Send to Main flips the listed channel";
     EXPECT_TRUE (kit.engine.channels[1]->toMain.load()) << "not the first selected";
 }

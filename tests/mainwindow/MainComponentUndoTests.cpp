@@ -70,14 +70,14 @@ TEST_F (Undo, undoPutsBackTheWholeSessionFromBeforeTheAddWithTheFaderMovesAfterI
 
 TEST_F (Undo, theBannersEndAndTheNextNoticeTakeTheUndoAway)
 {
-    main->addChannels (-1, false, 1);
+    main->channels().addChannels (-1, false, 1);
     ASSERT_TRUE (banner().isVisible());
     banner().timerCallback(); // twenty seconds later
     EXPECT_FALSE (banner().isVisible());
 
-    main->addChannels (-1, false, 1);
+    main->channels().addChannels (-1, false, 1);
     ASSERT_TRUE (main->hasUndoSnapshot());
-    main->resetOutputsOneToOne(); // another notice in its place
+    main->channels().resetOutputsOneToOne(); // another notice in its place
     EXPECT_FALSE (main->hasUndoSnapshot());
     EXPECT_EQ (undoButton(), nullptr);
 }
@@ -106,7 +106,7 @@ TEST_P (UndoAfterReplacement, leavesTheNewSessionAsItIs)
     kit.engine.setChannelCount (channels);
     main->rebuildStrips();
 
-    main->addChannels (-1, false, 1);
+    main->channels().addChannels (-1, false, 1);
     auto* undo = undoButton();
     ASSERT_NE (undo, nullptr);
     const auto pressUndo = undo->onClick;
@@ -180,7 +180,7 @@ TEST_F (UndoInSafeMode, undoKeepsTheHeldBackPluginsOfflineUntilTheyAreStarted)
     ASSERT_NE (heldBack(), nullptr);
     ASSERT_EQ (heldBack()->processor, nullptr);
 
-    main->addChannels (-1, false, 1);
+    main->channels().addChannels (-1, false, 1);
     ASSERT_NE (undoButton(), nullptr);
     undoButton()->onClick();
 
@@ -190,7 +190,7 @@ TEST_F (UndoInSafeMode, undoKeepsTheHeldBackPluginsOfflineUntilTheyAreStarted)
 
     // Once the user started them, an undo loads them as any session load does.
     marker.existedAtStart = false;
-    main->addChannels (-1, false, 1);
+    main->channels().addChannels (-1, false, 1);
     ASSERT_NE (undoButton(), nullptr);
     undoButton()->onClick();
     ASSERT_NE (heldBack(), nullptr);

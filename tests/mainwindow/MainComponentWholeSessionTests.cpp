@@ -89,7 +89,7 @@ TEST_F (WholeSession, everyChangeOfTheWholeSessionRewritesTheAutosaveAtOnce)
           } },
         { "an undo of a command", [] (WholeSession& t) {
               t.kit.engine.channels[0]->name = "Before the command";
-              t.component->addChannels (-1, false, 1);
+              t.component->channels().addChannels (-1, false, 1);
           },
           [] (WholeSession& t) {
               const auto& buttons = t.component->getBanner().getActionButtons();
@@ -134,7 +134,7 @@ TEST_F (WholeSession, everyKindOfEditCountsAsAChangeAndOnlySaveAndOpenClearTheCo
         { "a trim on its strip", [] (WholeSession& t) {
               t.component->findChannelStrip (1)->getTrimKnob().setValue (6.0, juce::sendNotificationSync);
           } },
-        { "a command", [] (WholeSession& t) { t.component->addChannels (-1, true, 1); } },
+        { "a command", [] (WholeSession& t) { t.component->channels().addChannels (-1, true, 1); } },
         { "a remote action", [] (WholeSession& t) {
               t.component->handleRemoteAction (juce::JSON::parse (R"({"action": "mute", "channel": 0, "muted": true})"));
           } },

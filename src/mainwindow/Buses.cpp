@@ -1,9 +1,14 @@
 // The bus and group commands: the bus menu and its answers, renaming a bus,
 // the "Add a mix" menu, the new group and a mix added from the audio I/O page.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/Buses.h"
 
 #include "engine/AudioEngine.h"
+#include "mainwindow/ChainPresetCommands.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/PluginWindows.h"
+#include "mainwindow/RouteBanner.h"
 #include "telemetry/Session.h"
+#include "views/ChannelStripView.h"
 #include "views/LevelLaws.h"
 
 #include <algorithm>
@@ -26,13 +31,14 @@ bool validBus (int bus)
 }
 } // namespace
 
-void MainComponent::showAddBusMenu()
+Buses::Buses (Host& hostToUse, AudioEngine& engineToUse, RouteBanner& bannerToUse, ChainPresetCommands& presetsToUse,
+             PluginWindows& windows)
+    : host (hostToUse), engine (engineToUse), banner (bannerToUse), chainPresets (presetsToUse), pluginWindows (windows)
 {
-    showAddMixMenu (addBusAnchor());
 }
 
 //==============================================================================
-juce::String MainComponent::busInputText (int bus) const
+juce::String Buses::busInputText (int bus) const
 {
     const auto& b = *engine.buses[bus];
     const auto input = b.input.load();
@@ -51,13 +57,13 @@ juce::String MainComponent::busInputText (int bus) const
     return text;
 }
 
-void MainComponent::showBusMenu (int bus, juce::Component* anchor)
+void Buses::showBusMenu (int bus, juce::Component* anchor)
 {
     if (! validBus (bus) || ! engine.buses[bus]->inUse.load())
         return;
 
     const auto& b = *engine.buses[bus];
-    const auto ganged = getGangedBuses (bus);
+    const auto ganged = host.getGangedBuses (bus);
     const auto n = (int) ganged.size();
     std::vector<int> targets;
 
@@ -68,7 +74,7 @@ void MainComponent::showBusMenu (int bus, juce::Component* anchor)
 
     juce::PopupMenu menu;
     menu.addSectionHeader (n == 1 ? b.name : juce::String (n) + " buses selected (they move together)");
-    menu.addItem (busShowSends, "Show sends on faders", true, mixTarget == bus);
+    menu.addItem (busShowSends, "Show sends on faders", true, host.getMixTarget() == bus);
     menu.addItem (busInput, "Input: " + busInputText (bus) + "...");
     menu.addItem (busOutput, "Output: " + outputLabel (engine, b.outLeft.load(), b.outRight.load(), b.stereo.load()) + "...");
     menu.addItem (busRename, "Rename...");
@@ -79,40 +85,40 @@ void MainComponent::showBusMenu (int bus, juce::Component* anchor)
 
     menu.addSeparator();
     menu.addSectionHeader ("Plugins");
-    auto presets = chainPresets().addChainPresetMenu (menu, engine::busTargetBase + bus, n == 1 ? b.name : juce::String (n) + " buses");
+    auto presets = chainPresets.addChainPresetMenu (menu, engine::busTargetBase + bus, n == 1 ? b.name : juce::String (n) + " buses");
 
     menu.addSeparator();
     menu.addItem (busRemove, "Remove bus");
 
-    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::WeakReference<Buses> safeThis (this);
     juce::Component::SafePointer<juce::Component> safeAnchor (anchor);
     auto onResult = [safeThis, safeAnchor, bus, presets = std::move (presets), targets] (int result) {
         if (safeThis != nullptr)
             safeThis->handleBusMenuResult (result, bus, safeAnchor.getComponent(), presets, targets);
     };
 
-    showCommandMenu (std::move (menu), anchor, std::move (onResult));
+    host.showCommandMenu (std::move (menu), anchor, std::move (onResult));
 }
 
-void MainComponent::handleBusMenuResult (int itemId, int bus, juce::Component* anchor,
+void Buses::handleBusMenuResult (int itemId, int bus, juce::Component* anchor,
                                          const std::vector<chainpresets::Preset>& presets, const std::vector<int>& targets)
 {
-    if (itemId == 0 || chainPresets().handleChainPresetChoice (itemId, presets, targets) || ! validBus (bus))
+    if (itemId == 0 || chainPresets.handleChainPresetChoice (itemId, presets, targets) || ! validBus (bus))
         return;
 
     auto& b = *engine.buses[bus];
 
     if (itemId == busSelectAll)
     {
-        selectAllBuses();
+        host.selectAllBuses();
         return;
     }
 
-    juce::Component* at = anchor != nullptr ? anchor : this;
+    juce::Component* at = anchor != nullptr ? anchor : host.window();
 
     switch (itemId)
     {
-        case busShowSends: setMixTarget (mixTarget == bus ? -1 : bus); break;
+        case busShowSends: host.setMixTarget (host.getMixTarget() == bus ? -1 : bus); break;
         case busRename: showRenameBusDialog (bus); break;
 
         case busStereo:
@@ -124,22 +130,22 @@ void MainComponent::handleBusMenuResult (int itemId, int bus, juce::Component* a
             break;
 
         case busPreFader: b.preFader.store (! b.preFader.load()); break;
-        case busOutput: showBusOutputMenu (bus, at); break;
-        case busInput: showBusInputMenu (bus, at); break;
+        case busOutput: host.showBusOutputMenu (bus, at); break;
+        case busInput: host.showBusInputMenu (bus, at); break;
 
         case busGroup:
             engine.setBusIsGroup (bus, ! b.group.load());
-            rebuildStrips();
+            host.rebuildStrips();
             break;
 
         case busRemove: removeBus (bus); break;
         default: break;
     }
 
-    refreshStrips();
+    host.refreshStrips();
 }
 
-void MainComponent::removeBus (int bus)
+void Buses::removeBus (int bus)
 {
     if (! validBus (bus) || ! engine.buses[bus]->inUse.load())
         return;
@@ -151,30 +157,30 @@ void MainComponent::removeBus (int bus)
     auto& chain = engine.buses[bus]->chain;
 
     for (int i = 0; i < chain.getNumSlots(); ++i)
-        pluginWindows().closePluginWindow (chain.getSlot (i));
+        pluginWindows.closePluginWindow (chain.getSlot (i));
 
-    if (mixTarget == bus)
-        setMixTarget (-1);
+    if (host.getMixTarget() == bus)
+        host.setMixTarget (-1);
 
     engine.removeBus (bus);
-    showUndoBanner ("Removed " + name, removedBusDetail, std::move (snapshot));
+    host.showUndoBanner ("Removed " + name, removedBusDetail, std::move (snapshot));
 }
 
 //==============================================================================
-void MainComponent::showRenameBusDialog (int bus)
+void Buses::showRenameBusDialog (int bus)
 {
     if (! validBus (bus))
         return;
 
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    dialogs->askLabelledText ("Rename bus", {}, "name", {}, engine.buses[bus]->name, "Rename", "Cancel",
+    juce::WeakReference<Buses> safeThis (this);
+    host.dialogs().askLabelledText ("Rename bus", {}, "name", {}, engine.buses[bus]->name, "Rename", "Cancel",
                               [safeThis, bus] (int result, const juce::String& text) {
                                   if (safeThis != nullptr)
                                       safeThis->renameBusFromDialog (result, bus, text);
                               });
 }
 
-void MainComponent::renameBusFromDialog (int result, int bus, const juce::String& text)
+void Buses::renameBusFromDialog (int result, int bus, const juce::String& text)
 {
     const auto name = text.trim();
 
@@ -182,12 +188,12 @@ void MainComponent::renameBusFromDialog (int result, int bus, const juce::String
         return;
 
     engine.buses[bus]->name = name;
-    rebuildMixSelector();
-    refreshStrips();
+    host.rebuildMixSelector();
+    host.refreshStrips();
 }
 
 //==============================================================================
-void MainComponent::showAddMixMenu (juce::Component* anchor)
+void Buses::showAddMixMenu (juce::Component* anchor)
 {
     juce::PopupMenu menu;
     menu.addSectionHeader ("Add a mix");
@@ -199,24 +205,24 @@ void MainComponent::showAddMixMenu (juce::Component* anchor)
     menu.addSectionHeader ("Add a group (as in Orvel Sendra)");
     menu.addItem (addGroup, "Group: channels go into it, it goes into Main L/R...");
 
-    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::WeakReference<Buses> safeThis (this);
     auto onResult = [safeThis] (int result) {
         if (safeThis != nullptr)
             safeThis->addMixFromMenu (result);
     };
 
-    showCommandMenu (std::move (menu), anchor, std::move (onResult));
+    host.showCommandMenu (std::move (menu), anchor, std::move (onResult));
 }
 
-void MainComponent::addMixFromMenu (int itemId)
+void Buses::addMixFromMenu (int itemId)
 {
     if (itemId == addGroup)
     {
         std::vector<int> channels;
 
-        if (channelSelection.size() >= 2)
-            for (const auto c : channelSelection)
-                if (findChannelStrip (c) != nullptr)
+        if (host.channelSelection().size() >= 2)
+            for (const auto c : host.channelSelection())
+                if (host.findChannelStrip (c) != nullptr)
                     channels.push_back (c);
 
         showNewGroupDialog (channels);
@@ -239,24 +245,19 @@ void MainComponent::addMixFromMenu (int itemId)
 
     if (bus < 0)
     {
-        dialogs->showMessage ("No more buses", roomText (" buses."));
+        host.dialogs().showMessage ("No more buses", roomText (" buses."));
         return;
     }
 
     orvel::telemetry::Session::countFeature ("bus_add");
-    rebuildStrips();
-    setMixTarget (bus);
-    scrollStripsToRightEnd();
-    showBusOutputMenu (bus, addBusAnchor());
-}
-
-void MainComponent::scrollStripsToRightEnd()
-{
-    stripViewport.setViewPosition (juce::jmax (0, stripContainer.getWidth() - stripViewport.getViewWidth()), 0);
+    host.rebuildStrips();
+    host.setMixTarget (bus);
+    host.scrollStripsToRightEnd();
+    host.showBusOutputMenu (bus, host.addBusAnchor());
 }
 
 //==============================================================================
-void MainComponent::showNewGroupDialog (const std::vector<int>& channels)
+void Buses::showNewGroupDialog (const std::vector<int>& channels)
 {
     orvel::telemetry::Session::countFeature ("group_new");
 
@@ -287,15 +288,15 @@ void MainComponent::showNewGroupDialog (const std::vector<int>& channels)
                           : juce::String (n) + (n == 1 ? " channel goes" : " channels go")
                                 + " into it, and it goes into Main L/R.";
 
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    dialogs->askLabelledText ("New group", text, "name", "Name", name, "Make group", "Cancel",
+    juce::WeakReference<Buses> safeThis (this);
+    host.dialogs().askLabelledText ("New group", text, "name", "Name", name, "Make group", "Cancel",
                               [safeThis, channels] (int result, const juce::String& typed) {
                                   if (safeThis != nullptr)
                                       safeThis->makeGroupFromDialog (result, typed, channels);
                               });
 }
 
-void MainComponent::makeGroupFromDialog (int result, const juce::String& typedName, const std::vector<int>& channels)
+void Buses::makeGroupFromDialog (int result, const juce::String& typedName, const std::vector<int>& channels)
 {
     if (result != 1)
         return;
@@ -309,7 +310,7 @@ void MainComponent::makeGroupFromDialog (int result, const juce::String& typedNa
 
     if (bus < 0)
     {
-        dialogs->showMessage ("No more buses", roomText (" buses and groups."));
+        host.dialogs().showMessage ("No more buses", roomText (" buses and groups."));
         return;
     }
 
@@ -324,9 +325,9 @@ void MainComponent::makeGroupFromDialog (int result, const juce::String& typedNa
         engine.channels[c]->group.store (bus);
     }
 
-    rebuildStrips();
-    refreshStrips();
-    scrollStripsToRightEnd();
+    host.rebuildStrips();
+    host.refreshStrips();
+    host.scrollStripsToRightEnd();
 
     const auto detail = channels.empty() ? juce::String ("Send channels to it from their output chip (at the bottom of each strip).")
                                          : juce::String ((int) channels.size()) + " channels go into it; it goes into Main L/R.";

@@ -1,7 +1,11 @@
 // The desk pages around the one-action switch: the desk network panel in its
 // dialog, the desk guide, and the strip naming and matching the panel asks for.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/Desks.h"
+
+#include "mainwindow/Channels.h"
 #include "mainwindow/DialogSteps.h"
+#include "mainwindow/OpenWindows.h"
+#include "mainwindow/RouteBanner.h"
 
 #include "desks/DeskFactory.h"
 #include "desks/DeskFound.h"
@@ -13,6 +17,7 @@
 #include "setup/DeskSettings.h"
 #include "telemetry/Session.h"
 #include "ui/Theme.h"
+#include "views/ChannelStripView.h"
 
 namespace tarvik
 {
@@ -69,27 +74,27 @@ juce::DialogWindow* launchDialog (std::unique_ptr<juce::Component> content, cons
 }
 } // namespace
 
-void MainComponent::onDeskPanelResult (const juce::String& title, const juce::String& message, bool ok)
+void Desks::onDeskPanelResult (const juce::String& title, const juce::String& message, bool ok)
 {
     // The title's last words say what the desk does now; "desk only" and
     // "restored" both mean the computer is out of the path.
     if (title.endsWith ("desk only"))
-        settings().setValue ("remote.deskThrough", juce::String());
+        settings.setValue ("remote.deskThrough", juce::String());
     else if (title.endsWith ("through Orvel Rack") || title.endsWith ("set up"))
-        settings().setValue ("remote.deskThrough", true);
+        settings.setValue ("remote.deskThrough", true);
     else if (title.endsWith ("restored"))
-        settings().setValue ("remote.deskThrough", juce::String());
+        settings.setValue ("remote.deskThrough", juce::String());
 
     banner.show (ok ? RouteBanner::good : RouteBanner::problem, title, message, {}, resultSeconds);
 }
 
-juce::DialogWindow* MainComponent::showDeskNetworkPage (int page, const juce::String& family)
+juce::DialogWindow* Desks::showDeskNetworkPage (int page, const juce::String& family)
 {
     auto chosen = family;
     return showDeskNetworkPage (page, chosen);
 }
 
-juce::DialogWindow* MainComponent::showDeskNetworkPage (int page, juce::String& family)
+juce::DialogWindow* Desks::showDeskNetworkPage (int page, juce::String& family)
 {
     if (family.isEmpty())
         family = currentDeskFamily();
@@ -102,18 +107,18 @@ juce::DialogWindow* MainComponent::showDeskNetworkPage (int page, juce::String& 
     if (isDeskOnAudioDevice (family))
     {
         int inputs = 0, outputs = 0;
-        getDeviceChannelCounts (inputs, outputs);
+        host.getDeviceChannelCounts (inputs, outputs);
         channels = juce::jmin (inputs, outputs);
     }
 
-    auto panel = std::make_unique<WingPanel> (settings(), channels, remote::makeDesk (family), deskNetwork);
+    auto panel = std::make_unique<WingPanel> (settings, channels, remote::makeDesk (family), deskNetwork);
     panel->page = toPanelPage (page);
     auto* view = panel.get();
 
     juce::Component::SafePointer<juce::DialogWindow> dialog (
-        keepDeskDialog (launchDialog (std::move (panel), family == "X32" ? "X32 / M32" : "WING", false, this)));
+        keepDeskDialog (launchDialog (std::move (panel), family == "X32" ? "X32 / M32" : "WING", false, host.window())));
 
-    const juce::Component::SafePointer<MainComponent> self (this);
+    const juce::WeakReference<Desks> self (this);
 
     view->onClose = makeCloseDialogStep (dialog);
     view->onResult = [self] (const juce::String& title, const juce::String& message, bool ok) {
@@ -135,9 +140,9 @@ juce::DialogWindow* MainComponent::showDeskNetworkPage (int page, juce::String& 
     return dialog.getComponent();
 }
 
-bool MainComponent::isDeskOnAudioDevice (const juce::String& family) const
+bool Desks::isDeskOnAudioDevice (const juce::String& family) const
 {
-    const auto info = identifyDevice (currentDeviceKey);
+    const auto info = host.identifyDevice (host.currentDeviceKey());
 
     if (family == "X32")
         return info.model == "X32" || info.model == "M32";
@@ -148,9 +153,9 @@ bool MainComponent::isDeskOnAudioDevice (const juce::String& family) const
     return info.model == family;
 }
 
-juce::String MainComponent::currentDeskFamily() const
+juce::String Desks::currentDeskFamily() const
 {
-    const auto info = identifyDevice (currentDeviceKey);
+    const auto info = host.identifyDevice (host.currentDeviceKey());
 
     if (info.model == "WING")
         return "WING";
@@ -158,7 +163,7 @@ juce::String MainComponent::currentDeskFamily() const
     if (info.model == "X32" || info.model == "M32")
         return "X32";
 
-    const auto stored = getDeskFamily (settings());
+    const auto stored = getDeskFamily (settings);
 
     if (info.kind == InterfaceKind::network && stored.startsWith ("WING"))
         return "WING card";
@@ -166,13 +171,13 @@ juce::String MainComponent::currentDeskFamily() const
     return stored;
 }
 
-juce::DialogWindow* MainComponent::showDeskGuide()
+juce::DialogWindow* Desks::showDeskGuide()
 {
     orvel::telemetry::Session::countFeature ("page_desk_guide");
 
-    auto info = identifyDevice (currentDeviceKey);
+    auto info = host.identifyDevice (host.currentDeviceKey());
     int inputs = 0, outputs = 0;
-    getDeviceChannelCounts (inputs, outputs);
+    host.getDeviceChannelCounts (inputs, outputs);
     const auto n = juce::jmin (inputs, outputs);
 
     const auto note = n <= 0
@@ -186,13 +191,13 @@ juce::DialogWindow* MainComponent::showDeskGuide()
     {
         InterfaceInfo madeUp;
         madeUp.kind = InterfaceKind::desk;
-        madeUp.model = deviceNameOfKey (currentDeviceKey);
+        madeUp.model = deviceNameOfKey (host.currentDeviceKey());
         info = madeUp;
     }
 
     auto view = std::make_unique<DeskGuideView> (getDeskGuide (info), note);
     auto* guideView = view.get();
-    auto* window = keepDeskDialog (launchDialog (std::move (view), "Desk setup", true, this));
+    auto* window = keepDeskDialog (launchDialog (std::move (view), "Desk setup", true, host.window()));
 
     if (window != nullptr)
         window->setResizeLimits (guideMinWidth, guideMinHeight, guideMaxSize, guideMaxSize);
@@ -203,7 +208,7 @@ juce::DialogWindow* MainComponent::showDeskGuide()
     return window;
 }
 
-juce::DialogWindow* MainComponent::keepDeskDialog (juce::DialogWindow* dialog)
+juce::DialogWindow* Desks::keepDeskDialog (juce::DialogWindow* dialog)
 {
     deskDialogs.erase (std::remove_if (deskDialogs.begin(), deskDialogs.end(), [] (const auto& d) { return d == nullptr; }),
                        deskDialogs.end());
@@ -214,7 +219,7 @@ juce::DialogWindow* MainComponent::keepDeskDialog (juce::DialogWindow* dialog)
     return dialog;
 }
 
-void MainComponent::closeDeskDialogs()
+void Desks::closeDeskDialogs()
 {
     // The window owns its dialogs: none outlives it or the settings it uses.
     for (auto& dialog : deskDialogs)
@@ -223,7 +228,7 @@ void MainComponent::closeDeskDialogs()
     deskDialogs.clear();
 }
 
-std::vector<wing::Strip> MainComponent::deskStrips() const
+std::vector<wing::Strip> Desks::deskStrips() const
 {
     auto strips = collectDeskChannels (engine);
 
@@ -236,24 +241,24 @@ std::vector<wing::Strip> MainComponent::deskStrips() const
     return strips;
 }
 
-std::vector<wing::Strip> MainComponent::provideDeskStrips() const
+std::vector<wing::Strip> Desks::provideDeskStrips() const
 {
     return deskStrips();
 }
 
-void MainComponent::nameStripsFromDesk (const std::map<int, juce::String>& namesByInput)
+void Desks::nameStripsFromDesk (const std::map<int, juce::String>& namesByInput)
 {
     if (! isDeskOnAudioDevice (deskFamily))
     {
         banner.show (RouteBanner::problem, chooseDeskHeadline,
                      "Strip names come from what each one hears from the desk. Orvel Rack isn't on the desk's USB / card yet.",
-                     { { "Audio settings", [this] { showAudioSettings(); } } }, 0);
+                     { { "Audio settings", [this] { host.showAudioSettings(); } } }, 0);
         return;
     }
 
     int named = 0;
 
-    for (const auto channel : getStripChannels())
+    for (const auto channel : host.getStripChannels())
     {
         if (channel < 0 || channel >= engine.channels.size())
             continue;
@@ -283,34 +288,34 @@ void MainComponent::nameStripsFromDesk (const std::map<int, juce::String>& names
         record.name = name;
         ++named;
 
-        if (auto* strip = findChannelStrip (channel))
+        if (auto* strip = host.findChannelStrip (channel))
             strip->refreshRouting();
     }
 
-    masterPanel.refreshChainList();
+    host.refreshChainList();
 
     banner.show (RouteBanner::good, "Named " + juce::String (named) + " strips from the desk",
                  "Strips listening to a USB out with no desk channel behind it keep their names.",
-                 { { "Colour them by name", [this] { colourAllByName(); } } }, namedSeconds);
+                 { { "Colour them by name", [this] { channels.colourAllByName(); } } }, namedSeconds);
 }
 
-void MainComponent::matchDesk (const std::vector<wing::Strip>& strips)
+void Desks::matchDesk (const std::vector<wing::Strip>& strips)
 {
     if (! isDeskOnAudioDevice (deskFamily))
     {
         banner.show (RouteBanner::problem, chooseDeskHeadline,
                      "Orvel Rack isn't on the desk's USB / card (for a WING card: the SoundGrid or Dante driver), so its strips can't "
                      "listen to it yet. Choose it in Audio settings, then match Orvel Rack to the desk again.",
-                     { { "Audio settings", [this] { showAudioSettings(); } } }, 0);
+                     { { "Audio settings", [this] { host.showAudioSettings(); } } }, 0);
         return;
     }
 
     int inputs = 0, outputs = 0;
-    getDeviceChannelCounts (inputs, outputs);
+    host.getDeviceChannelCounts (inputs, outputs);
 
     // A routing tree leaves out names, pairs, output widths and desk channels,
     // all of which matching sets: Undo puts back the whole snapshot instead.
-    routingUndo = makeRoutingTree (engine);
+    host.setRoutingUndo (makeRoutingTree (engine));
     const auto before = std::make_shared<const RoutingState> (captureRoutingState (engine));
 
     std::vector<wing::Strip> zeroBased;
@@ -325,8 +330,8 @@ void MainComponent::matchDesk (const std::vector<wing::Strip>& strips)
     }
 
     const auto result = matchStripsToDesk (engine, zeroBased, inputs, outputs);
-    rebuildStrips();
-    rememberDeviceRouting();
+    host.rebuildStrips();
+    host.rememberDeviceRouting();
 
     auto detail = result.summary;
 
@@ -342,13 +347,13 @@ void MainComponent::matchDesk (const std::vector<wing::Strip>& strips)
                  } } }, clean ? matchedSeconds : 0);
 }
 
-void MainComponent::undoDeskMatch (const RoutingState& before)
+void Desks::undoDeskMatch (const RoutingState& before)
 {
     storeRoutingState (engine, before);
     engine.sendChangeMessage();
-    rebuildStrips();
+    host.rebuildStrips();
     // The device keeps the routing in force, not the match that was taken back.
-    rememberDeviceRouting();
+    host.rememberDeviceRouting();
 }
 
 } // namespace tarvik

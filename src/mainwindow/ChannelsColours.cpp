@@ -1,11 +1,13 @@
 // Per-channel properties edited from small menus: the vocal-focus role and
 // dips of the channel menu's focus control, and the channel colours of the
 // swatches, the channel menu and the colour-by-name command.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/Channels.h"
 
 #include "engine/AudioEngine.h"
+#include "mainwindow/RouteBanner.h"
 #include "routing/StripColours.h"
 #include "telemetry/Session.h"
+#include "views/ChannelStripView.h"
 
 namespace tarvik
 {
@@ -30,15 +32,15 @@ const char* roleName (int role)
 }
 } // namespace
 
-void MainComponent::showVocalFocusMenu (int channel, juce::Component* anchor)
+void Channels::showVocalFocusMenu (int channel, juce::Component* anchor)
 {
     if (channel < 0 || channel >= engine::numChannels)
         return;
 
     std::vector<int> targets;
 
-    if (channelSelection.contains (channel) && channelSelection.size() >= 2)
-        for (const auto c : channelSelection)
+    if (host.channelSelection().contains (channel) && host.channelSelection().size() >= 2)
+        for (const auto c : host.channelSelection())
             targets.push_back (c);
     else
         targets.push_back (channel);
@@ -83,16 +85,16 @@ void MainComponent::showVocalFocusMenu (int channel, juce::Component* anchor)
     menu.addSeparator();
     menu.addItem (focusNoteItem, "Only Orvel Rack's Main L/R and groups dip. What goes back to the desk is untouched.", false);
 
-    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::WeakReference<Channels> safeThis (this);
     auto onResult = [safeThis, targets] (int result) {
         if (safeThis != nullptr)
             safeThis->applyVocalFocusChoice (result, targets);
     };
 
-    showCommandMenu (std::move (menu), anchor, std::move (onResult));
+    host.showCommandMenu (std::move (menu), anchor, std::move (onResult));
 }
 
-void MainComponent::applyVocalFocusChoice (int itemId, const std::vector<int>& targets)
+void Channels::applyVocalFocusChoice (int itemId, const std::vector<int>& targets)
 {
     if (itemId <= 0)
         return;
@@ -118,27 +120,29 @@ void MainComponent::applyVocalFocusChoice (int itemId, const std::vector<int>& t
 
     orvel::telemetry::Session::countFeature ("focus_change");
     engine.refreshChannelRoles();
-    refreshStrips();
+    host.refreshStrips();
 }
 
 //==============================================================================
-juce::uint32 MainComponent::selectionAnchorColour() const
+juce::uint32 Channels::selectionAnchorColour() const
 {
-    if (selectionAnchor < 0 || selectionAnchor >= engine::numChannels || stripChannelCount <= 0)
+    const auto anchor = host.selectionAnchor();
+
+    if (anchor < 0 || anchor >= engine::numChannels || host.stripChannelCount() <= 0)
         return 0;
 
-    return engine.channels[selectionAnchor]->colour;
+    return engine.channels[anchor]->colour;
 }
 
-void MainComponent::setSelectionColour (juce::uint32 colour)
+void Channels::setSelectionColour (juce::uint32 colour)
 {
     juce::Array<int> channels;
 
-    for (const auto c : channelSelection)
+    for (const auto c : host.channelSelection())
         channels.add (c);
 
     if (channels.isEmpty())
-        channels.add (selectionAnchor);
+        channels.add (host.selectionAnchor());
 
     for (const auto c : channels)
     {
@@ -151,21 +155,20 @@ void MainComponent::setSelectionColour (juce::uint32 colour)
         if (ch.stereo.load() && c < engine::numChannels - 1)
             engine.channels[c + 1]->colour = colour;
 
-        if (auto* strip = findChannelStrip (c))
+        if (auto* strip = host.findChannelStrip (c))
             strip->repaint();
     }
 
-    masterPanel.refreshChainList();
-    masterPanel.repaint();
-    swatches.repaint();
+    host.refreshChainList();
+    host.repaintColours();
 }
 
-void MainComponent::colourAllByName()
+void Channels::colourAllByName()
 {
     orvel::telemetry::Session::countFeature ("colour_by_name");
     int coloured = 0, unmatched = 0;
 
-    for (auto* strip : channelStrips)
+    for (auto* strip : host.channelStrips())
     {
         const auto c = strip->getChannelIndex();
         auto& ch = *engine.channels[c];
@@ -187,8 +190,7 @@ void MainComponent::colourAllByName()
         strip->repaint();
     }
 
-    masterPanel.repaint();
-    swatches.repaint();
+    host.repaintColours();
 
     const auto detail = unmatched == 0
                             ? juce::String ("Vocals red, speech pink, drums orange, bass yellow, guitars green, keys blue, "

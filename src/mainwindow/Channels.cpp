@@ -1,11 +1,16 @@
 // The channel commands: the channel menu and its answers, adding, duplicating
 // and removing channels, stereo and mono, how many channel strips there are,
 // and every output back to one to one.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/Channels.h"
 
 #include "engine/AudioEngine.h"
+#include "mainwindow/ChainPresetCommands.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/PluginWindows.h"
+#include "mainwindow/RouteBanner.h"
 #include "routing/StripColours.h"
 #include "telemetry/Session.h"
+#include "views/ChannelStripView.h"
 
 namespace tarvik
 {
@@ -30,31 +35,22 @@ int typedCount (const juce::String& text)
 }
 } // namespace
 
-void MainComponent::setChannelMenuShower (MenuShower shower)
+Channels::Channels (Host& hostToUse, AudioEngine& engineToUse, RouteBanner& bannerToUse, ChainPresetCommands& presetsToUse,
+                   PluginWindows& windows)
+    : host (hostToUse), engine (engineToUse), banner (bannerToUse), chainPresets (presetsToUse), pluginWindows (windows)
 {
-    channelMenuShower = std::move (shower);
 }
 
-void MainComponent::showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult)
+std::vector<int> Channels::getCommandChannels (int channel) const
 {
-    const auto options = juce::PopupMenu::Options().withTargetComponent (anchor);
-
-    if (channelMenuShower != nullptr)
-        channelMenuShower (std::move (menu), options, std::move (onResult));
-    else
-        menu.showMenuAsync (options, std::move (onResult));
-}
-
-std::vector<int> MainComponent::getCommandChannels (int channel) const
-{
-    if (! channelSelection.contains (channel))
+    if (! host.channelSelection().contains (channel))
         return { channel };
 
     // A hidden partner in a Shift range is part of its pair, not a channel of its own.
     std::vector<int> channels;
 
-    for (const auto c : channelSelection)
-        if (findChannelStrip (c) != nullptr)
+    for (const auto c : host.channelSelection())
+        if (host.findChannelStrip (c) != nullptr)
             channels.push_back (c);
 
     if (channels.empty())
@@ -64,7 +60,7 @@ std::vector<int> MainComponent::getCommandChannels (int channel) const
 }
 
 //==============================================================================
-void MainComponent::showChannelMenu (int channel, juce::Component* anchor)
+void Channels::showChannelMenu (int channel, juce::Component* anchor)
 {
     if (channel < 0 || channel >= engine::numChannels)
         return;
@@ -108,7 +104,7 @@ void MainComponent::showChannelMenu (int channel, juce::Component* anchor)
 
     menu.addSeparator();
     menu.addSectionHeader ("Plugins");
-    auto presets = chainPresets().addChainPresetMenu (menu, channel, subject);
+    auto presets = chainPresets.addChainPresetMenu (menu, channel, subject);
 
     menu.addSeparator();
     menu.addSectionHeader ("Scenes");
@@ -124,22 +120,22 @@ void MainComponent::showChannelMenu (int channel, juce::Component* anchor)
     menu.addItem (channelRemove, n == 1 ? juce::String ("Remove channel...")
                                         : "Remove the " + juce::String (n) + " selected channels...");
 
-    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::WeakReference<Channels> safeThis (this);
     auto onResult = [safeThis, channel, presets = std::move (presets), channels] (int result) {
         if (safeThis != nullptr)
             safeThis->handleChannelMenuResult (result, channel, presets, channels);
     };
 
-    showCommandMenu (std::move (menu), anchor, std::move (onResult));
+    host.showCommandMenu (std::move (menu), anchor, std::move (onResult));
 }
 
-void MainComponent::handleChannelMenuResult (int itemId, int channel, const std::vector<chainpresets::Preset>& presets,
+void Channels::handleChannelMenuResult (int itemId, int channel, const std::vector<chainpresets::Preset>& presets,
                                              const std::vector<int>& channels)
 {
-    if (chainPresets().handleChainPresetChoice (itemId, presets, channels))
+    if (chainPresets.handleChainPresetChoice (itemId, presets, channels))
         return;
 
-    auto* strip = findChannelStrip (channel);
+    auto* strip = host.findChannelStrip (channel);
 
     if (itemId == 0 || strip == nullptr)
         return;
@@ -153,7 +149,7 @@ void MainComponent::handleChannelMenuResult (int itemId, int channel, const std:
         case channelInsertAfter: addChannels (after, false, 1); return;
         case channelInsertStereoAfter: addChannels (after, true, 1); return;
         case channelDuplicate: duplicateChannel (channel); return;
-        case channelAudioIO: showAudioIOPage (0); return;
+        case channelAudioIO: host.showAudioIOPage (0); return;
 
         case channelRemove:
         {
@@ -167,9 +163,9 @@ void MainComponent::handleChannelMenuResult (int itemId, int channel, const std:
         }
 
         case channelColourByName: colourAllByName(); return;
-        case channelSelectColour: selectChannelsOfColour (ch.colour); return;
-        case channelInput: showChannelInputMenu (channel, &strip->getInputButton()); return;
-        case channelOutputs: showChannelOutputMenu (channel, &strip->getOutputButton()); return;
+        case channelSelectColour: host.selectChannelsOfColour (ch.colour); return;
+        case channelInput: host.showChannelInputMenu (channel, &strip->getInputButton()); return;
+        case channelOutputs: host.showChannelOutputMenu (channel, &strip->getOutputButton()); return;
         default: break;
     }
 
@@ -194,14 +190,14 @@ void MainComponent::handleChannelMenuResult (int itemId, int channel, const std:
         ch.recallSafe.store (! ch.recallSafe.load());
 
     strip->refreshRouting();
-    masterPanel.refreshChainList();
+    host.refreshChainList();
 }
 
 //==============================================================================
-void MainComponent::addChannels (int position, bool stereo, int count)
+void Channels::addChannels (int position, bool stereo, int count)
 {
     auto snapshot = engine.createSessionTree();
-    pluginWindows().closeAllPluginWindows();
+    pluginWindows.closeAllPluginWindows();
 
     auto next = position < 0 ? engine.channelsInUse.load() : position;
     int added = 0, first = -1, last = -1;
@@ -224,7 +220,7 @@ void MainComponent::addChannels (int position, bool stereo, int count)
 
     if (added == 0)
     {
-        dialogs->showMessage ("Couldn't add a channel", error);
+        host.dialogs().showMessage ("Couldn't add a channel", error);
         return;
     }
 
@@ -232,16 +228,15 @@ void MainComponent::addChannels (int position, bool stereo, int count)
     const auto detail = engine.channels[last]->noInput.load() ? noInputDetail : addedDetail;
     const auto headline = added == 1 ? "Added " + engine.channels[first]->name
                                      : "Added " + juce::String (added) + (stereo ? " stereo channels" : " channels");
-    showUndoBanner (headline, detail, std::move (snapshot));
+    host.showUndoBanner (headline, detail, std::move (snapshot));
 
-    const auto x = juce::jmax (0, StripLayout::stripPitch * next - stripViewport.getViewWidth() / 2);
-    stripViewport.setViewPosition (x, 0);
+    host.scrollStripsToShow (next);
 }
 
-void MainComponent::showAddChannelsDialog (juce::Component*)
+void Channels::showAddChannelsDialog (juce::Component*)
 {
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    dialogs->askTextAndChoice ("Add channels",
+    juce::WeakReference<Channels> safeThis (this);
+    host.dialogs().askTextAndChoice ("Add channels",
                                "How many channels, and what kind? They go after the last one, each on the next free input.",
                                "n", "How many", juce::String (defaultDialogCount), "kind", "Kind", { "Mono", "Stereo" }, 0,
                                "Add", "Cancel", [safeThis] (int result, const juce::String& text, int kind) {
@@ -250,7 +245,7 @@ void MainComponent::showAddChannelsDialog (juce::Component*)
                                });
 }
 
-void MainComponent::addChannelsFromDialog (int result, const juce::String& countText, int kindIndex)
+void Channels::addChannelsFromDialog (int result, const juce::String& countText, int kindIndex)
 {
     if (result != 1)
         return;
@@ -258,24 +253,24 @@ void MainComponent::addChannelsFromDialog (int result, const juce::String& count
     addChannels (-1, kindIndex == 1, typedCount (countText));
 }
 
-void MainComponent::duplicateChannel (int channel)
+void Channels::duplicateChannel (int channel)
 {
     auto snapshot = engine.createSessionTree();
-    pluginWindows().closeAllPluginWindows();
+    pluginWindows.closeAllPluginWindows();
 
     juce::String error;
     const auto copy = engine.duplicateChannel (channel, error);
 
     if (copy < 0)
     {
-        dialogs->showMessage ("Couldn't duplicate the channel", error);
+        host.dialogs().showMessage ("Couldn't duplicate the channel", error);
         return;
     }
 
-    showUndoBanner ("Duplicated " + engine.channels[channel]->name, duplicatedDetail, std::move (snapshot));
+    host.showUndoBanner ("Duplicated " + engine.channels[channel]->name, duplicatedDetail, std::move (snapshot));
 }
 
-void MainComponent::confirmRemoveChannels (const juce::Array<int>& channels)
+void Channels::confirmRemoveChannels (const juce::Array<int>& channels)
 {
     if (channels.isEmpty())
         return;
@@ -289,14 +284,14 @@ void MainComponent::confirmRemoveChannels (const juce::Array<int>& channels)
                         "Undo on the banner brings "
                       + it + " back.";
 
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    dialogs->askQuestion ("Remove " + subject + "?", text, "Remove", "Cancel", [safeThis, channels] (int result) {
+    juce::WeakReference<Channels> safeThis (this);
+    host.dialogs().askQuestion ("Remove " + subject + "?", text, "Remove", "Cancel", [safeThis, channels] (int result) {
         if (safeThis != nullptr)
             safeThis->removeChannels (result, channels);
     });
 }
 
-void MainComponent::removeChannels (int result, const juce::Array<int>& channels)
+void Channels::removeChannels (int result, const juce::Array<int>& channels)
 {
     if (result != 1 || channels.isEmpty())
         return;
@@ -304,23 +299,23 @@ void MainComponent::removeChannels (int result, const juce::Array<int>& channels
     const auto subject = channels.size() == 1 ? engine.channels[juce::jlimit (0, engine::numChannels - 1, channels[0])]->name
                                               : channelsText (channels.size());
     auto snapshot = engine.createSessionTree();
-    pluginWindows().closeAllPluginWindows();
+    pluginWindows.closeAllPluginWindows();
 
     auto list = channels;
     juce::String error;
 
     if (! engine.deleteChannels (list, error))
     {
-        dialogs->showMessage ("Couldn't remove " + subject, error);
+        host.dialogs().showMessage ("Couldn't remove " + subject, error);
         return;
     }
 
     orvel::telemetry::Session::countFeature ("channel_removed");
-    showUndoBanner ("Removed " + subject, removedDetail, std::move (snapshot));
+    host.showUndoBanner ("Removed " + subject, removedDetail, std::move (snapshot));
 }
 
 //==============================================================================
-void MainComponent::makeStereo (int channel)
+void Channels::makeStereo (int channel)
 {
     if (channel < 0 || channel >= engine::numChannels)
         return;
@@ -330,7 +325,7 @@ void MainComponent::makeStereo (int channel)
 
     if (! engine.setChannelStereo (channel, ! ch.stereo.load(), error))
     {
-        dialogs->showMessage ("Can't make " + ch.name + " stereo", error);
+        host.dialogs().showMessage ("Can't make " + ch.name + " stereo", error);
         return;
     }
 
@@ -339,14 +334,14 @@ void MainComponent::makeStereo (int channel)
     if (ch.stereo.load())
         orvel::telemetry::Session::countFeature ("channel_stereo");
 
-    rebuildStrips();
+    host.rebuildStrips();
 }
 
 //==============================================================================
-void MainComponent::showChannelCountMenu()
+void Channels::showChannelCountMenu()
 {
     int inputs = 0, outputs = 0;
-    getDeviceChannelCounts (inputs, outputs);
+    host.getDeviceChannelCounts (inputs, outputs);
     const auto requested = engine.channelCount.load();
 
     juce::PopupMenu menu;
@@ -368,16 +363,16 @@ void MainComponent::showChannelCountMenu()
 
     menu.addItem (channelCountOtherItem, "Other number...", true, requested > 0 && ! listed);
 
-    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::WeakReference<Channels> safeThis (this);
     auto onResult = [safeThis] (int result) {
         if (safeThis != nullptr)
             safeThis->applyChannelCountChoice (result);
     };
 
-    showCommandMenu (std::move (menu), &channelCountButton, std::move (onResult));
+    host.showCommandMenu (std::move (menu), host.channelCountAnchor(), std::move (onResult));
 }
 
-void MainComponent::applyChannelCountChoice (int itemId)
+void Channels::applyChannelCountChoice (int itemId)
 {
     if (itemId == channelCountAutoItem)
     {
@@ -389,8 +384,8 @@ void MainComponent::applyChannelCountChoice (int itemId)
     }
     else if (itemId == channelCountOtherItem)
     {
-        juce::Component::SafePointer<MainComponent> safeThis (this);
-        dialogs->askLabelledText ("Channel strips", "How many channels? (1 to " + juce::String (engine::numChannels) + ")",
+        juce::WeakReference<Channels> safeThis (this);
+        host.dialogs().askLabelledText ("Channel strips", "How many channels? (1 to " + juce::String (engine::numChannels) + ")",
                                   "n", {}, juce::String (engine.channelsInUse.load()), "OK", "Cancel",
                                   [safeThis] (int result, const juce::String& text) {
                                       if (safeThis != nullptr)
@@ -399,14 +394,14 @@ void MainComponent::applyChannelCountChoice (int itemId)
     }
 }
 
-void MainComponent::applyChannelCountDialog (int result, const juce::String& text)
+void Channels::applyChannelCountDialog (int result, const juce::String& text)
 {
     if (result == 1)
         engine.setChannelCount (typedCount (text));
 }
 
 //==============================================================================
-void MainComponent::resetOutputsOneToOne()
+void Channels::resetOutputsOneToOne()
 {
     const auto inUse = juce::jlimit (0, engine::numChannels, engine.channelsInUse.load());
     const auto deviceOutputs = engine.numOutputs.load();
@@ -433,8 +428,8 @@ void MainComponent::resetOutputsOneToOne()
     engine.main.outLeft.store (-1);
     engine.main.outRight.store (-1);
 
-    rememberDeviceRouting();
-    refreshStrips();
+    host.rememberDeviceRouting();
+    host.refreshStrips();
     banner.show (RouteBanner::good, "Outputs back to 1 to 1",
                  "Each channel goes back out of the output with its input's number, before the fader. "
                  "Main L/R goes nowhere.",

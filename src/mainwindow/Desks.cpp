@@ -1,7 +1,9 @@
 // The one-action desk switch of the main menu, the banner, the phone remote
 // and the volunteer view.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/Desks.h"
 
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/RouteBanner.h"
 #include "setup/DeskSettings.h"
 #include "setup/DeskSwitch.h"
 #include "telemetry/Session.h"
@@ -29,7 +31,14 @@ juce::var deskSwitchAnswer (bool through, bool ok, const juce::String& message, 
 }
 } // namespace
 
-void MainComponent::switchDesk (bool through)
+Desks::Desks (Host& hostToUse, AudioEngine& engineToUse, juce::PropertySet& settingsToUse, RouteBanner& bannerToUse,
+              OpenWindows& windows, Channels& channelsToUse)
+    : host (hostToUse), engine (engineToUse), settings (settingsToUse), banner (bannerToUse), openWindows (windows),
+      channels (channelsToUse)
+{
+}
+
+void Desks::switchDesk (bool through)
 {
     orvel::telemetry::Session::countFeature ("desk_switch");
 
@@ -44,7 +53,7 @@ void MainComponent::switchDesk (bool through)
     startDeskSwitch (through, false, nullptr);
 }
 
-void MainComponent::startDeskSwitch (bool through, bool fromShow, RemoteServer::LaterAnswer::Ptr later)
+void Desks::startDeskSwitch (bool through, bool fromShow, RemoteServer::LaterAnswer::Ptr later)
 {
     deskSwitchJob.reset();
 
@@ -53,8 +62,8 @@ void MainComponent::startDeskSwitch (bool through, bool fromShow, RemoteServer::
     // The job reads the settings (which lock themselves) and owns everything
     // else it uses. It runs in its desk's lane, after any desk page work on
     // the same desk.
-    const juce::Component::SafePointer<MainComponent> self (this);
-    auto& settingsToUse = settings();
+    const juce::WeakReference<Desks> self (this);
+    auto& settingsToUse = settings;
     const auto port = deskPort;
     deskSwitchJob = std::make_unique<WingPanel::Job> (
         [self, &settingsToUse, through, port, fromShow, later]
@@ -64,7 +73,7 @@ void MainComponent::startDeskSwitch (bool through, bool fromShow, RemoteServer::
             const auto ok = switchDeskFromSettings (settingsToUse, through, message, port, &behind);
             juce::MessageManager::callAsync ([self, through, ok, message, behind, fromShow, later]
                                              {
-                                                 if (auto* component = self.getComponent())
+                                                 if (auto* component = self.get())
                                                      component->showDeskSwitchResult (through, ok, message, behind, fromShow);
 
                                                  // After the settings took it, so the next state says it too.
@@ -76,12 +85,18 @@ void MainComponent::startDeskSwitch (bool through, bool fromShow, RemoteServer::
     deskSwitchJob->startThread();
 }
 
-bool MainComponent::isDeskSwitchRunning() const
+bool Desks::isDeskSwitchRunning() const
 {
     return deskSwitchJob != nullptr && deskSwitchJob->isThreadRunning();
 }
 
-void MainComponent::showDeskSwitchResult (bool through, bool ok, const juce::String& message, const juce::StringArray& behind,
+void Desks::handOverSwitchJob()
+{
+    if (deskSwitchJob != nullptr)
+        WingPanel::Job::adopt (std::move (deskSwitchJob));
+}
+
+void Desks::showDeskSwitchResult (bool through, bool ok, const juce::String& message, const juce::StringArray& behind,
                                           bool fromShow)
 {
     if (! ok)
@@ -89,15 +104,15 @@ void MainComponent::showDeskSwitchResult (bool through, bool ok, const juce::Str
         // What the desk was last told stays as it was: nothing was confirmed.
         std::vector<RouteBanner::Action> actions;
         if (! fromShow)
-            actions.push_back ({ "Open the desk setup", [this] { showDeskNetworkPage (0, getDeskFamily (settings())); } });
+            actions.push_back ({ "Open the desk setup", [this] { showDeskNetworkPage (0, getDeskFamily (settings)); } });
         banner.show (RouteBanner::problem, couldNotSwitch, message, actions, 0);
         return;
     }
 
     // The desk took the switch: that is what it does now, even with channels
     // that did not follow (the message names them).
-    settings().setValue ("remote.deskThrough", through);
-    const auto name = savedDeskName (settings());
+    settings.setValue ("remote.deskThrough", through);
+    const auto name = savedDeskName (settings);
     const auto headline = name + (through ? ": through Orvel Rack" : ": desk only");
     const auto clean = behind.isEmpty();
 

@@ -1,0 +1,154 @@
+// The window's side of the channel and bus commands (Channels, Buses): the
+// strips, the selections, the menus, the plug-in windows and the routing
+// they act on.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+
+namespace tarvik
+{
+
+/** The window side of the channel commands. Owned by the main component. */
+class MainComponent::ChannelsHost final : public Channels::Host
+{
+public:
+    explicit ChannelsHost (MainComponent& m) : owner (m) {}
+
+    void showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult) override
+    {
+        owner.showCommandMenu (std::move (menu), anchor, std::move (onResult));
+    }
+
+    DialogPresenter& dialogs() override { return owner.getDialogs(); }
+    ChannelStripView* findChannelStrip (int channel) override { return owner.findChannelStrip (channel); }
+    const juce::OwnedArray<ChannelStripView>& channelStrips() override { return owner.channelStrips; }
+    int stripChannelCount() override { return owner.stripChannelCount; }
+    const juce::SortedSet<int>& channelSelection() override { return owner.channelSelection; }
+    int selectionAnchor() override { return owner.selectionAnchor; }
+    void selectChannelsOfColour (juce::uint32 colour) override { owner.selectChannelsOfColour (colour); }
+
+    void showAudioIOPage (int tab) override { owner.showAudioIOPage (tab); }
+    void showChannelInputMenu (int channel, juce::Component* anchor) override { owner.showChannelInputMenu (channel, anchor); }
+    void showChannelOutputMenu (int channel, juce::Component* anchor) override { owner.showChannelOutputMenu (channel, anchor); }
+    void getDeviceChannelCounts (int& inputs, int& outputs) override { owner.getDeviceChannelCounts (inputs, outputs); }
+    void rememberDeviceRouting() override { owner.rememberDeviceRouting(); }
+    void rebuildStrips() override { owner.rebuildStrips(); }
+    void refreshStrips() override { owner.refreshStrips(); }
+    void refreshChainList() override { owner.masterPanel.refreshChainList(); }
+
+    void repaintColours() override
+    {
+        owner.masterPanel.repaint();
+        owner.swatches.repaint();
+    }
+
+    void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot) override
+    {
+        owner.showUndoBanner (headline, detail, std::move (snapshot));
+    }
+
+    void scrollStripsToShow (int position) override
+    {
+        auto& viewport = owner.stripViewport;
+        const auto x = juce::jmax (0, StripLayout::stripPitch * position - viewport.getViewWidth() / 2);
+        viewport.setViewPosition (x, 0);
+    }
+
+    juce::Component* channelCountAnchor() override { return &owner.channelCountButton; }
+
+private:
+    MainComponent& owner;
+};
+
+/** The window side of the bus commands. Owned by the main component. */
+class MainComponent::BusesHost final : public Buses::Host
+{
+public:
+    explicit BusesHost (MainComponent& m) : owner (m) {}
+
+    void showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult) override
+    {
+        owner.showCommandMenu (std::move (menu), anchor, std::move (onResult));
+    }
+
+    DialogPresenter& dialogs() override { return owner.getDialogs(); }
+    ChannelStripView* findChannelStrip (int channel) override { return owner.findChannelStrip (channel); }
+    const juce::SortedSet<int>& channelSelection() override { return owner.channelSelection; }
+    std::vector<int> getGangedBuses (int bus) override { return owner.getGangedBuses (bus); }
+    void selectAllBuses() override { owner.selectAllBuses(); }
+    int getMixTarget() override { return owner.mixTarget; }
+    void setMixTarget (int target) override { owner.setMixTarget (target); }
+
+    void showBusInputMenu (int bus, juce::Component* anchor) override { owner.showBusInputMenu (bus, anchor); }
+    void showBusOutputMenu (int bus, juce::Component* anchor) override { owner.showBusOutputMenu (bus, anchor); }
+    void rebuildStrips() override { owner.rebuildStrips(); }
+    void refreshStrips() override { owner.refreshStrips(); }
+    void rebuildMixSelector() override { owner.rebuildMixSelector(); }
+
+    void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot) override
+    {
+        owner.showUndoBanner (headline, detail, std::move (snapshot));
+    }
+
+    void scrollStripsToRightEnd() override
+    {
+        auto& viewport = owner.stripViewport;
+        viewport.setViewPosition (juce::jmax (0, owner.stripContainer.getWidth() - viewport.getViewWidth()), 0);
+    }
+
+    juce::Component* addBusAnchor() override { return owner.addBusAnchor(); }
+    juce::Component* window() override { return &owner; }
+
+private:
+    MainComponent& owner;
+};
+
+/** The window side of the desks. Owned by the main component. */
+class MainComponent::DesksHost final : public Desks::Host
+{
+public:
+    explicit DesksHost (MainComponent& m) : owner (m) {}
+
+    InterfaceInfo identifyDevice (const juce::String& key) override { return owner.identifyDevice (key); }
+    juce::String currentDeviceKey() override { return owner.currentDeviceKey; }
+    void getDeviceChannelCounts (int& inputs, int& outputs) override { owner.getDeviceChannelCounts (inputs, outputs); }
+    void showAudioSettings() override { owner.showAudioSettings(); }
+    juce::Array<int> getStripChannels() override { return owner.getStripChannels(); }
+    ChannelStripView* findChannelStrip (int channel) override { return owner.findChannelStrip (channel); }
+    void refreshChainList() override { owner.masterPanel.refreshChainList(); }
+    void setRoutingUndo (juce::ValueTree routing) override { owner.routingUndo = std::move (routing); }
+    void rebuildStrips() override { owner.rebuildStrips(); }
+    void rememberDeviceRouting() override { owner.rememberDeviceRouting(); }
+    juce::Component* window() override { return &owner; }
+
+private:
+    MainComponent& owner;
+};
+
+//==============================================================================
+void MainComponent::setChannelMenuShower (MenuShower shower)
+{
+    channelMenuShower = std::move (shower);
+}
+
+void MainComponent::showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult)
+{
+    const auto options = juce::PopupMenu::Options().withTargetComponent (anchor);
+
+    if (channelMenuShower != nullptr)
+        channelMenuShower (std::move (menu), options, std::move (onResult));
+    else
+        menu.showMenuAsync (options, std::move (onResult));
+}
+
+void MainComponent::makeCommands()
+{
+    channelsHost = std::make_unique<ChannelsHost> (*this);
+    channelCommands = std::make_unique<Channels> (*channelsHost, engine, banner, *presetCommands, *pluginEditors);
+    busesHost = std::make_unique<BusesHost> (*this);
+    busCommands = std::make_unique<Buses> (*busesHost, engine, banner, *presetCommands, *pluginEditors);
+    desksHost = std::make_unique<DesksHost> (*this);
+    deskCommands = std::make_unique<Desks> (*desksHost, engine, settings(), banner, openWindows, *channelCommands);
+}
+
+} // namespace tarvik
