@@ -47,7 +47,7 @@ test: build
 # (scripts/guide-shots.sh); GUIDE_SHOTS_LOCK names a lock file to take turns
 # with other runs of the program on this machine.
 guide-shots: configure
-	cmake --build $(BUILD) --target "Orvel Rack" -j $(JOBS)
+	cmake --build $(BUILD) --target "Orvel Rack" orvel_test_plugins -j $(JOBS)
 	ORVEL_PROGRAM="$(PROGRAM)" bash scripts/guide-shots.sh
 
 bench: build

@@ -9,9 +9,11 @@
 # folder (seeded with a privacy answer, settings and a session), its own
 # virtual X display (xvfb-run), the phone remote on 127.0.0.1 only and motion
 # reduced. The main window is pictured by the program's own --shot; a dialog
-# is opened with --open (or the keys a user would press), found by its title
+# is opened with --open (or clicked open as a user would), found by its title
 # with xdotool and taken from the display with ImageMagick's import, cropped to
-# the window and reduced to a 256-colour palette.
+# the window and reduced to a 256-colour palette. The plug-in pictures show a
+# few of the test plug-ins built beside the program, found by a scan in the
+# plug-in manager as a user makes one.
 #
 # The program runs as one copy per machine. GUIDE_SHOTS_LOCK, when set, names
 # a lock file that each picture's run holds (flock) while it runs.
@@ -154,6 +156,19 @@ bright_at() {
     return 1
 }
 
+# Waits up to 120 s until the program's settings list N known plug-ins (a
+# scan stores the list there as it goes, as an XML element in its VALUE).
+wait_for_plugins() {
+    local settings
+    settings="$(app_data "$world")/Orvel Rack.settings"
+    for _ in $(seq 400); do
+        [[ -f "$settings" ]] && (( $(grep -o '<PLUGIN ' "$settings" | wc -l) >= $1 )) && return 0
+        sleep 0.3
+    done
+    say "the scan did not find $1 plug-ins"
+    return 1
+}
+
 # The geometry of a window as WIDTHxHEIGHT+X+Y.
 geometry_of() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
@@ -166,7 +181,9 @@ geometry_of() {
 # where crop is "window" (the window called so), "main" (the main window) or
 # "area:WIDTHxHEIGHT+X+Y" (from the main window's corner).
 # STEPS, when set, are done in order once the window shows, as a user would:
-# "click:X,Y" clicks at X, Y in the main window, "bright:X,Y" waits until
+# "click:X,Y" clicks at X, Y in the main window, "wclick:X,Y" in the window
+# last waited for, "return" presses Return in it, "plugins:N" waits until
+# the settings list N known plug-ins, "bright:X,Y" waits until
 # the pixel there is bright (a light button that shows over the dark window
 # when what it belongs to has opened), "window:PATTERN" waits for the window whose title matches and takes it as
 # the window to picture (a menu's window is called "menu").
@@ -187,6 +204,13 @@ shot_window() {
                      xdotool mousemove --window "$main" "${at%,*}" "${at#*,}"
                      sleep 0.3
                      xdotool click 1 ;;
+            wclick:*) local at="${step#wclick:}"
+                     xdotool mousemove --window "$window" "${at%,*}" "${at#*,}"
+                     sleep 0.3
+                     xdotool click 1 ;;
+            return)  xdotool windowfocus --sync "$window"
+                     xdotool key Return ;;
+            plugins:*) wait_for_plugins "${step#plugins:}" || { kill "$pid"; wait "$pid" || true; return 1; } ;;
             bright:*) bright_at "$main" "${step#bright:}" || { kill "$pid"; wait "$pid" || true; return 1; } ;;
             window:*) window="$(wait_for_window "${step#window:}")" || { kill "$pid"; wait "$pid" || true; return 1; } ;;
         esac
@@ -239,12 +263,85 @@ open_picture() {
 
 picture_audio_io()       { open_picture audio-io audio-io '^Audio I/O setup$' window; }
 picture_routing()        { open_picture routing routing '^Routing$' window; }
-picture_plugin_manager() { open_picture plugin-manager plugin-manager '^Plugin manager$' window; }
 picture_scene_list()     { STEPS="bright:335,507" open_picture scene-list scene-list '^Orvel Rack$' main; }
 picture_user_key()       { open_picture user-key user-key '^User Key 1$' window; }
 picture_desk_guide()     { open_picture desk-guide desk-guide '^Desk setup$' window; }
 picture_privacy()        { open_picture privacy privacy '^Orvel Rack$' main; }
 picture_learn()          { open_picture learn learn '^Orvel Rack$' main; }
+
+# The plug-ins of the pictures: a few of the small test plug-ins this project
+# builds (one of the maker's own, the rest another maker's), in the home
+# folder's VST3 folder, where the plug-in manager's scan looks.
+guide_plugins=(OrvelTestGain OrvelTestStereoGain OrvelTestLatency OrvelTestSidechain)
+plugin_list() { echo "$cache/pluginList.settings"; }
+
+link_plugins() {
+    mkdir -p "$world/home/.vst3"
+    local name
+    for name in "${guide_plugins[@]}"; do
+        [[ -d "$test_plugins/$name.vst3" ]] || { say "there is no $test_plugins/$name.vst3 (make guide-shots builds it)."; return 1; }
+        ln -s "$test_plugins/$name.vst3" "$world/home/.vst3/$name.vst3"
+    done
+}
+
+# The plug-in manager after a scan, as a user makes one: Options..., "Scan
+# for new or updated VST3 plug-ins" (the menu's last item), Scan. The list it
+# stores in the settings is kept for the pictures with plug-ins.
+picture_plugin_manager() {
+    seed_show
+    link_plugins
+    STEPS="wclick:35,580 window:^menu$ wclick:120,132 window:^Select.folders return plugins:${#guide_plugins[@]} window:^Plugin.manager$" \
+        shot_window "$images/plugin-manager.png" '^Plugin manager$' window --demo 16 --outs 8 --no-welcome --open plugin-manager
+    python3 - "$(app_data "$world")/Orvel Rack.settings" "$(plugin_list)" << 'PY'
+import sys, xml.etree.ElementTree as tree
+value = next(v for v in tree.parse(sys.argv[1]).getroot() if v.get("name") == "pluginList")
+tree.ElementTree(value).write(sys.argv[2], encoding="unicode")
+PY
+}
+
+# The show's session with plug-ins in its chains, from the list the scan
+# stored: the maker's own on the drums, another maker's (in the sandbox) on
+# the bass and the lead vocal.
+seed_plugins() {
+    [[ -s "$(plugin_list)" ]] || { say "the plug-in list is missing: make the plugin-manager picture first."; return 1; }
+    local settings autosave
+    settings="$(app_data "$world")/Orvel Rack.settings"
+    autosave="$(app_data "$world")/Autosave.orvelrack"
+    show_session > "$autosave"
+    write_settings "$settings" "routing.bandHidden=1"
+    python3 - "$settings" "$autosave" "$(plugin_list)" "$test_plugins" << 'PY'
+import os, sys, xml.etree.ElementTree as tree
+settings, autosave, saved, folder = sys.argv[1:5]
+properties = tree.parse(settings)
+value = tree.parse(saved).getroot()
+# The scan found them in the scan's own home folder, which is gone.
+for plugin in value.iter("PLUGIN"):
+    plugin.set("file", os.path.join(folder, os.path.basename(plugin.get("file"))))
+properties.getroot().append(value)
+properties.write(settings, encoding="UTF-8", xml_declaration=True)
+plugins = {p.get("name"): p for p in value.iter("PLUGIN")}
+session = tree.parse(autosave)
+chains = {0: ["OrvelTestGain"], 1: ["OrvelTestGain"], 4: ["OrvelTestSidechain", "OrvelTestGain"],
+          9: ["OrvelTestLatency", "OrvelTestGain"]}
+for channel in session.getroot().iter("Channel"):
+    for name in chains.get(int(channel.get("index")), []):
+        insert = tree.SubElement(channel, "Insert", {"bypassed": "0"})
+        insert.append(plugins[name])
+session.write(autosave, encoding="UTF-8", xml_declaration=True)
+PY
+}
+
+# The strips with their plug-ins, and the search that "+ Insert" opens.
+picture_plugin_strips() {
+    seed_plugins
+    shot_window "$images/plugin-strips.png" '^Orvel Rack$' area:1100x330+24+190 \
+        --demo 16 --outs 8 --no-welcome
+}
+
+picture_plugin_search() {
+    seed_plugins
+    STEPS="click:297,304" shot_window "$images/plugin-search.png" '^Orvel Rack$' main --demo 16 --outs 8 --no-welcome
+}
 
 # The phone remote switched on: its QR code, address and PIN.
 picture_remote_panel() {
@@ -316,7 +413,7 @@ picture_consent() {
     STEPS="bright:584,515" shot_window "$images/consent.png" '^Orvel Rack$' main --demo 16 --outs 8 --no-welcome
 }
 
-all_pictures=(main-window home-screen quick-setup audio-io routing plugin-manager scene-list user-key
+all_pictures=(plugin-manager plugin-strips plugin-search main-window home-screen quick-setup audio-io routing scene-list user-key
               desk-guide remote-panel privacy learn main-menu desk-network record-menu one-to-one volunteer-view
               safe-mode consent)
 
@@ -334,6 +431,7 @@ run_picture() {
     world="$(mktemp -d "${TMPDIR:-/tmp}/orvel-guide-shots.XXXXXX")"
     make_world "$world"
     (
+        export cache test_plugins
         export HOME="$world/home" XDG_CONFIG_HOME="$world/config" ORVEL_AUDIO_SUPPORT_DIR="$world/support" \
                TMPDIR="$world/tmp" ORVEL_REMOTE_LISTEN=127.0.0.1 ORVEL_REDUCE_MOTION=1 \
                ORVEL_CONNECT_SERVER="http://127.0.0.1:9/"
@@ -353,6 +451,11 @@ for tool in xvfb-run xdotool import convert; do
 done
 [[ -x "$program" ]] || { say "there is no program at $program (make build makes it)."; exit 1; }
 program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
+# The test plug-ins are built beside the program, in the build folder.
+test_plugins="$(cd "$(dirname "$program")/.." && pwd)/testplugins"
+# What one picture leaves for the next (the scanned plug-in list).
+cache="$(mktemp -d "${TMPDIR:-/tmp}/orvel-guide-shots-run.XXXXXX")"
+trap 'rm -rf "$cache"' EXIT
 mkdir -p "$images"
 
 wanted=("$@")
