@@ -5,6 +5,7 @@
 #include "mainwindow/Buses.h"
 #include "mainwindow/ChainPresetCommands.h"
 #include "mainwindow/Channels.h"
+#include "mainwindow/CommandUndo.h"
 #include "mainwindow/Desks.h"
 #include "mainwindow/DeviceListScanner.h"
 #include "mainwindow/DeviceChanges.h"
@@ -455,19 +456,8 @@ public:
     /** The channel commands, the vocal focus and the colours. */
     Channels& channels() noexcept { return *channelCommands; }
 
-    static constexpr int undoBannerSeconds = 20;
-    /** The strips follow the new layout, then a good banner with one "Undo"
-        action that loads the snapshot; the banner's action alone holds it. */
-    void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot);
-    /** Puts the whole session back as the snapshot holds it (in safe mode
-        while the run still is in it) and hides the banner. Nothing for an
-        invalid tree. */
-    void undoToSnapshot (const juce::ValueTree& snapshot);
-    /** The session was replaced as a whole: the last command's snapshot is
-        dropped and its banner hidden. */
-    void dropUndoSnapshot();
-    /** True while a banner's Undo still holds a snapshot. */
-    bool hasUndoSnapshot() const;
+    /** The undo of the channel and bus commands. */
+    CommandUndo& undo() noexcept { return *commandUndo; }
 
     //==============================================================================
     /** The bus and group commands. */
@@ -1057,7 +1047,6 @@ private:
     std::vector<bool> routingUndoArmed;     // and every channel's arm switch
     juce::String awaitedDeskKey;
     MenuShower routingMenuShower;
-    std::weak_ptr<juce::ValueTree> undoSnapshot; // held by the banner's Undo action
     MenuShower channelMenuShower;
     bool autoRoute = true, autoSwitchToDesk = true;
     // The device whose remembered routing the user forgot, and the routing
@@ -1149,6 +1138,9 @@ private:
 
     RemoteServer remoteServer { *this, remoteServerOptions() };
     // The controllers (MainComponentCommandHosts.cpp), after all they use.
+    class UndoHost;
+    std::unique_ptr<CommandUndo::Host> undoHost;
+    std::unique_ptr<CommandUndo> commandUndo;
     class ChannelsHost;
     std::unique_ptr<Channels::Host> channelsHost;
     std::unique_ptr<Channels> channelCommands;

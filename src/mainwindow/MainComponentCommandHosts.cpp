@@ -1,4 +1,5 @@
-// The window's side of the channel and bus commands (Channels, Buses): the
+// The window's side of the channel and bus commands and their undo
+// (Channels, Buses, CommandUndo) and of the desks (Desks): the
 // strips, the selections, the menus, the plug-in windows and the routing
 // they act on.
 #include "mainwindow/MainComponent.h"
@@ -7,6 +8,23 @@
 
 namespace tarvik
 {
+
+/** The window side of the undo of the commands. Owned by the main component. */
+class MainComponent::UndoHost final : public CommandUndo::Host
+{
+public:
+    explicit UndoHost (MainComponent& m) : owner (m) {}
+
+    void noteSessionChange() override { owner.noteSessionChange(); }
+    void clearChannelSelection() override { owner.channelSelection.clear(); }
+    void rebuildStrips() override { owner.rebuildStrips(); }
+    void refreshStrips() override { owner.refreshStrips(); }
+    void rememberDeviceRouting() override { owner.rememberDeviceRouting(); }
+    void autosaveSession() override { owner.autosaveSession(); }
+
+private:
+    MainComponent& owner;
+};
 
 /** The window side of the channel commands. Owned by the main component. */
 class MainComponent::ChannelsHost final : public Channels::Host
@@ -44,7 +62,7 @@ public:
 
     void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot) override
     {
-        owner.showUndoBanner (headline, detail, std::move (snapshot));
+        owner.commandUndo->showUndoBanner (headline, detail, std::move (snapshot));
     }
 
     void scrollStripsToShow (int position) override
@@ -87,7 +105,7 @@ public:
 
     void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot) override
     {
-        owner.showUndoBanner (headline, detail, std::move (snapshot));
+        owner.commandUndo->showUndoBanner (headline, detail, std::move (snapshot));
     }
 
     void scrollStripsToRightEnd() override
@@ -143,6 +161,8 @@ void MainComponent::showCommandMenu (juce::PopupMenu menu, juce::Component* anch
 
 void MainComponent::makeCommands()
 {
+    undoHost = std::make_unique<UndoHost> (*this);
+    commandUndo = std::make_unique<CommandUndo> (*undoHost, engine, context, banner, *pluginEditors);
     channelsHost = std::make_unique<ChannelsHost> (*this);
     channelCommands = std::make_unique<Channels> (*channelsHost, engine, banner, *presetCommands, *pluginEditors);
     busesHost = std::make_unique<BusesHost> (*this);

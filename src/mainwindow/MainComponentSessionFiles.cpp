@@ -182,7 +182,7 @@ void MainComponent::loadSession (const juce::File& file)
 
     if (accepted)
     {
-        dropUndoSnapshot();
+        commandUndo->dropUndoSnapshot();
         setCurrentSessionFile (file);
         addRecentSession (file);
         resetSessionChanges();

@@ -59,7 +59,7 @@ void MainComponent::confirmNewSession (std::function<void()> afterCleared)
 void MainComponent::newSession()
 {
     pluginWindows().closeAllPluginWindows();
-    dropUndoSnapshot();
+    commandUndo->dropUndoSnapshot();
     engine.resetSession();
     orvel::telemetry::Session::countFeature ("session_new");
     setCurrentSessionFile ({});
@@ -76,7 +76,7 @@ void MainComponent::newSession()
 void MainComponent::closeSession()
 {
     pluginWindows().closeAllPluginWindows();
-    dropUndoSnapshot();
+    commandUndo->dropUndoSnapshot();
 
     if (! autosaveSession())
         std::cerr << "Couldn't write the autosave to " << getAutosaveFile().getFullPathName() << "." << std::endl;
@@ -91,7 +91,7 @@ void MainComponent::closeSession()
 void MainComponent::quickSetupFinished (const juce::StringArray& notes)
 {
     pluginWindows().closeAllPluginWindows();
-    dropUndoSnapshot();
+    commandUndo->dropUndoSnapshot();
     setCurrentSessionFile ({});
 
     // A mix the user has just built plays: it was made for the device in

@@ -244,7 +244,7 @@ TEST_F (ChannelCommands, atOneHundredTwentyEightChannelsAnAddIsRefusedWithTheEng
     EXPECT_EQ (kit.dialogs->shown[0].title, "Couldn't add a channel");
     EXPECT_EQ (kit.dialogs->shown[0].text, "Orvel Rack has room for 128 channels.");
     EXPECT_FALSE (banner().isVisible());
-    EXPECT_FALSE (main->hasUndoSnapshot());
+    EXPECT_FALSE (main->undo().hasUndoSnapshot());
 }
 
 TEST_F (ChannelCommands, removingEveryChannelIsRefusedAndNothingChanges)
@@ -270,7 +270,7 @@ TEST_F (ChannelCommands, duplicatePutsTheCopyRightAfterTheChannelWithUndo)
     EXPECT_EQ (nameOf (4), "Keys 2");
     EXPECT_EQ (banner().getHeadline(), "Duplicated Keys");
     EXPECT_EQ (banner().getDetail(), "The copy is right after it, with its own copies of the plug-ins.");
-    EXPECT_TRUE (main->hasUndoSnapshot());
+    EXPECT_TRUE (main->undo().hasUndoSnapshot());
 }
 
 TEST_F (ChannelCommands, makeStereoPairsWithTheNextChannelOrSaysWhyNot)
@@ -295,7 +295,7 @@ TEST_F (ChannelCommands, makeStereoPairsWithTheNextChannelOrSaysWhyNot)
     EXPECT_FALSE (kit.engine.channels[0]->stereo.load());
     EXPECT_EQ (main->getChannelStrips().size(), channels - 1);
     EXPECT_EQ (usage.count ("channel_stereo"), 1) << "only a switch to stereo counts";
-    EXPECT_FALSE (main->hasUndoSnapshot());
+    EXPECT_FALSE (main->undo().hasUndoSnapshot());
 }
 
 //==============================================================================
@@ -415,7 +415,7 @@ TEST_F (ChannelCommands, theChannelCountMenuTicksTheRequestedCountAndOtherNumber
     EXPECT_EQ (kit.engine.channelCount.load(), 16);
     menus->pick (Channels::channelCountAutoItem);
     EXPECT_EQ (kit.engine.channelCount.load(), 0);
-    EXPECT_FALSE (main->hasUndoSnapshot()) << "a count change takes no snapshot";
+    EXPECT_FALSE (main->undo().hasUndoSnapshot()) << "a count change takes no snapshot";
 }
 
 //==============================================================================
@@ -469,7 +469,7 @@ TEST_F (OneToOne, everyChannelGoesOutOfItsInputsNumberBeforeTheFaderAndMainGoesN
                                      "Main L/R goes nowhere.");
     EXPECT_TRUE (banner().getActionButtons().isEmpty());
     EXPECT_EQ (banner().getCountdownMs(), 6000);
-    EXPECT_FALSE (main->hasUndoSnapshot());
+    EXPECT_FALSE (main->undo().hasUndoSnapshot());
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST_F (Undo, undoPutsBackTheWholeSessionFromBeforeTheAddWithTheFaderMovesAfterI
     kit.engine.channels[0]->faderDb.store (-6.0f);
     ASSERT_TRUE (test::clickAndWait (main->getAddTile().getMonoButton()));
     ASSERT_EQ (inUse(), channels + 1);
-    EXPECT_EQ (banner().getCountdownMs(), MainComponent::undoBannerSeconds * 1000);
+    EXPECT_EQ (banner().getCountdownMs(), CommandUndo::undoBannerSeconds * 1000);
 
     // Moves made while the banner still shows are undone too.
     main->findChannelStrip (0)->getFader().setValue (3.0, juce::sendNotificationSync);
@@ -65,7 +65,7 @@ TEST_F (Undo, undoPutsBackTheWholeSessionFromBeforeTheAddWithTheFaderMovesAfterI
     EXPECT_EQ (main->getChannelStrips().size(), channels);
     EXPECT_EQ (kit.engine.channels[0]->faderDb.load(), -6.0f);
     EXPECT_FALSE (banner().isVisible());
-    EXPECT_FALSE (main->hasUndoSnapshot()) << "used once";
+    EXPECT_FALSE (main->undo().hasUndoSnapshot()) << "used once";
 }
 
 TEST_F (Undo, theBannersEndAndTheNextNoticeTakeTheUndoAway)
@@ -76,9 +76,9 @@ TEST_F (Undo, theBannersEndAndTheNextNoticeTakeTheUndoAway)
     EXPECT_FALSE (banner().isVisible());
 
     main->channels().addChannels (-1, false, 1);
-    ASSERT_TRUE (main->hasUndoSnapshot());
+    ASSERT_TRUE (main->undo().hasUndoSnapshot());
     main->channels().resetOutputsOneToOne(); // another notice in its place
-    EXPECT_FALSE (main->hasUndoSnapshot());
+    EXPECT_FALSE (main->undo().hasUndoSnapshot());
     EXPECT_EQ (undoButton(), nullptr);
 }
 
@@ -123,7 +123,7 @@ TEST_P (UndoAfterReplacement, leavesTheNewSessionAsItIs)
     }
 
     EXPECT_FALSE (banner().isVisible());
-    EXPECT_FALSE (main->hasUndoSnapshot());
+    EXPECT_FALSE (main->undo().hasUndoSnapshot());
 
     const auto count = inUse();
     const auto sessionFile = kit.settings->getValue ("sessionFile");

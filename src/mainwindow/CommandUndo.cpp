@@ -1,26 +1,34 @@
 // Undo of the channel commands: the whole session as it was just before the
 // command, held by the banner's "Undo" action and by nothing else, so that
 // the next notice lets it go. A session replaced as a whole drops it.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/CommandUndo.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/RunningMarker.h"
+#include "mainwindow/PluginWindows.h"
+#include "mainwindow/RouteBanner.h"
 
 namespace tarvik
 {
 
-void MainComponent::showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot)
+CommandUndo::CommandUndo (Host& hostToUse, AudioEngine& engineToUse, const AppContext& contextToUse, RouteBanner& bannerToUse,
+                          PluginWindows& windows)
+    : host (hostToUse), engine (engineToUse), context (contextToUse), banner (bannerToUse), pluginWindows (windows)
 {
-    noteSessionChange(); // every command with an Undo changed the session
-    channelSelection.clear();
-    rebuildStrips();
-    refreshStrips();
-    rememberDeviceRouting();
+}
+
+void CommandUndo::showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot)
+{
+    host.noteSessionChange(); // every command with an Undo changed the session
+    host.clearChannelSelection();
+    host.rebuildStrips();
+    host.refreshStrips();
+    host.rememberDeviceRouting();
 
     auto held = std::make_shared<juce::ValueTree> (std::move (snapshot));
     undoSnapshot = held;
 
-    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::WeakReference<CommandUndo> safeThis (this);
     banner.show (RouteBanner::good, headline, detail,
                  { { "Undo", [safeThis, held] {
                         if (safeThis == nullptr)
@@ -33,30 +41,30 @@ void MainComponent::showUndoBanner (const juce::String& headline, const juce::St
                  undoBannerSeconds);
 }
 
-void MainComponent::undoToSnapshot (const juce::ValueTree& snapshot)
+void CommandUndo::undoToSnapshot (const juce::ValueTree& snapshot)
 {
     if (! snapshot.isValid())
         return;
 
-    pluginWindows().closeAllPluginWindows();
+    pluginWindows.closeAllPluginWindows();
 
     // A run that started after a crash keeps the other makers' plug-ins held
     // back until the user starts them; an undo must not start them instead.
     const auto safeMode = context.marker != nullptr && context.marker->existedAtStart;
     engine.loadSessionTree (snapshot, safeMode);
 
-    channelSelection.clear();
-    rebuildStrips();
-    refreshStrips();
-    rememberDeviceRouting();
+    host.clearChannelSelection();
+    host.rebuildStrips();
+    host.refreshStrips();
+    host.rememberDeviceRouting();
     banner.close();
-    noteSessionChange();
+    host.noteSessionChange();
 
     // The session as a whole was replaced: the autosave follows at once.
-    autosaveSession();
+    host.autosaveSession();
 }
 
-void MainComponent::dropUndoSnapshot()
+void CommandUndo::dropUndoSnapshot()
 {
     // Alive only while the banner still holds the Undo of that notice.
     if (auto held = undoSnapshot.lock())
@@ -68,7 +76,7 @@ void MainComponent::dropUndoSnapshot()
     undoSnapshot.reset();
 }
 
-bool MainComponent::hasUndoSnapshot() const
+bool CommandUndo::hasUndoSnapshot() const
 {
     const auto held = undoSnapshot.lock();
     return held != nullptr && held->isValid();
