@@ -444,7 +444,8 @@ public:
     juce::String computeLayoutKey() const;
 
     //==============================================================================
-    // Channel commands and colours (Channels), their undo (MainComponentUndo.cpp).
+    // The channel and bus commands and their undo (Channels, Buses and
+    // CommandUndo, behind the Hosts of MainComponentCommandHosts.cpp).
 
     /** How a pop-up menu is shown: the menu, where, and what to call with the
         chosen item id (0 when it was dismissed). */
@@ -458,8 +459,6 @@ public:
 
     /** The undo of the channel and bus commands. */
     CommandUndo& undo() noexcept { return *commandUndo; }
-
-    //==============================================================================
     /** The bus and group commands. */
     Buses& buses() noexcept { return *busCommands; }
 
