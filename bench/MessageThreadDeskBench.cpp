@@ -51,7 +51,7 @@ struct DeskWindow
 
         component = kit.make();
         component->setHeartbeatRunning (false);
-        component->setDeskPort (desk.getPort());
+        component->desks().setDeskPort (desk.getPort());
     }
 
     tarvik::test::TestDesk desk;
@@ -81,7 +81,7 @@ void deskSwitchFromThePhone (benchmark::State& state)
         auto held = msSince (started);
 
         state.PauseTiming();
-        while (w.component->isDeskSwitchRunning())
+        while (w.component->desks().isDeskSwitchRunning())
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         state.ResumeTiming();
 
