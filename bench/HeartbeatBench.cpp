@@ -132,16 +132,16 @@ void deviceCheckWhileBlocksFlow (benchmark::State& state)
 {
     auto& m = mixer();
     m.kit.engine.running = true;
-    m.component->setCurrentDeviceKey ("ALSA|Studio 18");
+    m.component->devices().setCurrentDeviceKey ("ALSA|Studio 18");
 
     for (auto _ : state)
     {
         m.kit.engine.deviceBlocks.fetch_add (1);
-        m.component->getDeviceChanges().tick();
+        m.component->devices().getDeviceChanges().tick();
     }
 
     m.kit.engine.running = false;
-    m.component->setCurrentDeviceKey ({});
+    m.component->devices().setCurrentDeviceKey ({});
 }
 BENCHMARK (deviceCheckWhileBlocksFlow)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);
 } // namespace

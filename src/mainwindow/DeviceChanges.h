@@ -19,10 +19,11 @@ class AudioEngine;
     that goes away holds every output silent until it returns or the user
     chooses this computer, and a desk that is plugged in is switched to.
 
-    Owned by the main component, which feeds it the device manager's change
-    messages (deviceListChanged) and every heartbeat tick (tick). Everything
-    it does to the world goes through its Host, the engine, the settings and
-    the fields it shares with the main component, so event sequences can be
+    Owned by the audio devices controller (AudioDevices), which feeds it the
+    device manager's change messages (deviceListChanged) and every heartbeat
+    tick (tick). Everything it does to the world goes through its Host, the
+    engine, the settings and the fields it shares with its owner, so event
+    sequences can be
     played without a device. Message thread only. */
 class DeviceChanges
 {
@@ -63,7 +64,7 @@ public:
         virtual double now() = 0;
     };
 
-    /** What the controller shares with the main component, which outlives it. */
+    /** What the controller shares with its owner, which outlives it. */
     struct Shared
     {
         juce::String& currentDeviceKey;

@@ -21,7 +21,6 @@ MainComponent::MainComponent (AppContext contextToUse)
       dialogs (std::make_unique<AlertPresenter> (this, &openWindows)),
       masterPanel (engine, *this),
       sceneBar (*engine.sceneManager),
-      deviceRouting ("DeviceRouting"),
       elapsedStartMs (juce::Time::getMillisecondCounter()),
       userKeysBar (engine)
 {
@@ -55,7 +54,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     addChildComponent (banner);
     buildRecordingCommands();
 
-    readDeviceSettings();
+    makeAudioDevices();
     wireVolunteerView();
     wireHomeScreen();
     addAndMakeVisible (userKeysBar);
@@ -124,7 +123,7 @@ MainComponent::~MainComponent()
     engine.removeChangeListener (this);
     engine.deviceManager.removeChangeListener (this);
 
-    rememberDeviceRouting();
+    devices().rememberDeviceRouting();
     engine.onSlotDestroying = nullptr;
     engine.setScanUnavailableHandler (nullptr);
     pluginWindows().closeAllPluginWindows();
@@ -207,17 +206,6 @@ void MainComponent::readSessionSettings()
     recentPluginIds = platform::readSettingLines (settings(), "recentPlugins");
 }
 
-void MainComponent::readDeviceSettings()
-{
-    autoRoute = platform::readSettingBool (settings(), "autoRoute", true);
-    autoSwitchToDesk = platform::readSettingBool (settings(), "autoSwitchToDesk", true);
-    loadRoutingStore (deviceRouting, settings().getValue ("deviceRouting"));
-    readForgottenRouting();
-    manualDesks = platform::readSettingLines (settings(), "manualDesks");
-    currentDeviceKey = makeCurrentDeviceKey();
-    makeDeviceChanges();
-}
-
 void MainComponent::buildAddTile()
 {
     stripContainer.addAndMakeVisible (addTile);
@@ -273,7 +261,7 @@ void MainComponent::scheduleStartupCalls()
 
     juce::MessageManager::callAsync ([safeThis] {
         if (safeThis != nullptr)
-            safeThis->checkLastDesk();
+            safeThis->devices().checkLastDesk();
     });
 
     juce::Timer::callAfterDelay (recoveryDelayMs, [safeThis] {

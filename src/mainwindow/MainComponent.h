@@ -2,13 +2,13 @@
 
 #include "engine/PluginSlotJobs.h"
 #include "mainwindow/AppContext.h"
+#include "mainwindow/AudioDevices.h"
 #include "mainwindow/Buses.h"
 #include "mainwindow/ChainPresetCommands.h"
 #include "mainwindow/Channels.h"
 #include "mainwindow/CommandUndo.h"
 #include "mainwindow/Desks.h"
 #include "mainwindow/DeviceListScanner.h"
-#include "mainwindow/DeviceChanges.h"
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/EngineerPin.h"
 #include "mainwindow/FileChooserPresenter.h"
@@ -366,8 +366,9 @@ public:
 
     /** The scanner of the home screen's device list. */
     DeviceListScanner& getDeviceScanner() noexcept { return *deviceScanner; }
-    const juce::StringArray& getManualDesks() const noexcept { return manualDesks; }
-    const juce::ValueTree& getDeviceRouting() const noexcept { return deviceRouting; }
+    /** The audio devices and the routing kept with each of them. */
+    AudioDevices& devices() noexcept { return *audioDevices; }
+    const AudioDevices& devices() const noexcept { return *audioDevices; }
     const juce::File& getCurrentSessionFile() const noexcept { return currentSessionFile; }
     const juce::OwnedArray<ChannelStripView>& getChannelStrips() const noexcept { return channelStrips; }
     const juce::OwnedArray<BusStripView>& getBusStrips() const noexcept { return busStrips; }
@@ -547,52 +548,6 @@ public:
     SafeMode& safeMode() noexcept { return *safeModeCommands; }
 
     //==============================================================================
-    // Device keys and routing memory (MainComponentDeviceKeys.cpp).
-
-    /** What the device of a key is: its name classified by the interface
-        table; a generic device whose whole key the user listed in
-        "manualDesks" counts as a desk. */
-    InterfaceInfo identifyDevice (const juce::String& key) const;
-    /** Every channel the open device offers, active or not; without a device
-        the engine's prepared counts. Each at most 128. */
-    void getDeviceChannelCounts (int& inputs, int& outputs) const;
-    /** One key per input device name of every device type, after a scan, in
-        the device manager's order. */
-    juce::StringArray availableAudioDevices() const;
-    /** The device keys the home screen lists, from the device list scanned
-        off the message thread (the device manager's own list for a type it
-        does not cover, as last scanned); asks for a new scan unless told
-        not to. */
-    juce::StringArray homeScreenDeviceKeys (bool askForScan = true);
-    /** The key of the open device, empty without one. */
-    juce::String makeCurrentDeviceKey() const;
-    /** Lets channels win over the mixes (with a banner naming what gave way),
-        then stores the routing under the device in use and in "deviceRouting";
-        nothing is stored while the outputs wait for a desk. */
-    void rememberDeviceRouting();
-    /** The banner headline for that many mixes giving way. */
-    static juce::String gaveWayHeadline (int lines);
-    const juce::String& getCurrentDeviceKey() const noexcept { return currentDeviceKey; }
-    /** The device change sets the key of the device in use (tests too). */
-    void setCurrentDeviceKey (const juce::String& key) { currentDeviceKey = key; }
-    /** The routing before the last automatic routing, desk match or device
-        change: what every Undo of the set-up views applies. */
-    const juce::ValueTree& getRoutingUndo() const noexcept { return routingUndo; }
-
-    /** Removes the routing kept for the device in use and keeps that device
-        forgotten: rememberDeviceRouting stores nothing for it again (the
-        autosave and the shutdown call it) until its routing changes, an
-        automatic routing runs or a new session starts. */
-    void forgetDeviceRouting();
-    /** True while the device of that key is forgotten so. */
-    bool isDeviceRoutingForgotten (const juce::String& key) const { return key.isNotEmpty() && key == forgottenRoutingKey; }
-    /** The user set the routing anew (an automatic routing, a new session):
-        the forgotten device is remembered again from the next store. */
-    void clearForgottenRouting();
-    /** The forgotten device as the settings keep it (construction). */
-    void readForgottenRouting();
-
-    //==============================================================================
     // The main menu (MainComponentMainMenu.cpp).
 
     static constexpr int mainMenuMinWidth = 240;
@@ -612,51 +567,6 @@ public:
     //==============================================================================
     /** The desk switch, the desk pages and guide, the strip naming and matching. */
     Desks& desks() noexcept { return *deskCommands; }
-
-    //==============================================================================
-    // Automatic routing and its report (MainComponentAutoRouting.cpp).
-
-    static constexpr int reportSeconds = 25;
-
-    /** Routes the whole session for the device in use, one to one as inserts
-        on a desk (true) or into the mix (false): keeps the routing, the hold
-        and the awaited desk for Undo, lets the held outputs play, tells what
-        it did in the report and remembers the routing for the device. */
-    void routeAutomatically (bool asInserts);
-    /** The banner of an automatic routing: the summary and its notes, the
-        desk set-up actions the device allows, Undo and, when offerMix, the
-        offer to mix here instead. Good for 25 s without notes; with notes it
-        stays until closed. */
-    void showRoutingReport (const juce::String& headline, const RoutingResult& result, bool offerMix);
-    /** Keeps the engine's routing, the output hold, the awaited desk and
-        every channel's arm switch as the one Undo snapshot. The arm switches
-        sit beside the routing tree, not in it: that tree is also what the
-        per-device store keeps. */
-    void takeRoutingUndo();
-    /** Puts the Undo snapshot back with the device's counts, the hold, the
-        awaited desk and the arm switches too; nothing when there is none. */
-    void undoRouting();
-    /** The key of the desk the held outputs wait for; empty when none. */
-    const juce::String& getAwaitedDeskKey() const noexcept { return awaitedDeskKey; }
-    void setAwaitedDeskKey (const juce::String& key) { awaitedDeskKey = key; }
-
-    //==============================================================================
-    // Audio devices that come and go (MainComponentDeviceChanges.cpp; the
-    // rules live in DeviceChanges).
-
-    /** Opens the device of a "type|name" key; a refusal shows a banner with
-        the audio settings. Every channel of the device is switched on. */
-    void switchToAudioDevice (const juce::String& deviceKey);
-    /** The device manager's change message: new devices, a changed device. */
-    void checkAudioDevices();
-    /** The current device changed (handled once a burst has settled). */
-    void onAudioDeviceChanged (const juce::String& oldKey, const juce::String& newKey);
-    /** At start-up: switches to the last desk or holds the outputs for it. */
-    void checkLastDesk();
-    /** The banner actions that play the routing on the device in use. */
-    void useThisComputerWhileWaiting();
-    void useThisComputerAfterLoss();
-    DeviceChanges& getDeviceChanges() noexcept { return *deviceChanges; }
 
     //==============================================================================
     // The routing mode, its band and the routing window (MainComponentRoutingMode.cpp).
@@ -904,8 +814,7 @@ private:
     void buildStripArea();
     void wireMasterPanel();
     void readSessionSettings();
-    void readDeviceSettings();
-    void makeDeviceChanges(); // MainComponentDeviceChanges.cpp
+    void makeAudioDevices(); // MainComponentRoutingHosts.cpp
     void wireVolunteerView(); // MainComponentVolunteer.cpp
     void guardEngineerControls(); // once every callback it wraps is wired
     void restoreVolunteerLock();
@@ -952,7 +861,6 @@ private:
     void showAbout();
     void toggleSandbox();
     void toggleLatencyCompensation();
-    void toggleManualDesk();
 
     // Feature operations whose bodies later parts of the window fill in.
     void showRecordMenu();
@@ -1038,25 +946,12 @@ private:
     std::unique_ptr<RecordingCommands> recording;
     std::unique_ptr<juce::FileChooser> recordingChooser;
     std::function<void (const RecordingCommands::Menu&, std::function<void (int)>)> recordMenuShower;
-    juce::ValueTree deviceRouting;
-    juce::String currentDeviceKey;
-    juce::ValueTree routingUndo;
-    bool routingUndoHeld = false;           // the hold when the snapshot was taken
-    juce::String routingUndoAwaitedKey;     // and the desk it waited for
-    std::vector<bool> routingUndoArmed;     // and every channel's arm switch
-    juce::String awaitedDeskKey;
+    class DevicesHost;
+    std::unique_ptr<AudioDevices::Host> devicesHost; // the window side of the devices
+    std::unique_ptr<AudioDevices> audioDevices;
     MenuShower routingMenuShower;
     MenuShower channelMenuShower;
-    bool autoRoute = true, autoSwitchToDesk = true;
-    // The device whose remembered routing the user forgot, and the routing
-    // in force then: nothing is stored for it while the routing stays so.
-    juce::String forgottenRoutingKey;
-    juce::ValueTree forgottenRouting;
     MenuShower mainMenuShower;
-    juce::StringArray manualDesks;
-    class DeviceHost;
-    std::unique_ptr<DeviceChanges::Host> deviceHost; // the window side of the device rules
-    std::unique_ptr<DeviceChanges> deviceChanges;
     std::unique_ptr<PluginWindows> pluginEditors;
     MenuShower slotMenuShower;
     juce::Component::SafePointer<PluginSearch> pluginSearch;

@@ -40,7 +40,7 @@ void MainComponent::showAudioIOPage (int tab)
         if (self == nullptr)
             return;
 
-        self->rememberDeviceRouting();
+        self->devices().rememberDeviceRouting();
         self->refreshStrips();
     };
     view->onAddChannel = [self] (bool stereo) {

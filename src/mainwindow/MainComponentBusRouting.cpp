@@ -195,7 +195,7 @@ void MainComponent::applyBusInputChoice (int bus, int itemId)
         return;
 
     engine.sendChangeMessage();
-    rememberDeviceRouting();
+    devices().rememberDeviceRouting();
     refreshStrips();
     refreshAudioIOPage();
 }

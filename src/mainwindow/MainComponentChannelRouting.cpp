@@ -129,7 +129,7 @@ void MainComponent::applyChannelInputChoice (const std::vector<int>& chosen, int
     }
 
     engine.sendChangeMessage();
-    rememberDeviceRouting();
+    devices().rememberDeviceRouting();
     refreshStrips();
 }
 

@@ -22,7 +22,7 @@ juce::File MainComponent::getAutosaveFile() const
 bool MainComponent::autosaveSession()
 {
     // The device's routing first, so the autosave and the settings agree.
-    rememberDeviceRouting();
+    devices().rememberDeviceRouting();
 
     if (context.appDataFolder == juce::File())
         return false;
@@ -96,7 +96,7 @@ void MainComponent::showHomeScreen()
 void MainComponent::resetRoutingForDevice()
 {
     int inputs = 0, outputs = 0;
-    getDeviceChannelCounts (inputs, outputs);
+    devices().getDeviceChannelCounts (inputs, outputs);
 
     if (isDeskRoutingMode())
         autoRouteOneToOne (engine, inputs, outputs);

@@ -19,7 +19,7 @@ public:
     void clearChannelSelection() override { owner.channelSelection.clear(); }
     void rebuildStrips() override { owner.rebuildStrips(); }
     void refreshStrips() override { owner.refreshStrips(); }
-    void rememberDeviceRouting() override { owner.rememberDeviceRouting(); }
+    void rememberDeviceRouting() override { owner.devices().rememberDeviceRouting(); }
     void autosaveSession() override { owner.autosaveSession(); }
 
 private:
@@ -48,8 +48,8 @@ public:
     void showAudioIOPage (int tab) override { owner.showAudioIOPage (tab); }
     void showChannelInputMenu (int channel, juce::Component* anchor) override { owner.showChannelInputMenu (channel, anchor); }
     void showChannelOutputMenu (int channel, juce::Component* anchor) override { owner.showChannelOutputMenu (channel, anchor); }
-    void getDeviceChannelCounts (int& inputs, int& outputs) override { owner.getDeviceChannelCounts (inputs, outputs); }
-    void rememberDeviceRouting() override { owner.rememberDeviceRouting(); }
+    void getDeviceChannelCounts (int& inputs, int& outputs) override { owner.devices().getDeviceChannelCounts (inputs, outputs); }
+    void rememberDeviceRouting() override { owner.devices().rememberDeviceRouting(); }
     void rebuildStrips() override { owner.rebuildStrips(); }
     void refreshStrips() override { owner.refreshStrips(); }
     void refreshChainList() override { owner.masterPanel.refreshChainList(); }
@@ -127,16 +127,16 @@ class MainComponent::DesksHost final : public Desks::Host
 public:
     explicit DesksHost (MainComponent& m) : owner (m) {}
 
-    InterfaceInfo identifyDevice (const juce::String& key) override { return owner.identifyDevice (key); }
-    juce::String currentDeviceKey() override { return owner.currentDeviceKey; }
-    void getDeviceChannelCounts (int& inputs, int& outputs) override { owner.getDeviceChannelCounts (inputs, outputs); }
+    InterfaceInfo identifyDevice (const juce::String& key) override { return owner.devices().identifyDevice (key); }
+    juce::String currentDeviceKey() override { return owner.devices().getCurrentDeviceKey(); }
+    void getDeviceChannelCounts (int& inputs, int& outputs) override { owner.devices().getDeviceChannelCounts (inputs, outputs); }
     void showAudioSettings() override { owner.showAudioSettings(); }
     juce::Array<int> getStripChannels() override { return owner.getStripChannels(); }
     ChannelStripView* findChannelStrip (int channel) override { return owner.findChannelStrip (channel); }
     void refreshChainList() override { owner.masterPanel.refreshChainList(); }
-    void setRoutingUndo (juce::ValueTree routing) override { owner.routingUndo = std::move (routing); }
+    void setRoutingUndo (juce::ValueTree routing) override { owner.devices().keepRoutingForUndo (routing); }
     void rebuildStrips() override { owner.rebuildStrips(); }
-    void rememberDeviceRouting() override { owner.rememberDeviceRouting(); }
+    void rememberDeviceRouting() override { owner.devices().rememberDeviceRouting(); }
     juce::Component* window() override { return &owner; }
 
 private:

@@ -45,7 +45,7 @@ float MainComponent::getMeterHold (int channel) const noexcept
 void MainComponent::heartbeat()
 {
     ++tickCount;
-    deviceChanges->tick();
+    devices().getDeviceChanges().tick();
     updateStripLayoutIfChanged();
     pushMeters();
 
@@ -259,7 +259,7 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &engine.deviceManager)
     {
-        checkAudioDevices();
+        devices().checkAudioDevices();
         return;
     }
 

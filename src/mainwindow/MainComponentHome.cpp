@@ -34,7 +34,7 @@ void MainComponent::wireHomeScreen()
         });
     };
     homeScreen.onDeviceChosen = [this] (const juce::String& key) {
-        switchToAudioDevice (key);
+        devices().switchToAudioDevice (key);
         refreshWelcomeAudio();
     };
     homeScreen.onSampleRateChosen = [this] (double rate) { applyDeviceSetup (true, rate, 0); };
@@ -46,7 +46,7 @@ void MainComponent::wireHomeScreen()
     deviceScanner->onScanned = [this] (bool changed)
     {
         if (changed && homeScreen.isVisible())
-            showWelcomeAudio (homeScreenDeviceKeys (false));
+            showWelcomeAudio (devices().homeScreenDeviceKeys (false));
     };
 }
 

@@ -134,10 +134,11 @@ juce::PopupMenu MainComponent::makeMainMenu()
 
 void MainComponent::addRoutingSection (juce::PopupMenu& menu)
 {
+    const auto& currentDeviceKey = devices().getCurrentDeviceKey();
     const auto hasKey = currentDeviceKey.isNotEmpty();
     const auto deviceName = currentDeviceKey.contains ("|") ? currentDeviceKey.fromFirstOccurrenceOf ("|", false, false)
                                                             : juce::String();
-    const auto device = identifyDevice (currentDeviceKey);
+    const auto device = devices().identifyDevice (currentDeviceKey);
     const auto byName = identifyInterface (deviceName);
     const auto family = deskCommands->currentDeskFamily() == "X32" ? juce::String ("X32 / M32") : juce::String ("WING");
     const auto hasDevice = engine.deviceManager.getCurrentAudioDevice() != nullptr;
@@ -155,7 +156,7 @@ void MainComponent::addRoutingSection (juce::PopupMenu& menu)
         menu.addItem (treatAsDeskItem, deviceName + " is recognised as a desk", false, true);
     else
         menu.addItem (treatAsDeskItem, "Treat " + (deviceName.isNotEmpty() ? deviceName : juce::String ("this interface")) + " as a desk",
-                      hasKey, hasKey && manualDesks.contains (currentDeviceKey));
+                      hasKey, hasKey && devices().getManualDesks().contains (currentDeviceKey));
 
     menu.addItem (wingUsbItem, "Set up a WING over the network (USB audio)...");
     menu.addItem (wingCardItem, "Set up a WING over the network (its SoundGrid / Dante card)...");
@@ -171,12 +172,12 @@ void MainComponent::addRoutingSection (juce::PopupMenu& menu)
     menu.addItem (channelNamesItem, family + ": get channel names (routing stays as it is)...");
     menu.addItem (matchStripsItem, family + arrow + "Orvel Rack: match the strips to the desk...");
     menu.addItem (sendRoutingItem, juce::String ("Orvel Rack") + arrow + family + ": send the strips' routing to the desk...");
-    menu.addItem (autoRouteItem, "Route automatically when a desk is connected", true, autoRoute);
-    menu.addItem (autoSwitchItem, "Switch to a desk as soon as it's plugged in", true, autoSwitchToDesk);
+    menu.addItem (autoRouteItem, "Route automatically when a desk is connected", true, devices().isAutoRouting());
+    menu.addItem (autoSwitchItem, "Switch to a desk as soon as it's plugged in", true, devices().isAutoSwitchingToDesk());
     menu.addItem (routeInsertsItem, "Route as inserts now (channel N back on output N)", hasDevice);
     menu.addItem (routeMixerItem, "Route as a mixer now (Main L/R on outputs 1-2)", hasDevice);
     menu.addItem (forgetRoutingItem, "Forget the routing remembered for this interface",
-                  hasDeviceRouting (deviceRouting, currentDeviceKey));
+                  hasDeviceRouting (devices().getDeviceRouting(), currentDeviceKey));
 }
 
 void MainComponent::handleMainMenuResult (int itemId)
@@ -200,19 +201,13 @@ void MainComponent::handleMainMenuResult (int itemId)
         case sandboxItem:        toggleSandbox(); break;
         case latencyItem:        toggleLatencyCompensation(); break;
         case quickSetupItem:     showQuickSetup(); break;
-        case autoRouteItem:
-            autoRoute = ! autoRoute;
-            platform::writeSettingBool (settings(), "autoRoute", autoRoute);
-            break;
-        case autoSwitchItem:
-            autoSwitchToDesk = ! autoSwitchToDesk;
-            platform::writeSettingBool (settings(), "autoSwitchToDesk", autoSwitchToDesk);
-            break;
-        case routeInsertsItem:   routeAutomatically (true); break;
-        case routeMixerItem:     routeAutomatically (false); break;
-        case forgetRoutingItem:  forgetDeviceRouting(); break;
+        case autoRouteItem:      devices().toggleAutoRoute(); break;
+        case autoSwitchItem:     devices().toggleAutoSwitchToDesk(); break;
+        case routeInsertsItem:   devices().routeAutomatically (true); break;
+        case routeMixerItem:     devices().routeAutomatically (false); break;
+        case forgetRoutingItem:  devices().forgetDeviceRouting(); break;
         case deskGuideItem:      deskCommands->showDeskGuide(); break;
-        case treatAsDeskItem:    toggleManualDesk(); break;
+        case treatAsDeskItem:    devices().toggleManualDesk(); break;
         case wingUsbItem:        deskCommands->showDeskNetworkPage (0, juce::String ("WING")); break;
         case deskOnlyItem:       deskCommands->switchDesk (false); break;
         case deskThroughItem:    deskCommands->switchDesk (true); break;
@@ -267,24 +262,6 @@ void MainComponent::toggleLatencyCompensation()
     orvel::telemetry::Session::countFeature (on ? "latency_comp_on" : "latency_comp_off");
     platform::writeSettingBool (settings(), "latencyCompensation", on);
     refreshStrips();
-}
-
-void MainComponent::toggleManualDesk()
-{
-    if (manualDesks.contains (currentDeviceKey))
-    {
-        manualDesks.removeString (currentDeviceKey);
-    }
-    else
-    {
-        manualDesks.add (currentDeviceKey);
-        settings().setValue ("lastDesk", currentDeviceKey);
-
-        if (autoRoute)
-            routeAutomatically (true);
-    }
-
-    settings().setValue ("manualDesks", manualDesks.joinIntoString ("\n"));
 }
 
 void MainComponent::toggleHelpCards()

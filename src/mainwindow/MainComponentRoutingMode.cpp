@@ -234,7 +234,7 @@ void MainComponent::confirmRoutingMode (juce::Component* parent, bool desk)
 void MainComponent::applyRoutingMode (bool desk)
 {
     settings().setValue (modeKey, desk ? "desk" : "mixer");
-    routeAutomatically (desk);
+    devices().routeAutomatically (desk);
     refreshStrips();
     updateModeBand();
 

@@ -64,7 +64,7 @@ void MainComponent::newSession()
     orvel::telemetry::Session::countFeature ("session_new");
     setCurrentSessionFile ({});
     resetRoutingForDevice();
-    clearForgottenRouting();
+    devices().clearForgottenRouting();
     refreshStrips();
     resetSessionChanges();
 
@@ -99,7 +99,7 @@ void MainComponent::quickSetupFinished (const juce::StringArray& notes)
     if (engine.outputsSilenced.exchange (false))
         banner.close();
 
-    awaitedDeskKey = {};
+    devices().setAwaitedDeskKey ({});
     rebuildStrips();
     refreshStrips();
 

@@ -105,7 +105,7 @@ juce::StringArray MainComponent::deviceDisplayNames (const juce::StringArray& ke
 
 void MainComponent::refreshWelcomeAudio()
 {
-    showWelcomeAudio (homeScreenDeviceKeys());
+    showWelcomeAudio (devices().homeScreenDeviceKeys());
 }
 
 void MainComponent::showWelcomeAudio (const juce::StringArray& deviceKeys)
@@ -117,7 +117,7 @@ void MainComponent::showWelcomeAudio (const juce::StringArray& deviceKeys)
 
     if (auto* device = engine.deviceManager.getCurrentAudioDevice())
     {
-        status.currentDeviceKey = makeCurrentDeviceKey();
+        status.currentDeviceKey = devices().makeCurrentDeviceKey();
         status.sampleRates = device->getAvailableSampleRates();
         status.currentSampleRate = device->getCurrentSampleRate();
         status.bufferSizes = device->getAvailableBufferSizes();

@@ -356,7 +356,7 @@ TEST (DeferredResults, undoRoutingCountsAtMostTheFirst128ChannelsOfTheEngine)
     auto component = kit.make();
     component->setHeartbeatRunning (false);
     int inputs = 0, outputs = 0;
-    component->getDeviceChannelCounts (inputs, outputs);
+    component->devices().getDeviceChannelCounts (inputs, outputs);
     EXPECT_EQ (inputs, 128);
     EXPECT_EQ (outputs, 8);
 }

@@ -79,10 +79,10 @@ TEST_F (AutoRouting, theReportOffersWhatTheDeviceAllowsInOrderAndStaysWithNotes)
                            Case { "ALSA|Studio 18", true, { "Undo", "Mix in Orvel Rack instead" } },
                            Case { "", false, { "Undo" } } })
     {
-        component->setCurrentDeviceKey (c.key);
+        component->devices().setCurrentDeviceKey (c.key);
         RoutingResult result;
         result.summary = "Routed 8 channels";
-        component->showRoutingReport ("Routed as inserts", result, c.offerMix);
+        component->devices().showRoutingReport ("Routed as inserts", result, c.offerMix);
 
         auto& banner = component->getBanner();
         juce::StringArray expected;
@@ -101,7 +101,7 @@ TEST_F (AutoRouting, theReportOffersWhatTheDeviceAllowsInOrderAndStaysWithNotes)
     RoutingResult withNotes;
     withNotes.summary = "Routed 8 channels";
     withNotes.notes = { "Wedge 1 has no output left, so it is switched off.", "Main L/R has no output." };
-    component->showRoutingReport ("Routed as a mixer", withNotes, false);
+    component->devices().showRoutingReport ("Routed as a mixer", withNotes, false);
     auto& banner = component->getBanner();
     EXPECT_EQ (banner.getTone(), RouteBanner::neutral);
     EXPECT_EQ (banner.getCountdownMs(), 0);
@@ -112,16 +112,16 @@ TEST_F (AutoRouting, theReportOffersWhatTheDeviceAllowsInOrderAndStaysWithNotes)
 TEST_F (AutoRouting, routingCountsReportsAndRemembersTheRoutingForTheDevice)
 {
     test::ScopedUsageCounts usage;
-    component->setCurrentDeviceKey ("ALSA|Studio 18");
+    component->devices().setCurrentDeviceKey ("ALSA|Studio 18");
 
-    component->routeAutomatically (true);
+    component->devices().routeAutomatically (true);
     EXPECT_TRUE (isOneToOne());
     EXPECT_EQ (component->getBanner().getHeadline(), "Routed as inserts");
     EXPECT_EQ (actionLabels (component->getBanner()), juce::StringArray ("Undo"));
-    EXPECT_TRUE (hasDeviceRouting (component->getDeviceRouting(), "ALSA|Studio 18"));
+    EXPECT_TRUE (hasDeviceRouting (component->devices().getDeviceRouting(), "ALSA|Studio 18"));
     EXPECT_TRUE (kit.settings->getValue ("deviceRouting").contains ("Studio 18"));
 
-    component->routeAutomatically (false);
+    component->devices().routeAutomatically (false);
     EXPECT_EQ (kit.engine.getRoutingMode(), RoutingMode::mixed);
     EXPECT_EQ (component->getBanner().getHeadline(), "Routed as a mixer");
     EXPECT_EQ (usage.count ("route_auto"), 2);
@@ -132,7 +132,7 @@ TEST_F (AutoRouting, undoAfterRoutingIntoTheMixGivesBackTheOneToOneRoutingWithIt
     autoRouteOneToOne (kit.engine, 8, 8);
     ASSERT_TRUE (isOneToOne());
 
-    component->routeAutomatically (false);
+    component->devices().routeAutomatically (false);
     ASSERT_EQ (kit.engine.getRoutingMode(), RoutingMode::mixed);
     EXPECT_EQ (kit.engine.channels[3]->directOut.load(), -1);
 
@@ -142,7 +142,7 @@ TEST_F (AutoRouting, undoAfterRoutingIntoTheMixGivesBackTheOneToOneRoutingWithIt
 
     // The offer to mix here instead routes into the mix with its own report.
     RoutingResult result;
-    component->showRoutingReport ("Studio 18 (8 in / 8 out)", result, true);
+    component->devices().showRoutingReport ("Studio 18 (8 in / 8 out)", result, true);
     ASSERT_TRUE (clickAction (component->getBanner(), "Mix in Orvel Rack instead"));
     EXPECT_EQ (kit.engine.getRoutingMode(), RoutingMode::mixed);
     EXPECT_EQ (component->getBanner().getHeadline(), "Routed as a mixer");
@@ -154,22 +154,22 @@ TEST_F (AutoRouting, undoAfterRoutingAHeldShowHoldsItAgainForTheSameDesk)
     autoRouteOneToOne (kit.engine, 8, 8);
     const auto deskRouting = makeRoutingTree (kit.engine).toXmlString();
     kit.engine.outputsSilenced = true;
-    component->setAwaitedDeskKey ("ALSA|Behringer WING");
-    component->setCurrentDeviceKey ("ALSA|Studio 18");
+    component->devices().setAwaitedDeskKey ("ALSA|Behringer WING");
+    component->devices().setCurrentDeviceKey ("ALSA|Studio 18");
 
-    component->routeAutomatically (false);
+    component->devices().routeAutomatically (false);
     EXPECT_FALSE (kit.engine.outputsSilenced.load()) << "the routing for this computer plays";
-    EXPECT_FALSE (hasDeviceRouting (component->getDeviceRouting(), "ALSA|Behringer WING"));
+    EXPECT_FALSE (hasDeviceRouting (component->devices().getDeviceRouting(), "ALSA|Behringer WING"));
 
     ASSERT_TRUE (clickAction (component->getBanner(), "Undo"));
     EXPECT_EQ (makeRoutingTree (kit.engine).toXmlString(), deskRouting);
     EXPECT_TRUE (kit.engine.outputsSilenced.load()) << "the desk's direct outs must not play here";
-    EXPECT_EQ (component->getAwaitedDeskKey(), "ALSA|Behringer WING");
+    EXPECT_EQ (component->devices().getAwaitedDeskKey(), "ALSA|Behringer WING");
 
     // An unheld routing comes back unheld.
-    component->routeAutomatically (true);
+    component->devices().routeAutomatically (true);
     EXPECT_FALSE (kit.engine.outputsSilenced.load());
-    component->routeAutomatically (false);
+    component->devices().routeAutomatically (false);
     ASSERT_TRUE (clickAction (component->getBanner(), "Undo"));
     EXPECT_FALSE (kit.engine.outputsSilenced.load());
     EXPECT_TRUE (isOneToOne());
@@ -185,9 +185,9 @@ TEST_F (AutoRouting, undoAfterRoutingOneToOneGivesBackTheArmSwitchesWhicheverBan
         std::function<void (MainComponent&)> route;
     };
 
-    for (const auto& road : { Road { "the routing report", [] (MainComponent& c) { c.routeAutomatically (true); } },
+    for (const auto& road : { Road { "the routing report", [] (MainComponent& c) { c.devices().routeAutomatically (true); } },
                               Road { "a desk that arrives", [] (MainComponent& c) {
-                                        c.getDeviceChanges().onAudioDeviceChanged ("ALSA|Studio 18", "ALSA|Behringer WING");
+                                        c.devices().getDeviceChanges().onAudioDeviceChanged ("ALSA|Studio 18", "ALSA|Behringer WING");
                                     } } })
     {
         autoRouteToMix (kit.engine, 8, 8);

@@ -112,7 +112,7 @@ TEST (MainComponentCloseRoad, theAutosaveLoadsAndStoresTheDevicesRoutingFirst)
     auto* device = test::openFakeDevice (kit.engine.deviceManager, test::FakeAudioDeviceType::numberedNames (8),
                                          test::FakeAudioDeviceType::numberedNames (2), 0xff, 0b11);
     ASSERT_NE (device, nullptr);
-    component->setCurrentDeviceKey (component->makeCurrentDeviceKey());
+    component->devices().setCurrentDeviceKey (component->devices().makeCurrentDeviceKey());
     autoRouteOneToOne (kit.engine, 8, 2);
     ASSERT_TRUE (kit.settings->getValue ("deviceRouting").isEmpty());
 
@@ -121,7 +121,7 @@ TEST (MainComponentCloseRoad, theAutosaveLoadsAndStoresTheDevicesRoutingFirst)
     // The routing in force is kept for this device.
     juce::ValueTree stored;
     loadRoutingStore (stored, kit.settings->getValue ("deviceRouting"));
-    const auto kept = findDeviceRouting (stored, component->getCurrentDeviceKey());
+    const auto kept = findDeviceRouting (stored, component->devices().getCurrentDeviceKey());
     ASSERT_TRUE (kept.isValid());
     EXPECT_TRUE (kept.isEquivalentTo (makeRoutingTree (kit.engine)));
 

@@ -116,7 +116,7 @@ TEST_F (MainComponentDeskPages, theDeskOnTheAudioDeviceAndTheFamilyAPageSpeaksTo
                            Case { "ALSA|Focusrite Scarlett 18i20", "WING card", false, false, false, "WING card" },
                            Case { "", "WING", false, false, false, "WING" } })
     {
-        component->setCurrentDeviceKey (c.key);
+        component->devices().setCurrentDeviceKey (c.key);
         kit.settings->setValue ("remote.family", c.storedFamily);
         const auto what = juce::String (c.key) + " with " + c.storedFamily;
 
@@ -143,7 +143,7 @@ TEST_F (MainComponentDeskPages, aDeskPageHearsTheDeviceChannelsOnlyWhenTheDevice
                            Case { "ALSA|Behringer WING", "X32", 0, "X32 / M32" },
                            Case { "ALSA|Midas M32", "X32", deviceChannels, "X32 / M32" } })
     {
-        component->setCurrentDeviceKey (c.key);
+        component->devices().setCurrentDeviceKey (c.key);
         juce::String family (c.family);
         auto* panel = openPage (0, family);
         ASSERT_NE (panel, nullptr);
@@ -157,7 +157,7 @@ TEST_F (MainComponentDeskPages, aDeskPageHearsTheDeviceChannelsOnlyWhenTheDevice
 
 TEST_F (MainComponentDeskPages, anEmptyFamilyIsFilledInPlaceAndThePageStartsWhereItWasAsked)
 {
-    component->setCurrentDeviceKey ("ALSA|Midas M32");
+    component->devices().setCurrentDeviceKey ("ALSA|Midas M32");
 
     for (const auto& [page, expected] : { std::pair { 1, WingPanel::Page::mirror }, std::pair { 2, WingPanel::Page::push },
                                           std::pair { 3, WingPanel::Page::names }, std::pair { 0, WingPanel::Page::network } })
@@ -173,7 +173,7 @@ TEST_F (MainComponentDeskPages, anEmptyFamilyIsFilledInPlaceAndThePageStartsWher
 
 TEST_F (MainComponentDeskPages, thePageCallbacksReachTheWindowAndDoNothingOnceItIsGone)
 {
-    component->setCurrentDeviceKey (wingUsbKey);
+    component->devices().setCurrentDeviceKey (wingUsbKey);
     auto& first = channel (0);
     first.deskChannel.store (7);
     first.directOut.store (0);
@@ -222,7 +222,7 @@ TEST_F (MainComponentDeskPages, closingTheWindowClosesItsDeskPagesAndGuides)
         return std::vector<remote::DeskFound>();
     };
     component->desks().setDeskNetwork (slow);
-    component->setCurrentDeviceKey (wingUsbKey);
+    component->devices().setCurrentDeviceKey (wingUsbKey);
     juce::String family ("WING");
     openPage (0, family);
     dialogs.emplace_back (component->desks().showDeskGuide());
@@ -252,7 +252,7 @@ TEST_F (MainComponentDeskPages, theGuideNoteFollowsTheDeviceAndAnUnknownDeviceIs
                            Case { "ALSA|Stage Rack 3000", 0, 16, "Set up Stage Rack 3000", "Choose the desk in Audio settings first." } })
     {
         kit.engine.prepare (48000.0, 256, c.inputs, c.outputs);
-        component->setCurrentDeviceKey (c.key);
+        component->devices().setCurrentDeviceKey (c.key);
 
         auto* dialog = component->desks().showDeskGuide();
         dialogs.emplace_back (dialog);
@@ -272,7 +272,7 @@ TEST_F (MainComponentDeskPages, theGuideNoteFollowsTheDeviceAndAnUnknownDeviceIs
 
 TEST_F (MainComponentDeskPages, namingRefusedOffTheDeskChangesNoNameAndOffersTheAudioSettings)
 {
-    component->setCurrentDeviceKey ("ALSA|Focusrite Scarlett 18i20");
+    component->devices().setCurrentDeviceKey ("ALSA|Focusrite Scarlett 18i20");
     juce::String family ("WING");
     openPage (3, family);
     channel (0).name = "Kick";
@@ -289,7 +289,7 @@ TEST_F (MainComponentDeskPages, namingRefusedOffTheDeskChangesNoNameAndOffersThe
 
 TEST_F (MainComponentDeskPages, stripsAreNamedAfterWhatTheyHearFromTheDeskWithCleanNames)
 {
-    component->setCurrentDeviceKey (wingUsbKey);
+    component->devices().setCurrentDeviceKey (wingUsbKey);
     juce::String family ("WING");
     openPage (3, family);
 
@@ -344,7 +344,7 @@ juce::StringArray routingFingerprint (const AudioEngine& engine)
 
 TEST_F (MainComponentDeskPages, undoAfterMatchingGivesBackTheWholeRouting)
 {
-    component->setCurrentDeviceKey (wingUsbKey);
+    component->devices().setCurrentDeviceKey (wingUsbKey);
     juce::String family ("WING");
     openPage (1, family);
 
@@ -388,7 +388,7 @@ TEST_F (MainComponentDeskPages, undoAfterMatchingGivesBackTheWholeRouting)
 
 TEST_F (MainComponentDeskPages, aCleanMatchIsGoodForFifteenSecondsAndRefusedOffTheDesk)
 {
-    component->setCurrentDeviceKey (wingUsbKey);
+    component->devices().setCurrentDeviceKey (wingUsbKey);
     juce::String family ("WING");
     openPage (1, family);
 
@@ -398,7 +398,7 @@ TEST_F (MainComponentDeskPages, aCleanMatchIsGoodForFifteenSecondsAndRefusedOffT
     EXPECT_EQ (component->getBanner().getCountdownMs(), 15000);
     EXPECT_EQ (actions(), juce::StringArray ("Undo"));
 
-    component->setCurrentDeviceKey (danteKey); // a WING page, but the device is no WING over USB
+    component->devices().setCurrentDeviceKey (danteKey); // a WING page, but the device is no WING over USB
     const auto before = routingFingerprint (kit.engine);
     component->desks().matchDesk ({ { 2, "Snare", 2, false, 2, false } });
     EXPECT_EQ (routingFingerprint (kit.engine), before) << "nothing changes";

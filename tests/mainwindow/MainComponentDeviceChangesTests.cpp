@@ -55,14 +55,14 @@ struct DeviceRoad : testing::Test
 
 TEST_F (DeviceRoad, aFortyEightChannelDeskOpenedAfterATwoChannelDeviceRunsOnAllItsChannels)
 {
-    component->switchToAudioDevice ("Fake|Laptop");
-    ASSERT_EQ (component->makeCurrentDeviceKey(), "Fake|Laptop");
+    component->devices().switchToAudioDevice ("Fake|Laptop");
+    ASSERT_EQ (component->devices().makeCurrentDeviceKey(), "Fake|Laptop");
     kit.engine.enableAllDeviceChannels(); // as start-up does
     ASSERT_EQ (activeInputs(), 2);
 
     type->offer ({ { "Laptop", 2, 2 }, { "Desk 48", 48, 48 } });
-    component->switchToAudioDevice ("Fake|Desk 48");
-    ASSERT_EQ (component->makeCurrentDeviceKey(), "Fake|Desk 48");
+    component->devices().switchToAudioDevice ("Fake|Desk 48");
+    ASSERT_EQ (component->devices().makeCurrentDeviceKey(), "Fake|Desk 48");
     EXPECT_EQ (activeInputs(), 48);
     EXPECT_EQ (kit.engine.deviceManager.getCurrentAudioDevice()->getActiveOutputChannels().countNumberOfSetBits(), 48);
 }
@@ -70,18 +70,18 @@ TEST_F (DeviceRoad, aFortyEightChannelDeskOpenedAfterATwoChannelDeviceRunsOnAllI
 TEST_F (DeviceRoad, aDeskThatGoesAwayHoldsEveryOutputOfTheNextBlockWhileTheMetersGoOn)
 {
     type->offer ({ { "Laptop", 2, 2 }, { "Behringer WING", 8, 8 } });
-    component->switchToAudioDevice ("Fake|Behringer WING");
+    component->devices().switchToAudioDevice ("Fake|Behringer WING");
     kit.engine.deviceManager.addAudioCallback (&kit.engine);
     settle();
-    ASSERT_EQ (component->getCurrentDeviceKey(), "Fake|Behringer WING");
+    ASSERT_EQ (component->devices().getCurrentDeviceKey(), "Fake|Behringer WING");
     ASSERT_EQ (kit.engine.getRoutingMode(), RoutingMode::oneToOne) << "a first desk is routed one to one";
 
     // Unplugged: the manager falls back to the computer's device.
     type->offer ({ { "Laptop", 2, 2 } });
     settle();
-    ASSERT_EQ (component->getCurrentDeviceKey(), "Fake|Laptop");
+    ASSERT_EQ (component->devices().getCurrentDeviceKey(), "Fake|Laptop");
     EXPECT_TRUE (kit.engine.outputsSilenced.load());
-    EXPECT_EQ (component->getAwaitedDeskKey(), "Fake|Behringer WING");
+    EXPECT_EQ (component->devices().getAwaitedDeskKey(), "Fake|Behringer WING");
     EXPECT_EQ (component->getBanner().getHeadline(), "Lost Behringer WING");
 
     auto* device = type->lastDevice;
@@ -95,7 +95,7 @@ TEST_F (DeviceRoad, aDeskThatGoesAwayHoldsEveryOutputOfTheNextBlockWhileTheMeter
     type->offer ({ { "Laptop", 2, 2 }, { "Behringer WING", 8, 8 } });
     settle();
     settle();
-    EXPECT_EQ (component->getCurrentDeviceKey(), "Fake|Behringer WING");
+    EXPECT_EQ (component->devices().getCurrentDeviceKey(), "Fake|Behringer WING");
     EXPECT_FALSE (kit.engine.outputsSilenced.load());
     EXPECT_EQ (component->getBanner().getHeadline(), "Behringer WING is back");
 }
@@ -103,7 +103,7 @@ TEST_F (DeviceRoad, aDeskThatGoesAwayHoldsEveryOutputOfTheNextBlockWhileTheMeter
 TEST_F (DeviceRoad, aMixBuiltWithQuickSetupAfterTheDeskWasLostPlays)
 {
     type->offer ({ { "Laptop", 2, 2 }, { "Behringer WING", 8, 8 } });
-    component->switchToAudioDevice ("Fake|Behringer WING");
+    component->devices().switchToAudioDevice ("Fake|Behringer WING");
     kit.engine.deviceManager.addAudioCallback (&kit.engine);
     settle();
     type->offer ({ { "Laptop", 2, 2 } });
@@ -125,7 +125,7 @@ TEST_F (DeviceRoad, aMixBuiltWithQuickSetupAfterTheDeskWasLostPlays)
     ASSERT_TRUE (test::clickAndWait (wizard->getNextButton()));
 
     EXPECT_FALSE (kit.engine.outputsSilenced.load()) << "the mix just built is held silent";
-    EXPECT_TRUE (component->getAwaitedDeskKey().isEmpty());
+    EXPECT_TRUE (component->devices().getAwaitedDeskKey().isEmpty());
     EXPECT_FALSE (component->getBanner().isVisible()) << "no banner says the outputs are held";
 
     auto* device = type->lastDevice;

@@ -30,9 +30,9 @@ TEST (MainComponentDeviceKeys, aDeskIsListedByItsWholeKeyOrKnownByName)
                            Case { "ALSA|SQ-6", InterfaceKind::desk },             // known by its name
                            Case { "Stage Box 16", InterfaceKind::generic },       // no type part: no name
                            Case { "ALSA|Dante Virtual Soundcard", InterfaceKind::network } })
-        EXPECT_EQ (component->identifyDevice (c.key).kind, c.kind) << c.key;
+        EXPECT_EQ (component->devices().identifyDevice (c.key).kind, c.kind) << c.key;
 
-    EXPECT_EQ (component->identifyDevice ("ALSA|SQ-6").brand, "Allen & Heath");
+    EXPECT_EQ (component->devices().identifyDevice ("ALSA|SQ-6").brand, "Allen & Heath");
 }
 
 TEST (MainComponentDeviceKeys, withoutADeviceTheCountsAreTheEnginesPreparedOnesAtMost128)
@@ -49,7 +49,7 @@ TEST (MainComponentDeviceKeys, withoutADeviceTheCountsAreTheEnginesPreparedOnesA
         ASSERT_EQ (kit.engine.deviceManager.getCurrentAudioDevice(), nullptr);
 
         int inputs = -1, outputs = -1;
-        component->getDeviceChannelCounts (inputs, outputs);
+        component->devices().getDeviceChannelCounts (inputs, outputs);
         EXPECT_EQ (inputs, c.wantInputs) << c.inputs;
         EXPECT_EQ (outputs, c.wantOutputs) << c.outputs;
     }
@@ -57,9 +57,9 @@ TEST (MainComponentDeviceKeys, withoutADeviceTheCountsAreTheEnginesPreparedOnesA
 
 TEST (MainComponentDeviceKeys, gaveWayHeadlinesCountTheMixes)
 {
-    EXPECT_EQ (MainComponent::gaveWayHeadline (1), "A mix gave way to a channel");
-    EXPECT_EQ (MainComponent::gaveWayHeadline (2), "2 mixes gave way to channels");
-    EXPECT_EQ (MainComponent::gaveWayHeadline (11), "11 mixes gave way to channels");
+    EXPECT_EQ (AudioDevices::gaveWayHeadline (1), "A mix gave way to a channel");
+    EXPECT_EQ (AudioDevices::gaveWayHeadline (2), "2 mixes gave way to channels");
+    EXPECT_EQ (AudioDevices::gaveWayHeadline (11), "11 mixes gave way to channels");
 }
 
 /** A main component on 8 channels that listen to their own inputs. */
@@ -82,8 +82,8 @@ TEST_F (RoutingMemory, twoMixesGivingWayAreNamedInOneBannerAndTheRoutingIsStored
 {
     kit.engine.channels[0]->directOut = 3; // Main's right output
     kit.engine.main.input = 5;             // Ch6's input
-    component->setCurrentDeviceKey ("ALSA|Studio 18");
-    component->rememberDeviceRouting();
+    component->devices().setCurrentDeviceKey ("ALSA|Studio 18");
+    component->devices().rememberDeviceRouting();
 
     const auto& banner = component->getBanner();
     EXPECT_EQ (banner.getHeadline(), "2 mixes gave way to channels");
@@ -101,7 +101,7 @@ TEST_F (RoutingMemory, twoMixesGivingWayAreNamedInOneBannerAndTheRoutingIsStored
     EXPECT_TRUE (detail.endsWith (" goes nowhere.")) << detail;
 
     EXPECT_EQ (kit.engine.main.input.load(), -1) << "the engine took Main off the channel's input";
-    EXPECT_TRUE (findDeviceRouting (component->getDeviceRouting(), "ALSA|Studio 18").isValid());
+    EXPECT_TRUE (findDeviceRouting (component->devices().getDeviceRouting(), "ALSA|Studio 18").isValid());
 
     juce::ValueTree reread ("DeviceRouting");
     loadRoutingStore (reread, kit.settings->getValue ("deviceRouting"));
@@ -110,49 +110,49 @@ TEST_F (RoutingMemory, twoMixesGivingWayAreNamedInOneBannerAndTheRoutingIsStored
 
 TEST_F (RoutingMemory, oneMixGivingWayIsNamedAloneAndNoConflictShowsNoBanner)
 {
-    component->rememberDeviceRouting();
+    component->devices().rememberDeviceRouting();
     EXPECT_FALSE (component->getBanner().isVisible());
-    EXPECT_EQ (component->getDeviceRouting().getNumChildren(), 0) << "no device, nothing stored";
+    EXPECT_EQ (component->devices().getDeviceRouting().getNumChildren(), 0) << "no device, nothing stored";
     EXPECT_TRUE (kit.settings->getValue ("deviceRouting").isEmpty());
 
     kit.engine.channels[4]->directOut = 2;
-    component->rememberDeviceRouting();
+    component->devices().rememberDeviceRouting();
     EXPECT_EQ (component->getBanner().getHeadline(), "A mix gave way to a channel");
     EXPECT_TRUE (component->getBanner().getDetail().endsWith ("goes nowhere.")) << component->getBanner().getDetail();
 }
 
 TEST_F (RoutingMemory, whileTheOutputsWaitForADeskARoutingEditStoresNothing)
 {
-    component->setCurrentDeviceKey ("ALSA|Studio 18");
-    component->rememberDeviceRouting();
+    component->devices().setCurrentDeviceKey ("ALSA|Studio 18");
+    component->devices().rememberDeviceRouting();
     const auto storedXml = kit.settings->getValue ("deviceRouting");
     ASSERT_TRUE (storedXml.isNotEmpty());
-    const auto before = findDeviceRouting (component->getDeviceRouting(), "ALSA|Studio 18");
+    const auto before = findDeviceRouting (component->devices().getDeviceRouting(), "ALSA|Studio 18");
 
     kit.engine.outputsSilenced = true;
     kit.engine.channels[2]->input = 9;
-    component->setCurrentDeviceKey ("ALSA|WING");
-    component->rememberDeviceRouting();
+    component->devices().setCurrentDeviceKey ("ALSA|WING");
+    component->devices().rememberDeviceRouting();
 
     EXPECT_EQ (kit.settings->getValue ("deviceRouting"), storedXml);
-    EXPECT_EQ (component->getDeviceRouting().getNumChildren(), 1);
-    EXPECT_FALSE (hasDeviceRouting (component->getDeviceRouting(), "ALSA|WING"));
-    EXPECT_TRUE (findDeviceRouting (component->getDeviceRouting(), "ALSA|Studio 18").isEquivalentTo (before));
+    EXPECT_EQ (component->devices().getDeviceRouting().getNumChildren(), 1);
+    EXPECT_FALSE (hasDeviceRouting (component->devices().getDeviceRouting(), "ALSA|WING"));
+    EXPECT_TRUE (findDeviceRouting (component->devices().getDeviceRouting(), "ALSA|Studio 18").isEquivalentTo (before));
 
     kit.engine.outputsSilenced = false;
-    component->rememberDeviceRouting();
-    EXPECT_TRUE (hasDeviceRouting (component->getDeviceRouting(), "ALSA|WING")) << "stored again once the desk is back";
+    component->devices().rememberDeviceRouting();
+    EXPECT_TRUE (hasDeviceRouting (component->devices().getDeviceRouting(), "ALSA|WING")) << "stored again once the desk is back";
 }
 
 TEST_F (RoutingMemory, theTwentyFifthDeviceDropsTheOldest)
 {
     for (int d = 1; d <= 25; ++d)
     {
-        component->setCurrentDeviceKey ("ALSA|Device " + juce::String (d));
-        component->rememberDeviceRouting();
+        component->devices().setCurrentDeviceKey ("ALSA|Device " + juce::String (d));
+        component->devices().rememberDeviceRouting();
     }
 
-    const auto& store = component->getDeviceRouting();
+    const auto& store = component->devices().getDeviceRouting();
     EXPECT_EQ (store.getNumChildren(), 24);
     EXPECT_FALSE (hasDeviceRouting (store, "ALSA|Device 1"));
     EXPECT_TRUE (hasDeviceRouting (store, "ALSA|Device 2"));

@@ -152,7 +152,7 @@ TEST_F (MainMenu, theDeviceItemsNameTheDeviceAsTheInterfaceTableAndTheUsersListK
         kit.settings->setValue ("manualDesks", c.manualDesks);
         kit.settings->setValue ("remote.family", c.family);
         make();
-        component->setCurrentDeviceKey (c.key);
+        component->devices().setCurrentDeviceKey (c.key);
 
         EXPECT_EQ (line (17), c.steps);
         EXPECT_EQ (line (18), c.treat);
@@ -208,9 +208,9 @@ TEST_F (MainMenu, theStateOfTheMomentEnablesTicksAndNamesItsItems)
     EXPECT_TRUE (component->getHomeScreen().isVisible());
 
     // A routing remembered for the device makes Forget choosable.
-    component->setCurrentDeviceKey ("ALSA|Studio 18");
+    component->devices().setCurrentDeviceKey ("ALSA|Studio 18");
     EXPECT_EQ (line (16), "16 Forget the routing remembered for this interface (off)");
-    component->rememberDeviceRouting();
+    component->devices().rememberDeviceRouting();
     EXPECT_EQ (line (16), "16 Forget the routing remembered for this interface");
 
     component->setRemoteEnabled (false);
@@ -243,7 +243,7 @@ TEST_F (MainMenu, treatingTheInterfaceAsADeskTwiceAddsThenRemovesItAndOnlyTheFir
 {
     kit.settings->setValue ("manualDesks", "ALSA|Other");
     make();
-    component->setCurrentDeviceKey ("ALSA|Studio 18");
+    component->devices().setCurrentDeviceKey ("ALSA|Studio 18");
 
     choose (18);
     EXPECT_EQ (kit.settings->getValue ("manualDesks"), "ALSA|Other\nALSA|Studio 18");
@@ -384,7 +384,7 @@ TEST_F (MainMenu, helpCardsOffHideTheCardShowingAndWithoutCardsStoreOff)
 TEST_F (MainMenu, aDismissedMenuAnUnknownItemAndAGoneWindowDoNothing)
 {
     make();
-    component->setCurrentDeviceKey ("ALSA|Studio 18");
+    component->devices().setCurrentDeviceKey ("ALSA|Studio 18");
     const auto before = kit.settings->getAllProperties().getDescription();
 
     for (const int item : { 0, 35, 38, 899, 905, -1 })
@@ -408,9 +408,9 @@ TEST_F (MainMenu, aForgottenRoutingStaysForgottenThroughAutosavesAndTheShutdownU
 {
     make();
     const juce::String key ("ALSA|Studio 18");
-    component->setCurrentDeviceKey (key);
-    component->rememberDeviceRouting();
-    ASSERT_TRUE (hasDeviceRouting (component->getDeviceRouting(), key));
+    component->devices().setCurrentDeviceKey (key);
+    component->devices().rememberDeviceRouting();
+    ASSERT_TRUE (hasDeviceRouting (component->devices().getDeviceRouting(), key));
 
     const auto storedHasKey = [this, &key] {
         juce::ValueTree stored ("DeviceRouting");
@@ -419,20 +419,20 @@ TEST_F (MainMenu, aForgottenRoutingStaysForgottenThroughAutosavesAndTheShutdownU
     };
 
     choose (16);
-    EXPECT_FALSE (hasDeviceRouting (component->getDeviceRouting(), key));
+    EXPECT_FALSE (hasDeviceRouting (component->devices().getDeviceRouting(), key));
     EXPECT_FALSE (storedHasKey());
 
     // The autosave (every two minutes) and the shutdown keep it forgotten.
     ASSERT_TRUE (component->autosaveSession());
-    component->rememberDeviceRouting();
-    EXPECT_FALSE (hasDeviceRouting (component->getDeviceRouting(), key));
+    component->devices().rememberDeviceRouting();
+    EXPECT_FALSE (hasDeviceRouting (component->devices().getDeviceRouting(), key));
     EXPECT_FALSE (storedHasKey());
     EXPECT_EQ (line (16), "16 Forget the routing remembered for this interface (off)");
 
     // A routing edit stores it again.
     kit.engine.channels[2]->input = 9;
-    component->rememberDeviceRouting();
-    EXPECT_TRUE (hasDeviceRouting (component->getDeviceRouting(), key));
+    component->devices().rememberDeviceRouting();
+    EXPECT_TRUE (hasDeviceRouting (component->devices().getDeviceRouting(), key));
     EXPECT_TRUE (storedHasKey());
 
     // Forgotten again; the shutdown leaves it so.
@@ -449,10 +449,10 @@ TEST_F (MainMenu, anAutomaticRoutingOrANewSessionRemembersAForgottenDeviceAgain)
     {
         SCOPED_TRACE (viaNewSession ? "new session" : "automatic routing");
         make();
-        component->setCurrentDeviceKey (key);
-        component->rememberDeviceRouting();
+        component->devices().setCurrentDeviceKey (key);
+        component->devices().rememberDeviceRouting();
         choose (16);
-        ASSERT_FALSE (hasDeviceRouting (component->getDeviceRouting(), key));
+        ASSERT_FALSE (hasDeviceRouting (component->devices().getDeviceRouting(), key));
 
         if (viaNewSession)
         {
@@ -464,10 +464,10 @@ TEST_F (MainMenu, anAutomaticRoutingOrANewSessionRemembersAForgottenDeviceAgain)
         else
         {
             // Routed on purpose: kept even when it comes out as before.
-            component->routeAutomatically (true);
+            component->devices().routeAutomatically (true);
         }
 
-        EXPECT_TRUE (hasDeviceRouting (component->getDeviceRouting(), key));
+        EXPECT_TRUE (hasDeviceRouting (component->devices().getDeviceRouting(), key));
         component.reset();
     }
 }

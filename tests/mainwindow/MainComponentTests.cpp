@@ -94,9 +94,9 @@ TEST (MainComponent, readsItsListsAndStoresFromTheSettingsDroppingBlankAndDamage
     auto component = kit.make();
 
     EXPECT_EQ (component->getRecentPluginIds(), juce::StringArray ({ "Orvel Gate", "Third Comp" }));
-    EXPECT_EQ (component->getManualDesks(), juce::StringArray ({ "ALSA|Desk USB" }));
-    EXPECT_TRUE (component->getDeviceRouting().isValid());
-    EXPECT_EQ (component->getDeviceRouting().getNumChildren(), 0);
+    EXPECT_EQ (component->devices().getManualDesks(), juce::StringArray ({ "ALSA|Desk USB" }));
+    EXPECT_TRUE (component->devices().getDeviceRouting().isValid());
+    EXPECT_EQ (component->devices().getDeviceRouting().getNumChildren(), 0);
     EXPECT_EQ (component->getCurrentSessionFile(), juce::File ("/shows/Sunday.orvelrack"));
 }
 

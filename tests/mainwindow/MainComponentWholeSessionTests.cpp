@@ -231,8 +231,8 @@ TEST_F (WholeSession, aForgottenRoutingStaysForgottenThroughARestartUntilTheRout
     auto* device = test::openFakeDevice (kit.engine.deviceManager, test::FakeAudioDeviceType::numberedNames (8),
                                          test::FakeAudioDeviceType::numberedNames (8), 0xff, 0xff);
     ASSERT_NE (device, nullptr);
-    const auto key = component->makeCurrentDeviceKey();
-    component->setCurrentDeviceKey (key);
+    const auto key = component->devices().makeCurrentDeviceKey();
+    component->devices().setCurrentDeviceKey (key);
     autoRouteOneToOne (kit.engine, 8, 8);
     ASSERT_TRUE (component->autosaveSession());
 
@@ -243,19 +243,19 @@ TEST_F (WholeSession, aForgottenRoutingStaysForgottenThroughARestartUntilTheRout
     };
     ASSERT_TRUE (stored());
 
-    component->forgetDeviceRouting();
+    component->devices().forgetDeviceRouting();
     component.reset(); // the quit: its tear-down stores the routing of the device in use
     EXPECT_FALSE (stored());
 
     // The next run: its autosaves keep it forgotten.
     component = kit.make();
     component->setHeartbeatRunning (false);
-    ASSERT_EQ (component->getCurrentDeviceKey(), key);
+    ASSERT_EQ (component->devices().getCurrentDeviceKey(), key);
     ASSERT_TRUE (component->autosaveSession());
     EXPECT_FALSE (stored()) << "the restart stored the forgotten routing again";
 
     // A routing of its own from then on is kept again.
-    component->routeAutomatically (false);
+    component->devices().routeAutomatically (false);
     ASSERT_TRUE (component->autosaveSession());
     EXPECT_TRUE (stored());
     component.reset();

@@ -1,6 +1,7 @@
 // Automatic routing of the whole session for the device in use and the
 // report that tells what it did, with Undo and, for a desk, its set-up.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/AudioDevices.h"
+#include "mainwindow/RouteBanner.h"
 
 #include "engine/AudioEngine.h"
 #include "routing/EngineRouting.h"
@@ -9,7 +10,7 @@
 namespace tarvik
 {
 
-void MainComponent::takeRoutingUndo()
+void AudioDevices::takeRoutingUndo()
 {
     routingUndo = makeRoutingTree (engine);
     // A show routed on this computer while its desk is away must come back
@@ -25,7 +26,7 @@ void MainComponent::takeRoutingUndo()
         routingUndoArmed.push_back (channel->armed.load());
 }
 
-void MainComponent::undoRouting()
+void AudioDevices::undoRouting()
 {
     if (! routingUndo.isValid())
         return;
@@ -45,11 +46,11 @@ void MainComponent::undoRouting()
 
     engine.outputsSilenced.store (routingUndoHeld);
     awaitedDeskKey = routingUndoAwaitedKey;
-    refreshStrips();
-    updateModeBand();
+    host.refreshStrips();
+    host.updateModeBand();
 }
 
-void MainComponent::routeAutomatically (bool asInserts)
+void AudioDevices::routeAutomatically (bool asInserts)
 {
     int inputs = 0, outputs = 0;
     getDeviceChannelCounts (inputs, outputs);
@@ -64,7 +65,7 @@ void MainComponent::routeAutomatically (bool asInserts)
     rememberDeviceRouting();
 }
 
-void MainComponent::showRoutingReport (const juce::String& headline, const RoutingResult& result, bool offerMix)
+void AudioDevices::showRoutingReport (const juce::String& headline, const RoutingResult& result, bool offerMix)
 {
     auto detail = result.summary;
 
@@ -75,12 +76,12 @@ void MainComponent::showRoutingReport (const juce::String& headline, const Routi
     std::vector<RouteBanner::Action> actions;
 
     if (device.model == "WING")
-        actions.push_back ({ "Set up the WING for me", [this] { deskCommands->showDeskNetworkPage (0, "WING"); } });
+        actions.push_back ({ "Set up the WING for me", [this] { host.showDeskNetworkPage (0, "WING"); } });
     else if (device.model == "X32" || device.model == "M32")
-        actions.push_back ({ "Set up the " + device.model + " for me", [this] { deskCommands->showDeskNetworkPage (0, "X32"); } });
+        actions.push_back ({ "Set up the " + device.model + " for me", [this] { host.showDeskNetworkPage (0, "X32"); } });
 
     if (device.kind != InterfaceKind::generic)
-        actions.push_back ({ "Desk setup steps", [this] { deskCommands->showDeskGuide(); } });
+        actions.push_back ({ "Desk setup steps", [this] { host.showDeskGuide(); } });
 
     actions.push_back ({ "Undo", [this] { undoRouting(); } });
 

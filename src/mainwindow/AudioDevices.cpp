@@ -1,20 +1,21 @@
 // Audio devices that come and go, as the window sees them: the device
 // manager's change messages and the heartbeat go to the device rules
-// (DeviceChanges), which act through the window, the device manager and
-// the engine.
-#include "mainwindow/MainComponent.h"
+// (DeviceChanges), which act through this controller, the device manager
+// and the engine.
+#include "mainwindow/AudioDevices.h"
 
 #include "engine/AudioEngine.h"
+#include "platform/SettingsValues.h"
 #include "routing/DeviceRouting.h"
 
 namespace tarvik
 {
 
-/** The window's side of the device rules. Owned by the main component. */
-class MainComponent::DeviceHost final : public DeviceChanges::Host
+/** The controller's side of the device rules. Owned by the controller. */
+class AudioDevices::ChangesHost final : public DeviceChanges::Host
 {
 public:
-    explicit DeviceHost (MainComponent& m) : owner (m) {}
+    explicit ChangesHost (AudioDevices& d) : owner (d) {}
 
     juce::StringArray availableDevices() override { return owner.availableAudioDevices(); }
     juce::String openDeviceKey() override { return owner.makeCurrentDeviceKey(); }
@@ -78,61 +79,81 @@ public:
         owner.showRoutingReport (headline, result, offerMix);
     }
 
-    void showDeskGuide() override { owner.deskCommands->showDeskGuide(); }
-    void showAudioSettings() override { owner.showAudioSettings(); }
-
-    void refreshWelcomeAudio() override
-    {
-        if (owner.homeScreen.isVisible())
-            owner.refreshWelcomeAudio();
-    }
-
-    bool isDeskRoutingMode() override { return owner.isDeskRoutingMode(); }
+    void showDeskGuide() override { owner.host.showDeskGuide(); }
+    void showAudioSettings() override { owner.host.showAudioSettings(); }
+    void refreshWelcomeAudio() override { owner.host.refreshWelcomeAudio(); }
+    bool isDeskRoutingMode() override { return owner.host.isDeskRoutingMode(); }
     void takeRoutingUndo() override { owner.takeRoutingUndo(); }
     void undoRouting() override { owner.undoRouting(); }
-    double now() override { return owner.now(); }
+    double now() override { return owner.host.now(); }
 
 private:
-    MainComponent& owner;
+    AudioDevices& owner;
 };
 
-void MainComponent::makeDeviceChanges()
+AudioDevices::AudioDevices (Host& hostToUse, AudioEngine& engineToUse, juce::PropertySet& settingsToUse,
+                            RouteBanner& bannerToUse, DeviceListScanner& scannerToUse)
+    : host (hostToUse), engine (engineToUse), settings (settingsToUse), banner (bannerToUse), scanner (scannerToUse)
 {
-    deviceHost = std::make_unique<DeviceHost> (*this);
+    autoRoute = platform::readSettingBool (settings, "autoRoute", true);
+    autoSwitchToDesk = platform::readSettingBool (settings, "autoSwitchToDesk", true);
+    loadRoutingStore (deviceRouting, settings.getValue ("deviceRouting"));
+    readForgottenRouting();
+    manualDesks = platform::readSettingLines (settings, "manualDesks");
+    currentDeviceKey = makeCurrentDeviceKey();
+
+    changesHost = std::make_unique<ChangesHost> (*this);
     deviceChanges = std::make_unique<DeviceChanges> (
-        *deviceHost, engine, settings(),
+        *changesHost, engine, settings,
         DeviceChanges::Shared { currentDeviceKey, awaitedDeskKey, autoRoute, autoSwitchToDesk, deviceRouting });
     deviceChanges->rememberDevices();
 }
 
-void MainComponent::switchToAudioDevice (const juce::String& deviceKey)
+AudioDevices::~AudioDevices() = default;
+
+void AudioDevices::switchToAudioDevice (const juce::String& deviceKey)
 {
     deviceChanges->switchToAudioDevice (deviceKey);
 }
 
-void MainComponent::checkAudioDevices()
+void AudioDevices::checkAudioDevices()
 {
     deviceChanges->deviceListChanged();
 }
 
-void MainComponent::onAudioDeviceChanged (const juce::String& oldKey, const juce::String& newKey)
-{
-    deviceChanges->onAudioDeviceChanged (oldKey, newKey);
-}
-
-void MainComponent::checkLastDesk()
+void AudioDevices::checkLastDesk()
 {
     deviceChanges->checkLastDesk();
 }
 
-void MainComponent::useThisComputerWhileWaiting()
+void AudioDevices::toggleAutoRoute()
 {
-    deviceChanges->useThisComputerWhileWaiting();
+    autoRoute = ! autoRoute;
+    platform::writeSettingBool (settings, "autoRoute", autoRoute);
 }
 
-void MainComponent::useThisComputerAfterLoss()
+void AudioDevices::toggleAutoSwitchToDesk()
 {
-    deviceChanges->useThisComputerAfterLoss();
+    autoSwitchToDesk = ! autoSwitchToDesk;
+    platform::writeSettingBool (settings, "autoSwitchToDesk", autoSwitchToDesk);
+}
+
+void AudioDevices::toggleManualDesk()
+{
+    if (manualDesks.contains (currentDeviceKey))
+    {
+        manualDesks.removeString (currentDeviceKey);
+    }
+    else
+    {
+        manualDesks.add (currentDeviceKey);
+        settings.setValue ("lastDesk", currentDeviceKey);
+
+        if (autoRoute)
+            routeAutomatically (true);
+    }
+
+    settings.setValue ("manualDesks", manualDesks.joinIntoString ("\n"));
 }
 
 } // namespace tarvik

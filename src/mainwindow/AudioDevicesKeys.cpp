@@ -1,6 +1,8 @@
 // How audio devices are known, classified and counted, and the routing
 // remembered with each of them.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/AudioDevices.h"
+#include "mainwindow/DeviceListScanner.h"
+#include "mainwindow/RouteBanner.h"
 
 #include "engine/AudioEngine.h"
 #include "platform/MessageThreadWaits.h"
@@ -20,7 +22,7 @@ constexpr int gaveWayTone = RouteBanner::problem;
 constexpr int gaveWaySeconds = 10;
 } // namespace
 
-InterfaceInfo MainComponent::identifyDevice (const juce::String& key) const
+InterfaceInfo AudioDevices::identifyDevice (const juce::String& key) const
 {
     auto info = identifyInterface (deviceNameOfKey (key));
 
@@ -32,7 +34,7 @@ InterfaceInfo MainComponent::identifyDevice (const juce::String& key) const
     return info;
 }
 
-void MainComponent::getDeviceChannelCounts (int& inputs, int& outputs) const
+void AudioDevices::getDeviceChannelCounts (int& inputs, int& outputs) const
 {
     if (auto* device = engine.deviceManager.getCurrentAudioDevice())
     {
@@ -50,7 +52,7 @@ void MainComponent::getDeviceChannelCounts (int& inputs, int& outputs) const
     outputs = juce::jlimit (0, maxDeviceChannels, outputs);
 }
 
-juce::StringArray MainComponent::availableAudioDevices() const
+juce::StringArray AudioDevices::availableAudioDevices() const
 {
     juce::StringArray keys;
 
@@ -65,14 +67,14 @@ juce::StringArray MainComponent::availableAudioDevices() const
     return keys;
 }
 
-juce::StringArray MainComponent::homeScreenDeviceKeys (bool askForScan)
+juce::StringArray AudioDevices::homeScreenDeviceKeys (bool askForScan)
 {
     // A scan takes tens of milliseconds with a JACK server: it runs on the
     // scanner's thread, and the list of the last scan is shown meanwhile.
     if (askForScan)
-        deviceScanner->requestScan();
+        scanner.requestScan();
 
-    const auto& scannedTypes = deviceScanner->getTypeNames();
+    const auto& scannedTypes = scanner.getTypeNames();
     juce::StringArray keys;
 
     for (auto* type : engine.deviceManager.getAvailableDeviceTypes())
@@ -81,7 +83,7 @@ juce::StringArray MainComponent::homeScreenDeviceKeys (bool askForScan)
 
         if (scannedTypes.contains (typeName))
         {
-            for (const auto& key : deviceScanner->getKeys())
+            for (const auto& key : scanner.getKeys())
                 if (key.startsWith (typeName + "|"))
                     keys.add (key);
         }
@@ -95,7 +97,7 @@ juce::StringArray MainComponent::homeScreenDeviceKeys (bool askForScan)
     return keys;
 }
 
-juce::String MainComponent::makeCurrentDeviceKey() const
+juce::String AudioDevices::makeCurrentDeviceKey() const
 {
     if (auto* device = engine.deviceManager.getCurrentAudioDevice())
         return makeDeviceKey (device->getTypeName(), device->getName());
@@ -103,12 +105,12 @@ juce::String MainComponent::makeCurrentDeviceKey() const
     return {};
 }
 
-juce::String MainComponent::gaveWayHeadline (int lines)
+juce::String AudioDevices::gaveWayHeadline (int lines)
 {
     return lines == 1 ? juce::String ("A mix gave way to a channel") : juce::String (lines) + " mixes gave way to channels";
 }
 
-void MainComponent::rememberDeviceRouting()
+void AudioDevices::rememberDeviceRouting()
 {
     const auto changes = engine.findBusIoConflicts();
 
@@ -133,13 +135,13 @@ void MainComponent::rememberDeviceRouting()
     }
 
     storeDeviceRouting (deviceRouting, currentDeviceKey, routing);
-    settings().setValue ("deviceRouting", routingStoreToXml (deviceRouting));
+    settings.setValue ("deviceRouting", routingStoreToXml (deviceRouting));
 }
 
-void MainComponent::forgetDeviceRouting()
+void AudioDevices::forgetDeviceRouting()
 {
     removeDeviceRouting (deviceRouting, currentDeviceKey);
-    settings().setValue ("deviceRouting", routingStoreToXml (deviceRouting));
+    settings.setValue ("deviceRouting", routingStoreToXml (deviceRouting));
 
     if (currentDeviceKey.isNotEmpty())
     {
@@ -152,22 +154,22 @@ void MainComponent::forgetDeviceRouting()
         if (auto routing = forgottenRouting.createXml())
             mark.addChildElement (routing.release());
 
-        settings().setValue (forgottenKey, &mark);
+        settings.setValue (forgottenKey, &mark);
     }
 }
 
-void MainComponent::clearForgottenRouting()
+void AudioDevices::clearForgottenRouting()
 {
     forgottenRoutingKey.clear();
     forgottenRouting = {};
 
-    if (settings().containsKey (forgottenKey))
-        settings().removeValue (forgottenKey);
+    if (settings.containsKey (forgottenKey))
+        settings.removeValue (forgottenKey);
 }
 
-void MainComponent::readForgottenRouting()
+void AudioDevices::readForgottenRouting()
 {
-    const auto mark = settings().getXmlValue (forgottenKey);
+    const auto mark = settings.getXmlValue (forgottenKey);
 
     if (mark == nullptr || ! mark->hasTagName ("ForgottenRouting") || mark->getFirstChildElement() == nullptr)
         return;
