@@ -55,6 +55,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     buildRecordingCommands();
 
     makeAudioDevices();
+    makeRoutingCommands();
     wireVolunteerView();
     wireHomeScreen();
     addAndMakeVisible (userKeysBar);
@@ -68,7 +69,7 @@ MainComponent::MainComponent (AppContext contextToUse)
 
     rebuildStrips();
     setSize (defaultWidth, defaultHeight);
-    updateModeBand();
+    routing().updateModeBand();
 
     guardEngineerControls();
     restoreVolunteerLock();
@@ -102,7 +103,7 @@ MainComponent::~MainComponent()
     // time-outs, and the late results find no window. An open desk page
     // hands its running job over as it goes.
     deskCommands->closeDeskDialogs();
-    closeAudioIOPage();
+    routing().closeAudioIOPage();
     userKeyController->closeUserKeyEditor();
     deskCommands->handOverSwitchJob();
     WingPanel::Job::waitForAdopted();
@@ -220,25 +221,22 @@ void MainComponent::buildRoutingControls()
                                   "output, the desk mixes), or mixing in Orvel Rack (every channel to Main)");
     routingModeButton.setColour (juce::TextButton::buttonColourId, orvelui::shown (0xff2a2213));
     routingModeButton.setColour (juce::TextButton::textColourOffId, Theme::accent);
-    routingModeButton.onClick = [this] { showRoutingModeMenu (&routingModeButton); };
+    routingModeButton.onClick = [this] { routing().showRoutingModeMenu (&routingModeButton); };
     headerRow.addAndMakeVisible (routingModeButton);
 
     audioIOButton.setButtonText (juce::CharPointer_UTF8 ("Audio I/O setup\xe2\x80\xa6"));
     audioIOButton.setTooltip ("Every channel's input and output in one grid, and add or remove channels");
     audioIOButton.onClick = [this] {
         if (! homeScreen.isVisible())
-            showAudioIOPage (0);
+            routing().showAudioIOPage (0);
     };
     headerRow.addAndMakeVisible (audioIOButton);
 
-    modeBand.mixInsteadButton.onClick = [this] { confirmRoutingMode (this, false); };
-    modeBand.hideButton.onClick = [this] {
-        platform::writeSettingBool (settings(), "routing.bandHidden", true);
-        updateModeBand();
-    };
+    modeBand.mixInsteadButton.onClick = [this] { routing().confirmRoutingMode (this, false); };
+    modeBand.hideButton.onClick = [this] { routing().hideModeBand(); };
     addChildComponent (modeBand);
 
-    homeScreen.onModeChosen = [this] (bool desk) { confirmRoutingMode (this, desk); };
+    homeScreen.onModeChosen = [this] (bool desk) { routing().confirmRoutingMode (this, desk); };
 }
 
 void MainComponent::startRemoteFromSettings()

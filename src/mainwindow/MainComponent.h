@@ -13,10 +13,12 @@
 #include "mainwindow/EngineerPin.h"
 #include "mainwindow/FileChooserPresenter.h"
 #include "mainwindow/MainLayout.h"
+#include "mainwindow/ModeBand.h"
 #include "mainwindow/OpenWindows.h"
 #include "mainwindow/PluginWindows.h"
 #include "mainwindow/RecordingCommands.h"
 #include "mainwindow/RouteBanner.h"
+#include "mainwindow/RoutingCommands.h"
 #include "mainwindow/SafeMode.h"
 #include "mainwindow/ShowControl.h"
 #include "mainwindow/UserKeyCommands.h"
@@ -191,27 +193,6 @@ public:
     void showQuickSetup();
     /** The quick-setup dialog while it is up, else null. */
     juce::DialogWindow* getQuickSetupDialog() const noexcept { return quickSetupDialog.getComponent(); }
-    //==============================================================================
-    // The Audio I/O page (MainComponentAudioIO.cpp).
-
-    /** Counts "page_audio_io" and opens the page on tab (1 = Outputs) in its
-        own dialog; when it is open already, switches it to that tab and
-        brings it to the front instead. */
-    void showAudioIOPage (int tab);
-    /** The open page, else null. */
-    AudioIOPanel* getAudioIOPanel() const noexcept { return audioIOPanel.getComponent(); }
-    /** The open page's dialog, else null. */
-    juce::DialogWindow* getAudioIODialog() const noexcept { return audioIODialog.getComponent(); }
-    /** The open page re-reads the channels and mixes; nothing when it is closed. */
-    void refreshAudioIOPage();
-    /** Closes the page when it is open. */
-    void closeAudioIOPage();
-    /** Removes a mix from the page: its plug-in windows closed, the bus out
-        of use, the strips made anew and the page refreshed. */
-    void removeMixFromAudioIO (int bus);
-    /** A mix for the Audio I/O page, "Mix n" (stereo) or "Wedge n", on no outputs. */
-    void addMixFromAudioIO (bool stereo);
-
     /** Sets the default routing for the current device (a start without autosave). */
     void resetRoutingForDevice();
     //==============================================================================
@@ -569,28 +550,9 @@ public:
     Desks& desks() noexcept { return *deskCommands; }
 
     //==============================================================================
-    // The routing mode, its band and the routing window (MainComponentRoutingMode.cpp).
+    // The routing menus, the routing mode and the Audio I/O page (RoutingCommands).
 
-    static constexpr int routingWindowMinWidth = 820, routingWindowMinHeight = 420;
-    static constexpr int routingWindowMaxWidth = 1800, routingWindowMaxHeight = 1400;
-
-    /** The routing-mode button's text and the band's visibility from the
-        engine's routing now; lays the window out again when either changed. */
-    void updateModeBand();
-    /** The "How are you using Orvel Rack?" menu at the anchor. */
-    void showRoutingModeMenu (juce::Component* anchor);
-    /** Asks before routing every channel for a mode; "Route it" applies it
-        while the parent and its main component exist. Nothing when the parent
-        is not (inside) a main component. */
-    static void confirmRoutingMode (juce::Component* parent, bool desk);
-    /** Stores the mode, routes automatically for it and refreshes the strips,
-        the band and the home screen. */
-    void applyRoutingMode (bool desk);
-    /** True unless "routing.mode" (default "desk") is "mixer". */
-    bool isDeskRoutingMode() const;
-    /** Opens another Routing window (its own dialog, which owns it) and
-        returns it. */
-    juce::DialogWindow* showRoutingWindow();
+    RoutingCommands& routing() noexcept { return *routingCommands; }
     /** Tests show the routing menus through their own shower; empty: pop-up menus. */
     void setRoutingMenuShower (MenuShower shower) { routingMenuShower = std::move (shower); }
 
@@ -651,52 +613,6 @@ public:
     void showChannelOutputMenu (int channel, juce::Component* anchor) override;
     void showChannelInputMenu (int channel, juce::Component* anchor) override;
     void showBusInputMenu (int bus, juce::Component* anchor) override;
-
-    //==============================================================================
-    // The routing menus of Main L/R, the buses (MainComponentBusRouting.cpp)
-    // and the channels (MainComponentChannelRouting.cpp). Each shows at its
-    // anchor through the routing menu shower; its answer does nothing once
-    // this component is gone or when the menu was dismissed (0). The bus
-    // menus take -1 for Main L/R; a bus out of use or out of range, or a
-    // channel outside the channels in use, opens no menu.
-
-    /** The Main L/R menu of the master panel's Main card: its input and
-        output menus, "Master effects on", the Audio I/O page and the
-        Routing window. */
-    void showMainLRMenu (juce::Component* anchor);
-    enum MainLRMenuItem
-    {
-        mainInputItem = 1,
-        mainOutputItem = 2,
-        mainEffectsItem = 3,
-        mainAudioIOItem = 4,
-        mainRoutingWindowItem = 5
-    };
-
-    /** The ids of the bus input and output menus: 1 none, 2 the usual mix
-        (input) or the Routing window (output), 3 the disabled count line,
-        routingPortItemBase + the 0-based interface input or output. */
-    static constexpr int busNoneItem = 1, busSecondItem = 2, routingCountItem = 3, routingPortItemBase = 100;
-
-    /** The channel output menu's ids besides routingPortItemBase + output. */
-    enum ChannelOutputItem
-    {
-        channelToMainItem = 1,
-        channelNoDirectOutItem = 2,
-        channelPreFaderItem = 3,
-        channelWidthSameItem = 4,
-        channelWidthMonoItem = 5,
-        channelWidthStereoItem = 6,
-        channelRoutingWindowItem = 7,
-        channelNewGroupItem = 8,
-        channelNotInMixItem = 9,
-        channelGroupItemBase = 600
-    };
-    /** The channel input menu's automatic and none entries. */
-    static constexpr int channelAutomaticItem = 1, channelNoInputItem = 2;
-
-    static constexpr int pairBannerSeconds = 8;
-
 
     //==============================================================================
     // RemoteServer::Host
@@ -765,34 +681,8 @@ public:
     UserKeyCommands& userKeyCommands() noexcept { return *userKeyController; }
 
     //==============================================================================
-    /** The one-to-one routing line under the top bar with its two buttons.
-        Owned by the main component, which wires the buttons and shows the
-        band in one to one mode (updateModeBand). Message thread. */
-    class ModeBand final : public juce::Component
-    {
-    public:
-        static constexpr juce::uint32 fillColour = 0xff141c18;
-        static constexpr juce::uint32 lineColour = 0xff1d3a2f;
-        static constexpr juce::uint32 textColour = 0xffd6efe5;
-        static constexpr const char* lineText = "Plug-ins on a desk: each channel comes in and goes back on the same "
-                                                "number. The desk mixes, so the faders here are off and nothing goes "
-                                                "to Main.";
-
-        /** Where the buttons and the text go on a band of w by h; no size
-            is negative, a band narrower than 44 px has no text box. */
-        struct Layout
-        {
-            juce::Rectangle<int> hide, mixInstead, text;
-        };
-        static Layout layOut (int w, int h);
-
-        ModeBand();
-        void paint (juce::Graphics&) override;
-        void resized() override;
-
-        juce::TextButton mixInsteadButton { "Mix in Orvel Rack instead" };
-        juce::TextButton hideButton { "Hide" };
-    };
+    /** The one-to-one routing line under the top bar (mainwindow/ModeBand.h). */
+    using ModeBand = ::tarvik::ModeBand;
     ModeBand& getModeBand() noexcept { return modeBand; }
 
     /** The horizontal scroller of the strips; leaves the keys of the show
@@ -815,6 +705,7 @@ private:
     void wireMasterPanel();
     void readSessionSettings();
     void makeAudioDevices(); // MainComponentRoutingHosts.cpp
+    void makeRoutingCommands();
     void wireVolunteerView(); // MainComponentVolunteer.cpp
     void guardEngineerControls(); // once every callback it wraps is wired
     void restoreVolunteerLock();
@@ -848,11 +739,6 @@ private:
     /** Shows a routing menu at the anchor (may be null) through the routing
         menu shower, or as a pop-up menu. */
     void showRoutingMenuAt (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult);
-    void applyBusInputChoice (int bus, int itemId);
-    void applyBusOutputChoice (int bus, int itemId);
-    void applyChannelInputChoice (const std::vector<int>& chosen, int itemId);
-    void applyChannelOutputChoice (int channel, const std::vector<int>& chosen, int itemId);
-    void showWidthBanner (int channel, int before, int after);
     double now() const;
 
     // The main menu's parts (MainComponentMainMenu.cpp).
@@ -949,6 +835,9 @@ private:
     class DevicesHost;
     std::unique_ptr<AudioDevices::Host> devicesHost; // the window side of the devices
     std::unique_ptr<AudioDevices> audioDevices;
+    class RoutingHost;
+    std::unique_ptr<RoutingCommands::Host> routingHost; // the window side of the routing commands
+    std::unique_ptr<RoutingCommands> routingCommands;
     MenuShower routingMenuShower;
     MenuShower channelMenuShower;
     MenuShower mainMenuShower;

@@ -98,12 +98,12 @@ void MainComponent::resetRoutingForDevice()
     int inputs = 0, outputs = 0;
     devices().getDeviceChannelCounts (inputs, outputs);
 
-    if (isDeskRoutingMode())
+    if (routing().isDeskRoutingMode())
         autoRouteOneToOne (engine, inputs, outputs);
     else
         autoRouteToMix (engine, inputs, outputs);
 
-    updateModeBand();
+    routing().updateModeBand();
 }
 
 void MainComponent::showQuickSetup()

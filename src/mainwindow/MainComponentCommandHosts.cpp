@@ -45,7 +45,7 @@ public:
     int selectionAnchor() override { return owner.selectionAnchor; }
     void selectChannelsOfColour (juce::uint32 colour) override { owner.selectChannelsOfColour (colour); }
 
-    void showAudioIOPage (int tab) override { owner.showAudioIOPage (tab); }
+    void showAudioIOPage (int tab) override { owner.routing().showAudioIOPage (tab); }
     void showChannelInputMenu (int channel, juce::Component* anchor) override { owner.showChannelInputMenu (channel, anchor); }
     void showChannelOutputMenu (int channel, juce::Component* anchor) override { owner.showChannelOutputMenu (channel, anchor); }
     void getDeviceChannelCounts (int& inputs, int& outputs) override { owner.devices().getDeviceChannelCounts (inputs, outputs); }

@@ -188,7 +188,7 @@ void MainComponent::runHousekeeping()
     if (tickCount % 15 == 0)
     {
         ++heartbeatCounts.modeBands;
-        updateModeBand();
+        routing().updateModeBand();
     }
 }
 

@@ -16,7 +16,7 @@ void MainComponent::wireHomeScreen()
         leaveHomeScreen();
         showVolunteerLock();
     };
-    homeScreen.onInputsOutputs = [this] { showRoutingWindow(); };
+    homeScreen.onInputsOutputs = [this] { routing().showRoutingWindow(); };
     homeScreen.onMoreSettings = [this] { showAudioSettings(); };
     homeScreen.onLearn = [this] {
         leaveHomeScreen();

@@ -218,7 +218,7 @@ void MainComponent::handleMainMenuResult (int itemId)
         case wingCardItem:       deskCommands->showDeskNetworkPage (0, juce::String ("WING card")); break;
         case remoteItem:         showRemotePanel(); break;
         case volunteerItem:      showVolunteerLock(); break;
-        case routingWindowItem:  showRoutingWindow(); break;
+        case routingWindowItem:  routing().showRoutingWindow(); break;
         case privacyItem:        showPrivacyPanel(); break;
         case learnItem:          showLearn (learnPanel == nullptr); break;
         case helpCardsItem:      toggleHelpCards(); break;
@@ -228,7 +228,7 @@ void MainComponent::handleMainMenuResult (int itemId)
                                         ! platform::readSettingBool (settings(), "welcome.atStart", true));
             break;
         case closeSessionItem:   requestHomeScreen(); break;
-        case audioIOItem:        showAudioIOPage (0); break;
+        case audioIOItem:        routing().showAudioIOPage (0); break;
         default:                 break; // dismissed, or no item of this menu
     }
 }

@@ -11,10 +11,10 @@ void MainComponent::wireMasterPanel()
 {
     masterPanel.onAudioSettings = [this] { showAudioSettings(); };
     masterPanel.onPluginManager = [this] { safeMode().showPluginManager(); };
-    masterPanel.onRouting = [this] { showRoutingWindow(); };
+    masterPanel.onRouting = [this] { routing().showRoutingWindow(); };
     masterPanel.onMainOutput = [this] { showBusOutputMenu (-1, masterPanel.getOutputButton()); };
     masterPanel.onMainInput = [this] { showBusInputMenu (-1, masterPanel.getInputButton()); };
-    masterPanel.onMainMenu = [this] (juce::Component* anchor) { showMainLRMenu (anchor); };
+    masterPanel.onMainMenu = [this] (juce::Component* anchor) { routing().showMainLRMenu (anchor); };
 
     // The menu is the one of the channel the chain card lists (the
     // selection's anchor), and opens only for a channel in use.

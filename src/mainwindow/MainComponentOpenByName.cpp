@@ -24,8 +24,8 @@ bool MainComponent::openNamedWindow (const juce::String& name)
     if (name == "quick-setup")         showQuickSetup();
     else if (name == "audio-settings") showAudioSettings();
     else if (name == "plugin-manager") safeMode().showPluginManager();
-    else if (name == "routing")        showRoutingWindow();
-    else if (name == "audio-io")       showAudioIOPage (0);
+    else if (name == "routing")        routing().showRoutingWindow();
+    else if (name == "audio-io")       routing().showAudioIOPage (0);
     else if (name == "user-key")       userKeyController->showUserKeyEditor (0);
     else if (name == "desk-guide")     deskCommands->showDeskGuide();
     else if (name == "remote-panel")   showRemotePanel();

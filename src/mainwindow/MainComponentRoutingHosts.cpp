@@ -2,6 +2,8 @@
 // the strips, the routing-mode band, the desk pages and the home screen.
 #include "mainwindow/MainComponent.h"
 
+#include "engine/AudioEngine.h"
+
 namespace tarvik
 {
 
@@ -12,9 +14,9 @@ public:
     explicit DevicesHost (MainComponent& m) : owner (m) {}
 
     void refreshStrips() override { owner.refreshStrips(); }
-    void updateModeBand() override { owner.updateModeBand(); }
-    void showDeskNetworkPage (int page, const juce::String& family) override { owner.showDeskNetworkPage (page, family); }
-    void showDeskGuide() override { owner.showDeskGuide(); }
+    void updateModeBand() override { owner.routing().updateModeBand(); }
+    void showDeskNetworkPage (int page, const juce::String& family) override { owner.desks().showDeskNetworkPage (page, family); }
+    void showDeskGuide() override { owner.desks().showDeskGuide(); }
     void showAudioSettings() override { owner.showAudioSettings(); }
 
     void refreshWelcomeAudio() override
@@ -23,8 +25,64 @@ public:
             owner.refreshWelcomeAudio();
     }
 
-    bool isDeskRoutingMode() override { return owner.isDeskRoutingMode(); }
+    bool isDeskRoutingMode() override { return owner.routing().isDeskRoutingMode(); }
     double now() override { return owner.now(); }
+
+private:
+    MainComponent& owner;
+};
+
+/** What the routing commands ask of the window. Owned by the main component. */
+class MainComponent::RoutingHost final : public RoutingCommands::Host
+{
+public:
+    explicit RoutingHost (MainComponent& m) : owner (m) {}
+
+    void showMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult) override
+    {
+        owner.showRoutingMenuAt (std::move (menu), anchor, std::move (onResult));
+    }
+
+    std::vector<int> commandChannels (int channel) override { return owner.channels().getCommandChannels (channel); }
+    void refreshStrips() override { owner.refreshStrips(); }
+    void rebuildStrips() override { owner.rebuildStrips(); }
+
+    void showModeLook (const RoutingCommands::ModeLook& look) override
+    {
+        auto changed = false;
+
+        if (owner.routingModeText != look.text)
+        {
+            owner.routingModeText = look.text;
+            owner.routingModeShortText = look.shortText;
+            owner.routingModeButton.setButtonText (look.text); // the header row picks the long or the short one
+            changed = true; // the header row measures the button's text
+        }
+
+        if (owner.modeBand.isVisible() != look.showBand)
+        {
+            owner.modeBand.setVisible (look.showBand);
+            changed = true;
+        }
+
+        if (changed)
+            owner.resized();
+    }
+
+    void refreshWelcome() override
+    {
+        if (owner.homeScreen.isVisible())
+            owner.refreshWelcome();
+    }
+
+    void showNewGroupDialog (const std::vector<int>& channels) override { owner.buses().showNewGroupDialog (channels); }
+    void addChannels (int position, bool stereo, int count) override { owner.channels().addChannels (position, stereo, count); }
+    void showAddChannelsDialog() override { owner.channels().showAddChannelsDialog(); }
+    void confirmRemoveChannels (const juce::Array<int>& channels) override { owner.channels().confirmRemoveChannels (channels); }
+    void makeStereo (int channel) override { owner.makeStereo (channel); }
+    void resetOutputsOneToOne() override { owner.channels().resetOutputsOneToOne(); }
+    void closeAllPluginWindows() override { owner.pluginWindows().closeAllPluginWindows(); }
+    DialogPresenter& dialogs() override { return owner.getDialogs(); }
 
 private:
     MainComponent& owner;
@@ -34,6 +92,46 @@ void MainComponent::makeAudioDevices()
 {
     devicesHost = std::make_unique<DevicesHost> (*this);
     audioDevices = std::make_unique<AudioDevices> (*devicesHost, engine, settings(), banner, *deviceScanner);
+}
+
+void MainComponent::makeRoutingCommands()
+{
+    routingHost = std::make_unique<RoutingHost> (*this);
+    routingCommands = std::make_unique<RoutingCommands> (*routingHost, engine, settings(), openWindows, banner,
+                                                         *audioDevices, masterPanel, *this, *this);
+}
+
+//==============================================================================
+// The routing menus the strips and the master panel open (MixerActions).
+
+void MainComponent::showBusInputMenu (int bus, juce::Component* anchor) { routing().showBusInputMenu (bus, anchor); }
+void MainComponent::showBusOutputMenu (int bus, juce::Component* anchor) { routing().showBusOutputMenu (bus, anchor); }
+
+void MainComponent::showChannelInputMenu (int channel, juce::Component* anchor)
+{
+    routing().showChannelInputMenu (channel, anchor);
+}
+
+void MainComponent::showChannelOutputMenu (int channel, juce::Component* anchor)
+{
+    routing().showChannelOutputMenu (channel, anchor);
+}
+
+void MainComponent::showRoutingMenuAt (juce::PopupMenu menu, juce::Component* anchor,
+                                       std::function<void (int)> onResult)
+{
+    auto options = juce::PopupMenu::Options();
+
+    if (anchor != nullptr)
+        options = options.withTargetComponent (anchor);
+
+    if (routingMenuShower != nullptr)
+        routingMenuShower (std::move (menu), options, std::move (onResult));
+    else
+        menu.showMenuAsync (options, [onResult] (int result) {
+            if (onResult != nullptr)
+                onResult (result);
+        });
 }
 
 } // namespace tarvik

@@ -19,8 +19,8 @@ public:
     DialogPresenter& dialogs() override { return owner.getDialogs(); }
 
     void openPluginEditor (int target, int slot) override { owner.pluginWindows().openPluginEditor (target, slot); }
-    void showAudioIOPage (int tab) override { owner.showAudioIOPage (tab); }
-    void showRoutingWindow() override { owner.showRoutingWindow(); }
+    void showAudioIOPage (int tab) override { owner.routing().showAudioIOPage (tab); }
+    void showRoutingWindow() override { owner.routing().showRoutingWindow(); }
     void showPluginManager() override { owner.safeMode().showPluginManager(); }
     void showAudioSettings() override { owner.showAudioSettings(); }
     int getMixTarget() override { return owner.mixTarget; }

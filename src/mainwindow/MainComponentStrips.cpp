@@ -64,7 +64,7 @@ void MainComponent::rebuildStrips()
     layoutStrips();
     repaint();
     // The Audio I/O page lists the same channels and mixes.
-    refreshAudioIOPage();
+    routing().refreshAudioIOPage();
 }
 
 void MainComponent::repairChannelSelection()

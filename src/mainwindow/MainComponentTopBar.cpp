@@ -16,7 +16,7 @@ void MainComponent::wireTopBar()
     topBar.onElapsedClick = [this] { elapsedStartMs = juce::Time::getMillisecondCounter(); };
     topBar.onLearn = [this] { showLearn (learnPanel == nullptr); };
     topBar.onRecord = [this] { recording->recordButtonClicked(); };
-    topBar.onRoutingClick = [this] { showRoutingModeMenu (&topBar); };
+    topBar.onRoutingClick = [this] { routing().showRoutingModeMenu (&topBar); };
 
     topBar.setLearnDot (settings().getValue ("learn.seen") != versionText);
 

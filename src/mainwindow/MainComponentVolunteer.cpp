@@ -218,7 +218,7 @@ void MainComponent::closeWindowsForLock()
         delete window.getComponent();
 
     routingWindows.clear();
-    closeAudioIOPage();
+    routing().closeAudioIOPage();
     deskCommands->closeDeskDialogs();
     userKeyController->closeUserKeyEditor();
     delete quickSetupDialog.getComponent();

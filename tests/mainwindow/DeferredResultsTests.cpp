@@ -162,8 +162,8 @@ const std::vector<ResultPath>& resultPaths()
     static const std::vector<ResultPath> paths {
         { "channel menu", [] (MainComponent& c) { c.showChannelMenu (0, nullptr); } },
         { "channel-count menu", [] (MainComponent& c) { c.channels().showChannelCountMenu(); } },
-        { "routing-mode menu", [] (MainComponent& c) { c.showRoutingModeMenu (nullptr); } },
-        { "routing-mode question", [] (MainComponent& c) { MainComponent::confirmRoutingMode (&c, true); } },
+        { "routing-mode menu", [] (MainComponent& c) { c.routing().showRoutingModeMenu (nullptr); } },
+        { "routing-mode question", [] (MainComponent& c) { c.routing().routing().confirmRoutingMode (&c, true); } },
         { "remove-channels question", [] (MainComponent& c) { c.channels().confirmRemoveChannels ({ 0, 1 }); } },
         { "Add channels dialog", [] (MainComponent& c) { c.channels().showAddChannelsDialog(); } },
         { "New session question", [] (MainComponent& c) { c.confirmNewSession(); } },
@@ -177,7 +177,7 @@ const std::vector<ResultPath>& resultPaths()
         { "Add a mix menu", [] (MainComponent& c) { c.buses().showAddMixMenu (nullptr); } },
         { "Rename bus dialog", [] (MainComponent& c) { c.buses().showRenameBusDialog (0); } },
         { "New group dialog", [] (MainComponent& c) { c.buses().showNewGroupDialog ({ 0, 1 }); } },
-        { "Main L/R menu", [] (MainComponent& c) { c.showMainLRMenu (nullptr); } },
+        { "Main L/R menu", [] (MainComponent& c) { c.routing().showMainLRMenu (nullptr); } },
         { "Main L/R input menu", [] (MainComponent& c) { c.showBusInputMenu (-1, nullptr); } },
         { "Main L/R output menu", [] (MainComponent& c) { c.showBusOutputMenu (-1, nullptr); } },
         { "bus input menu", [] (MainComponent& c) { c.showBusInputMenu (0, nullptr); } },
@@ -230,7 +230,7 @@ TEST (DeferredResults, aHeldResultStillActsWhileItsComponentLives)
     Held held;
     auto component = makeHolding (kit, held);
 
-    component->showRoutingModeMenu (nullptr);
+    component->routing().showRoutingModeMenu (nullptr);
     ASSERT_EQ (held.results.size(), 1u);
     held.results[0] (4); // "Show the 1 to 1 line under the top bar"
     EXPECT_EQ (kit.settings->getValue ("routing.bandHidden"), "0");
@@ -248,7 +248,7 @@ TEST (DeferredResults, panelCallbacksAfterTheirMainComponentOrDialogHasGoneDoNot
 
     // The Routing window's buttons act through the main component, so it
     // closes with it; its callbacks, kept, stay quiet.
-    juce::Component::SafePointer<juce::DialogWindow> routing (component->showRoutingWindow());
+    juce::Component::SafePointer<juce::DialogWindow> routing (component->routing().showRoutingWindow());
     ASSERT_NE (routing, nullptr);
     auto* panel = dynamic_cast<RoutingPanel*> (routing->getContentComponent());
     ASSERT_NE (panel, nullptr);
@@ -256,7 +256,7 @@ TEST (DeferredResults, panelCallbacksAfterTheirMainComponentOrDialogHasGoneDoNot
     auto onDone = panel->onDone;
 
     // One closed with its Done.
-    juce::Component::SafePointer<juce::DialogWindow> done (component->showRoutingWindow());
+    juce::Component::SafePointer<juce::DialogWindow> done (component->routing().showRoutingWindow());
     ASSERT_NE (done, nullptr);
     auto* donePanel = dynamic_cast<RoutingPanel*> (done->getContentComponent());
     ASSERT_NE (donePanel, nullptr);
@@ -282,8 +282,8 @@ TEST (DeferredResults, panelCallbacksAfterTheirMainComponentOrDialogHasGoneDoNot
     auto remoteEnabled = remotePanel->onEnabledChanged;
 
     // The Audio I/O page goes with it too; its callbacks, kept, stay quiet.
-    component->showAudioIOPage (0);
-    auto* page = component->getAudioIOPanel();
+    component->routing().showAudioIOPage (0);
+    auto* page = component->routing().getAudioIOPanel();
     ASSERT_NE (page, nullptr);
     juce::Component::SafePointer<AudioIOPanel> safePage (page);
     auto pageChanged = page->onChanged;
@@ -399,7 +399,7 @@ TEST (DeferredResults, aSeededRandomRunOfResultsPostsClosesAndDeletionsStaysSoun
                 break;
             case 4:
                 if (component != nullptr && display && dialogs.size() < 4)
-                    dialogs.emplace_back (random() % 2 == 0 ? component->showRoutingWindow() : component->desks().showDeskGuide());
+                    dialogs.emplace_back (random() % 2 == 0 ? component->routing().showRoutingWindow() : component->desks().showDeskGuide());
                 else if (! dialogs.empty())
                     makeCloseDialogStep (dialogs[random() % dialogs.size()])();
                 break;

@@ -48,10 +48,10 @@ struct MainComponentAudioIO : testing::Test
 
 TEST_F (MainComponentAudioIO, aSecondRequestSwitchesTheOpenPagesTabAndOpensNoSecondWindow)
 {
-    component->showAudioIOPage (0);
-    juce::Component::SafePointer<juce::DialogWindow> dialog (component->getAudioIODialog());
+    component->routing().showAudioIOPage (0);
+    juce::Component::SafePointer<juce::DialogWindow> dialog (component->routing().getAudioIODialog());
     ASSERT_NE (dialog, nullptr);
-    auto* page = component->getAudioIOPanel();
+    auto* page = component->routing().getAudioIOPanel();
     ASSERT_NE (page, nullptr);
     EXPECT_EQ (dialog->getContentComponent(), page);
     EXPECT_EQ (page->getTab(), 0);
@@ -64,9 +64,9 @@ TEST_F (MainComponentAudioIO, aSecondRequestSwitchesTheOpenPagesTabAndOpensNoSec
     EXPECT_EQ (dialog->getConstrainer()->getMaximumWidth(), 2400);
     EXPECT_EQ (dialog->getConstrainer()->getMaximumHeight(), 1600);
 
-    component->showAudioIOPage (1);
-    EXPECT_EQ (component->getAudioIODialog(), dialog.getComponent());
-    EXPECT_EQ (component->getAudioIOPanel(), page);
+    component->routing().showAudioIOPage (1);
+    EXPECT_EQ (component->routing().getAudioIODialog(), dialog.getComponent());
+    EXPECT_EQ (component->routing().getAudioIOPanel(), page);
     EXPECT_EQ (page->getTab(), 1);
     EXPECT_EQ (countPageWindows(), 1);
     EXPECT_EQ (usage.count ("page_audio_io"), 2);
@@ -75,17 +75,17 @@ TEST_F (MainComponentAudioIO, aSecondRequestSwitchesTheOpenPagesTabAndOpensNoSec
     page->onDone();
     test::pumpUntil ([&] { return dialog == nullptr; }, 2000);
     EXPECT_EQ (dialog, nullptr);
-    EXPECT_EQ (component->getAudioIOPanel(), nullptr);
+    EXPECT_EQ (component->routing().getAudioIOPanel(), nullptr);
 
-    component->showAudioIOPage (1);
-    EXPECT_NE (component->getAudioIOPanel(), nullptr) << "it opens again once closed";
+    component->routing().showAudioIOPage (1);
+    EXPECT_NE (component->routing().getAudioIOPanel(), nullptr) << "it opens again once closed";
     EXPECT_EQ (countPageWindows(), 1);
 }
 
 TEST_F (MainComponentAudioIO, mixesAddedAndRemovedFromThePageShowOnItAtOnce)
 {
-    component->showAudioIOPage (1);
-    auto* page = component->getAudioIOPanel();
+    component->routing().showAudioIOPage (1);
+    auto* page = component->routing().getAudioIOPanel();
     ASSERT_NE (page, nullptr);
 
     page->onAddMix (false);
@@ -123,8 +123,8 @@ TEST_F (MainComponentAudioIO, mixesAddedAndRemovedFromThePageShowOnItAtOnce)
 
 TEST_F (MainComponentAudioIO, channelsAddedFromThePageShowOnItAtOnce)
 {
-    component->showAudioIOPage (0);
-    auto* page = component->getAudioIOPanel();
+    component->routing().showAudioIOPage (0);
+    auto* page = component->routing().getAudioIOPanel();
     ASSERT_NE (page, nullptr);
     const auto channelRows = [&] {
         int n = 0;
@@ -149,8 +149,8 @@ TEST_F (MainComponentAudioIO, aChannelPatchedOntoAMixsOutputWinsAndTheWindowSays
     mix.stereo = false;
     mix.outLeft = 5;
     mix.outRight = -1;
-    component->showAudioIOPage (1);
-    auto* page = component->getAudioIOPanel();
+    component->routing().showAudioIOPage (1);
+    auto* page = component->routing().getAudioIOPanel();
     ASSERT_NE (page, nullptr);
     auto& grid = page->getGrid();
 

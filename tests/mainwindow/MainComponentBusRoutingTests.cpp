@@ -187,7 +187,7 @@ TEST_F (BusRouting, aChannelsDirectOutIsNotOfferedAndIsCounted)
 TEST_F (BusRouting, theMainMenuNamesWhatMainHearsAndWhereItGoesAndFlipsItsEffects)
 {
     start (8, 8);
-    component->showMainLRMenu (nullptr);
+    component->routing().showMainLRMenu (nullptr);
 
     const std::vector<MenuItem> expected {
         MenuItem::header ("Main L/R"),
@@ -202,32 +202,32 @@ TEST_F (BusRouting, theMainMenuNamesWhatMainHearsAndWhereItGoesAndFlipsItsEffect
 
     choose (3);
     EXPECT_TRUE (kit->engine.main.chain.fxOff.load());
-    component->showMainLRMenu (nullptr);
+    component->routing().showMainLRMenu (nullptr);
     EXPECT_FALSE (test::find (items(), 3).ticked);
     choose (3);
     EXPECT_FALSE (kit->engine.main.chain.fxOff.load());
 
     kit->engine.main.input.store (2);
-    component->showMainLRMenu (nullptr);
+    component->routing().showMainLRMenu (nullptr);
     EXPECT_EQ (test::find (items(), 1).text, "Input: Inputs 3-4...");
     kit->engine.main.input.store (-1);
-    component->showMainLRMenu (nullptr);
+    component->routing().showMainLRMenu (nullptr);
     EXPECT_EQ (test::find (items(), 1).text, "Input: None...");
 
     // Entry 1 opens Main's own input menu.
     choose (1);
     EXPECT_EQ (items().front(), MenuItem::header ("Main L/R hears"));
-    component->showMainLRMenu (nullptr);
+    component->routing().showMainLRMenu (nullptr);
     choose (2);
     EXPECT_EQ (items().front(), MenuItem::header ("Main L/R goes out of"));
 
     // Entry 4 opens the Audio I/O page on its Outputs tab.
-    component->showMainLRMenu (nullptr);
+    component->routing().showMainLRMenu (nullptr);
     choose (4);
-    auto* page = component->getAudioIOPanel();
+    auto* page = component->routing().getAudioIOPanel();
     ASSERT_NE (page, nullptr);
     EXPECT_EQ (page->getTab(), 1);
-    component->closeAudioIOPage();
+    component->routing().closeAudioIOPage();
 }
 
 } // namespace

@@ -101,11 +101,11 @@ TEST_F (BusCommands, theAddMixMenuNamesByTheBusesOfThatKindWhileTheAudioIOPageNa
         EXPECT_EQ (bus (b).preFader.load(), kind.preFader) << kind.name;
     }
 
-    main->addMixFromAudioIO (false);
+    main->routing().addMixFromAudioIO (false);
     EXPECT_EQ (bus (6).name, "Wedge 7");
     EXPECT_EQ (bus (6).outLeft.load(), -1);
     EXPECT_EQ (bus (6).outRight.load(), -1);
-    main->addMixFromAudioIO (true);
+    main->routing().addMixFromAudioIO (true);
     EXPECT_EQ (bus (7).name, "Mix 8");
     EXPECT_TRUE (bus (7).stereo.load());
     EXPECT_TRUE (bus (7).preFader.load());
@@ -291,7 +291,7 @@ TEST_F (BusCommands, theNinthBusIsRefusedWithTheRoomThereIs)
 
     main->buses().addMixFromMenu (Buses::addWedge);
     main->buses().makeGroupFromDialog (1, "Band", {});
-    main->addMixFromAudioIO (true);
+    main->routing().addMixFromAudioIO (true);
 
     ASSERT_EQ (kit.dialogs->shown.size(), 3u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "No more buses");

@@ -236,7 +236,7 @@ TEST_F (ChannelRouting, makingADirectOutAPairMovesItOrTakesItOffWithItsBanner)
     const std::vector<WidthCase> cases {
         { 8, 3, 2, "Keys now returns on a pair",
           "Stereo outputs always use a pair starting on an odd output: Outputs 3-4.", RouteBanner::neutral,
-          MainComponent::pairBannerSeconds * 1000 },
+          RoutingCommands::pairBannerSeconds * 1000 },
         { 5, 4, -1, "Keys has no output pair", "There's no output after 5 to make a pair. Choose another output.",
           RouteBanner::problem, 0 },
         { 8, 2, 2, {}, {}, 0, 0 },

@@ -161,7 +161,7 @@ TEST (MainComponentCloseRoad, theDefaultRoutingFollowsTheDeviceAndTheMode)
                                              test::FakeAudioDeviceType::numberedNames (c.outputs), 0b11, 0b11),
                        nullptr);
 
-        EXPECT_EQ (component->isDeskRoutingMode(), juce::String (c.mode) == "desk");
+        EXPECT_EQ (component->routing().isDeskRoutingMode(), juce::String (c.mode) == "desk");
         component->resetRoutingForDevice();
 
         EXPECT_EQ (kit.engine.getRoutingMode(), c.routed);

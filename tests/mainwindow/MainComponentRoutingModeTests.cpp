@@ -52,7 +52,7 @@ struct RoutingMode : testing::Test
         });
     }
 
-    void openModeMenu() { component->showRoutingModeMenu (&component->getRoutingModeButton()); }
+    void openModeMenu() { component->routing().showRoutingModeMenu (&component->getRoutingModeButton()); }
 
     test::MainComponentKit kit { 8, 8 };
     std::unique_ptr<MainComponent> component;
@@ -150,7 +150,7 @@ TEST_F (RoutingMode, theBandShowsOnlyInOneToOneModeWhateverTheSettingHoldsAndThe
     {
         kit.settings->setValue ("routing.bandHidden", c.hidden);
         c.route (kit.engine);
-        component->updateModeBand();
+        component->routing().updateModeBand();
         EXPECT_EQ (component->getModeBand().isVisible(), c.visible) << c.name;
         EXPECT_EQ (component->getRoutingModeButton().getButtonText(), c.text) << c.name;
     }
@@ -159,7 +159,7 @@ TEST_F (RoutingMode, theBandShowsOnlyInOneToOneModeWhateverTheSettingHoldsAndThe
 TEST_F (RoutingMode, cancellingChangesNothingAndRouteItStoresTheModeRoutesAndRefreshes)
 {
     autoRouteOneToOne (kit.engine, 8, 8);
-    component->updateModeBand();
+    component->routing().updateModeBand();
     const auto before = makeRoutingTree (kit.engine).toXmlString();
 
     // Cancel, from the menu's mixer entry.
@@ -202,7 +202,7 @@ TEST_F (RoutingMode, cancellingChangesNothingAndRouteItStoresTheModeRoutesAndRef
     juce::Component parent;
     parent.addChildComponent (*component);
     kit.dialogs->answer = 0;
-    MainComponent::confirmRoutingMode (&parent, false);
+    component->routing().confirmRoutingMode (&parent, false);
     EXPECT_EQ (kit.dialogs->shown.size(), 3u) << "a parent outside any main component asks nothing";
     parent.removeChildComponent (component.get());
 }
@@ -212,13 +212,13 @@ TEST_F (RoutingMode, anyStoredModeButMixerCountsAsDesk)
     for (const auto* value : { "desk", "", "Mixer", "mixer ", "banana" })
     {
         kit.settings->setValue ("routing.mode", value);
-        EXPECT_TRUE (component->isDeskRoutingMode()) << value;
+        EXPECT_TRUE (component->routing().isDeskRoutingMode()) << value;
     }
 
     kit.settings->removeValue ("routing.mode");
-    EXPECT_TRUE (component->isDeskRoutingMode());
+    EXPECT_TRUE (component->routing().isDeskRoutingMode());
     kit.settings->setValue ("routing.mode", "mixer");
-    EXPECT_FALSE (component->isDeskRoutingMode());
+    EXPECT_FALSE (component->routing().isDeskRoutingMode());
 }
 
 TEST (RoutingModeBand, theLayoutEndsTheTextBeforeTheButtonsAndNeverGoesNegative)
@@ -298,7 +298,7 @@ TEST_F (RoutingMode, theRoutingWindowOpensOnTheEngineAndDoneClosesIt)
     EXPECT_EQ (panel->getContent().getRows().size(), 8u);
 
     // Another one opens beside it.
-    auto* second = component->showRoutingWindow();
+    auto* second = component->routing().showRoutingWindow();
     ASSERT_NE (second, nullptr);
     EXPECT_NE (second, window);
 

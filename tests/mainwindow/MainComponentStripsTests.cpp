@@ -196,7 +196,7 @@ TEST_P (HeaderRow, noControlCoversAnotherAndEachKeepsItsWholeHitAreaWithNoneToEi
     autoRouteOneToOne (kit.engine, 24, 24); // the longest routing-mode text
     auto component = kit.make();
     component->setSize (width, 900);
-    component->updateModeBand();
+    component->routing().updateModeBand();
 
     // After the size, so the panel takes its share of this width: at 1000 px
     // the row is left 369 px, the narrowest it gets.

@@ -2,9 +2,11 @@
 // bus hears and which interface outputs it plays from. They steer away from
 // conflicts: an interface input or output that a channel uses is not
 // offered, and one shared with another source is marked.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/RoutingCommands.h"
+#include "mainwindow/AudioDevices.h"
 
 #include "engine/AudioEngine.h"
+#include "views/MasterPanel.h"
 #include "routing/EngineRouting.h"
 #include "views/LevelLaws.h"
 
@@ -67,7 +69,7 @@ juce::String othersOn (const RoutingState& state, std::initializer_list<int> out
 } // namespace
 
 //==============================================================================
-void MainComponent::showMainLRMenu (juce::Component* anchor)
+void RoutingCommands::showMainLRMenu (juce::Component* anchor)
 {
     const auto input = engine.main.input.load();
     const juce::String hears = input == -2 ? juce::String ("the channels sent to Main")
@@ -84,9 +86,9 @@ void MainComponent::showMainLRMenu (juce::Component* anchor)
     menu.addItem (mainAudioIOItem, "Audio I/O setup...");
     menu.addItem (mainRoutingWindowItem, "Routing window...");
 
-    juce::Component::SafePointer<MainComponent> self (this);
-    showRoutingMenuAt (std::move (menu), anchor, [self] (int result) {
-        auto* component = self.getComponent();
+    juce::WeakReference<RoutingCommands> self (this);
+    host.showMenu (std::move (menu), anchor, [self] (int result) {
+        auto* component = self.get();
 
         if (component == nullptr)
             return;
@@ -111,7 +113,7 @@ void MainComponent::showMainLRMenu (juce::Component* anchor)
 }
 
 //==============================================================================
-void MainComponent::showBusInputMenu (int bus, juce::Component* anchor)
+void RoutingCommands::showBusInputMenu (int bus, juce::Component* anchor)
 {
     if (! isMenuBus (engine, bus))
         return;
@@ -170,14 +172,14 @@ void MainComponent::showBusInputMenu (int bus, juce::Component* anchor)
         menu.addItem (routingCountItem, "Every input is used by a channel. Set one to None, or remove one, to free it.",
                       false);
 
-    juce::Component::SafePointer<MainComponent> self (this);
-    showRoutingMenuAt (std::move (menu), anchor, [self, bus] (int result) {
+    juce::WeakReference<RoutingCommands> self (this);
+    host.showMenu (std::move (menu), anchor, [self, bus] (int result) {
         if (self != nullptr)
             self->applyBusInputChoice (bus, result);
     });
 }
 
-void MainComponent::applyBusInputChoice (int bus, int itemId)
+void RoutingCommands::applyBusInputChoice (int bus, int itemId)
 {
     // The bus may have gone out of use while its menu was open.
     if (! isMenuBus (engine, bus))
@@ -195,13 +197,13 @@ void MainComponent::applyBusInputChoice (int bus, int itemId)
         return;
 
     engine.sendChangeMessage();
-    devices().rememberDeviceRouting();
-    refreshStrips();
+    devices.rememberDeviceRouting();
+    host.refreshStrips();
     refreshAudioIOPage();
 }
 
 //==============================================================================
-void MainComponent::showBusOutputMenu (int bus, juce::Component* anchor)
+void RoutingCommands::showBusOutputMenu (int bus, juce::Component* anchor)
 {
     if (! isMenuBus (engine, bus))
         return;
@@ -256,14 +258,14 @@ void MainComponent::showBusOutputMenu (int bus, juce::Component* anchor)
     menu.addItem (busNoneItem, "No output (stop sending it out)", true, left < 0);
     menu.addItem (busSecondItem, "Routing window (every output at once)...");
 
-    juce::Component::SafePointer<MainComponent> self (this);
-    showRoutingMenuAt (std::move (menu), anchor, [self, bus] (int result) {
+    juce::WeakReference<RoutingCommands> self (this);
+    host.showMenu (std::move (menu), anchor, [self, bus] (int result) {
         if (self != nullptr)
             self->applyBusOutputChoice (bus, result);
     });
 }
 
-void MainComponent::applyBusOutputChoice (int bus, int itemId)
+void RoutingCommands::applyBusOutputChoice (int bus, int itemId)
 {
     if (itemId == busSecondItem)
     {
@@ -298,7 +300,7 @@ void MainComponent::applyBusOutputChoice (int bus, int itemId)
         return;
     }
 
-    refreshStrips();
+    host.refreshStrips();
 }
 
 } // namespace tarvik

@@ -1,6 +1,9 @@
 // The "Audio I/O setup" page in its own dialog, and the channel and mix
 // commands it asks for.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/RoutingCommands.h"
+#include "mainwindow/AudioDevices.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/OpenWindows.h"
 #include "mainwindow/DialogSteps.h"
 
 #include "engine/AudioEngine.h"
@@ -16,7 +19,7 @@ namespace
 constexpr int minWidth = 860, minHeight = 420, maxWidth = 2400, maxHeight = 1600;
 } // namespace
 
-void MainComponent::showAudioIOPage (int tab)
+void RoutingCommands::showAudioIOPage (int tab)
 {
     orvel::telemetry::Session::countFeature ("page_audio_io");
 
@@ -34,32 +37,32 @@ void MainComponent::showAudioIOPage (int tab)
     auto page = std::make_unique<AudioIOPanel> (engine, tab);
     auto* view = page.get();
     audioIOPanel = view;
-    const juce::Component::SafePointer<MainComponent> self (this);
+    const juce::WeakReference<RoutingCommands> self (this);
 
     view->onChanged = [self] {
         if (self == nullptr)
             return;
 
-        self->devices().rememberDeviceRouting();
-        self->refreshStrips();
+        self->devices.rememberDeviceRouting();
+        self->host.refreshStrips();
     };
     view->onAddChannel = [self] (bool stereo) {
         if (self != nullptr)
-            self->channels().addChannels (-1, stereo, 1);
+            self->host.addChannels (-1, stereo, 1);
     };
     view->onAddSeveral = [self] {
         if (self != nullptr)
-            self->channels().showAddChannelsDialog();
+            self->host.showAddChannelsDialog();
     };
     view->onRemoveChannels = [self] (juce::Array<int> channels) {
         if (self != nullptr)
-            self->channels().confirmRemoveChannels (channels);
+            self->host.confirmRemoveChannels (channels);
     };
     view->onMakeStereo = [self] (int channel) {
         if (self == nullptr)
             return;
 
-        self->makeStereo (channel);
+        self->host.makeStereo (channel);
         self->refreshAudioIOPage();
     };
     view->onAddMix = [self] (bool stereo) {
@@ -74,7 +77,7 @@ void MainComponent::showAudioIOPage (int tab)
         if (self == nullptr)
             return;
 
-        self->channels().resetOutputsOneToOne();
+        self->host.resetOutputsOneToOne();
         self->refreshAudioIOPage();
     };
 
@@ -82,7 +85,7 @@ void MainComponent::showAudioIOPage (int tab)
     options.dialogTitle = "Audio I/O setup";
     options.dialogBackgroundColour = Theme::panel;
     options.content.setOwned (page.release());
-    options.componentToCentreAround = this;
+    options.componentToCentreAround = &window;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = true;
@@ -98,13 +101,13 @@ void MainComponent::showAudioIOPage (int tab)
     view->onDone = makeCloseDialogStep (dialog);
 }
 
-void MainComponent::refreshAudioIOPage()
+void RoutingCommands::refreshAudioIOPage()
 {
     if (auto* open = audioIOPanel.getComponent())
         open->refresh();
 }
 
-void MainComponent::closeAudioIOPage()
+void RoutingCommands::closeAudioIOPage()
 {
     // The dialog owns the page; deleting it here rather than leaving it to
     // the modal loop means no page outlives the window's engine.
@@ -112,22 +115,22 @@ void MainComponent::closeAudioIOPage()
         delete dialog;
 }
 
-void MainComponent::removeMixFromAudioIO (int bus)
+void RoutingCommands::removeMixFromAudioIO (int bus)
 {
-    pluginWindows().closeAllPluginWindows();
+    host.closeAllPluginWindows();
     engine.removeBus (bus);
-    rebuildStrips(); // which refreshes the page
-    refreshStrips();
+    host.rebuildStrips(); // which refreshes the page
+    host.refreshStrips();
 }
 
-void MainComponent::addMixFromAudioIO (bool stereo)
+void RoutingCommands::addMixFromAudioIO (bool stereo)
 {
     const juce::String kind = stereo ? "Mix" : "Wedge";
     const auto bus = engine.addBus (kind, stereo, true);
 
     if (bus < 0)
     {
-        getDialogs().showMessage ("No more mixes", "Orvel Rack has room for " + juce::String (engine::numBuses)
+        host.dialogs().showMessage ("No more mixes", "Orvel Rack has room for " + juce::String (engine::numBuses)
                                                        + " mixes and groups.");
         return;
     }
@@ -138,8 +141,8 @@ void MainComponent::addMixFromAudioIO (bool stereo)
     record.outLeft.store (-1);
     record.outRight.store (-1);
     orvel::telemetry::Session::countFeature ("bus_add");
-    rebuildStrips(); // which refreshes the page
-    refreshStrips();
+    host.rebuildStrips(); // which refreshes the page
+    host.refreshStrips();
 }
 
 } // namespace tarvik

@@ -2,7 +2,9 @@
 // channel or, when it is one of several selected, on the whole selection,
 // so a block of channels is patched in one step; the channels are fixed
 // when the menu opens.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/RoutingCommands.h"
+#include "mainwindow/AudioDevices.h"
+#include "mainwindow/RouteBanner.h"
 
 #include "engine/AudioEngine.h"
 #include "routing/EngineRouting.h"
@@ -52,12 +54,12 @@ juce::String alsoOnSuffix (const AudioEngine& engine, const std::vector<int>& ch
 } // namespace
 
 //==============================================================================
-void MainComponent::showChannelInputMenu (int channel, juce::Component* anchor)
+void RoutingCommands::showChannelInputMenu (int channel, juce::Component* anchor)
 {
     if (! isChannelInUse (engine, channel))
         return;
 
-    const auto chosen = channelCommands->getCommandChannels (channel);
+    const auto chosen = host.commandChannels (channel);
     const auto several = chosen.size() > 1;
     const auto& ch = *engine.channels[channel];
     const auto stereo = ch.stereo.load();
@@ -93,14 +95,14 @@ void MainComponent::showChannelInputMenu (int channel, juce::Component* anchor)
         menu.addItem (routingPortItemBase + i, label + alsoOnSuffix (engine, chosen, i), true, ticked);
     }
 
-    juce::Component::SafePointer<MainComponent> self (this);
-    showRoutingMenuAt (std::move (menu), anchor, [self, chosen] (int result) {
+    juce::WeakReference<RoutingCommands> self (this);
+    host.showMenu (std::move (menu), anchor, [self, chosen] (int result) {
         if (self != nullptr)
             self->applyChannelInputChoice (chosen, result);
     });
 }
 
-void MainComponent::applyChannelInputChoice (const std::vector<int>& chosen, int itemId)
+void RoutingCommands::applyChannelInputChoice (const std::vector<int>& chosen, int itemId)
 {
     int input = 0;
 
@@ -129,17 +131,17 @@ void MainComponent::applyChannelInputChoice (const std::vector<int>& chosen, int
     }
 
     engine.sendChangeMessage();
-    devices().rememberDeviceRouting();
-    refreshStrips();
+    devices.rememberDeviceRouting();
+    host.refreshStrips();
 }
 
 //==============================================================================
-void MainComponent::showChannelOutputMenu (int channel, juce::Component* anchor)
+void RoutingCommands::showChannelOutputMenu (int channel, juce::Component* anchor)
 {
     if (! isChannelInUse (engine, channel))
         return;
 
-    const auto chosen = channelCommands->getCommandChannels (channel);
+    const auto chosen = host.commandChannels (channel);
     const auto several = chosen.size() > 1;
     const auto count = juce::String ((int) chosen.size());
     const auto& ch = *engine.channels[channel];
@@ -209,14 +211,14 @@ void MainComponent::showChannelOutputMenu (int channel, juce::Component* anchor)
     menu.addSeparator();
     menu.addItem (channelRoutingWindowItem, "Routing window (every channel and output at once)...");
 
-    juce::Component::SafePointer<MainComponent> self (this);
-    showRoutingMenuAt (std::move (menu), anchor, [self, channel, chosen] (int result) {
+    juce::WeakReference<RoutingCommands> self (this);
+    host.showMenu (std::move (menu), anchor, [self, channel, chosen] (int result) {
         if (self != nullptr)
             self->applyChannelOutputChoice (channel, chosen, result);
     });
 }
 
-void MainComponent::applyChannelOutputChoice (int channel, const std::vector<int>& chosen, int itemId)
+void RoutingCommands::applyChannelOutputChoice (int channel, const std::vector<int>& chosen, int itemId)
 {
     if (itemId == channelRoutingWindowItem)
     {
@@ -226,7 +228,7 @@ void MainComponent::applyChannelOutputChoice (int channel, const std::vector<int
 
     if (itemId == channelNewGroupItem)
     {
-        busCommands->showNewGroupDialog (chosen);
+        host.showNewGroupDialog (chosen);
         return;
     }
 
@@ -245,7 +247,7 @@ void MainComponent::applyChannelOutputChoice (int channel, const std::vector<int
     {
         // Direct outs are patched for the clicked channel alone.
         setOutputSource (engine, itemId - routingPortItemBase, { OutputSource::directOut, channel, 0 });
-        refreshStrips();
+        host.refreshStrips();
         return;
     }
 
@@ -298,13 +300,13 @@ void MainComponent::applyChannelOutputChoice (int channel, const std::vector<int
     }
 
     engine.sendChangeMessage();
-    refreshStrips();
+    host.refreshStrips();
 
     if (isWidth)
         showWidthBanner (channel, directOutBefore, ch.directOut.load());
 }
 
-void MainComponent::showWidthBanner (int channel, int before, int after)
+void RoutingCommands::showWidthBanner (int channel, int before, int after)
 {
     if (before < 0 || after == before)
         return;
