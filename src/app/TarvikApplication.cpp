@@ -257,7 +257,7 @@ void TarvikApplication::finishStartup (const CommandLineOptions& options)
     const auto plan = planStartup (facts);
 
     if (plan.resetRouting)
-        content->resetRoutingForDevice();
+        content->devices().resetRoutingForDevice();
 
     if (plan.storeSetupDone)
         platform::writeSettingBool (*userSettings, "setupDone", true);

@@ -127,6 +127,9 @@ public:
         offer to mix here instead. Good for 25 s without notes; with notes it
         stays until closed. */
     void showRoutingReport (const juce::String& headline, const RoutingResult& result, bool offerMix);
+    /** Sets the default routing of the routing mode for the current device
+        (a start without autosave, a new session). */
+    void resetRoutingForDevice();
     /** Keeps the engine's routing, the output hold, the awaited desk and
         every channel's arm switch as the one Undo snapshot. The arm switches
         sit beside the routing tree, not in it: that tree is also what the

@@ -50,6 +50,19 @@ void AudioDevices::undoRouting()
     host.updateModeBand();
 }
 
+void AudioDevices::resetRoutingForDevice()
+{
+    int inputs = 0, outputs = 0;
+    getDeviceChannelCounts (inputs, outputs);
+
+    if (host.isDeskRoutingMode())
+        autoRouteOneToOne (engine, inputs, outputs);
+    else
+        autoRouteToMix (engine, inputs, outputs);
+
+    host.updateModeBand();
+}
+
 void AudioDevices::routeAutomatically (bool asInserts)
 {
     int inputs = 0, outputs = 0;

@@ -193,8 +193,6 @@ public:
     void showQuickSetup();
     /** The quick-setup dialog while it is up, else null. */
     juce::DialogWindow* getQuickSetupDialog() const noexcept { return quickSetupDialog.getComponent(); }
-    /** Sets the default routing for the current device (a start without autosave). */
-    void resetRoutingForDevice();
     //==============================================================================
     // The home screen's data (MainComponentWelcomeData.cpp).
 

@@ -93,19 +93,6 @@ void MainComponent::showHomeScreen()
         homeScreen.grabKeyboardFocus();
 }
 
-void MainComponent::resetRoutingForDevice()
-{
-    int inputs = 0, outputs = 0;
-    devices().getDeviceChannelCounts (inputs, outputs);
-
-    if (routing().isDeskRoutingMode())
-        autoRouteOneToOne (engine, inputs, outputs);
-    else
-        autoRouteToMix (engine, inputs, outputs);
-
-    routing().updateModeBand();
-}
-
 void MainComponent::showQuickSetup()
 {
     // It rebuilds the whole mix: not over the locked view ("--setup" included).

@@ -63,7 +63,7 @@ void MainComponent::newSession()
     engine.resetSession();
     orvel::telemetry::Session::countFeature ("session_new");
     setCurrentSessionFile ({});
-    resetRoutingForDevice();
+    devices().resetRoutingForDevice();
     devices().clearForgottenRouting();
     refreshStrips();
     resetSessionChanges();

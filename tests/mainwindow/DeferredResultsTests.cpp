@@ -163,7 +163,7 @@ const std::vector<ResultPath>& resultPaths()
         { "channel menu", [] (MainComponent& c) { c.showChannelMenu (0, nullptr); } },
         { "channel-count menu", [] (MainComponent& c) { c.channels().showChannelCountMenu(); } },
         { "routing-mode menu", [] (MainComponent& c) { c.routing().showRoutingModeMenu (nullptr); } },
-        { "routing-mode question", [] (MainComponent& c) { c.routing().routing().confirmRoutingMode (&c, true); } },
+        { "routing-mode question", [] (MainComponent& c) { c.routing().confirmRoutingMode (&c, true); } },
         { "remove-channels question", [] (MainComponent& c) { c.channels().confirmRemoveChannels ({ 0, 1 }); } },
         { "Add channels dialog", [] (MainComponent& c) { c.channels().showAddChannelsDialog(); } },
         { "New session question", [] (MainComponent& c) { c.confirmNewSession(); } },

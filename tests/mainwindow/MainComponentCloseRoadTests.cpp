@@ -162,7 +162,7 @@ TEST (MainComponentCloseRoad, theDefaultRoutingFollowsTheDeviceAndTheMode)
                        nullptr);
 
         EXPECT_EQ (component->routing().isDeskRoutingMode(), juce::String (c.mode) == "desk");
-        component->resetRoutingForDevice();
+        component->devices().resetRoutingForDevice();
 
         EXPECT_EQ (kit.engine.getRoutingMode(), c.routed);
 
