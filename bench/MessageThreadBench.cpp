@@ -2,7 +2,9 @@
 // outside the program: a sandboxed plug-in that hangs in its processing
 // (inserted, its state read for the autosave, restarted), 30 held-back
 // sandboxed plug-ins started from safe mode, the autosave of 50 sandboxed
-// plug-ins, and the home screen's device list with a JACK server running.
+// plug-ins, an undo snapshot of 50 sandboxed plug-ins, the phone's channel
+// sheet and control set on a child slow to answer, and the home screen's device
+// list with a JACK server running.
 // Each case reports message_thread_ms, the longest the message thread did
 // not come round while the road ran to its end (the call itself and every
 // result it posted back). Goal: every case at most 16 ms, one frame.
@@ -89,7 +91,8 @@ struct SandboxedWindow
 
     void settle()
     {
-        test::pumpUntil ([this] { return main->getSlotJobs().getNumPending() == 0; }, 120000);
+        test::pumpUntil ([this] { return main->getSlotJobs().getNumPending() == 0
+                                         && main->getStateReads().getNumPending() == 0; }, 120000);
         test::pumpFor (20);
     }
 
@@ -101,6 +104,20 @@ struct SandboxedWindow
         road();
         settle();
         return probe.stop();
+    }
+
+    /** Runs a phone action as the server does (on the message thread) and
+        waits, with the message loop running, for an answer that goes on
+        elsewhere, as the server's pool thread does. */
+    void actForPhone (const juce::String& json)
+    {
+        auto result = main->handleRemoteAction (juce::JSON::parse (json));
+
+        if (const auto later = RemoteServer::takeLaterAnswer (result))
+        {
+            juce::var given;
+            test::pumpUntil ([&] { return later->waitFor (0, given); }, RemoteServer::actionWaitMs);
+        }
     }
 
     test::ScopedTempFolder runtime;
@@ -198,6 +215,63 @@ void BM_AutosaveFifty (benchmark::State& state)
     report (state, total);
 }
 
+void BM_UndoSnapshotFifty (benchmark::State& state)
+{
+    SandboxedWindow window;
+    window.insertOnChannels ("OrvelTestStereoGain", 50);
+    double total = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto channels = window.kit.engine.channelsInUse.load();
+        total += window.measure ([&] {
+            window.main->channels().addChannels (-1, false, 1);
+            test::pumpUntil ([&] { return window.kit.engine.channelsInUse.load() > channels; }, 20000);
+        });
+    }
+
+    report (state, total);
+}
+
+void BM_RemoteChannelSheetSlowChild (benchmark::State& state)
+{
+    SandboxedWindow window;
+    window.insertOnChannels ("OrvelTestSlowControls", 1);
+    double total = 0.0;
+
+    for (auto _ : state)
+    {
+        total += window.measure ([&] { window.actForPhone (R"({"action": "channel", "channel": 0})"); });
+        state.PauseTiming();
+        // Asked again next time: the quiet list forgets children that go.
+        window.main->removePlugin (0, 0);
+        window.insertOnChannels ("OrvelTestSlowControls", 1);
+        state.ResumeTiming();
+    }
+
+    report (state, total);
+}
+
+void BM_RemoteControlSlowChild (benchmark::State& state)
+{
+    SandboxedWindow window;
+    window.insertOnChannels ("OrvelTestSlowControls", 1);
+    double total = 0.0;
+
+    for (auto _ : state)
+    {
+        total += window.measure ([&] {
+            window.actForPhone (R"({"action": "control", "channel": 0, "slot": 0, "id": 0, "value": 0.5})");
+        });
+        state.PauseTiming();
+        window.main->removePlugin (0, 0);
+        window.insertOnChannels ("OrvelTestSlowControls", 1);
+        state.ResumeTiming();
+    }
+
+    report (state, total);
+}
+
 void BM_HomeScreenDeviceList (benchmark::State& state)
 {
     const test::ScopedJackServer jack (48000, 256);
@@ -233,4 +307,7 @@ BENCHMARK (BM_HangingPluginStateForAutosave)->Unit (benchmark::kMillisecond)->It
 BENCHMARK (BM_HangingPluginRestart)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SafeModeStartThirty)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_AutosaveFifty)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_UndoSnapshotFifty)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_RemoteChannelSheetSlowChild)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_RemoteControlSlowChild)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_HomeScreenDeviceList)->Unit (benchmark::kMillisecond)->Iterations (10);

@@ -423,7 +423,7 @@ void TarvikApplication::shutdown()
     platform::QuitSignals::uninstall();
 
     if (auto* content = getMainComponent())
-        if (! content->autosaveSession())
+        if (! content->autosaveSessionAtQuit())
             std::cerr << "Couldn't write the autosave to " << content->getAutosaveFile().getFullPathName() << "." << std::endl;
 
     orvel::telemetry::Sender::getInstance().stop();

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
+
 namespace tarvik
 {
 
@@ -37,8 +39,31 @@ constexpr const char* unreadableDescriptionMessage = "The plugin's description i
     presets. Message thread. */
 
 /** The state bytes a slot is stored with: a live plug-in's current state
-    (asked outside any chain lock), an offline slot's stored bytes. */
+    (asked outside any chain lock), an offline slot's stored bytes. While a
+    CachedSandboxStates lives on the calling thread, a sandboxed plug-in's
+    child is not asked: its state last received (see PluginStateReads), or
+    the bytes its slot was loaded with when none came yet, stand in. */
 juce::MemoryBlock slotState (PluginSlot& slot);
+
+/** Sets the state of every Insert of the session tree whose uid is in
+    states to those bytes (the others keep theirs). */
+void putStates (juce::ValueTree& root, const std::map<juce::String, juce::MemoryBlock>& states);
+
+/** For its scope, session trees and slot states made on this thread take a
+    sandboxed plug-in's cached state and never wait on its child. */
+class CachedSandboxStates
+{
+public:
+    CachedSandboxStates() noexcept;
+    ~CachedSandboxStates();
+
+    static bool isOn() noexcept;
+
+private:
+    bool previous = false;
+
+    JUCE_DECLARE_NON_COPYABLE (CachedSandboxStates)
+};
 
 /** The description element a slot is stored with: an offline slot's element
     as it was read (so it is written back unchanged), else the element of

@@ -5,6 +5,7 @@
 #include "engine/SessionFile.h"
 #include "platform/PlainXml.h"
 #include "engine/SessionIds.h"
+#include "plugins/SandboxedPlugin.h"
 
 namespace tarvik
 {
@@ -38,13 +39,40 @@ juce::String keysText (const std::vector<int>& keys)
 }
 } // namespace
 
+namespace
+{
+thread_local bool cachedSandboxStates = false;
+} // namespace
+
+session::CachedSandboxStates::CachedSandboxStates() noexcept : previous (cachedSandboxStates)
+{
+    cachedSandboxStates = true;
+}
+
+session::CachedSandboxStates::~CachedSandboxStates()
+{
+    cachedSandboxStates = previous;
+}
+
+bool session::CachedSandboxStates::isOn() noexcept
+{
+    return cachedSandboxStates;
+}
+
 juce::MemoryBlock session::slotState (PluginSlot& slot)
 {
     // The state is captured outside the lock; an offline slot gives back
     // the bytes it was stored with.
     juce::MemoryBlock bytes;
 
-    if (slot.processor != nullptr)
+    if (slot.sandboxed != nullptr && slot.processor != nullptr && CachedSandboxStates::isOn())
+    {
+        bytes = slot.sandboxed->getCachedState();
+
+        if (bytes.isEmpty())
+            bytes = slot.state;
+    }
+    else if (slot.processor != nullptr)
     {
         slot.deliverPendingControls();
         slot.processor->getStateInformation (bytes);
@@ -55,6 +83,21 @@ juce::MemoryBlock session::slotState (PluginSlot& slot)
     }
 
     return bytes;
+}
+
+void session::putStates (juce::ValueTree& root, const std::map<juce::String, juce::MemoryBlock>& states)
+{
+    for (auto owner : root)
+    {
+        for (auto insert : owner)
+        {
+            if (! insert.hasType (ids::Insert))
+                continue;
+
+            if (const auto found = states.find (insert[ids::uid].toString()); found != states.end())
+                insert.setProperty (ids::state, found->second.toBase64Encoding(), nullptr);
+        }
+    }
 }
 
 juce::ValueTree session::slotDescription (const PluginSlot& slot)

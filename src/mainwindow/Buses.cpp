@@ -150,6 +150,11 @@ void Buses::removeBus (int bus)
     if (! validBus (bus) || ! engine.buses[bus]->inUse.load())
         return;
 
+    // The snapshot takes the sandboxed plug-ins' states as read off this
+    // thread just before.
+    if (! host.readyForSnapshot ([this, bus] { removeBus (bus); }))
+        return;
+
     const auto name = engine.buses[bus]->name;
     auto snapshot = engine.createSessionTree();
 

@@ -52,6 +52,9 @@ public:
         virtual void rebuildMixSelector() = 0;
         /** The strips follow the new layout, then a banner offers Undo to the snapshot. */
         virtual void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot) = 0;
+        /** True when a snapshot taken now waits on no sandbox child; else again
+            runs once the plug-ins' states were read (MainComponent::readyForSnapshot). */
+        virtual bool readyForSnapshot (std::function<void()> again) = 0;
         /** The strips' scroller shows the last strips. */
         virtual void scrollStripsToRightEnd() = 0;
         /** Where a menu of "+ Add bus" opens: the button, or "More" holding it. */

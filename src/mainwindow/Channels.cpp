@@ -196,6 +196,11 @@ void Channels::handleChannelMenuResult (int itemId, int channel, const std::vect
 //==============================================================================
 void Channels::addChannels (int position, bool stereo, int count)
 {
+    // The snapshot takes the sandboxed plug-ins' states as read off this
+    // thread just before.
+    if (! host.readyForSnapshot ([this, position, stereo, count] { addChannels (position, stereo, count); }))
+        return;
+
     auto snapshot = engine.createSessionTree();
     pluginWindows.closeAllPluginWindows();
 
@@ -255,6 +260,11 @@ void Channels::addChannelsFromDialog (int result, const juce::String& countText,
 
 void Channels::duplicateChannel (int channel)
 {
+    // The snapshot takes the sandboxed plug-ins' states as read off this
+    // thread just before.
+    if (! host.readyForSnapshot ([this, channel] { duplicateChannel (channel); }))
+        return;
+
     auto snapshot = engine.createSessionTree();
     pluginWindows.closeAllPluginWindows();
 
@@ -294,6 +304,11 @@ void Channels::confirmRemoveChannels (const juce::Array<int>& channels)
 void Channels::removeChannels (int result, const juce::Array<int>& channels)
 {
     if (result != 1 || channels.isEmpty())
+        return;
+
+    // The snapshot takes the sandboxed plug-ins' states as read off this
+    // thread just before.
+    if (! host.readyForSnapshot ([this, result, channels] { removeChannels (result, channels); }))
         return;
 
     const auto subject = channels.size() == 1 ? engine.channels[juce::jlimit (0, engine::numChannels - 1, channels[0])]->name

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PluginSlotJobs.h"
+#include "engine/PluginStateReads.h"
 #include "mainwindow/AppContext.h"
 #include "mainwindow/AudioDevices.h"
 #include "mainwindow/Buses.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/OpenWindows.h"
 #include "mainwindow/PluginWindows.h"
 #include "mainwindow/RecordingCommands.h"
+#include "mainwindow/RemotePluginRequests.h"
 #include "mainwindow/RouteBanner.h"
 #include "mainwindow/RoutingCommands.h"
 #include "mainwindow/SafeMode.h"
@@ -138,8 +140,14 @@ public:
     void lookForSessionChanges();
 
     /** Writes the session to the autosave file in the application data
-        folder. Returns false when it could not be written. */
+        folder. Returns false when it could not be written. With sandboxed
+        plug-ins running it writes their last states at once and writes
+        again once they gave their states (PluginStateReads). */
     bool autosaveSession();
+    /** The autosave at the program's end, when no message loop runs any
+        more: the sandboxed plug-ins' states are read side by side and waited
+        for (within their bound); a child that did not answer keeps its last. */
+    bool autosaveSessionAtQuit();
 
     /** The file autosaveSession writes. */
     juce::File getAutosaveFile() const;
@@ -342,6 +350,7 @@ public:
 
     /** The slot commands under way off the message thread. */
     PluginSlotJobs& getSlotJobs() noexcept { return *slotJobs; }
+    PluginStateReads& getStateReads() noexcept { return *stateReads; }
 
     /** The scanner of the home screen's device list. */
     DeviceListScanner& getDeviceScanner() noexcept { return *deviceScanner; }
@@ -439,6 +448,20 @@ public:
 
     /** The undo of the channel and bus commands. */
     CommandUndo& undo() noexcept { return *commandUndo; }
+    /** Runs step once the running sandboxed plug-ins' states were read off
+        this thread (at once when there is none), with the states they gave
+        (session::CachedSandboxStates), so a snapshot it takes never waits on
+        a child; steps asked meanwhile follow in order. A banner says so when
+        the reads take longer than a moment. */
+    void afterPluginStates (std::function<void()> step);
+    /** True when a snapshot taken now waits on no child (nothing sandboxed
+        runs, or a step of afterPluginStates runs); else again goes to
+        afterPluginStates and the command waits for it. */
+    bool readyForSnapshot (std::function<void()> again);
+    static constexpr int stateReadsMomentMs = 150;
+    static constexpr const char* readingStatesHeadline = "Reading the plugins' settings";
+
+
     /** The bus and group commands. */
     Buses& buses() noexcept { return *busCommands; }
 
@@ -641,9 +664,9 @@ public:
 
     /** How long the remote waits for a sandboxed plug-in's child, and how
         long one that missed that wait is left alone. */
-    static constexpr int remoteRequestTimeoutMs = 500;
-    static constexpr int remoteActionBudgetMs = 1500;
-    static constexpr juce::uint32 remoteQuietMs = 10000;
+    static constexpr int remoteRequestTimeoutMs = RemotePluginRequests::requestTimeoutMs;
+    static constexpr int remoteActionBudgetMs = RemotePluginRequests::sheetBudgetMs;
+    static constexpr juce::uint32 remoteQuietMs = RemotePluginRequests::quietMs;
 
     /** The PIN kept when the stored text is exactly four ASCII digits, else
         a new random one; sets stored true when the settings must be written. */
@@ -780,9 +803,7 @@ private:
     bool stripLayoutChanged() const;
     void publishStatusSnapshot();
     bool isRemoteChannel (int channel) const;
-    juce::var makeChannelDetail (int channel, juce::uint32 deadline);
-    bool isQuietForRemote (juce::AudioProcessor& processor);
-    void noteRemoteWait (juce::AudioProcessor& processor, juce::uint32 startedMs, int waitMs, bool answered);
+    juce::var makeChannelDetail (int channel, std::vector<RemotePluginRequests::Insert>& asks);
     void refreshWelcome();
     void updateRecordingStatus();
     void rebuildMixSelector();
@@ -859,14 +880,18 @@ private:
         copy, restart, try loading), run off the message thread. */
     std::unique_ptr<PluginSlotJobs> slotJobs = std::make_unique<PluginSlotJobs> (engine);
     std::unique_ptr<SafeMode> safeModeCommands;
+    /** The sandboxed plug-ins' state reads of the autosave and the undo
+        snapshots, and the steps waiting for a round of them. */
+    std::unique_ptr<PluginStateReads> stateReads = std::make_unique<PluginStateReads> (engine);
+    std::vector<std::function<void()>> stepsAfterStates;
+    int autosaveRounds = 0;
     /** The home screen's device list, scanned on a thread of its own. */
     std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();
     float meterHolds[128] {};
     juce::CriticalSection stateLock;
     juce::String stateText { "{}" };
-    /** Sandboxed plug-ins that missed a remote time-out, with the time the
-        remote may ask them again (message thread). */
-    std::map<const juce::AudioProcessor*, juce::uint32> remoteQuietUntil;
+    /** The phone's requests that wait on sandbox children, off the message thread. */
+    std::unique_ptr<RemotePluginRequests> remoteRequests = std::make_unique<RemotePluginRequests>();
     VolunteerView volunteerView;
     bool volunteerLocked = false;
     UnlockWaits unlockWaits;

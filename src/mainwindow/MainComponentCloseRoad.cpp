@@ -27,7 +27,50 @@ bool MainComponent::autosaveSession()
     if (context.appDataFolder == juce::File())
         return false;
 
-    return writeSessionFile (engine.createSessionTree(), getAutosaveFile());
+    if (! stateReads->anyToRead())
+        return writeSessionFile (engine.createSessionTree(), getAutosaveFile());
+
+    // No child is waited on here: the file is written at once with the
+    // states the sandboxed plug-ins gave last, and once more when they have
+    // answered (side by side, off this thread) with what they gave in time.
+    // Only the latest autosave's second write goes out.
+    juce::ValueTree tree;
+
+    {
+        const session::CachedSandboxStates cached;
+        tree = engine.createSessionTree();
+    }
+
+    const auto written = writeSessionFile (tree, getAutosaveFile());
+    const auto round = ++autosaveRounds;
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    stateReads->read ([safeThis, round, tree, file = getAutosaveFile()] (const PluginStateReads::States& states)
+    {
+        if (safeThis == nullptr || safeThis->autosaveRounds != round || states.empty())
+            return;
+
+        auto fresh = tree.createCopy();
+        session::putStates (fresh, states);
+        writeSessionFile (fresh, file);
+    });
+
+    return written;
+}
+
+bool MainComponent::autosaveSessionAtQuit()
+{
+    ++autosaveRounds; // a round still under way writes nothing after this
+    rememberDeviceRouting();
+
+    if (context.appDataFolder == juce::File())
+        return false;
+
+    const auto states = stateReads->readAndWait();
+    const session::CachedSandboxStates cached;
+    auto tree = engine.createSessionTree();
+    session::putStates (tree, states);
+    return writeSessionFile (tree, getAutosaveFile());
 }
 
 bool MainComponent::requestHomeScreen()

@@ -65,6 +65,8 @@ public:
         owner.commandUndo->showUndoBanner (headline, detail, std::move (snapshot));
     }
 
+    bool readyForSnapshot (std::function<void()> again) override { return owner.readyForSnapshot (std::move (again)); }
+
     void scrollStripsToShow (int position) override
     {
         auto& viewport = owner.stripViewport;
@@ -107,6 +109,8 @@ public:
     {
         owner.commandUndo->showUndoBanner (headline, detail, std::move (snapshot));
     }
+
+    bool readyForSnapshot (std::function<void()> again) override { return owner.readyForSnapshot (std::move (again)); }
 
     void scrollStripsToRightEnd() override
     {

@@ -116,12 +116,6 @@ namespace
 
         return object->hasProperty ("through") && readSwitch (object->getProperty ("through"), out);
     }
-
-    int remainingMs (juce::uint32 deadline)
-    {
-        const auto left = (juce::int32) (deadline - juce::Time::getMillisecondCounter());
-        return juce::jmax (0, (int) left);
-    }
 } // namespace
 
 juce::var makeActionResult (bool ok, const juce::String& message)
@@ -373,10 +367,20 @@ juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
 
     if (action == "channel")
     {
+        // The sandboxed inserts' controls come from their children on the
+        // remote's own pool thread; the phone's thread waits for them.
+        std::vector<RemotePluginRequests::Insert> asks;
         auto result = makeActionResult (true, {});
-        result.getDynamicObject()->setProperty ("channel", makeChannelDetail (channel,
-                                                juce::Time::getMillisecondCounter() + (juce::uint32) remoteActionBudgetMs));
-        return result;
+        result.getDynamicObject()->setProperty ("channel", makeChannelDetail (channel, asks));
+
+        if (asks.empty())
+            return result;
+
+        RemoteServer::LaterAnswer::Ptr later (new RemoteServer::LaterAnswer());
+        const auto now = result.clone();
+        remoteRequests->fillControls (result, std::move (asks),
+                                      juce::Time::getMillisecondCounter() + (juce::uint32) remoteActionBudgetMs, later);
+        return RemoteServer::withLaterAnswer (now, later);
     }
 
     if (action == "fader")
@@ -447,12 +451,23 @@ juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
     auto& processor = *slot->processor;
     juce::String text;
 
-    if (slot->isCrashedOrHung() || isQuietForRemote (processor))
+    if (slot->isCrashedOrHung() || remoteRequests->isQuiet (&processor))
         return makeActionResult (false, "That control isn't there any more");
 
-    const auto started = juce::Time::getMillisecondCounter();
-    const auto ok = setPluginControl (processor, id, (float) value, text, remoteRequestTimeoutMs);
-    noteRemoteWait (processor, started, remoteRequestTimeoutMs, ok);
+    // A sandboxed plug-in's child is asked on the remote's own pool thread.
+    if (slot->sandboxed != nullptr)
+    {
+        auto set = slot->sandboxed->makeControlSet();
+
+        if (set == nullptr)
+            return makeActionResult (false, "That control isn't there any more");
+
+        RemoteServer::LaterAnswer::Ptr later (new RemoteServer::LaterAnswer());
+        remoteRequests->setControl (&processor, std::move (set), id, (float) value, later);
+        return RemoteServer::withLaterAnswer (makeActionResult (false, "That control isn't there any more"), later);
+    }
+
+    const auto ok = setPluginControl (processor, id, (float) value, text);
 
     if (! ok)
         return makeActionResult (false, "That control isn't there any more");
@@ -462,7 +477,7 @@ juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
     return result;
 }
 
-juce::var MainComponent::makeChannelDetail (int channel, juce::uint32 deadline)
+juce::var MainComponent::makeChannelDetail (int channel, std::vector<RemotePluginRequests::Insert>& asks)
 {
     auto& target = *engine.channels[channel];
     auto* detail = new juce::DynamicObject();
@@ -477,8 +492,6 @@ juce::var MainComponent::makeChannelDetail (int channel, juce::uint32 deadline)
 
     juce::Array<juce::var> inserts;
 
-    // The count is read again for each slot: a control request waits, and
-    // the list is only ever changed on this thread, but not by us.
     for (int index = 0; index < target.chain.getNumSlots(); ++index)
     {
         auto* slot = target.getSlot (index);
@@ -500,60 +513,24 @@ juce::var MainComponent::makeChannelDetail (int channel, juce::uint32 deadline)
         else
             insert->setProperty ("note", juce::String());
 
-        juce::var controls { juce::Array<juce::var>() };
+        insert->setProperty ("controls", juce::var { juce::Array<juce::var>() });
 
-        // Each sandboxed child gets a short wait of its own, and the whole
-        // detail one budget: inserts past it are sent without controls, and a
-        // child that missed its wait is not asked again for a while.
-        if (slot->processor != nullptr && ! slot->isCrashedOrHung() && ! isQuietForRemote (*slot->processor))
+        // A plug-in in the process lists its controls at once; a sandboxed
+        // one's child is asked later, off this thread, unless it stopped or
+        // missed a wait a short while ago.
+        if (slot->processor != nullptr && ! slot->isCrashedOrHung() && ! remoteRequests->isQuiet (slot->processor.get()))
         {
-            const auto sandboxed = dynamic_cast<sandbox::SandboxedPlugin*> (slot->processor.get()) != nullptr;
-            const auto left = remainingMs (deadline);
-
-            if (! sandboxed || left > 0)
-            {
-                const auto started = juce::Time::getMillisecondCounter();
-                const auto wait = sandboxed ? juce::jmin (remoteRequestTimeoutMs, left) : remoteRequestTimeoutMs;
-                const auto list = getPluginControls (*slot->processor, wait);
-                noteRemoteWait (*slot->processor, started, wait, ! list.empty());
-
-                controls = controlsToJson (list);
-            }
+            if (slot->sandboxed == nullptr)
+                insert->setProperty ("controls", controlsToJson (getPluginControls (*slot->processor)));
+            else if (auto fetch = slot->sandboxed->makeControlsFetch())
+                asks.push_back ({ insertVar, slot->processor.get(), std::move (fetch) });
         }
 
-        insert->setProperty ("controls", controls);
         inserts.add (insertVar);
     }
 
     detail->setProperty ("plugins", inserts);
     return result;
-}
-
-bool MainComponent::isQuietForRemote (juce::AudioProcessor& processor)
-{
-    const auto found = remoteQuietUntil.find (&processor);
-
-    if (found == remoteQuietUntil.end())
-        return false;
-
-    if ((juce::int32) (found->second - juce::Time::getMillisecondCounter()) > 0)
-        return true;
-
-    remoteQuietUntil.erase (found);
-    return false;
-}
-
-void MainComponent::noteRemoteWait (juce::AudioProcessor& processor, juce::uint32 startedMs, int waitMs, bool answered)
-{
-    if (dynamic_cast<sandbox::SandboxedPlugin*> (&processor) == nullptr)
-        return;
-
-    // An empty or failed answer that came only when the wait ran out is a
-    // child that did not answer in time; a quick refusal is not.
-    const auto waited = (int) (juce::Time::getMillisecondCounter() - startedMs);
-
-    if (! answered && waitMs > 0 && waited >= waitMs - 20)
-        remoteQuietUntil[&processor] = juce::Time::getMillisecondCounter() + remoteQuietMs;
 }
 
 } // namespace tarvik

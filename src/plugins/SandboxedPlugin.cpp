@@ -320,12 +320,56 @@ juce::MemoryBlock SandboxedPlugin::getCachedState() const
     return shared->lastState;
 }
 
+namespace
+{
+    std::vector<PluginControl> controlsFromReply (const juce::ValueTree& reply)
+    {
+        std::vector<PluginControl> controls;
+
+        if (! replied (reply))
+            return controls;
+
+        for (const auto& child : reply)
+        {
+            if ((int) controls.size() >= maxPluginControls)
+                break;
+
+            PluginControl control;
+            control.index = juce::jmax (0, (int) child[ids::index]);
+            control.name = clampedText (child, "name", maxControlNameLength);
+            control.text = clampedText (child, ids::text, maxControlTextLength);
+            const auto value = (float) (double) child[ids::value];
+            control.value = std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
+            control.steps = clampedInt (child, "steps", 0, 0, 32);
+            control.main = (bool) child["main"];
+            controls.push_back (control);
+        }
+
+        return controls;
+    }
+
+    juce::ValueTree makeSetControl (int index, float value)
+    {
+        juce::ValueTree request (ids::setControl);
+        request.setProperty (ids::index, index, nullptr);
+        request.setProperty (ids::value, (double) value, nullptr);
+        return request;
+    }
+
+    bool textFromReply (const juce::ValueTree& reply, juce::String& text)
+    {
+        if (! replied (reply))
+            return false;
+
+        text = clampedText (reply, ids::text, maxControlTextLength);
+        return true;
+    }
+} // namespace
+
 std::vector<PluginControl> SandboxedPlugin::getControls (int timeoutMs)
 {
-    std::vector<PluginControl> controls;
-
     if (! canRequest())
-        return controls;
+        return {};
 
     juce::ValueTree request (ids::getControls);
     const auto reply = process->request (request, timeoutMs);
@@ -333,26 +377,7 @@ std::vector<PluginControl> SandboxedPlugin::getControls (int timeoutMs)
     if (reply.isValid() && (bool) reply[ids::hung])
         hung = true;
 
-    if (! replied (reply))
-        return controls;
-
-    for (const auto& child : reply)
-    {
-        if ((int) controls.size() >= maxPluginControls)
-            break;
-
-        PluginControl control;
-        control.index = juce::jmax (0, (int) child[ids::index]);
-        control.name = clampedText (child, "name", maxControlNameLength);
-        control.text = clampedText (child, ids::text, maxControlTextLength);
-        const auto value = (float) (double) child[ids::value];
-        control.value = std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
-        control.steps = clampedInt (child, "steps", 0, 0, 32);
-        control.main = (bool) child["main"];
-        controls.push_back (control);
-    }
-
-    return controls;
+    return controlsFromReply (reply);
 }
 
 bool SandboxedPlugin::setControl (int index, float value, juce::String& text, int timeoutMs)
@@ -360,16 +385,42 @@ bool SandboxedPlugin::setControl (int index, float value, juce::String& text, in
     if (! canRequest())
         return false;
 
-    juce::ValueTree request (ids::setControl);
-    request.setProperty (ids::index, index, nullptr);
-    request.setProperty (ids::value, (double) value, nullptr);
-    const auto reply = process->request (request, timeoutMs);
+    auto request = makeSetControl (index, value);
+    return textFromReply (process->request (request, timeoutMs), text);
+}
 
-    if (! replied (reply))
-        return false;
+SandboxedPlugin::ControlsFetch SandboxedPlugin::makeControlsFetch() const
+{
+    if (! canRequest())
+        return {};
 
-    text = clampedText (reply, ids::text, maxControlTextLength);
-    return true;
+    return [child = process, cache = shared] (int timeoutMs)
+    {
+        juce::ValueTree request (ids::getControls);
+        const auto reply = child->request (request, timeoutMs);
+
+        if (reply.isValid() && (bool) reply[ids::hung])
+            cache->saidHung = true;
+
+        return controlsFromReply (reply);
+    };
+}
+
+SandboxedPlugin::ControlSet SandboxedPlugin::makeControlSet() const
+{
+    if (! canRequest())
+        return {};
+
+    return [child = process, cache = shared] (int index, float value, juce::String& text, int timeoutMs)
+    {
+        auto request = makeSetControl (index, value);
+        const auto reply = child->request (request, timeoutMs);
+
+        if (reply.isValid() && (bool) reply[ids::hung])
+            cache->saidHung = true;
+
+        return textFromReply (reply, text);
+    };
 }
 
 bool SandboxedPlugin::setControlTo (int index, double target, bool milliseconds, juce::String& text)

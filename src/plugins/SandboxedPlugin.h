@@ -85,6 +85,17 @@ public:
     bool setControl (int index, float value, juce::String& text, int timeoutMs = requestTimeoutMs);
     bool setControlTo (int index, double target, bool milliseconds, juce::String& text);
 
+    /** The control list and a control set as calls that hold the child's
+        connection, not this object, as makeStateFetch does: they may run on
+        another thread while this plug-in goes (the child then ends and they
+        fail at once). Same answers as getControls and setControl; a child
+        that answers that the plug-in hangs marks it hung. Null when no
+        request can be made now. Any thread but the audio thread. */
+    using ControlsFetch = std::function<std::vector<PluginControl> (int timeoutMs)>;
+    using ControlSet = std::function<bool (int index, float value, juce::String& text, int timeoutMs)>;
+    ControlsFetch makeControlsFetch() const;
+    ControlSet makeControlSet() const;
+
     /** Asks the child to show the plug-in's editor in a window of its own. */
     void showEditor (const juce::String& title);
     /** Asks the child to hide that window, when it was ever shown (the next

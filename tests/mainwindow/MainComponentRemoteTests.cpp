@@ -8,6 +8,7 @@
 #include "plugins/SandboxedPlugin.h"
 #include "setup/DeskSwitch.h"
 #include "support/TestPlugins.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,24 @@ protected:
         sandbox::SandboxProcess::setDefaultExecutable ({});
     }
 
-    juce::var act (const juce::String& json) { return main->handleRemoteAction (parse (json)); }
+    /** The action's answer as the phone gets it: one that goes on elsewhere
+        is waited for, as the server's pool thread waits, with the message
+        loop running. */
+    juce::var act (const juce::String& json)
+    {
+        auto result = main->handleRemoteAction (parse (json));
+
+        if (const auto later = RemoteServer::takeLaterAnswer (result))
+        {
+            juce::var given;
+            test::pumpUntil ([&] { return later->waitFor (0, given); }, RemoteServer::actionWaitMs);
+
+            if (! given.isVoid())
+                result = given;
+        }
+
+        return result;
+    }
 
     static juce::String message (const juce::var& result) { return result["message"].toString(); }
 
@@ -366,6 +384,43 @@ TEST_F (MainComponentRemote, slowChildrenCostTheChannelSheetAtMostItsBudgetAndAr
     EXPECT_LT (took, (juce::uint32) 250) << "the children that missed are not asked again";
     EXPECT_EQ (message (act (R"({"action": "control", "channel": 0, "slot": 0, "id": 0, "value": 0.5})")),
                "That control isn't there any more");
+}
+
+// A child slow to list its controls beside a plug-in in the process, and a
+// sandboxed plug-in whose control the phone sets: the channel sheet and the
+// control set wait on the children off the window's thread (the guard fails
+// the test if they do not), the sheet still lists the other plug-in's
+// controls, and the child that missed its wait is left alone.
+TEST_F (MainComponentRemote, theChannelSheetAndAControlSetNeverHoldTheWindowOnAChild)
+{
+    kit.engine.sandboxThirdParty = true;
+
+    for (const auto& [channel, name] : { std::pair<int, const char*> { 2, "OrvelTestSlowControls" }, { 3, "OrvelTestStereoGain" } })
+    {
+        const auto type = test::scanTestPlugin (name);
+        ASSERT_TRUE (type.has_value()) << name;
+        kit.engine.knownPlugins.addType (*type);
+        bool inserted = false;
+        juce::String error;
+        test::offMessageThread ([&] { inserted = kit.engine.insertPlugin (channel, *type, -1, error); });
+        ASSERT_TRUE (inserted) << error;
+        ASSERT_NE (kit.engine.channels[channel]->getSlot (0)->sandboxed, nullptr) << name;
+    }
+
+    ASSERT_NE (insert (2, "OrvelTestGain", false), nullptr);
+
+    const test::ScopedLongWaitsFail guard;
+    const auto detail = act (R"({"action": "channel", "channel": 2})")["channel"];
+    ASSERT_EQ (detail["plugins"].size(), 2);
+    EXPECT_EQ (detail["plugins"][0]["name"].toString(), "OrvelTestSlowControls");
+    EXPECT_EQ (detail["plugins"][0]["controls"].size(), 0);
+    EXPECT_GT (detail["plugins"][1]["controls"].size(), 0);
+    EXPECT_EQ (message (act (R"({"action": "control", "channel": 2, "slot": 0, "id": 0, "value": 0.5})")),
+               "That control isn't there any more");
+
+    const auto control = act (R"({"action": "control", "channel": 3, "slot": 0, "id": 0, "value": 0.5})");
+    EXPECT_TRUE ((bool) control["ok"]) << message (control);
+    EXPECT_NE (control["text"].toString(), "");
 }
 
 } // namespace
