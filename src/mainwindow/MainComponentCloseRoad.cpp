@@ -61,7 +61,7 @@ bool MainComponent::autosaveSession()
 bool MainComponent::autosaveSessionAtQuit()
 {
     ++autosaveRounds; // a round still under way writes nothing after this
-    rememberDeviceRouting();
+    devices().rememberDeviceRouting();
 
     if (context.appDataFolder == juce::File())
         return false;
