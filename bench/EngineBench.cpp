@@ -12,8 +12,8 @@
 // same in every run. The goals at 256 samples: at most 0.05 share at rest;
 // in every moving case at most 0.10 share and at most 3 x the floor.
 #include "engine/AudioEngine.h"
-#include "engine/RampMix.h"
-#include "engine/SceneIds.h"
+#include "engine/mixer/RampMix.h"
+#include "engine/scenes/SceneIds.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 // Each case reports message_thread_ms, the longest the message thread did
 // not come round while the road ran to its end (the call itself and every
 // result it posted back). Goal: every case at most 16 ms, one frame.
-#include "engine/RunningMarker.h"
+#include "engine/session/RunningMarker.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "mainwindow/kit/SandboxedKit.h"
 #include "platform/ChildProcessWatch.h"

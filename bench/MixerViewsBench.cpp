@@ -2,7 +2,7 @@
 // refreshes every insert row of every strip, and every tick hands every
 // meter its level. An idle mixer must neither repaint nor allocate much.
 
-#include "engine/PluginChain.h"
+#include "engine/chains/PluginChain.h"
 #include "engine/kit/FakePlugins.h"
 #include "ui/UiKit.h"
 #include "views/InsertSlotView.h"

@@ -6,8 +6,8 @@
 // all eight user keys read from 300 000-entry channel lists: the message
 // thread must not notice either.
 #include "engine/AudioEngine.h"
-#include "engine/SceneIds.h"
-#include "engine/UserKeyIds.h"
+#include "engine/scenes/SceneIds.h"
+#include "engine/userkeys/UserKeyIds.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,14 +3,18 @@
 
 set(ORVEL_WARNINGS -Wall -Wextra)
 
-# orvel_add_area(<area> [DEPENDS <area>...] [LIBS <target>...])
+# orvel_add_area(<area> [DEPENDS <area>...] [LIBS <target>...] [EXCLUDE <regex>])
 # Collects src/<area>/*.cpp into the library orvel_<area>. An area with no
 # sources yet is an interface library, so the others can already depend on it.
+# EXCLUDE leaves out the sources of sub-folders that are libraries of their own.
 function(orvel_add_area area)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "DEPENDS;LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     # A folder named "entry" holds a program's main(), which no library may carry.
     list(FILTER sources EXCLUDE REGEX "/entry/")
+    if(ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
     set(deps)
     foreach(dep IN LISTS ARG_DEPENDS)
         list(APPEND deps orvel_${dep})

@@ -3,7 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/StartupPlan.h"
 #include "engine/AudioEngine.h"
-#include "engine/RunningMarker.h"
+#include "engine/session/RunningMarker.h"
 #include "mainwindow/MainWindow.h"
 #include "plugins/SandboxWorker.h"
 #include "privacy/Prompter.h"

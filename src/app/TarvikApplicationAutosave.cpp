@@ -3,8 +3,8 @@
 // still be the only copy of someone's show.
 #include "app/TarvikApplication.h"
 
-#include "engine/SessionFile.h"
-#include "engine/SessionIds.h"
+#include "engine/session/SessionFile.h"
+#include "engine/session/SessionIds.h"
 
 #include <iostream>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/ChannelSnapshot.h"
-#include "engine/EngineBus.h"
-#include "engine/EngineChannel.h"
-#include "engine/KeySources.h"
-#include "engine/KeyTaps.h"
-#include "engine/SceneManager.h"
-#include "engine/UserKeys.h"
+#include "engine/chains/KeySources.h"
+#include "engine/chains/KeyTaps.h"
+#include "engine/mixer/ChannelSnapshot.h"
+#include "engine/mixer/EngineBus.h"
+#include "engine/mixer/EngineChannel.h"
+#include "engine/scenes/SceneManager.h"
+#include "engine/userkeys/UserKeys.h"
 #include "recording/SessionRecorder.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

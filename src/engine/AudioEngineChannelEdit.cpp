@@ -5,10 +5,10 @@
 // index. The audio thread keeps running throughout: it sees each field
 // change atomically and each chain change under the chain's lock.
 #include "engine/AudioEngine.h"
-#include "engine/KeySources.h"
-#include "engine/SceneIds.h"
-#include "engine/SessionFile.h"
-#include "engine/SessionIds.h"
+#include "engine/chains/KeySources.h"
+#include "engine/scenes/SceneIds.h"
+#include "engine/session/SessionFile.h"
+#include "engine/session/SessionIds.h"
 #include "routing/RoutingState.h"
 
 namespace tarvik

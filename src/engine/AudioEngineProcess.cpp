@@ -3,7 +3,7 @@
 // locks (other than the chains' try-enter) or waits.
 #include "engine/AudioEngine.h"
 
-#include "engine/EngineLevels.h"
+#include "engine/mixer/EngineLevels.h"
 
 namespace tarvik
 {

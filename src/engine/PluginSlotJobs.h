@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PluginSlot.h"
+#include "engine/chains/PluginSlot.h"
 
 #include <functional>
 #include <memory>

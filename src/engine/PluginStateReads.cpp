@@ -3,7 +3,7 @@
 #include "engine/PluginStateReads.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/TargetId.h"
+#include "engine/chains/TargetId.h"
 #include "plugins/SandboxedPlugin.h"
 
 namespace tarvik

@@ -2,7 +2,7 @@
 // dips that keep the lead voice and the singers on top of Main (audio thread).
 #include "engine/AudioEngine.h"
 
-#include "engine/EngineLevels.h"
+#include "engine/mixer/EngineLevels.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "mainwindow/CommandUndo.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/RunningMarker.h"
+#include "engine/session/RunningMarker.h"
 #include "mainwindow/PluginWindows.h"
 #include "mainwindow/RouteBanner.h"
 

@@ -5,7 +5,7 @@
 #include "mainwindow/DialogSteps.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 #include "routing/EngineRouting.h"
 #include "setup/QuickSetupWizard.h"
 #include "telemetry/Session.h"

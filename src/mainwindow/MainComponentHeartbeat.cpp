@@ -6,7 +6,7 @@
 #include "mainwindow/MainComponent.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/RunningMarker.h"
+#include "engine/session/RunningMarker.h"
 #include "routing/RoutingState.h"
 #include "telemetry/Session.h"
 

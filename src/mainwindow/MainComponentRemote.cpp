@@ -3,13 +3,13 @@
 #include "mainwindow/MainComponent.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/PluginSlot.h"
-#include "engine/SceneManager.h"
-#include "plugins/PluginControlDispatch.h"
+#include "engine/chains/PluginSlot.h"
+#include "engine/scenes/SceneManager.h"
+#include "mainwindow/VolunteerLock.h"
 #include "platform/SettingsValues.h"
+#include "plugins/PluginControlDispatch.h"
 #include "plugins/SandboxedPlugin.h"
 #include "setup/DeskSwitch.h"
-#include "mainwindow/VolunteerLock.h"
 #include "telemetry/Session.h"
 #include "views/InsertSlotView.h"
 

@@ -5,8 +5,8 @@
 #include "mainwindow/MainComponent.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/SessionFile.h"
-#include "engine/SessionIds.h"
+#include "engine/session/SessionFile.h"
+#include "engine/session/SessionIds.h"
 #include "telemetry/Session.h"
 
 namespace tarvik

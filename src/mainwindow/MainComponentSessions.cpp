@@ -3,7 +3,7 @@
 #include "mainwindow/MainComponent.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 #include "telemetry/Session.h"
 
 #include <iostream>

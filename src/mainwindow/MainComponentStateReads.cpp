@@ -2,7 +2,7 @@
 // message thread before a command that takes a snapshot goes on.
 #include "mainwindow/MainComponent.h"
 
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 
 namespace tarvik
 {

@@ -5,7 +5,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/PluginSlotJobs.h"
-#include "engine/RunningMarker.h"
+#include "engine/session/RunningMarker.h"
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/OpenWindows.h"
 #include "mainwindow/RouteBanner.h"

@@ -4,7 +4,7 @@
 #include "mainwindow/ShowControl.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/SceneManager.h"
+#include "engine/scenes/SceneManager.h"
 #include "mainwindow/UserKeyCommands.h"
 #include "mainwindow/VolunteerLock.h"
 #include "show/SceneBar.h"

@@ -3,7 +3,7 @@
 #include "mainwindow/ShowControl.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/SceneManager.h"
+#include "engine/scenes/SceneManager.h"
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/OpenWindows.h"
 #include "show/SceneBar.h"

@@ -5,8 +5,8 @@
 #include "mainwindow/UserKeyCommands.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/SceneManager.h"
-#include "engine/UserKeys.h"
+#include "engine/scenes/SceneManager.h"
+#include "engine/userkeys/UserKeys.h"
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/OpenWindows.h"
 #include "mainwindow/RouteBanner.h"

@@ -1,7 +1,7 @@
 // The MIDI messages of the user keys' MIDI-out kind and the outputs they go out on.
 #include "mainwindow/UserKeyMidiOut.h"
 
-#include "engine/UserKey.h"
+#include "engine/userkeys/UserKey.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "plugins/ChainPresets.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 #include "platform/ChainPresetsFolder.h"
 #include "platform/PlainXml.h"
 #include "plugins/SandboxStarts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/KeySources.h"
+#include "engine/chains/KeySources.h"
 #include "ui/HelpCards.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #include "routing/StripColours.h"
 
-#include "engine/EngineLevels.h"
+#include "engine/mixer/EngineLevels.h"
 #include "routing/NameText.h"
 
 namespace tarvik

@@ -1,6 +1,6 @@
 #include "show/SceneBar.h"
 
-#include "engine/SceneManager.h"
+#include "engine/scenes/SceneManager.h"
 #include "show/SceneColours.h"
 #include "ui/Skins.h"
 #include "ui/Typefaces.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/UserKey.h"
+#include "engine/userkeys/UserKey.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 #include "show/UserKeyEditor.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/SceneManager.h"
+#include "engine/scenes/SceneManager.h"
 #include "show/UserKeyList.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

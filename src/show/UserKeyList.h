@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/TargetId.h"
-#include "engine/UserKey.h"
+#include "engine/chains/TargetId.h"
+#include "engine/userkeys/UserKey.h"
 #include "show/UserKeyEditor.h"
 
 #include <set>

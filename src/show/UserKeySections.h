@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/UserKey.h"
+#include "engine/userkeys/UserKey.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
 #include "show/UserKeysBar.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/UserKeys.h"
+#include "engine/userkeys/UserKeys.h"
 #include "ui/Skins.h"
 #include "ui/Typefaces.h"
 

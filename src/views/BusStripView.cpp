@@ -1,7 +1,7 @@
 #include "views/BusStripView.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/TargetId.h"
+#include "engine/chains/TargetId.h"
 #include "ui/Skins.h"
 #include "ui/Theme.h"
 #include "ui/Typefaces.h"

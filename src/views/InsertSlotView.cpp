@@ -1,7 +1,7 @@
 #include "views/InsertSlotView.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/PluginChain.h"
+#include "engine/chains/PluginChain.h"
 #include "ui/Skins.h"
 #include "ui/Theme.h"
 #include "ui/Typefaces.h"

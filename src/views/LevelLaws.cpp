@@ -1,7 +1,7 @@
 #include "views/LevelLaws.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/EngineChannel.h"
+#include "engine/mixer/EngineChannel.h"
 
 #include <array>
 #include <cmath>

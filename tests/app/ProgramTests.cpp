@@ -1,5 +1,5 @@
 // Runs the built program itself, as a user would start it.
-#include "engine/EngineLevels.h"
+#include "engine/mixer/EngineLevels.h"
 #include "mainwindow/MainLayout.h"
 #include "views/ChannelStripLayout.h"
 #include "views/MasterPanelLayout.h"

@@ -2,7 +2,7 @@
 // the top bar's scene area as the bar draws it.
 #include "ReferenceViews.h"
 #include "engine/AudioEngine.h"
-#include "engine/SceneManager.h"
+#include "engine/scenes/SceneManager.h"
 #include "show/SceneBar.h"
 #include "ui/Skins.h"
 

@@ -1,6 +1,6 @@
 // The program started on a seeded autosave: the session it restores is the
 // one the window shows.
-#include "engine/EngineLevels.h"
+#include "engine/mixer/EngineLevels.h"
 #include "mainwindow/MainLayout.h"
 #include "support/ProgramFixture.h"
 #include "ui/Skins.h"

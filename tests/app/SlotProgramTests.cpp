@@ -4,7 +4,7 @@
 // words filter and Return inserts the selected plug-in.
 #include "ReferenceViews.h"
 #include "engine/AudioEngine.h"
-#include "engine/PluginChain.h"
+#include "engine/chains/PluginChain.h"
 #include "mainwindow/MainLayout.h"
 #include "plugins/KnownPluginListStore.h"
 #include "plugins/PluginSearch.h"

@@ -1,9 +1,9 @@
 // Inserting, deleting and duplicating channels: channels move with their
 // settings and live plug-ins, and every stored channel index follows.
 #include "engine/AudioEngine.h"
-#include "engine/SceneIds.h"
 #include "engine/kit/FakePlugins.h"
 #include "engine/kit/TestPluginFormat.h"
+#include "engine/scenes/SceneIds.h"
 #include "platform/ChildProcessWatch.h"
 #include "plugins/SandboxedPlugin.h"
 #include "routing/RoutingState.h"

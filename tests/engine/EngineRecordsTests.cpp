@@ -1,5 +1,5 @@
 #include "engine/AudioEngine.h"
-#include "engine/EngineLevels.h"
+#include "engine/mixer/EngineLevels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Reading slot lists on the message thread must never cost the audio thread
 // a block: only edits take the chain lock.
-#include "engine/PluginChain.h"
+#include "engine/chains/PluginChain.h"
 #include "engine/kit/FakePlugins.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/PluginChain.h"
+#include "engine/chains/PluginChain.h"
 #include "engine/kit/AllocationCounter.h"
 #include "engine/kit/FakeClock.h"
 #include "engine/kit/FakePlugins.h"

@@ -1,4 +1,4 @@
-#include "engine/RampMix.h"
+#include "engine/mixer/RampMix.h"
 
 #include <gtest/gtest.h>
 

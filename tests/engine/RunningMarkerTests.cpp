@@ -1,4 +1,4 @@
-#include "engine/RunningMarker.h"
+#include "engine/session/RunningMarker.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A sandboxed plug-in in a chain whose child crashes or hangs: the chain
 // bypasses the slot by itself (reason 4 or 5) and the block leaves the slot
 // as it entered. The child is the real program.
-#include "engine/PluginChain.h"
+#include "engine/chains/PluginChain.h"
 #include "platform/ChildProcessWatch.h"
 #include "plugins/SandboxedPlugin.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,5 @@
 #include "engine/ShowTestSupport.h"
-#include "engine/SceneIds.h"
+#include "engine/scenes/SceneIds.h"
 #include "support/TestSupport.h"
 #include "telemetry/Consent.h"
 #include "telemetry/Session.h"

@@ -1,6 +1,6 @@
 #include "engine/SessionTestSupport.h"
-#include "engine/UserKeyIds.h"
-#include "engine/SceneIds.h"
+#include "engine/scenes/SceneIds.h"
+#include "engine/userkeys/UserKeyIds.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/AudioEngine.h"
-#include "engine/SessionFile.h"
-#include "engine/SessionIds.h"
 #include "engine/kit/FakePlugins.h"
 #include "engine/kit/TestPluginFormat.h"
+#include "engine/session/SessionFile.h"
+#include "engine/session/SessionIds.h"
 
 #include <gtest/gtest.h>
 

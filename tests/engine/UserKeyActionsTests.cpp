@@ -1,5 +1,5 @@
 #include "engine/ShowTestSupport.h"
-#include "engine/UserKeyIds.h"
+#include "engine/userkeys/UserKeyIds.h"
 
 #include <gtest/gtest.h>
 

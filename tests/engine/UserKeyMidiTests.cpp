@@ -1,4 +1,4 @@
-#include "engine/UserKeys.h"
+#include "engine/userkeys/UserKeys.h"
 
 #include <gtest/gtest.h>
 

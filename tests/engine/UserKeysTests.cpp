@@ -1,5 +1,5 @@
-#include "engine/UserKeyIds.h"
-#include "engine/UserKeys.h"
+#include "engine/userkeys/UserKeyIds.h"
+#include "engine/userkeys/UserKeys.h"
 
 #include <gtest/gtest.h>
 

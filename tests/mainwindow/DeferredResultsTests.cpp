@@ -3,7 +3,7 @@
 // fired once their main component, panel or dialog has been deleted do
 // nothing. Meant to be run in a sanitizer build as well, where a use after
 // free or a leak fails the run.
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 #include "mainwindow/DialogSteps.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "remote/RemotePanel.h"

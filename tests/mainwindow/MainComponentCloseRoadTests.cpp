@@ -1,4 +1,4 @@
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 #include "engine/kit/FakeAudioDevice.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "mainwindow/kit/UsageCounts.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/kit/MainComponentKit.h"
+#include "engine/chains/PluginSlot.h"
+#include "engine/session/SessionFile.h"
 #include "mainwindow/kit/UsageCounts.h"
-#include "engine/PluginSlot.h"
-#include "engine/SessionFile.h"
 
 #include <gtest/gtest.h>
 

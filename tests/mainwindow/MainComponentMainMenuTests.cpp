@@ -3,10 +3,10 @@
 // and a forgotten device routing that the autosave and the shutdown leave
 // forgotten.
 #include "mainwindow/kit/MainComponentKit.h"
+#include "engine/chains/PluginSlot.h"
+#include "engine/session/SessionFile.h"
 #include "mainwindow/kit/MenuCapture.h"
 #include "mainwindow/kit/UsageCounts.h"
-#include "engine/PluginSlot.h"
-#include "engine/SessionFile.h"
 #include "platform/SettingsValues.h"
 #include "routing/DeviceRouting.h"
 #include "setup/DeskSettings.h"

@@ -1,8 +1,8 @@
 // The phone remote's actions and state on a demo-prepared engine: the show
 // actions, the engineer actions on in-process and sandboxed inserts, and
 // requests whose fields are missing or mistyped, which change nothing.
-#include "engine/PluginSlot.h"
-#include "engine/SceneManager.h"
+#include "engine/chains/PluginSlot.h"
+#include "engine/scenes/SceneManager.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "plugins/SandboxProcess.h"
 #include "plugins/SandboxedPlugin.h"

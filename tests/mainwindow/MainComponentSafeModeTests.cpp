@@ -2,8 +2,8 @@
 // other makers' in sandbox children: held back after an unclean exit and
 // started (one of them crashing as it loads), taken out for safety and
 // restarted or turned on again, and the armed text of a clean run.
-#include "engine/RunningMarker.h"
-#include "engine/SessionIds.h"
+#include "engine/session/RunningMarker.h"
+#include "engine/session/SessionIds.h"
 #include "kit/MainComponentKit.h"
 #include "kit/SandboxedKit.h"
 #include "kit/UsageCounts.h"

@@ -1,7 +1,7 @@
 // The window's side of the running order: the scene bar's text opens the
 // list in a call-out under it, the list follows the scene manager, and its
 // rename and trigger learning go through the window.
-#include "engine/SceneManager.h"
+#include "engine/scenes/SceneManager.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "mainwindow/kit/UsageCounts.h"
 #include "views/ViewTestHelpers.h"

@@ -1,5 +1,5 @@
-#include "engine/SessionFile.h"
-#include "engine/SessionIds.h"
+#include "engine/session/SessionFile.h"
+#include "engine/session/SessionIds.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "mainwindow/kit/UsageCounts.h"
 #include "support/TestPlugins.h"

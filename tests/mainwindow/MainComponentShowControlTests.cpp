@@ -1,8 +1,8 @@
 // The window's MIDI and keyboard show control: trigger keys built from
 // messages sent on another thread, learning and naming them, GO and Back
 // once per press, user keys on MIDI and F-keys, and the key map.
-#include "engine/SceneManager.h"
-#include "engine/UserKeys.h"
+#include "engine/scenes/SceneManager.h"
+#include "engine/userkeys/UserKeys.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "mainwindow/kit/UsageCounts.h"
 #include "views/ViewTestHelpers.h"

@@ -2,7 +2,7 @@
 // bypass and its auto-bypass cases, ganged buses following only the same
 // plug-in at the same place, a failed replacement keeping the old plug-in,
 // the recent list, and moves and copies that say why they were refused.
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 #include "engine/kit/FakePlugins.h"
 #include "engine/kit/TestPluginFormat.h"
 #include "kit/MainComponentKit.h"

@@ -3,7 +3,7 @@
 // whose window waits on a child), a child that hangs costs the autosave
 // nothing, and a removed channel's plug-in comes back with the setting it
 // had just before.
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 #include "kit/MainComponentKit.h"
 #include "kit/SandboxedKit.h"
 #include "plugins/SandboxProcess.h"

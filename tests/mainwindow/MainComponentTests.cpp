@@ -1,5 +1,5 @@
 #include "mainwindow/kit/MainComponentKit.h"
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 #include "routing/DeviceRouting.h"
 #include "ui/Theme.h"
 

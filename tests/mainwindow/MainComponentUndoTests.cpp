@@ -2,8 +2,8 @@
 // before the command comes back, once, while the banner holds it; a session
 // replaced as a whole leaves nothing to undo; and a run in safe mode keeps
 // the held-back plug-ins offline through an undo.
-#include "engine/RunningMarker.h"
-#include "engine/SessionIds.h"
+#include "engine/session/RunningMarker.h"
+#include "engine/session/SessionIds.h"
 #include "kit/MainComponentKit.h"
 #include "kit/SandboxedKit.h"
 #include "platform/ChildProcessWatch.h"

@@ -4,8 +4,8 @@
 // out through a recording sender, the volunteer lock, and the key editor's
 // dialog with its MIDI learning.
 #include "engine/AudioEngine.h"
-#include "engine/SceneManager.h"
-#include "engine/UserKeys.h"
+#include "engine/scenes/SceneManager.h"
+#include "engine/userkeys/UserKeys.h"
 #include "mainwindow/UserKeyMidiOut.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "mainwindow/kit/UsageCounts.h"

@@ -2,7 +2,7 @@
 // with its waits after wrong PINs, the older stored form, the lock restored
 // at start-up only with a PIN that can match, the view over the window with
 // its show actions, and what stays closed above it while it is locked.
-#include "engine/SceneManager.h"
+#include "engine/scenes/SceneManager.h"
 #include "mainwindow/EngineerPin.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/kit/MainComponentKit.h"

@@ -1,4 +1,4 @@
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "platform/LogonName.h"
 

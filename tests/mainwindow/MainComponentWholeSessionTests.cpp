@@ -2,7 +2,7 @@
 // follows each at once, a mix with changes is not replaced without the
 // question, a forgotten routing stays forgotten through a restart, and the
 // close from the home screen asks while a take runs.
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 #include "engine/kit/FakeAudioDevice.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "routing/DeviceRouting.h"

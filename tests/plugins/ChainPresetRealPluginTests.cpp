@@ -2,7 +2,7 @@
 // the process, a third party's in a sandbox child (the real program as the
 // child), and both come back from a preset with their settings.
 #include "engine/AudioEngine.h"
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 #include "platform/ChildProcessWatch.h"
 #include "plugins/ChainPresets.h"
 #include "plugins/PluginControlDispatch.h"

@@ -3,9 +3,9 @@
 // buses and Main, replacing or appending, and files that are broken or
 // hostile leaving the chain as it was.
 #include "engine/AudioEngine.h"
-#include "engine/SessionFile.h"
 #include "engine/kit/FakePlugins.h"
 #include "engine/kit/TestPluginFormat.h"
+#include "engine/session/SessionFile.h"
 #include "platform/ChainPresetsFolder.h"
 #include "plugins/ChainPresets.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 // OrvelTestDpfLevel, built on DPF: its VST3 wrapper reads control changes only
 // in a process call that has samples, as plug-ins built on DPF do.
 #include "engine/AudioEngine.h"
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 #include "platform/ChildProcessWatch.h"
 #include "plugins/ChainPresets.h"
 #include "plugins/PluginControlDispatch.h"

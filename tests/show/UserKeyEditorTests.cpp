@@ -1,7 +1,7 @@
 #include "show/UserKeyEditor.h"
 
 #include "UserKeyTestSession.h"
-#include "engine/SceneManager.h"
+#include "engine/scenes/SceneManager.h"
 #include "show/UserKeyChannels.h"
 #include "show/UserKeyKinds.h"
 #include "show/UserKeyList.h"

@@ -4,7 +4,7 @@
 #include "show/UserKeysBar.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/UserKeys.h"
+#include "engine/userkeys/UserKeys.h"
 #include "support/ProgramFixture.h"
 #include "support/TestSupport.h"
 #include "ui/Skins.h"

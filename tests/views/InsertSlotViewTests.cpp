@@ -1,14 +1,14 @@
 #include "views/InsertSlotView.h"
 
 #include "ViewTestHelpers.h"
-#include "engine/PluginChain.h"
+#include "engine/chains/PluginChain.h"
 #include "engine/kit/FakePlugins.h"
 #include "support/TestSupport.h"
 #include "ui/Skins.h"
 #include "ui/Theme.h"
 #include "ui/UiTestHelpers.h"
-#include "views/kit/FakeMixerActions.h"
 #include "views/TarvikLookAndFeel.h"
+#include "views/kit/FakeMixerActions.h"
 
 namespace tarvik
 {

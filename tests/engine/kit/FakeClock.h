@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PluginChain.h"
+#include "engine/chains/PluginChain.h"
 
 namespace tarvik::test
 {

@@ -3,7 +3,7 @@
 // It writes the two sessions it alternates between as <folder>/A.ref and
 // <folder>/B.ref, prints "ready", then replaces <folder>/Session.orvelrack
 // with A, B, A, ... until it is killed.
-#include "engine/SessionFile.h"
+#include "engine/session/SessionFile.h"
 
 #include <iostream>
 

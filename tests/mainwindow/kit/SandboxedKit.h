@@ -2,8 +2,8 @@
 // children share: making a built test plug-in known, and ending cleanly.
 #pragma once
 
-#include "engine/TargetId.h"
 #include "MainComponentKit.h"
+#include "engine/chains/TargetId.h"
 #include "platform/ChildProcessWatch.h"
 #include "plugins/SandboxProcess.h"
 #include "support/TestPlugins.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/SceneIds.h"
-#include "engine/SceneManager.h"
 #include "engine/ShowTestSupport.h"
+#include "engine/scenes/SceneIds.h"
+#include "engine/scenes/SceneManager.h"
 #include "ui/UiKit.h"
 
 namespace tarvik::test
