@@ -217,14 +217,4 @@ void AudioEngine::audioDeviceStopped()
     main.chain.release();
 }
 
-void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputChannels,
-                                                    float* const* outputs, int numOutputChannels, int numSamples,
-                                                    const juce::AudioIODeviceCallbackContext&)
-{
-    // Flush-to-zero and denormals-are-zero for this block, restored after it.
-    const juce::ScopedNoDenormals noDenormals;
-    processBlock (inputs, numInputChannels, outputs, numOutputChannels, numSamples);
-    deviceBlocks.fetch_add (1, std::memory_order_relaxed);
-}
-
 } // namespace tarvik

@@ -38,6 +38,16 @@ void finishWaitingChains (PluginChain** waiting, int count) noexcept
 }
 } // namespace
 
+void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputChannels,
+                                                    float* const* outputs, int numOutputChannels, int numSamples,
+                                                    const juce::AudioIODeviceCallbackContext&)
+{
+    // Flush-to-zero and denormals-are-zero for this block, restored after it.
+    const juce::ScopedNoDenormals noDenormals;
+    processBlock (inputs, numInputChannels, outputs, numOutputChannels, numSamples);
+    deviceBlocks.fetch_add (1, std::memory_order_relaxed);
+}
+
 void AudioEngine::processBlock (const float* const* inputs, int numInputChannels,
                                 float* const* outputs, int numOutputChannels, int numSamples) noexcept
 {
