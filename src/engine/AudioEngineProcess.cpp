@@ -52,7 +52,7 @@ void AudioEngine::processBlock (const float* const* inputs, int numInputChannels
                                 float* const* outputs, int numOutputChannels, int numSamples) noexcept
 {
     const auto block = juce::jmax (1, juce::jmin (maxBlock.load(), outputBuffer.getNumSamples()));
-    const auto inUse = juce::jlimit (0, engine::numChannels, channelsInUse.load());
+    const auto inUse = juce::jlimit (0, engine::numChannels, mixerRoom.channelsInUse.load());
     const auto outs = outputs != nullptr ? juce::jlimit (0, engine::numChannels, numOutputChannels) : 0;
     bool anySolo = false;
 
@@ -60,7 +60,7 @@ void AudioEngine::processBlock (const float* const* inputs, int numInputChannels
     // left on it would silence every other channel with nothing to show why.
     for (int i = 0; i < inUse && ! anySolo; ++i)
     {
-        const auto* channel = channels.getUnchecked (i);
+        const auto* channel = mixerRoom.channels.getUnchecked (i);
         anySolo = channel->solo.load() && ! channel->hidden.load();
     }
 
@@ -78,14 +78,14 @@ void AudioEngine::processBlock (const float* const* inputs, int numInputChannels
 
         fillInputTaps (inputs, numInputChannels, offset, n);
 
-        main.mixBuffer.clear (0, n);
+        mixerRoom.main.mixBuffer.clear (0, n);
         mixContext = MixContext();
-        mixContext.mainLeft = main.mixBuffer.getWritePointer (0);
-        mixContext.mainRight = main.mixBuffer.getWritePointer (1);
+        mixContext.mainLeft = mixerRoom.main.mixBuffer.getWritePointer (0);
+        mixContext.mainRight = mixerRoom.main.mixBuffer.getWritePointer (1);
 
         for (int j = 0; j < engine::numBuses; ++j)
         {
-            auto* bus = buses.getUnchecked (j);
+            auto* bus = mixerRoom.buses.getUnchecked (j);
 
             if (! bus->inUse.load())
                 continue;
@@ -132,12 +132,12 @@ void AudioEngine::processBlock (const float* const* inputs, int numInputChannels
 
 void AudioEngine::fillInputTaps (const float* const* inputs, int numInputChannels, int offset, int n) noexcept
 {
-    const auto inUse = juce::jlimit (0, engine::numChannels, channelsInUse.load());
+    const auto inUse = juce::jlimit (0, engine::numChannels, mixerRoom.channelsInUse.load());
     const auto hold = (int) (sampleRate.load (std::memory_order_relaxed) * 0.05);
 
     for (int c = 0; c < inUse; ++c)
     {
-        auto* channel = channels.getUnchecked (c);
+        auto* channel = mixerRoom.channels.getUnchecked (c);
 
         if (channel->keyed.load (std::memory_order_relaxed))
         {
@@ -155,7 +155,7 @@ void AudioEngine::fillInputTaps (const float* const* inputs, int numInputChannel
             continue;
         }
 
-        const auto first = channelInputIndex (c);
+        const auto first = mixerRoom.channelInputIndex (c);
         const auto sides = channel->stereo.load() ? 2 : 1;
         const auto gain = trimToGain (channel->trimDb.load (std::memory_order_relaxed));
         const auto silent = channel->noInput.load();
@@ -175,7 +175,7 @@ void AudioEngine::fillInputTaps (const float* const* inputs, int numInputChannel
 
 void AudioEngine::processChannels (const float* const* inputs, int numInputChannels, int offset, int n, bool anySolo) noexcept
 {
-    const auto inUse = juce::jlimit (0, engine::numChannels, channelsInUse.load());
+    const auto inUse = juce::jlimit (0, engine::numChannels, mixerRoom.channelsInUse.load());
     PluginChain* waiting[engine::numChannels];
     bool soloedOut[engine::numChannels];
     bool started[engine::numChannels];
@@ -186,7 +186,7 @@ void AudioEngine::processChannels (const float* const* inputs, int numInputChann
     // mix adds up exactly as one channel after another would.
     for (int c = 0; c < inUse; ++c)
     {
-        auto* channel = channels.getUnchecked (c);
+        auto* channel = mixerRoom.channels.getUnchecked (c);
         started[c] = false;
 
         if (channel->hidden.load())
@@ -197,7 +197,7 @@ void AudioEngine::processChannels (const float* const* inputs, int numInputChann
 
         if (! channel->noInput.load())
         {
-            const auto first = channelInputIndex (c);
+            const auto first = mixerRoom.channelInputIndex (c);
             left = deviceInput (inputs, numInputChannels, first, offset);
 
             if (channel->stereo.load())
@@ -220,15 +220,15 @@ void AudioEngine::processChannels (const float* const* inputs, int numInputChann
             continue;
 
         mixContext.soloedOut = soloedOut[c];
-        channels.getUnchecked (c)->finishProcess (mixContext);
+        mixerRoom.channels.getUnchecked (c)->finishProcess (mixContext);
     }
 }
 
 void AudioEngine::processBuses (const float* const* inputs, int numInputChannels, float* const* outputs,
                                 int numOutputChannels, int offset, int n) noexcept
 {
-    auto* mainLeft = main.mixBuffer.getWritePointer (0);
-    auto* mainRight = main.mixBuffer.getWritePointer (1);
+    auto* mainLeft = mixerRoom.main.mixBuffer.getWritePointer (0);
+    auto* mainRight = mixerRoom.main.mixBuffer.getWritePointer (1);
 
     for (int pass = 0; pass < 2; ++pass)
     {
@@ -240,7 +240,7 @@ void AudioEngine::processBuses (const float* const* inputs, int numInputChannels
 
         for (int j = 0; j < engine::numBuses; ++j)
         {
-            auto* bus = buses.getUnchecked (j);
+            auto* bus = mixerRoom.buses.getUnchecked (j);
 
             if (! bus->inUse.load())
                 continue;
@@ -261,20 +261,20 @@ void AudioEngine::processBuses (const float* const* inputs, int numInputChannels
 
         for (int j = 0; j < engine::numBuses; ++j)
             if (started[j])
-                buses.getUnchecked (j)->finishProcess (outputs, numOutputChannels, offset,
+                mixerRoom.buses.getUnchecked (j)->finishProcess (outputs, numOutputChannels, offset,
                                                        pass == 0 ? mainLeft : nullptr, pass == 0 ? mainRight : nullptr);
 
         if (pass == 0)
         {
-            main.applyInput (inputs, numInputChannels, offset, n);
-            main.process (n, outputs, numOutputChannels, offset, nullptr, nullptr, this, -100, subBlockCounter);
+            mixerRoom.main.applyInput (inputs, numInputChannels, offset, n);
+            mixerRoom.main.process (n, outputs, numOutputChannels, offset, nullptr, nullptr, this, -100, subBlockCounter);
         }
     }
 }
 
 void AudioEngine::handToRecorder (const float* const* inputs, int numInputChannels, int offset, int n) noexcept
 {
-    auto& writer = recorder.getDiskWriter();
+    auto& writer = recordingRoom.recorder.getDiskWriter();
 
     if (! writer.isActive())
         return;
@@ -282,8 +282,8 @@ void AudioEngine::handToRecorder (const float* const* inputs, int numInputChanne
     for (int k = 0; k < SessionRecorder::numInputs; ++k)
         recorderTaps[k] = deviceInput (inputs, numInputChannels, k, offset);
 
-    recorderTaps[SessionRecorder::numInputs] = main.mixBuffer.getReadPointer (0);
-    recorderTaps[SessionRecorder::numInputs + 1] = main.mixBuffer.getReadPointer (1);
+    recorderTaps[SessionRecorder::numInputs] = mixerRoom.main.mixBuffer.getReadPointer (0);
+    recorderTaps[SessionRecorder::numInputs + 1] = mixerRoom.main.mixBuffer.getReadPointer (1);
     writer.pushBlock (recorderTaps, DiskWriter::numTaps, n);
 }
 
@@ -304,7 +304,7 @@ bool AudioEngine::getTap (int sourceCode, int mode, const float*& left, const fl
 
     if (sourceCode == keycode::main || (sourceCode <= -1 && sourceCode >= -engine::numBuses))
     {
-        auto* bus = sourceCode == keycode::main ? &main : buses.getUnchecked (-sourceCode - 1);
+        auto* bus = sourceCode == keycode::main ? &mixerRoom.main : mixerRoom.buses.getUnchecked (-sourceCode - 1);
 
         if (! bus->inUse.load() || bus->tapStamp != subBlockCounter
             || ! (bus->keySource.load (std::memory_order_relaxed) || bus->keyHold >= 1))
@@ -318,7 +318,7 @@ bool AudioEngine::getTap (int sourceCode, int mode, const float*& left, const fl
     if (sourceCode >= 1 && sourceCode <= engine::numChannels)
     {
         const auto index = sourceCode - 1;
-        auto* channel = channels.getUnchecked (index);
+        auto* channel = mixerRoom.channels.getUnchecked (index);
 
         if (! (channel->keyed.load (std::memory_order_relaxed) || channel->keyHold >= 1))
             return false;

@@ -45,12 +45,12 @@ void AudioEngine::updateVocalFocus (int numSamples) noexcept
     const auto rate = sampleRate.load (std::memory_order_relaxed);
     const auto thresholdDb = focusThresholdDb.load (std::memory_order_relaxed);
     const auto threshold = thresholdDb > -100.0f ? std::pow (10.0f, thresholdDb / 20.0f) : 0.0f;
-    const auto inUse = juce::jlimit (0, engine::numChannels, channelsInUse.load());
+    const auto inUse = juce::jlimit (0, engine::numChannels, mixerRoom.channelsInUse.load());
     bool leadActive = false, voiceActive = false;
 
     for (int c = 0; c < inUse; ++c)
     {
-        const auto* channel = channels.getUnchecked (c);
+        const auto* channel = mixerRoom.channels.getUnchecked (c);
 
         if (channel->hidden.load() || ! (channel->mainLevel.load (std::memory_order_relaxed) >= threshold))
             continue;

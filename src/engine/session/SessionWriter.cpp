@@ -187,33 +187,33 @@ juce::ValueTree EngineChannel::toTree (AudioEngine& engine, int index, bool with
     return tree;
 }
 
-juce::ValueTree AudioEngine::createSessionTree()
+juce::ValueTree EngineSession::createSessionTree()
 {
     juce::ValueTree root (ids::TarvikSession);
     root.setProperty (ids::version, session::formatVersion, nullptr);
     // The requested count: 0 stays automatic, whatever the interface gives now.
-    root.setProperty (ids::channelCount, channelCount.load(), nullptr);
-    root.setProperty (ids::focusOn, focusOn.load(), nullptr);
-    root.setProperty (ids::focusLeadDb, (double) focusLeadDb.load(), nullptr);
-    root.setProperty (ids::focusVoicesDb, (double) focusVoicesDb.load(), nullptr);
+    root.setProperty (ids::channelCount, engine.mixer().channelCount.load(), nullptr);
+    root.setProperty (ids::focusOn, engine.focusOn.load(), nullptr);
+    root.setProperty (ids::focusLeadDb, (double) engine.focusLeadDb.load(), nullptr);
+    root.setProperty (ids::focusVoicesDb, (double) engine.focusVoicesDb.load(), nullptr);
 
     juce::ValueTree mainTree (ids::Main);
-    main.writeTo (mainTree);
+    engine.mixer().main.writeTo (mainTree);
     root.appendChild (mainTree, nullptr);
 
-    for (auto bus : getActiveBuses())
+    for (auto bus : engine.mixer().getActiveBuses())
     {
         juce::ValueTree busTree (ids::Bus);
         busTree.setProperty (ids::index, bus, nullptr);
-        buses.getUnchecked (bus)->writeTo (busTree);
+        engine.mixer().buses.getUnchecked (bus)->writeTo (busTree);
         root.appendChild (busTree, nullptr);
     }
 
     for (int i = 0; i < engine::numChannels; ++i)
-        root.appendChild (EngineChannel::toTree (*this, i, true), nullptr);
+        root.appendChild (EngineChannel::toTree (engine, i, true), nullptr);
 
-    root.appendChild (sceneManager->writeTo(), nullptr);
-    root.appendChild (userKeys.writeTo(), nullptr);
+    root.appendChild (engine.sceneManager->writeTo(), nullptr);
+    root.appendChild (engine.userKeys.writeTo(), nullptr);
     return root;
 }
 

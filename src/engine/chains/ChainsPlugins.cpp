@@ -1,14 +1,31 @@
 // Plug-in loading and chain editing: where a plug-in runs, and the edits
 // behind every plug-in command. Message thread; instances are made and
 // prepared outside the chain locks.
-#include "engine/AudioEngine.h"
+#include "engine/chains/Chains.h"
 
+#include "engine/AudioEngine.h"
+#include "plugins/SandboxScanner.h"
 #include "plugins/SandboxedPlugin.h"
 
 namespace tarvik
 {
 
-bool AudioEngine::isMakersOwn (const juce::String& manufacturer)
+Chains::Chains (AudioEngine& owner) : engine (owner)
+{
+    // Every scan runs in a sandbox child: a plug-in that crashes while
+    // scanned costs the child, not the engine.
+    auto sandboxScanner = std::make_unique<sandbox::SandboxScanner>();
+    scanner = sandboxScanner.get();
+    engine.knownPlugins.setCustomScanner (std::move (sandboxScanner));
+}
+
+void Chains::setScanUnavailableHandler (std::function<void (const juce::String&)> handler)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    scanner->onSandboxUnavailable = std::move (handler);
+}
+
+bool Chains::isMakersOwn (const juce::String& manufacturer)
 {
     return manufacturer.containsIgnoreCase ("Orvel Audio") || manufacturer.containsIgnoreCase ("Verrin");
 }
@@ -16,9 +33,9 @@ bool AudioEngine::isMakersOwn (const juce::String& manufacturer)
 // A description from a session, a preset or a view is only a request: the
 // plug-in that is loaded is the scanned entry with the same format and id,
 // whose library path and manufacturer are the ones the scan found.
-std::optional<juce::PluginDescription> AudioEngine::findKnownPlugin (const juce::PluginDescription& description) const
+std::optional<juce::PluginDescription> Chains::findKnownPlugin (const juce::PluginDescription& description) const
 {
-    for (const auto& known : knownPlugins.getTypes())
+    for (const auto& known : engine.knownPlugins.getTypes())
     {
         if (known.pluginFormatName != description.pluginFormatName)
             continue;
@@ -34,16 +51,16 @@ std::optional<juce::PluginDescription> AudioEngine::findKnownPlugin (const juce:
     return std::nullopt;
 }
 
-bool AudioEngine::wouldSandbox (const juce::PluginDescription& description) const
+bool Chains::wouldSandbox (const juce::PluginDescription& description) const
 {
-    if (! sandboxThirdParty.load())
+    if (! engine.sandboxThirdParty.load())
         return false;
 
     const auto known = findKnownPlugin (description);
     return ! isMakersOwn (known ? known->manufacturerName : description.manufacturerName);
 }
 
-std::unique_ptr<PluginSlot> AudioEngine::instantiatePlugin (const juce::PluginDescription& description,
+std::unique_ptr<PluginSlot> Chains::instantiatePlugin (const juce::PluginDescription& description,
                                                             juce::String& error, int channelMode)
 {
     const auto known = findKnownPlugin (description);
@@ -56,13 +73,13 @@ std::unique_ptr<PluginSlot> AudioEngine::instantiatePlugin (const juce::PluginDe
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
     sandbox::SandboxedPlugin* sandboxed = nullptr;
-    const auto inSandbox = sandboxThirdParty.load() && ! isMakersOwn (known->manufacturerName);
+    const auto inSandbox = engine.sandboxThirdParty.load() && ! isMakersOwn (known->manufacturerName);
 
     if (! inSandbox)
     {
-        instance = formatManager.createPluginInstance (*known, sampleRate.load(), maxBlock.load(), error);
+        instance = engine.formatManager.createPluginInstance (*known, engine.sampleRate.load(), engine.maxBlock.load(), error);
     }
-    else if (auto plugin = sandbox::SandboxedPlugin::create (*known, sampleRate.load(), maxBlock.load(),
+    else if (auto plugin = sandbox::SandboxedPlugin::create (*known, engine.sampleRate.load(), engine.maxBlock.load(),
                                                             channelMode, error))
     {
         sandboxed = plugin.get();
@@ -85,17 +102,17 @@ std::unique_ptr<PluginSlot> AudioEngine::instantiatePlugin (const juce::PluginDe
     return slot;
 }
 
-juce::String AudioEngine::chainFullMessage (int target) const
+juce::String Chains::chainFullMessage (int target) const
 {
-    return getTargetName (target) + " already has " + juce::String (engine::maxSlotsPerChain) + " plugins.";
+    return engine.mixer().getTargetName (target) + " already has " + juce::String (engine::maxSlotsPerChain) + " plugins.";
 }
 
-bool AudioEngine::insertPlugin (int target, const juce::PluginDescription& description, int position, juce::String& error)
+bool Chains::insertPlugin (int target, const juce::PluginDescription& description, int position, juce::String& error)
 {
-    if (! targetExists (target))
+    if (! engine.mixer().targetExists (target))
         return false;
 
-    auto* chain = getChain (target);
+    auto* chain = engine.mixer().getChain (target);
 
     if (chain == nullptr)
         return false;
@@ -112,12 +129,12 @@ bool AudioEngine::insertPlugin (int target, const juce::PluginDescription& descr
         return false;
 
     chain->insertSlot (std::move (slot), position);
-    updateLatencyCompensation();
-    sendChangeMessage();
+    engine.mixer().updateLatencyCompensation();
+    engine.sendChangeMessage();
     return true;
 }
 
-bool AudioEngine::placeSlot (int target, int position, const juce::String& replacedUid, std::unique_ptr<PluginSlot> slot,
+bool Chains::placeSlot (int target, int position, const juce::String& replacedUid, std::unique_ptr<PluginSlot> slot,
                              juce::String& error)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -125,8 +142,8 @@ bool AudioEngine::placeSlot (int target, int position, const juce::String& repla
     if (replacedUid.isNotEmpty())
     {
         int where = 0, index = -1;
-        auto* old = findSlotByUid (replacedUid, &where, &index);
-        auto* chain = old != nullptr ? getChain (where) : nullptr;
+        auto* old = engine.mixer().findSlotByUid (replacedUid, &where, &index);
+        auto* chain = old != nullptr ? engine.mixer().getChain (where) : nullptr;
 
         if (chain == nullptr)
         {
@@ -139,7 +156,7 @@ bool AudioEngine::placeSlot (int target, int position, const juce::String& repla
     }
     else
     {
-        auto* chain = targetExists (target) ? getChain (target) : nullptr;
+        auto* chain = engine.mixer().targetExists (target) ? engine.mixer().getChain (target) : nullptr;
 
         if (chain == nullptr)
         {
@@ -156,28 +173,28 @@ bool AudioEngine::placeSlot (int target, int position, const juce::String& repla
         chain->insertSlot (std::move (slot), position);
     }
 
-    updateLatencyCompensation();
-    sendChangeMessage();
+    engine.mixer().updateLatencyCompensation();
+    engine.sendChangeMessage();
     return true;
 }
 
-void AudioEngine::removePlugin (int target, int slot)
+void Chains::removePlugin (int target, int slot)
 {
-    auto* chain = getChain (target);
+    auto* chain = engine.mixer().getChain (target);
 
     if (chain == nullptr)
         return;
 
     slotGoing (chain->getSlot (slot));
     chain->removeSlot (slot).reset();
-    updateLatencyCompensation();
-    sendChangeMessage();
+    engine.mixer().updateLatencyCompensation();
+    engine.sendChangeMessage();
 }
 
-bool AudioEngine::movePlugin (int fromTarget, int fromSlot, int toTarget, int position)
+bool Chains::movePlugin (int fromTarget, int fromSlot, int toTarget, int position)
 {
-    auto* source = getChain (fromTarget);
-    auto* destination = targetExists (toTarget) ? getChain (toTarget) : nullptr;
+    auto* source = engine.mixer().getChain (fromTarget);
+    auto* destination = engine.mixer().targetExists (toTarget) ? engine.mixer().getChain (toTarget) : nullptr;
 
     if (source == nullptr || destination == nullptr || source->getSlot (fromSlot) == nullptr)
         return false;
@@ -185,7 +202,7 @@ bool AudioEngine::movePlugin (int fromTarget, int fromSlot, int toTarget, int po
     if (source == destination)
     {
         source->moveSlot (fromSlot, fromSlot < position ? position - 1 : position);
-        sendChangeMessage();
+        engine.sendChangeMessage();
         return true;
     }
 
@@ -193,16 +210,16 @@ bool AudioEngine::movePlugin (int fromTarget, int fromSlot, int toTarget, int po
         return false;
 
     destination->insertSlot (source->removeSlot (fromSlot), position);
-    updateLatencyCompensation();
-    sendChangeMessage();
+    engine.mixer().updateLatencyCompensation();
+    engine.sendChangeMessage();
     return true;
 }
 
-bool AudioEngine::copyPlugin (int fromTarget, int fromSlot, int toTarget, int position, juce::String& error)
+bool Chains::copyPlugin (int fromTarget, int fromSlot, int toTarget, int position, juce::String& error)
 {
-    auto* source = getChain (fromTarget);
+    auto* source = engine.mixer().getChain (fromTarget);
     auto* from = source != nullptr ? source->getSlot (fromSlot) : nullptr;
-    auto* destination = targetExists (toTarget) ? getChain (toTarget) : nullptr;
+    auto* destination = engine.mixer().targetExists (toTarget) ? engine.mixer().getChain (toTarget) : nullptr;
 
     if (from == nullptr || destination == nullptr)
         return false;
@@ -232,14 +249,14 @@ bool AudioEngine::copyPlugin (int fromTarget, int fromSlot, int toTarget, int po
 
     copy->bypassed.store (from->bypassed.load());
     destination->insertSlot (std::move (copy), position);
-    updateLatencyCompensation();
-    sendChangeMessage();
+    engine.mixer().updateLatencyCompensation();
+    engine.sendChangeMessage();
     return true;
 }
 
 // A new instance standing in for an old slot: its state, bypass, key
 // sources and uid carry over. The old slot is left untouched.
-std::unique_ptr<PluginSlot> AudioEngine::remakeSlot (const PluginSlot& old, const juce::MemoryBlock& state, int mode,
+std::unique_ptr<PluginSlot> Chains::remakeSlot (const PluginSlot& old, const juce::MemoryBlock& state, int mode,
                                                      juce::String& error)
 {
     auto slot = instantiatePlugin (old.description, error, mode);
@@ -258,9 +275,9 @@ std::unique_ptr<PluginSlot> AudioEngine::remakeSlot (const PluginSlot& old, cons
     return slot;
 }
 
-bool AudioEngine::restartPlugin (int target, int slot, juce::String& error)
+bool Chains::restartPlugin (int target, int slot, juce::String& error)
 {
-    auto* chain = getChain (target);
+    auto* chain = engine.mixer().getChain (target);
     auto* old = chain != nullptr ? chain->getSlot (slot) : nullptr;
 
     if (old == nullptr)
@@ -275,14 +292,14 @@ bool AudioEngine::restartPlugin (int target, int slot, juce::String& error)
 
     slotGoing (old);
     chain->replaceSlot (slot, std::move (fresh)).reset();
-    updateLatencyCompensation();
-    sendChangeMessage();
+    engine.mixer().updateLatencyCompensation();
+    engine.sendChangeMessage();
     return true;
 }
 
-bool AudioEngine::tryLoadPlugin (int target, int slot, juce::String& error)
+bool Chains::tryLoadPlugin (int target, int slot, juce::String& error)
 {
-    auto* chain = getChain (target);
+    auto* chain = engine.mixer().getChain (target);
     auto* old = chain != nullptr ? chain->getSlot (slot) : nullptr;
 
     if (old == nullptr)
@@ -301,23 +318,23 @@ bool AudioEngine::tryLoadPlugin (int target, int slot, juce::String& error)
 
     slotGoing (old);
     chain->replaceSlot (slot, std::move (fresh)).reset();
-    updateLatencyCompensation();
-    sendChangeMessage();
+    engine.mixer().updateLatencyCompensation();
+    engine.sendChangeMessage();
     return true;
 }
 
 //==============================================================================
 // An editor open on a plug-in must go before the plug-in does: JUCE's editors
 // keep timers and pointers into their processor.
-void AudioEngine::slotGoing (PluginSlot* slot)
+void Chains::slotGoing (PluginSlot* slot)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (slot != nullptr && onSlotDestroying != nullptr)
-        onSlotDestroying (*slot);
+    if (slot != nullptr && engine.onSlotDestroying != nullptr)
+        engine.onSlotDestroying (*slot);
 }
 
-void AudioEngine::chainGoing (PluginChain& chain)
+void Chains::chainGoing (PluginChain& chain)
 {
     for (int i = 0; i < chain.getNumSlots(); ++i)
         slotGoing (chain.getSlot (i));

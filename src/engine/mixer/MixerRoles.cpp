@@ -1,5 +1,7 @@
 // Vocal focus: the roles guessed from channel names. Message thread; the dips
 // that follow the roles run in VocalFocusProcess.cpp.
+#include "engine/mixer/Mixer.h"
+
 #include "engine/AudioEngine.h"
 
 namespace tarvik
@@ -50,7 +52,7 @@ int classifyChannelRole (const juce::String& name)
     return roleOther;
 }
 
-void AudioEngine::refreshChannelRoles()
+void Mixer::refreshChannelRoles()
 {
     for (auto* channel : channels)
         channel->effectiveRole.store (channel->focus != roleAuto ? channel->focus : classifyChannelRole (channel->name));

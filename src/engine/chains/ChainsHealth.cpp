@@ -1,7 +1,8 @@
 // Plug-in health on the message thread: latency ahead of a slot, the total
 // latency, the sweep over sandboxed plug-ins and the automatic-bypass count.
-#include "engine/AudioEngine.h"
+#include "engine/chains/Chains.h"
 
+#include "engine/AudioEngine.h"
 #include "plugins/SandboxedPlugin.h"
 
 namespace tarvik
@@ -19,11 +20,11 @@ void forEachSlot (AudioEngine& engine, Fn&& fn)
 }
 } // namespace
 
-int AudioEngine::getLatencyBefore (int target, int slotIndex)
+int Chains::getLatencyBefore (int target, int slotIndex)
 {
     int total = 0;
 
-    if (auto* chain = getChain (target))
+    if (auto* chain = engine.mixer().getChain (target))
     {
         for (int i = 0; i < slotIndex; ++i)
         {
@@ -37,30 +38,30 @@ int AudioEngine::getLatencyBefore (int target, int slotIndex)
         }
     }
 
-    if (target > 999 && latencyCompensation.load())
-        total += compensatedLatency.load();
+    if (target > 999 && engine.mixer().latencyCompensation.load())
+        total += engine.mixer().compensatedLatency.load();
 
     return total;
 }
 
-double AudioEngine::getLatencyMs() const
+double Chains::getLatencyMs() const
 {
-    const auto rate = sampleRate.load();
+    const auto rate = engine.sampleRate.load();
 
     if (! (rate > 0.0))
         return 0.0;
 
-    double samples = latencyCompensation.load() ? compensatedLatency.load() : 0;
+    double samples = engine.mixer().latencyCompensation.load() ? engine.mixer().compensatedLatency.load() : 0;
 
-    if (auto* device = deviceManager.getCurrentAudioDevice())
+    if (auto* device = engine.deviceManager.getCurrentAudioDevice())
         samples += device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
 
     return samples * 1000.0 / rate;
 }
 
-void AudioEngine::checkSandboxedPlugins()
+void Chains::checkSandboxedPlugins()
 {
-    forEachSlot (*this, [] (PluginSlot& slot)
+    forEachSlot (engine, [] (PluginSlot& slot)
     {
         auto* plugin = slot.sandboxed;
 
@@ -80,19 +81,19 @@ void AudioEngine::checkSandboxedPlugins()
     });
 
     if (countAutoBypassed() != autoBypassedSeen)
-        updateLatencyCompensation();
+        engine.mixer().updateLatencyCompensation();
 }
 
-int AudioEngine::countAutoBypassed()
+int Chains::countAutoBypassed()
 {
     int count = 0;
-    forEachSlot (*this, [&count] (PluginSlot& slot) { count += slot.autoBypassed.load() ? 1 : 0; });
+    forEachSlot (engine, [&count] (PluginSlot& slot) { count += slot.autoBypassed.load() ? 1 : 0; });
     return count;
 }
 
-void AudioEngine::clearAutoBypass()
+void Chains::clearAutoBypass()
 {
-    forEachSlot (*this, [] (PluginSlot& slot)
+    forEachSlot (engine, [] (PluginSlot& slot)
     {
         if (slot.isCrashedOrHung())
             return;
@@ -102,8 +103,8 @@ void AudioEngine::clearAutoBypass()
         slot.autoBypassed.store (false);
     });
 
-    updateLatencyCompensation();
-    sendChangeMessage();
+    engine.mixer().updateLatencyCompensation();
+    engine.sendChangeMessage();
 }
 
 } // namespace tarvik

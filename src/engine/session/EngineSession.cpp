@@ -1,6 +1,7 @@
-// Loading a session tree into the engine, a new empty session and a channel
-// back to its defaults. Message thread; the audio thread keeps running and
+// Loading a session tree into the engine and a new empty session. Message thread; the audio thread keeps running and
 // picks up each field at its next block, chains change under their locks.
+#include "engine/session/EngineSession.h"
+
 #include "engine/AudioEngine.h"
 #include "engine/mixer/EngineLevels.h"
 #include "engine/session/SessionFile.h"
@@ -49,17 +50,19 @@ int countSandboxedInserts (const AudioEngine& engine, const juce::ValueTree& tre
 }
 } // namespace
 
-juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, bool safeMode)
+EngineSession::EngineSession (AudioEngine& owner) : engine (owner) {}
+
+juce::StringArray EngineSession::loadSessionTree (const juce::ValueTree& tree, bool safeMode)
 {
     if (! tree.isValid() || ! tree.hasType (ids::TarvikSession))
         return { session::notASessionMessage };
 
     resetSession();
-    setChannelCount (session::channelCountOf (tree));
+    engine.mixer().setChannelCount (session::channelCountOf (tree));
 
     // The children of the sandboxed plug-ins start side by side while the
     // chains load in their order; safe mode loads none of them.
-    const sandbox::ScopedSandboxStarts starts (safeMode ? 0 : countSandboxedInserts (*this, tree));
+    const sandbox::ScopedSandboxStarts starts (safeMode ? 0 : countSandboxedInserts (engine, tree));
 
     // Older files kept the Main fader on the root; a Main element overrides it.
     if (tree.hasProperty (ids::masterDb))
@@ -67,12 +70,12 @@ juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, boo
         const auto value = (double) tree[ids::masterDb];
 
         if (std::isfinite (value))
-            main.faderDb.store (juce::jlimit (-60.0f, 10.0f, (float) value));
+            engine.mixer().main.faderDb.store (juce::jlimit (-60.0f, 10.0f, (float) value));
     }
 
-    focusOn.store ((bool) tree.getProperty (ids::focusOn, true));
-    focusLeadDb.store (depthIn (tree, ids::focusLeadDb, 5.0f));
-    focusVoicesDb.store (depthIn (tree, ids::focusVoicesDb, 3.0f));
+    engine.focusOn.store ((bool) tree.getProperty (ids::focusOn, true));
+    engine.focusLeadDb.store (depthIn (tree, ids::focusLeadDb, 5.0f));
+    engine.focusVoicesDb.store (depthIn (tree, ids::focusVoicesDb, 3.0f));
 
     juce::StringArray problems;
 
@@ -80,8 +83,8 @@ juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, boo
     {
         if (child.hasType (ids::Main))
         {
-            main.readFrom (child);
-            restoreInserts (*this, main.chain, child, main.name, safeMode, false, problems);
+            engine.mixer().main.readFrom (child);
+            restoreInserts (engine, engine.mixer().main.chain, child, engine.mixer().main.name, safeMode, false, problems);
         }
         else if (child.hasType (ids::Bus))
         {
@@ -90,10 +93,10 @@ juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, boo
             if (index < 0 || index >= engine::numBuses || (double) child[ids::index] != (double) index)
                 continue;
 
-            auto& bus = *buses.getUnchecked (index);
+            auto& bus = *engine.mixer().buses.getUnchecked (index);
             bus.readFrom (child);
             bus.inUse.store (true);
-            restoreInserts (*this, bus.chain, child, bus.name, safeMode, false, problems);
+            restoreInserts (engine, bus.chain, child, bus.name, safeMode, false, problems);
         }
         else if (child.hasType (ids::Channel))
         {
@@ -102,90 +105,55 @@ juce::StringArray AudioEngine::loadSessionTree (const juce::ValueTree& tree, boo
             if (! isChannelTarget (index) || (double) child[ids::index] != (double) index)
                 continue;
 
-            EngineChannel::readFrom (*this, index, child);
+            EngineChannel::readFrom (engine, index, child);
 
             // A pairing the engine refuses leaves the channel mono, without a word.
             if ((bool) child.getProperty (ids::stereo, false))
             {
                 juce::String refused;
-                setChannelStereo (index, true, refused);
+                engine.mixer().setChannelStereo (index, true, refused);
             }
 
-            setOutputWidth (index, (int) child.getProperty (ids::outWidth, 0));
-            restoreInserts (*this, channels.getUnchecked (index)->chain, child, channels.getUnchecked (index)->name,
+            engine.mixer().setOutputWidth (index, (int) child.getProperty (ids::outWidth, 0));
+            restoreInserts (engine, engine.mixer().channels.getUnchecked (index)->chain, child, engine.mixer().channels.getUnchecked (index)->name,
                             safeMode, false, problems);
         }
     }
 
-    sceneManager->readFrom (tree.getChildWithName (ids::Scenes));
-    userKeys.readFrom (tree.getChildWithName (ids::UserKeys));
-    refreshChannelRoles();
-    updateLatencyCompensation();
-    resolveKeySources();
-    sendChangeMessage();
+    engine.sceneManager->readFrom (tree.getChildWithName (ids::Scenes));
+    engine.userKeys.readFrom (tree.getChildWithName (ids::UserKeys));
+    engine.mixer().refreshChannelRoles();
+    engine.mixer().updateLatencyCompensation();
+    engine.chains().resolveKeySources();
+    engine.sendChangeMessage();
     return problems;
 }
 
-void AudioEngine::resetSession()
+void EngineSession::resetSession()
 {
-    sceneManager->clear();
-    userKeys.reset();
-    setChannelCount (0);
+    engine.sceneManager->clear();
+    engine.userKeys.reset();
+    engine.mixer().setChannelCount (0);
 
-    chainGoing (main.chain);
-    main.chain.clear();
-    main.chain.fxOff.store (false);
-    main.faderDb.store (0.0f);
-    main.mute.store (false);
-    main.outLeft.store (0);
-    main.outRight.store (1);
-    main.input.store (-2);
+    engine.chains().chainGoing (engine.mixer().main.chain);
+    engine.mixer().main.chain.clear();
+    engine.mixer().main.chain.fxOff.store (false);
+    engine.mixer().main.faderDb.store (0.0f);
+    engine.mixer().main.mute.store (false);
+    engine.mixer().main.outLeft.store (0);
+    engine.mixer().main.outRight.store (1);
+    engine.mixer().main.input.store (-2);
 
-    for (auto bus : getActiveBuses())
-        removeBus (bus);
+    for (auto bus : engine.mixer().getActiveBuses())
+        engine.mixer().removeBus (bus);
 
     for (int i = 0; i < engine::numChannels; ++i)
-        resetChannel (i);
+        engine.mixer().resetChannel (i);
 
     // With every chain empty no source keys anything: the taps stop.
-    updateLatencyCompensation();
-    resolveKeySources();
-    sendChangeMessage();
-}
-
-void AudioEngine::resetChannel (int index)
-{
-    if (! isChannelTarget (index))
-        return;
-
-    auto& channel = *channels.getUnchecked (index);
-    chainGoing (channel.chain);
-    channel.chain.clear();
-    channel.chain.fxOff.store (false);
-    channel.name = "Input " + juce::String (index + 1);
-    channel.colour = channelPairColour (index).getARGB();
-    channel.trimDb.store (0.0f);
-    channel.faderDb.store (0.0f);
-    channel.pan.store (0.0f);
-    channel.mute.store (false);
-    channel.solo.store (false);
-    channel.toMain.store (true);
-    channel.directOut.store (-1);
-    channel.directOutPre.store (false);
-    channel.outWidth.store (0);
-    channel.deskChannel.store (0);
-    channel.group.store (-1);
-    channel.focus = roleAuto;
-    channel.stereo.store (false);
-    channel.hidden.store (false);
-    channel.recallSafe.store (false);
-    channel.armed.store (false);
-    channel.input.store (-1);
-    channel.noInput.store (false);
-    channel.chain.setChannelMode (1);
-
-    for (auto& send : channel.sends)
-        send.store (silentSendDb);
+    engine.mixer().updateLatencyCompensation();
+    engine.chains().resolveKeySources();
+    engine.sendChangeMessage();
 }
 
 } // namespace tarvik

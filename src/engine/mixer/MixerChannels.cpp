@@ -1,14 +1,19 @@
-// The channel layout: how many channels the session uses, stereo pairs and
-// the width of a channel's direct out. Message thread only; every field the
-// audio thread reads is stored atomically and chain modes change under the
-// chain's lock.
+// The channel layout: how many channels the session uses, stereo pairs, the
+// width of a channel's direct out, and a channel back to its defaults.
+// Message thread only; every field the audio thread reads is stored
+// atomically and chain modes change under the chain's lock.
+#include "engine/mixer/Mixer.h"
+
 #include "engine/AudioEngine.h"
+#include "engine/mixer/EngineLevels.h"
 
 namespace tarvik
 {
 
 namespace
 {
+constexpr float sendOffDb = -60.0f; // a send at this level or below is off
+
 /** The chain runs two channels: a pair, or a mono channel with a stereo direct out. */
 bool chainIsStereo (bool stereo, int outWidth) noexcept
 {
@@ -21,7 +26,7 @@ bool outputIsStereo (bool stereo, int outWidth) noexcept
 }
 } // namespace
 
-void AudioEngine::setChannelCount (int n)
+void Mixer::setChannelCount (int n)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -29,11 +34,11 @@ void AudioEngine::setChannelCount (int n)
     channelCount.store (count);
     channelsInUse.store (count > 0 ? count : juce::jlimit (0, engine::numChannels, numInputs.load()));
     updateLatencyCompensation();
-    resolveKeySources();
-    sendChangeMessage();
+    engine.chains().resolveKeySources();
+    engine.sendChangeMessage();
 }
 
-bool AudioEngine::setChannelStereo (int channel, bool stereo, juce::String& error)
+bool Mixer::setChannelStereo (int channel, bool stereo, juce::String& error)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -67,7 +72,7 @@ bool AudioEngine::setChannelStereo (int channel, bool stereo, juce::String& erro
         // or switched off, and it would come back soloed when the pair splits.
         next.solo.store (false);
         next.hidden.store (true);
-        forgetKeySource (keycode::ofChannel (channel + 1));
+        engine.chains().forgetKeySource (keycode::ofChannel (channel + 1));
     }
     else
     {
@@ -86,12 +91,12 @@ bool AudioEngine::setChannelStereo (int channel, bool stereo, juce::String& erro
 
     restartSandboxedSlots (channel);
     updateLatencyCompensation();
-    resolveKeySources();
-    sendChangeMessage();
+    engine.chains().resolveKeySources();
+    engine.sendChangeMessage();
     return true;
 }
 
-void AudioEngine::setOutputWidth (int channel, int width)
+void Mixer::setOutputWidth (int channel, int width)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -113,13 +118,13 @@ void AudioEngine::setOutputWidth (int channel, int width)
     {
         restartSandboxedSlots (channel);
         updateLatencyCompensation();
-        resolveKeySources();
+        engine.chains().resolveKeySources();
     }
 
-    sendChangeMessage();
+    engine.sendChangeMessage();
 }
 
-void AudioEngine::alignDirectOut (EngineChannel& channel)
+void Mixer::alignDirectOut (EngineChannel& channel)
 {
     const auto out = channel.directOut.load();
 
@@ -130,7 +135,7 @@ void AudioEngine::alignDirectOut (EngineChannel& channel)
     channel.directOut.store (even + 1 < numOutputs.load() ? even : -1);
 }
 
-void AudioEngine::restartSandboxedSlots (int channel)
+void Mixer::restartSandboxedSlots (int channel)
 {
     // A sandbox child was prepared with the old channel layout and cannot
     // change it while it runs; a fresh child takes the new one. restartPlugin
@@ -142,9 +147,44 @@ void AudioEngine::restartSandboxedSlots (int channel)
         if (auto* slot = chain.getSlot (i); slot != nullptr && slot->sandboxed != nullptr)
         {
             juce::String ignored; // a slot that cannot restart keeps running as it was
-            restartPlugin (channel, i, ignored);
+            engine.chains().restartPlugin (channel, i, ignored);
         }
     }
+}
+
+void Mixer::resetChannel (int index)
+{
+    if (! isChannelTarget (index))
+        return;
+
+    auto& channel = *channels.getUnchecked (index);
+    engine.chains().chainGoing (channel.chain);
+    channel.chain.clear();
+    channel.chain.fxOff.store (false);
+    channel.name = "Input " + juce::String (index + 1);
+    channel.colour = channelPairColour (index).getARGB();
+    channel.trimDb.store (0.0f);
+    channel.faderDb.store (0.0f);
+    channel.pan.store (0.0f);
+    channel.mute.store (false);
+    channel.solo.store (false);
+    channel.toMain.store (true);
+    channel.directOut.store (-1);
+    channel.directOutPre.store (false);
+    channel.outWidth.store (0);
+    channel.deskChannel.store (0);
+    channel.group.store (-1);
+    channel.focus = roleAuto;
+    channel.stereo.store (false);
+    channel.hidden.store (false);
+    channel.recallSafe.store (false);
+    channel.armed.store (false);
+    channel.input.store (-1);
+    channel.noInput.store (false);
+    channel.chain.setChannelMode (1);
+
+    for (auto& send : channel.sends)
+        send.store (sendOffDb);
 }
 
 } // namespace tarvik

@@ -1,11 +1,13 @@
 // Latency compensation: every channel is delayed to the longest channel
 // chain latency, so that channels mixed together stay in time.
+#include "engine/mixer/Mixer.h"
+
 #include "engine/AudioEngine.h"
 
 namespace tarvik
 {
 
-void AudioEngine::updateLatencyCompensation()
+void Mixer::updateLatencyCompensation()
 {
     int latencies[engine::numChannels] {};
 
@@ -24,7 +26,7 @@ void AudioEngine::updateLatencyCompensation()
         channels.getUnchecked (c)->delaySamples.store (compensate ? juce::jmax (0, longest - latencies[c]) : 0);
 
     compensatedLatency.store (longest);
-    autoBypassedSeen = countAutoBypassed();
+    engine.chains().autoBypassedSeen = engine.chains().countAutoBypassed();
 }
 
 } // namespace tarvik

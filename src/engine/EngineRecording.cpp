@@ -1,9 +1,13 @@
 // The engine's side of starting a take: which taps become tracks, under
 // which names. The recorder does the rest. Message thread only.
+#include "engine/EngineRecording.h"
+
 #include "engine/AudioEngine.h"
 
 namespace tarvik
 {
+
+EngineRecording::EngineRecording (AudioEngine& owner) : engine (owner) {}
 
 namespace
 {
@@ -11,14 +15,14 @@ constexpr int mainLeftTap = SessionRecorder::numInputs;
 constexpr int mainRightTap = SessionRecorder::numInputs + 1;
 } // namespace
 
-std::vector<RecordTrackSpec> AudioEngine::makeRecordTracks (bool multitrack) const
+std::vector<RecordTrackSpec> EngineRecording::makeRecordTracks (bool multitrack) const
 {
     std::vector<RecordTrackSpec> tracks { { mainLeftTap, "Main L", "L" }, { mainRightTap, "Main R", "R" } };
 
     if (! multitrack)
         return tracks;
 
-    const auto limit = juce::jlimit (0, SessionRecorder::numInputs, numInputs.load());
+    const auto limit = juce::jlimit (0, SessionRecorder::numInputs, engine.mixer().numInputs.load());
     std::vector<bool> taken ((size_t) SessionRecorder::numInputs, false);
 
     const auto isFree = [&] (int input) { return input >= 0 && input < limit && ! taken[(size_t) input]; };
@@ -32,11 +36,11 @@ std::vector<RecordTrackSpec> AudioEngine::makeRecordTracks (bool multitrack) con
         tracks.push_back ({ input, name.toStdString(), side });
     };
 
-    const auto inUse = juce::jlimit (0, engine::numChannels, channelsInUse.load());
+    const auto inUse = juce::jlimit (0, engine::numChannels, engine.mixer().channelsInUse.load());
 
     for (int c = 0; c < inUse; ++c)
     {
-        const auto& channel = *channels.getUnchecked (c);
+        const auto& channel = *engine.mixer().channels.getUnchecked (c);
 
         if (channel.hidden.load() || ! channel.armed.load() || channel.noInput.load())
             continue;
@@ -46,7 +50,7 @@ std::vector<RecordTrackSpec> AudioEngine::makeRecordTracks (bool multitrack) con
         if (name.isEmpty())
             name = "Ch " + juce::String (c + 1);
 
-        const auto first = channelInputIndex (c);
+        const auto first = engine.mixer().channelInputIndex (c);
 
         if (channel.stereo.load())
         {
@@ -66,12 +70,12 @@ std::vector<RecordTrackSpec> AudioEngine::makeRecordTracks (bool multitrack) con
     return tracks;
 }
 
-bool AudioEngine::startRecording (const juce::String& takeFolder, bool multitrack, const juce::String& takeName,
+bool EngineRecording::startRecording (const juce::String& takeFolder, bool multitrack, const juce::String& takeName,
                                   juce::String& error)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (! running)
+    if (! engine.running)
     {
         error = "No audio interface is running.";
         return false;
@@ -79,7 +83,7 @@ bool AudioEngine::startRecording (const juce::String& takeFolder, bool multitrac
 
     std::string recorderError;
 
-    if (! recorder.start (takeFolder.toStdString(), sampleRate.load(), takeName.toStdString(),
+    if (! recorder.start (takeFolder.toStdString(), engine.sampleRate.load(), takeName.toStdString(),
                           makeRecordTracks (multitrack), recorderError))
     {
         error = juce::String::fromUTF8 (recorderError.c_str());

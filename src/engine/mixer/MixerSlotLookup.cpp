@@ -1,5 +1,7 @@
 // Finding a plug-in slot by its unique id, for the user keys and the
 // commands that keep a slot's identity across chain edits.
+#include "engine/mixer/Mixer.h"
+
 #include "engine/AudioEngine.h"
 
 namespace tarvik
@@ -24,7 +26,7 @@ PluginSlot* findInChain (const PluginChain& chain, const juce::String& uid, int&
 }
 } // namespace
 
-PluginSlot* AudioEngine::findSlotByUid (const juce::String& uid, int* target, int* slot)
+PluginSlot* Mixer::findSlotByUid (const juce::String& uid, int* target, int* slot)
 {
     if (uid.isEmpty())
         return nullptr;

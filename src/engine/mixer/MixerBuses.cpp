@@ -2,6 +2,8 @@
 // group. Message thread only. The audio thread mixes a bus only while its
 // in-use flag is set, so that flag is set last when a bus comes and cleared
 // first when it goes.
+#include "engine/mixer/Mixer.h"
+
 #include "engine/AudioEngine.h"
 
 namespace tarvik
@@ -12,7 +14,7 @@ namespace
 constexpr float sendOffDb = -60.0f;
 }
 
-int AudioEngine::addBus (const juce::String& name, bool stereo, bool preFader)
+int Mixer::addBus (const juce::String& name, bool stereo, bool preFader)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -36,7 +38,7 @@ int AudioEngine::addBus (const juce::String& name, bool stereo, bool preFader)
     bus.outRight.store (-1);
     bus.group.store (false);
     bus.input.store (-2);
-    chainGoing (bus.chain);
+    engine.chains().chainGoing (bus.chain);
     bus.chain.clear();
     bus.chain.fxOff.store (false);
 
@@ -44,11 +46,11 @@ int AudioEngine::addBus (const juce::String& name, bool stereo, bool preFader)
         channel->sends[index].store (sendOffDb);
 
     bus.inUse.store (true);
-    sendChangeMessage();
+    engine.sendChangeMessage();
     return index;
 }
 
-void AudioEngine::removeBus (int bus)
+void Mixer::removeBus (int bus)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -58,10 +60,10 @@ void AudioEngine::removeBus (int bus)
     auto& record = *buses.getUnchecked (bus);
     record.inUse.store (false);
     record.group.store (false);
-    chainGoing (record.chain);
+    engine.chains().chainGoing (record.chain);
     record.chain.clear();
 
-    forgetKeySource (keycode::ofBus (bus));
+    engine.chains().forgetKeySource (keycode::ofBus (bus));
 
     for (auto* channel : channels)
     {
@@ -71,11 +73,11 @@ void AudioEngine::removeBus (int bus)
     }
 
     // The slots that it keyed stop asking for its tap at once.
-    resolveKeySources();
-    sendChangeMessage();
+    engine.chains().resolveKeySources();
+    engine.sendChangeMessage();
 }
 
-void AudioEngine::setBusIsGroup (int bus, bool group)
+void Mixer::setBusIsGroup (int bus, bool group)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -102,8 +104,8 @@ void AudioEngine::setBusIsGroup (int bus, bool group)
 
     // A group is processed before Main and the mixes, which changes what it
     // may key and what may key it.
-    resolveKeySources();
-    sendChangeMessage();
+    engine.chains().resolveKeySources();
+    engine.sendChangeMessage();
 }
 
 } // namespace tarvik

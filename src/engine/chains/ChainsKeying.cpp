@@ -1,5 +1,7 @@
 // Side-chain keying on the message thread: the users' key codes, the
 // picker's choices and the resolution into what the audio thread plays.
+#include "engine/chains/Chains.h"
+
 #include "engine/AudioEngine.h"
 
 namespace tarvik
@@ -35,7 +37,7 @@ juce::String hexColour (juce::uint32 argb)
 }
 } // namespace
 
-int AudioEngine::busProcessingRank (int bus, bool forKey)
+int Chains::busProcessingRank (int bus, bool forKey)
 {
     if (bus < 0)
         return 100;
@@ -43,7 +45,7 @@ int AudioEngine::busProcessingRank (int bus, bool forKey)
     if (bus >= engine::numBuses)
         return 300;
 
-    auto* record = buses.getUnchecked (bus);
+    auto* record = engine.mixer().buses.getUnchecked (bus);
 
     if (record->group.load())
         return bus;
@@ -58,9 +60,9 @@ int AudioEngine::busProcessingRank (int bus, bool forKey)
     return bus;
 }
 
-void AudioEngine::setKeySources (int target, int slot, const std::vector<int>& codes)
+void Chains::setKeySources (int target, int slot, const std::vector<int>& codes)
 {
-    auto* chain = getChain (target);
+    auto* chain = engine.mixer().getChain (target);
     auto* record = chain != nullptr ? chain->getSlot (slot) : nullptr;
 
     if (record == nullptr)
@@ -73,28 +75,28 @@ void AudioEngine::setKeySources (int target, int slot, const std::vector<int>& c
             record->keys.push_back (code);
 
     resolveKeySources();
-    sendChangeMessage();
+    engine.sendChangeMessage();
 }
 
-std::vector<int> AudioEngine::getKeySources (int target, int slot)
+std::vector<int> Chains::getKeySources (int target, int slot)
 {
-    auto* chain = getChain (target);
+    auto* chain = engine.mixer().getChain (target);
     auto* record = chain != nullptr ? chain->getSlot (slot) : nullptr;
     return record != nullptr ? record->keys : std::vector<int>();
 }
 
-bool AudioEngine::slotAcceptsKey (int target, int slot)
+bool Chains::slotAcceptsKey (int target, int slot)
 {
-    auto* chain = getChain (target);
+    auto* chain = engine.mixer().getChain (target);
     auto* record = chain != nullptr ? chain->getSlot (slot) : nullptr;
     return record != nullptr && record->processor != nullptr && record->hasSideChain;
 }
 
-void AudioEngine::forgetKeySource (int sourceCode)
+void Chains::forgetKeySource (int sourceCode)
 {
     for (auto target : allTargetIds())
     {
-        auto* chain = getChain (target);
+        auto* chain = engine.mixer().getChain (target);
 
         for (int i = 0; auto* slot = chain->getSlot (i); ++i)
         {
@@ -106,38 +108,38 @@ void AudioEngine::forgetKeySource (int sourceCode)
     }
 }
 
-std::vector<KeyUser> AudioEngine::getKeyUsers (int sourceCode)
+std::vector<KeyUser> Chains::getKeyUsers (int sourceCode)
 {
     std::vector<KeyUser> users;
-    const auto inUse = channelsInUse.load();
+    const auto inUse = engine.mixer().channelsInUse.load();
 
     for (auto target : allTargetIds())
     {
-        if (! targetExists (target) || (isChannelTarget (target) && target >= inUse))
+        if (! engine.mixer().targetExists (target) || (isChannelTarget (target) && target >= inUse))
             continue;
 
-        auto* chain = getChain (target);
+        auto* chain = engine.mixer().getChain (target);
 
         for (int i = 0; auto* slot = chain->getSlot (i); ++i)
             if (holdsSource (slot->keys, sourceCode))
                 users.push_back ({ target, i, juce::String (juce::CharPointer_UTF8 ("SC \xe2\x86\x92 ")) + slot->description.name
-                                                  + " on " + getTargetName (target) });
+                                                  + " on " + engine.mixer().getTargetName (target) });
     }
 
     return users;
 }
 
-std::vector<KeySourceChoice> AudioEngine::getKeySourceChoices (int target)
+std::vector<KeySourceChoice> Chains::getKeySourceChoices (int target)
 {
     std::vector<KeySourceChoice> choices;
-    const auto inUse = channelsInUse.load();
+    const auto inUse = engine.mixer().channelsInUse.load();
     const auto targetIsBus = isBusTarget (target);
     const auto targetBus = targetIsBus ? target - engine::busTargetBase : -1;
     const auto targetRank = target == engine::mainTarget ? 100 : busProcessingRank (targetBus, true);
 
     for (int c = 0; c < inUse; ++c)
     {
-        const auto* channel = channels.getUnchecked (c);
+        const auto* channel = engine.mixer().channels.getUnchecked (c);
 
         if (channel->hidden.load())
             continue;
@@ -158,8 +160,8 @@ std::vector<KeySourceChoice> AudioEngine::getKeySourceChoices (int target)
         KeySourceChoice choice;
         choice.code = isMain ? keycode::main : keycode::ofBus (bus);
         choice.kind = 1;
-        choice.shortLabel = isMain ? "MAIN" : (buses.getUnchecked (bus)->group.load() ? "GRP" : "MIX");
-        choice.name = isMain ? main.name : buses.getUnchecked (bus)->name;
+        choice.shortLabel = isMain ? "MAIN" : (engine.mixer().buses.getUnchecked (bus)->group.load() ? "GRP" : "MIX");
+        choice.name = isMain ? engine.mixer().main.name : engine.mixer().buses.getUnchecked (bus)->name;
         choice.current = isMain ? target == engine::mainTarget : target == engine::busTargetBase + bus;
 
         if (choice.current)
@@ -170,7 +172,7 @@ std::vector<KeySourceChoice> AudioEngine::getKeySourceChoices (int target)
             choice.disabled = true;
             choice.reason = "A plug-in on a channel can be keyed by channels and inputs";
         }
-        else if (isMain && targetIsBus && isGroupBus (targetBus))
+        else if (isMain && targetIsBus && engine.mixer().isGroupBus (targetBus))
         {
             choice.disabled = true;
             choice.reason = "This would feed back into itself";
@@ -184,17 +186,17 @@ std::vector<KeySourceChoice> AudioEngine::getKeySourceChoices (int target)
         choices.push_back (choice);
     };
 
-    for (auto bus : getActiveBuses())
+    for (auto bus : engine.mixer().getActiveBuses())
         offerBus (bus);
 
     offerBus (-1);
 
-    for (int n = 0; n < numInputs.load(); ++n)
+    for (int n = 0; n < engine.mixer().numInputs.load(); ++n)
     {
         KeySourceChoice choice;
         choice.code = keycode::firstDeviceInput + n;
         choice.kind = 2;
-        const auto number = juce::String (getPhysicalInputNumber (n));
+        const auto number = juce::String (engine.deviceLabels().getPhysicalInputNumber (n));
         choice.shortLabel = "In " + number;
         choice.name = "Input " + number;
         choices.push_back (choice);
@@ -203,25 +205,25 @@ std::vector<KeySourceChoice> AudioEngine::getKeySourceChoices (int target)
     return choices;
 }
 
-void AudioEngine::resolveKeySources()
+void Chains::resolveKeySources()
 {
     const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
     bool channelIsSource[engine::numChannels] {};
     bool busIsSource[engine::numBuses] {};
     bool busIsLate[engine::numBuses] {};
     bool mainIsSource = false;
-    const auto inUse = channelsInUse.load();
-    const auto inputs = numInputs.load();
+    const auto inUse = engine.mixer().channelsInUse.load();
+    const auto inputs = engine.mixer().numInputs.load();
 
     for (auto target : allTargetIds())
     {
-        if (! targetExists (target) || (isChannelTarget (target) && target >= inUse))
+        if (! engine.mixer().targetExists (target) || (isChannelTarget (target) && target >= inUse))
             continue;
 
         const auto ownCode = ownCodeOf (target);
         const auto busIndex = isBusTarget (target) ? target - engine::busTargetBase : -1;
-        const auto isGroup = busIndex >= 0 && buses.getUnchecked (busIndex)->group.load();
-        auto* chain = getChain (target);
+        const auto isGroup = busIndex >= 0 && engine.mixer().buses.getUnchecked (busIndex)->group.load();
+        auto* chain = engine.mixer().getChain (target);
 
         for (int i = 0; auto* slot = chain->getSlot (i); ++i)
         {
@@ -266,7 +268,7 @@ void AudioEngine::resolveKeySources()
                     }
                     else if (s > 0 && s <= engine::numChannels)
                     {
-                        valid = s - 1 < inUse && ! channels.getUnchecked (s - 1)->hidden.load();
+                        valid = s - 1 < inUse && ! engine.mixer().channels.getUnchecked (s - 1)->hidden.load();
                         channelIsSource[s - 1] = channelIsSource[s - 1] || valid;
                     }
                     else if (s == keycode::main)
@@ -279,7 +281,7 @@ void AudioEngine::resolveKeySources()
                     {
                         const auto b = -s - 1;
                         const auto rank = target == engine::mainTarget ? 100 : busProcessingRank (busIndex, true);
-                        valid = buses.getUnchecked (b)->inUse.load() && busProcessingRank (b, false) < rank;
+                        valid = engine.mixer().buses.getUnchecked (b)->inUse.load() && busProcessingRank (b, false) < rank;
                         busIsSource[b] = busIsSource[b] || valid;
                         sourceLatency = valid ? getLatencyBefore (engine::busTargetBase + b, 0) : 0;
                     }
@@ -297,14 +299,14 @@ void AudioEngine::resolveKeySources()
             if (busIndex >= 0 && ! isGroup && ! slot->keys.empty())
                 busIsLate[busIndex] = true;
 
-            const auto colour = isChannelTarget (target) ? channels.getUnchecked (target)->colour : 0u;
-            const auto info = getTargetName (target) + "|" + hexColour (colour);
+            const auto colour = isChannelTarget (target) ? engine.mixer().channels.getUnchecked (target)->colour : 0u;
+            const auto info = engine.mixer().getTargetName (target) + "|" + hexColour (colour);
 
             if (info != slot->trackInfo)
             {
                 slot->trackInfo = info;
                 juce::AudioProcessor::TrackProperties properties;
-                properties.name = getTargetName (target);
+                properties.name = engine.mixer().getTargetName (target);
                 properties.colour = juce::Colour (colour);
                 slot->processor->updateTrackProperties (properties);
             }
@@ -312,15 +314,15 @@ void AudioEngine::resolveKeySources()
     }
 
     for (int c = 0; c < engine::numChannels; ++c)
-        channels.getUnchecked (c)->keyed.store (channelIsSource[c]);
+        engine.mixer().channels.getUnchecked (c)->keyed.store (channelIsSource[c]);
 
     for (int b = 0; b < engine::numBuses; ++b)
     {
-        buses.getUnchecked (b)->keySource.store (busIsSource[b]);
-        buses.getUnchecked (b)->lateMix.store (busIsLate[b]);
+        engine.mixer().buses.getUnchecked (b)->keySource.store (busIsSource[b]);
+        engine.mixer().buses.getUnchecked (b)->lateMix.store (busIsLate[b]);
     }
 
-    main.keySource.store (mainIsSource);
+    engine.mixer().main.keySource.store (mainIsSource);
 }
 
 } // namespace tarvik

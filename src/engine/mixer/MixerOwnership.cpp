@@ -1,6 +1,8 @@
 // Which channel owns each device input and output, and the release of the
 // inputs and outputs of Main L/R and the buses that a channel has taken.
 // Message thread only.
+#include "engine/mixer/Mixer.h"
+
 #include "engine/AudioEngine.h"
 
 namespace tarvik
@@ -48,7 +50,7 @@ int firstOwned (const juce::StringArray& owners, int first, bool stereo)
 }
 } // namespace
 
-juce::StringArray AudioEngine::getInputOwners() const
+juce::StringArray Mixer::getInputOwners() const
 {
     juce::StringArray owners;
 
@@ -74,7 +76,7 @@ juce::StringArray AudioEngine::getInputOwners() const
     return owners;
 }
 
-juce::StringArray AudioEngine::getOutputOwners() const
+juce::StringArray Mixer::getOutputOwners() const
 {
     juce::StringArray owners;
     const auto outputs = numOutputs.load();
@@ -109,17 +111,17 @@ juce::StringArray AudioEngine::getOutputOwners() const
     return owners;
 }
 
-bool AudioEngine::areInputsFree (int first, bool stereo) const
+bool Mixer::areInputsFree (int first, bool stereo) const
 {
     return rangeIsFree (getInputOwners(), first, stereo);
 }
 
-bool AudioEngine::areOutputsFree (int first, bool stereo) const
+bool Mixer::areOutputsFree (int first, bool stereo) const
 {
     return rangeIsFree (getOutputOwners(), first, stereo);
 }
 
-juce::StringArray AudioEngine::findBusIoConflicts()
+juce::StringArray Mixer::findBusIoConflicts()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -134,7 +136,7 @@ juce::StringArray AudioEngine::findBusIoConflicts()
             if (const auto taken = firstOwned (inputOwners, input, stereo); taken >= 0)
             {
                 bus.input.store (-1);
-                lines.add (name + ": input " + juce::String (getPhysicalInputNumber (taken)) + " is now "
+                lines.add (name + ": input " + juce::String (engine.deviceLabels().getPhysicalInputNumber (taken)) + " is now "
                            + inputOwners[taken] + "'s, so " + name + " hears nothing");
             }
         }
@@ -148,7 +150,7 @@ juce::StringArray AudioEngine::findBusIoConflicts()
         {
             bus.outLeft.store (-1);
             bus.outRight.store (-1);
-            lines.add (name + ": output " + juce::String (getPhysicalOutputNumber (taken)) + " is now "
+            lines.add (name + ": output " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (taken)) + " is now "
                        + outputOwners[taken] + "'s, so " + name + " goes nowhere");
         }
     };

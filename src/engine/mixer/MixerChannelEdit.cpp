@@ -4,6 +4,8 @@
 // running with their state; then one remap rewrites every stored channel
 // index. The audio thread keeps running throughout: it sees each field
 // change atomically and each chain change under the chain's lock.
+#include "engine/mixer/Mixer.h"
+
 #include "engine/AudioEngine.h"
 #include "engine/chains/KeySources.h"
 #include "engine/scenes/SceneIds.h"
@@ -91,7 +93,7 @@ ChannelRemap channelDeleteRemap (int position, int count)
 }
 
 //==============================================================================
-int AudioEngine::insertChannels (int position, bool stereo, juce::String& error)
+int Mixer::insertChannels (int position, bool stereo, juce::String& error)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -110,11 +112,11 @@ int AudioEngine::insertChannels (int position, bool stereo, juce::String& error)
     while (position > 0 && position < inUse && channels.getUnchecked (position)->hidden.load())
         ++position;
 
-    const auto oneToOne = getRoutingMode() == RoutingMode::oneToOne;
+    const auto oneToOne = engine.getRoutingMode() == RoutingMode::oneToOne;
 
     // A running fade holds pointers into the channel records: it must land
     // on the channels it was started for, before they move.
-    sceneManager->endFade();
+    engine.sceneManager->endFade();
 
     std::vector<ChannelSnapshot> moved;
 
@@ -142,7 +144,7 @@ int AudioEngine::insertChannels (int position, bool stereo, juce::String& error)
     return position;
 }
 
-bool AudioEngine::deleteChannels (juce::Array<int>& indices, juce::String& error)
+bool Mixer::deleteChannels (juce::Array<int>& indices, juce::String& error)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -178,7 +180,7 @@ bool AudioEngine::deleteChannels (juce::Array<int>& indices, juce::String& error
     if (firsts.isEmpty())
         return true;
 
-    sceneManager->endFade();
+    engine.sceneManager->endFade();
 
     for (int n = firsts.size(); --n >= 0;)
         removeChannelAt (firsts.getUnchecked (n));
@@ -187,7 +189,7 @@ bool AudioEngine::deleteChannels (juce::Array<int>& indices, juce::String& error
     return true;
 }
 
-void AudioEngine::removeChannelAt (int index)
+void Mixer::removeChannelAt (int index)
 {
     const auto inUse = channelsInUse.load();
     const auto sides = channels.getUnchecked (index)->stereo.load() ? 2 : 1;
@@ -201,7 +203,7 @@ void AudioEngine::removeChannelAt (int index)
 
     auto& chain = channels.getUnchecked (index)->chain;
 
-    chainGoing (chain);
+    engine.chains().chainGoing (chain);
 
     while (chain.removeSlot (0) != nullptr) {} // each slot (and its sandbox child) goes as it leaves
 
@@ -215,7 +217,7 @@ void AudioEngine::removeChannelAt (int index)
     remapChannelIndexes (channelDeleteRemap (index, k));
 }
 
-int AudioEngine::duplicateChannel (int channel, juce::String& error)
+int Mixer::duplicateChannel (int channel, juce::String& error)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -223,7 +225,7 @@ int AudioEngine::duplicateChannel (int channel, juce::String& error)
         return -1;
 
     // The copy takes the values the fade ends on, not a moment of it.
-    sceneManager->endFade();
+    engine.sceneManager->endFade();
 
     const auto stereo = channels.getUnchecked (channel)->stereo.load();
     const auto created = insertChannels (channel + (stereo ? 2 : 1), stereo, error);
@@ -233,14 +235,14 @@ int AudioEngine::duplicateChannel (int channel, juce::String& error)
 
     // The source sits before the new channel and did not move; its tree is
     // taken now so that its plug-ins' key sources already follow the insert.
-    auto tree = EngineChannel::toTree (*this, channel, true);
+    auto tree = EngineChannel::toTree (engine, channel, true);
 
     if (channels.getUnchecked (channel)->input.load() == -1)
         tree.setProperty (sessionids::input, channel, nullptr);
 
     auto& copy = *channels.getUnchecked (created);
     const auto freeOut = copy.directOut.load();
-    EngineChannel::readFrom (*this, created, tree);
+    EngineChannel::readFrom (engine, created, tree);
 
     // Two channels never share a direct out because of a copy: the copy keeps
     // the output the set-up found for it, when the source has one at all.
@@ -261,7 +263,7 @@ int AudioEngine::duplicateChannel (int channel, juce::String& error)
     }
 
     juce::StringArray problems;
-    restoreInserts (*this, copy.chain, tree, copy.name, false, true, problems);
+    restoreInserts (engine, copy.chain, tree, copy.name, false, true, problems);
     error = problems.joinIntoString ("\n");
 
     channelLayoutChanged();
@@ -269,11 +271,11 @@ int AudioEngine::duplicateChannel (int channel, juce::String& error)
 }
 
 //==============================================================================
-ChannelSnapshot AudioEngine::takeChannelSnapshot (int channel)
+ChannelSnapshot Mixer::takeChannelSnapshot (int channel)
 {
     auto& record = *channels.getUnchecked (channel);
     ChannelSnapshot snapshot;
-    snapshot.tree = EngineChannel::toTree (*this, channel, false);
+    snapshot.tree = EngineChannel::toTree (engine, channel, false);
     // Plug-ins off is the chain's and is written with the inserts, which
     // the snapshot does not take from the tree.
     snapshot.tree.setProperty (sessionids::fxOff, record.chain.fxOff.load(), nullptr);
@@ -290,9 +292,9 @@ ChannelSnapshot AudioEngine::takeChannelSnapshot (int channel)
     return snapshot;
 }
 
-void AudioEngine::restoreChannelSnapshot (int channel, ChannelSnapshot& snapshot)
+void Mixer::restoreChannelSnapshot (int channel, ChannelSnapshot& snapshot)
 {
-    EngineChannel::readFrom (*this, channel, snapshot.tree);
+    EngineChannel::readFrom (engine, channel, snapshot.tree);
 
     auto& record = *channels.getUnchecked (channel);
     record.chain.fxOff.store ((bool) snapshot.tree.getProperty (sessionids::fxOff, false));
@@ -308,7 +310,7 @@ void AudioEngine::restoreChannelSnapshot (int channel, ChannelSnapshot& snapshot
     snapshot.slots.clear();
 }
 
-void AudioEngine::pairForMove (int channel)
+void Mixer::pairForMove (int channel)
 {
     // setChannelStereo without forgetting key sources of the hidden side:
     // the indexes are not remapped yet, so that code names another channel.
@@ -325,7 +327,7 @@ void AudioEngine::pairForMove (int channel)
     alignDirectOut (record);
 }
 
-void AudioEngine::remapChannelIndexes (const ChannelRemap& remap)
+void Mixer::remapChannelIndexes (const ChannelRemap& remap)
 {
     for (auto* channel : channels)
         remapChainKeySources (remap, channel->chain);
@@ -333,16 +335,16 @@ void AudioEngine::remapChannelIndexes (const ChannelRemap& remap)
     for (auto* bus : buses)
         remapChainKeySources (remap, bus->chain);
 
-    userKeys.remapChannels (remap);
+    engine.userKeys.remapChannels (remap);
     remapChainKeySources (remap, main.chain);
 
-    auto section = sceneManager->writeTo();
+    auto section = engine.sceneManager->writeTo();
     remapSceneMixes (remap, section);
-    sceneManager->readFrom (section);
+    engine.sceneManager->readFrom (section);
 }
 
 //==============================================================================
-int AudioEngine::findFreeInput (bool stereo) const
+int Mixer::findFreeInput (bool stereo) const
 {
     const auto count = juce::jlimit (0, engine::numChannels, numInputs.load());
     std::vector<bool> taken ((size_t) count, false);
@@ -379,7 +381,7 @@ int AudioEngine::findFreeInput (bool stereo) const
     return -1;
 }
 
-bool AudioEngine::directOutFitsNewChannel (int first, bool stereo) const
+bool Mixer::directOutFitsNewChannel (int first, bool stereo) const
 {
     const auto last = first + (stereo ? 1 : 0);
 
@@ -405,7 +407,7 @@ bool AudioEngine::directOutFitsNewChannel (int first, bool stereo) const
     return true;
 }
 
-void AudioEngine::setUpNewChannel (int channel, bool stereo, bool oneToOne)
+void Mixer::setUpNewChannel (int channel, bool stereo, bool oneToOne)
 {
     auto& record = *channels.getUnchecked (channel);
 
@@ -421,9 +423,9 @@ void AudioEngine::setUpNewChannel (int channel, bool stereo, bool oneToOne)
     else
     {
         record.input.store (found);
-        record.name = stereo ? "Inputs " + juce::String (getPhysicalInputNumber (found)) + "-"
-                                   + juce::String (getPhysicalInputNumber (found + 1))
-                             : "Input " + juce::String (getPhysicalInputNumber (found));
+        record.name = stereo ? "Inputs " + juce::String (engine.deviceLabels().getPhysicalInputNumber (found)) + "-"
+                                   + juce::String (engine.deviceLabels().getPhysicalInputNumber (found + 1))
+                             : "Input " + juce::String (engine.deviceLabels().getPhysicalInputNumber (found));
     }
 
     if (! oneToOne)
@@ -441,7 +443,7 @@ void AudioEngine::setUpNewChannel (int channel, bool stereo, bool oneToOne)
     record.directOut.store (directOutFitsNewChannel (n, stereo) ? n : -1);
 }
 
-void AudioEngine::channelLayoutChanged()
+void Mixer::channelLayoutChanged()
 {
     const auto inUse = channelsInUse.load();
 
@@ -451,8 +453,8 @@ void AudioEngine::channelLayoutChanged()
 
     refreshChannelRoles();
     updateLatencyCompensation();
-    resolveKeySources();
-    sendChangeMessage();
+    engine.chains().resolveKeySources();
+    engine.sendChangeMessage();
 }
 
 } // namespace tarvik
