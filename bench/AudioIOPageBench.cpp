@@ -23,7 +23,7 @@ struct Page
         orvelui::initUiKit();
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         engine.prepare (48000.0, 256, ports, ports);
-        engine.setChannelCount (ports);
+        engine.mixer().setChannelCount (ports);
 
         for (int c = 0; c < ports; ++c)
         {
@@ -34,7 +34,7 @@ struct Page
         }
 
         for (int b = 0; b < tarvik::engine::numBuses; ++b)
-            engine.addBus ("Mix " + juce::String (b + 1), b % 2 == 0, true);
+            engine.mixer().addBus ("Mix " + juce::String (b + 1), b % 2 == 0, true);
 
         page = std::make_unique<tarvik::AudioIOPanel> (engine, tab);
         page->setSize (tarvik::AudioIOPanel::defaultWidth, tarvik::AudioIOPanel::defaultHeight);

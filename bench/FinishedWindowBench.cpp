@@ -19,10 +19,10 @@ struct FinishedWindow
 {
     FinishedWindow()
     {
-        kit.engine.setChannelCount (numChannels);
+        kit.engine.mixer().setChannelCount (numChannels);
 
         for (int b = 0; b < numBuses; ++b)
-            kit.engine.addBus ("Mix " + juce::String (b + 1), b % 2 == 0, false);
+            kit.engine.mixer().addBus ("Mix " + juce::String (b + 1), b % 2 == 0, false);
 
         kit.engine.sceneManager->readFrom (juce::ValueTree::fromXml (
             "<Scenes current=\"0\"><Scene name=\"Walk in\" fade=\"0\" plugins=\"1\"/>"

@@ -25,7 +25,7 @@ struct FullMixer
     FullMixer()
     {
         for (int b = 0; b < numBuses; ++b)
-            kit.engine.addBus ("Mix " + juce::String (b + 1), b % 2 == 0, false);
+            kit.engine.mixer().addBus ("Mix " + juce::String (b + 1), b % 2 == 0, false);
 
         for (int c = 0; c < numChannels; ++c)
             for (int p = 0; p < pluginsPerChannel; ++p)

@@ -62,7 +62,7 @@ struct SandboxedWindow
     {
         sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
         kit.engine.sandboxThirdParty = true;
-        kit.engine.setChannelCount (64);
+        kit.engine.mixer().setChannelCount (64);
         kit.engine.prepare (48000.0, 256, 64, 64);
         marker = std::make_unique<RunningMarker> (kit.folder.file ("appdata/running.marker"));
         kit.marker = marker.get();
@@ -84,7 +84,7 @@ struct SandboxedWindow
             for (int c = 0; c < channels; ++c)
             {
                 juce::String error;
-                kit.engine.insertPlugin (c, description, -1, error);
+                kit.engine.chains().insertPlugin (c, description, -1, error);
             }
         });
     }
@@ -144,7 +144,7 @@ void BM_HangingPluginInsert (benchmark::State& state)
     {
         total += window.measure ([&] { window.main->insertPlugin (0, -1, hang, { 0 }); });
         state.PauseTiming();
-        window.kit.engine.checkSandboxedPlugins();
+        window.kit.engine.chains().checkSandboxedPlugins();
         window.main->removePlugin (0, 0);
         state.ResumeTiming();
     }
@@ -173,7 +173,7 @@ void BM_HangingPluginRestart (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        window.kit.engine.checkSandboxedPlugins();
+        window.kit.engine.chains().checkSandboxedPlugins();
         window.main->showSlotMenu (0, 0, nullptr);
         state.ResumeTiming();
         total += window.measure ([&] { window.answer (MainComponent::slotRestart); });
@@ -188,13 +188,13 @@ void BM_SafeModeStartThirty (benchmark::State& state)
     SandboxedWindow window;
     window.insertOnChannels ("OrvelTestStereoGain", heldBack);
     juce::ValueTree session;
-    test::offMessageThread ([&] { session = window.kit.engine.createSessionTree(); });
+    test::offMessageThread ([&] { session = window.kit.engine.session().createSessionTree(); });
     double total = 0.0;
 
     for (auto _ : state)
     {
         state.PauseTiming();
-        window.kit.engine.loadSessionTree (session, true);
+        window.kit.engine.session().loadSessionTree (session, true);
         window.marker->existedAtStart = true;
         state.ResumeTiming();
         total += window.measure ([&] { SafeMode::startHeldBackPlugins (&window.main->safeMode(), 1); });

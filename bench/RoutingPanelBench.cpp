@@ -46,11 +46,11 @@ struct Table
     {
         orvelui::initUiKit();
         engine.prepare (48000.0, 256, 128, outputs);
-        engine.setChannelCount (128);
+        engine.mixer().setChannelCount (128);
         tarvik::autoRouteOneToOne (engine, 128, outputs);
 
         for (int b = 0; b < 4; ++b)
-            engine.addBus ("Wedge " + juce::String (b + 1), b > 1, true);
+            engine.mixer().addBus ("Wedge " + juce::String (b + 1), b > 1, true);
 
         for (int i = 0; i < 128; ++i)
             engine.channels[i]->name = "Channel " + juce::String (i + 1);

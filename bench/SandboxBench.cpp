@@ -274,34 +274,34 @@ struct LiveRig
             maker.prepare (liveRate, 256, channels, 2);
 
             for (int c = 0; c < channels && problem.isEmpty(); ++c)
-                if (! maker.insertPlugin (c, *types[0], -1, problem) && problem.isEmpty())
+                if (! maker.chains().insertPlugin (c, *types[0], -1, problem) && problem.isEmpty())
                     problem = "A plug-in did not load.";
 
-            session = maker.createSessionTree();
+            session = maker.session().createSessionTree();
 
             for (int c = 0; c < channels; ++c)
-                maker.getChain (c)->clear();
+                maker.mixer().getChain (c)->clear();
         }
 
         engine.knownPlugins.addType (*types[0]);
         engine.sandboxThirdParty = sandboxed;
         engine.prepare (liveRate, 256, channels, 2);
         const auto start = Clock::now();
-        const auto problems = engine.loadSessionTree (session, false);
+        const auto problems = engine.session().loadSessionTree (session, false);
         loadSeconds = std::chrono::duration<double> (Clock::now() - start).count();
 
         if (problems.size() > 0 && problem.isEmpty())
             problem = problems[0];
 
         for (int c = 0; c < channels && problem.isEmpty(); ++c)
-            if (engine.getChain (c)->getNumSlots() != 1 || (engine.getChain (c)->getSlot (0)->sandboxed != nullptr) != sandboxed)
+            if (engine.mixer().getChain (c)->getNumSlots() != 1 || (engine.mixer().getChain (c)->getSlot (0)->sandboxed != nullptr) != sandboxed)
                 problem = "A plug-in did not load as asked.";
     }
 
     ~LiveRig()
     {
         for (int c = 0; c < channels; ++c)
-            engine.getChain (c)->clear();
+            engine.mixer().getChain (c)->clear();
     }
 
     int channels;

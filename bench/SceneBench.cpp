@@ -97,7 +97,7 @@ void insertAndDeleteWithHugeUserKeys (benchmark::State& state)
 {
     namespace keyids = tarvik::userkeyids;
     FullMixer mixer;
-    mixer.engine.setChannelCount (channelCount - 1);
+    mixer.engine.mixer().setChannelCount (channelCount - 1);
     juce::StringArray items;
 
     for (int i = 0; i < 300000; ++i)
@@ -119,9 +119,9 @@ void insertAndDeleteWithHugeUserKeys (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto added = mixer.engine.insertChannels (0, false, error);
+        const auto added = mixer.engine.mixer().insertChannels (0, false, error);
         juce::Array<int> gone { added };
-        mixer.engine.deleteChannels (gone, error);
+        mixer.engine.mixer().deleteChannels (gone, error);
     }
 }
 } // namespace

@@ -30,7 +30,7 @@ void TarvikApplication::restoreAutosave()
 
     // An unreadable file gives an invalid tree, which the engine answers with
     // one problem, leaving the new session as it is.
-    facts.autosaveProblems = engine->loadSessionTree (tree, facts.safeMode);
+    facts.autosaveProblems = engine->session().loadSessionTree (tree, facts.safeMode);
 
     if (tree.isValid() && tree.hasType (sessionids::TarvikSession))
         return;

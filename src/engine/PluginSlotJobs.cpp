@@ -48,12 +48,12 @@ bool PluginSlotJobs::claim (const juce::String& uid, const Done& done)
 
 void PluginSlotJobs::insert (int target, const juce::PluginDescription& description, int position, Done done)
 {
-    auto* chain = engine.targetExists (target) ? engine.getChain (target) : nullptr;
+    auto* chain = engine.mixer().targetExists (target) ? engine.mixer().getChain (target) : nullptr;
 
-    if (chain == nullptr || ! engine.wouldSandbox (description))
+    if (chain == nullptr || ! engine.chains().wouldSandbox (description))
     {
         juce::String error;
-        const auto ok = engine.insertPlugin (target, description, position, error);
+        const auto ok = engine.chains().insertPlugin (target, description, position, error);
 
         if (done)
             done (ok, error);
@@ -73,7 +73,7 @@ void PluginSlotJobs::insert (int target, const juce::PluginDescription& descript
 
 void PluginSlotJobs::replace (int target, int slot, const juce::PluginDescription& description, Done done)
 {
-    auto* chain = engine.getChain (target);
+    auto* chain = engine.mixer().getChain (target);
     auto* old = chain != nullptr ? chain->getSlot (slot) : nullptr;
 
     if (old == nullptr)
@@ -84,11 +84,11 @@ void PluginSlotJobs::replace (int target, int slot, const juce::PluginDescriptio
         return;
     }
 
-    if (! engine.wouldSandbox (description))
+    if (! engine.chains().wouldSandbox (description))
     {
         juce::String error;
-        auto fresh = engine.instantiatePlugin (description, error, chain->channelMode.load());
-        const auto ok = fresh != nullptr && engine.placeSlot (target, -1, old->uid, std::move (fresh), error);
+        auto fresh = engine.chains().instantiatePlugin (description, error, chain->channelMode.load());
+        const auto ok = fresh != nullptr && engine.chains().placeSlot (target, -1, old->uid, std::move (fresh), error);
 
         if (done)
             done (ok, error);
@@ -111,14 +111,14 @@ void PluginSlotJobs::replace (int target, int slot, const juce::PluginDescriptio
 
 void PluginSlotJobs::copy (int fromTarget, int fromSlot, int toTarget, int position, Done done)
 {
-    auto* source = engine.getChain (fromTarget);
+    auto* source = engine.mixer().getChain (fromTarget);
     auto* from = source != nullptr ? source->getSlot (fromSlot) : nullptr;
-    auto* destination = engine.targetExists (toTarget) ? engine.getChain (toTarget) : nullptr;
+    auto* destination = engine.mixer().targetExists (toTarget) ? engine.mixer().getChain (toTarget) : nullptr;
 
-    if (from == nullptr || destination == nullptr || ! engine.wouldSandbox (from->description))
+    if (from == nullptr || destination == nullptr || ! engine.chains().wouldSandbox (from->description))
     {
         juce::String error;
-        const auto ok = engine.copyPlugin (fromTarget, fromSlot, toTarget, position, error);
+        const auto ok = engine.chains().copyPlugin (fromTarget, fromSlot, toTarget, position, error);
 
         if (done)
             done (ok, error);
@@ -155,7 +155,7 @@ void PluginSlotJobs::copy (int fromTarget, int fromSlot, int toTarget, int posit
 
 void PluginSlotJobs::restart (int target, int slot, Done done)
 {
-    auto* chain = engine.getChain (target);
+    auto* chain = engine.mixer().getChain (target);
     auto* old = chain != nullptr ? chain->getSlot (slot) : nullptr;
 
     if (old == nullptr)
@@ -166,10 +166,10 @@ void PluginSlotJobs::restart (int target, int slot, Done done)
         return;
     }
 
-    if (! engine.wouldSandbox (old->description))
+    if (! engine.chains().wouldSandbox (old->description))
     {
         juce::String error;
-        const auto ok = engine.restartPlugin (target, slot, error);
+        const auto ok = engine.chains().restartPlugin (target, slot, error);
 
         if (done)
             done (ok, error);
@@ -197,13 +197,13 @@ void PluginSlotJobs::restart (int target, int slot, Done done)
 
 void PluginSlotJobs::tryLoad (int target, int slot, Done done)
 {
-    auto* chain = engine.getChain (target);
+    auto* chain = engine.mixer().getChain (target);
     auto* old = chain != nullptr ? chain->getSlot (slot) : nullptr;
 
-    if (old == nullptr || old->processor != nullptr || ! engine.wouldSandbox (old->description))
+    if (old == nullptr || old->processor != nullptr || ! engine.chains().wouldSandbox (old->description))
     {
         juce::String error;
-        const auto ok = engine.tryLoadPlugin (target, slot, error);
+        const auto ok = engine.chains().tryLoadPlugin (target, slot, error);
 
         if (done)
             done (ok, error);
@@ -232,7 +232,7 @@ void PluginSlotJobs::startInPool (std::shared_ptr<Order> order)
 {
     // Prepared on the pool thread as the chain is now; a chain prepared
     // otherwise by the time the slot arrives prepares it again.
-    if (auto* chain = engine.getChain (order->target); chain != nullptr && chain->isPrepared())
+    if (auto* chain = engine.mixer().getChain (order->target); chain != nullptr && chain->isPrepared())
     {
         order->prepare = true;
         order->rate = chain->getSampleRate();
@@ -255,7 +255,7 @@ void PluginSlotJobs::startInPool (std::shared_ptr<Order> order)
         // Only a sandboxed plug-in comes here: making it reads the known list
         // and starts a child, nothing of the message thread's.
         juce::String error;
-        auto slot = engine.instantiatePlugin (order->description, error, order->mode);
+        auto slot = engine.chains().instantiatePlugin (order->description, error, order->mode);
 
         if (slot != nullptr)
         {
@@ -295,17 +295,17 @@ void PluginSlotJobs::finish (Order& order, std::unique_ptr<PluginSlot> slot, con
     if (slot == nullptr)
     {
         if (order.kind == Kind::tryLoad)
-            if (auto* old = engine.findSlotByUid (order.replacedUid, nullptr, nullptr))
+            if (auto* old = engine.mixer().findSlotByUid (order.replacedUid, nullptr, nullptr))
                 old->message = problem;
     }
-    else if (order.kind == Kind::tryLoad && engine.findSlotByUid (order.replacedUid, nullptr, nullptr) != nullptr
-             && engine.findSlotByUid (order.replacedUid, nullptr, nullptr)->processor != nullptr)
+    else if (order.kind == Kind::tryLoad && engine.mixer().findSlotByUid (order.replacedUid, nullptr, nullptr) != nullptr
+             && engine.mixer().findSlotByUid (order.replacedUid, nullptr, nullptr)->processor != nullptr)
     {
         ok = true; // loaded meanwhile by another road: the new one is not needed
     }
     else
     {
-        ok = engine.placeSlot (order.target, order.position, order.replacedUid, std::move (slot), problem);
+        ok = engine.chains().placeSlot (order.target, order.position, order.replacedUid, std::move (slot), problem);
     }
 
     if (order.done)

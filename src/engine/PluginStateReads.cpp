@@ -15,7 +15,7 @@ template <typename Fn>
 void forEachSandboxToAsk (AudioEngine& engine, Fn&& fn)
 {
     for (auto target : allTargetIds())
-        if (auto* chain = engine.getChain (target))
+        if (auto* chain = engine.mixer().getChain (target))
             for (int i = 0; auto* slot = chain->getSlot (i); ++i)
                 if (slot->sandboxed != nullptr && slot->processor != nullptr && ! slot->isCrashedOrHung())
                     fn (*slot);

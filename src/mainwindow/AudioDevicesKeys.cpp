@@ -112,7 +112,7 @@ juce::String AudioDevices::gaveWayHeadline (int lines)
 
 void AudioDevices::rememberDeviceRouting()
 {
-    const auto changes = engine.findBusIoConflicts();
+    const auto changes = engine.mixer().findBusIoConflicts();
 
     if (! changes.isEmpty())
         banner.show (gaveWayTone, gaveWayHeadline (changes.size()), changes.joinIntoString (". ") + ".", {}, gaveWaySeconds);

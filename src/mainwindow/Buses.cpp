@@ -49,10 +49,10 @@ juce::String Buses::busInputText (int bus) const
     if (input < 0)
         return "None";
 
-    auto text = "Input " + juce::String (engine.getPhysicalInputNumber (input));
+    auto text = "Input " + juce::String (engine.deviceLabels().getPhysicalInputNumber (input));
 
     if (b.stereo.load())
-        text << "-" << engine.getPhysicalInputNumber (input + 1);
+        text << "-" << engine.deviceLabels().getPhysicalInputNumber (input + 1);
 
     return text;
 }
@@ -134,7 +134,7 @@ void Buses::handleBusMenuResult (int itemId, int bus, juce::Component* anchor,
         case busInput: host.showBusInputMenu (bus, at); break;
 
         case busGroup:
-            engine.setBusIsGroup (bus, ! b.group.load());
+            engine.mixer().setBusIsGroup (bus, ! b.group.load());
             host.rebuildStrips();
             break;
 
@@ -156,7 +156,7 @@ void Buses::removeBus (int bus)
         return;
 
     const auto name = engine.buses[bus]->name;
-    auto snapshot = engine.createSessionTree();
+    auto snapshot = engine.session().createSessionTree();
 
     // The message thread is the chain's only writer: it reads the slots without the lock.
     auto& chain = engine.buses[bus]->chain;
@@ -167,7 +167,7 @@ void Buses::removeBus (int bus)
     if (host.getMixTarget() == bus)
         host.setMixTarget (-1);
 
-    engine.removeBus (bus);
+    engine.mixer().removeBus (bus);
     host.showUndoBanner ("Removed " + name, removedBusDetail, std::move (snapshot));
 }
 
@@ -241,12 +241,12 @@ void Buses::addMixFromMenu (int itemId)
     const juce::String prefix = prefixes[itemId - addWedge];
     int same = 0;
 
-    for (const auto b : engine.getActiveBuses())
+    for (const auto b : engine.mixer().getActiveBuses())
         same += engine.buses[b]->name.startsWith (prefix) ? 1 : 0;
 
     const auto stereo = itemId != addWedge;
     const auto preFader = itemId == addWedge || itemId == addInEar;
-    const auto bus = engine.addBus (prefix + " " + juce::String (same + 1), stereo, preFader);
+    const auto bus = engine.mixer().addBus (prefix + " " + juce::String (same + 1), stereo, preFader);
 
     if (bus < 0)
     {
@@ -268,8 +268,8 @@ void Buses::showNewGroupDialog (const std::vector<int>& channels)
 
     int groups = 0;
 
-    for (const auto b : engine.getActiveBuses())
-        groups += engine.isGroupBus (b) ? 1 : 0;
+    for (const auto b : engine.mixer().getActiveBuses())
+        groups += engine.mixer().isGroupBus (b) ? 1 : 0;
 
     auto name = "Group " + juce::String (groups + 1);
 
@@ -311,7 +311,7 @@ void Buses::makeGroupFromDialog (int result, const juce::String& typedName, cons
     if (name.isEmpty())
         name = "Group";
 
-    const auto bus = engine.addBus (name, true, false);
+    const auto bus = engine.mixer().addBus (name, true, false);
 
     if (bus < 0)
     {
@@ -319,7 +319,7 @@ void Buses::makeGroupFromDialog (int result, const juce::String& typedName, cons
         return;
     }
 
-    engine.setBusIsGroup (bus, true);
+    engine.mixer().setBusIsGroup (bus, true);
 
     for (const auto c : channels)
     {

@@ -44,7 +44,7 @@ juce::String presetLabel (const chainpresets::Preset& preset)
 juce::String targetsText (AudioEngine& engine, const std::vector<int>& targets)
 {
     if (targets.size() == 1)
-        return engine.getTargetName (targets.front());
+        return engine.mixer().getTargetName (targets.front());
 
     const bool allBuses = std::all_of (targets.begin(), targets.end(), [] (int t) { return ! isChannelTarget (t); });
     return juce::String ((int) targets.size()) + (allBuses && ! targets.empty() ? " buses" : " channels");
@@ -65,7 +65,7 @@ std::vector<chainpresets::Preset> ChainPresetCommands::addChainPresetMenu (juce:
                                                                      const juce::String& targetName)
 {
     const auto offered = chainpresets::presetsForTarget (chainpresets::findPresets (chainpresets::presetsFolder()), targetId);
-    auto* chain = engine.getChain (targetId);
+    auto* chain = engine.mixer().getChain (targetId);
     const bool hasPlugins = chain != nullptr && chain->getNumSlots() > 0;
     const auto word = kindWord (targetId);
     const bool bus = word == "bus";
@@ -160,7 +160,7 @@ void ChainPresetCommands::showSaveChainPresetDialog (int targetId)
 {
     const auto word = kindWord (targetId);
     const bool busKind = word == "bus";
-    const auto name = engine.getTargetName (targetId);
+    const auto name = engine.mixer().getTargetName (targetId);
     juce::WeakReference<ChainPresetCommands> self (this);
 
     dialogs().askText ("Save as a " + word + " preset",
@@ -225,7 +225,7 @@ void ChainPresetCommands::loadChainPreset (const chainpresets::Preset& preset, c
 
     for (auto target : targets)
     {
-        if (auto* chain = replace ? engine.getChain (target) : nullptr)
+        if (auto* chain = replace ? engine.mixer().getChain (target) : nullptr)
             for (int i = chain->getNumSlots(); --i >= 0;)
                 pluginWindows.closePluginWindow (chain->getSlot (i));
 

@@ -201,7 +201,7 @@ void Channels::addChannels (int position, bool stereo, int count)
     if (! host.readyForSnapshot ([this, position, stereo, count] { addChannels (position, stereo, count); }))
         return;
 
-    auto snapshot = engine.createSessionTree();
+    auto snapshot = engine.session().createSessionTree();
     pluginWindows.closeAllPluginWindows();
 
     auto next = position < 0 ? engine.channelsInUse.load() : position;
@@ -210,7 +210,7 @@ void Channels::addChannels (int position, bool stereo, int count)
 
     for (int i = 0; i < count; ++i)
     {
-        const auto index = engine.insertChannels (next, stereo, error);
+        const auto index = engine.mixer().insertChannels (next, stereo, error);
 
         if (index < 0)
             break;
@@ -265,11 +265,11 @@ void Channels::duplicateChannel (int channel)
     if (! host.readyForSnapshot ([this, channel] { duplicateChannel (channel); }))
         return;
 
-    auto snapshot = engine.createSessionTree();
+    auto snapshot = engine.session().createSessionTree();
     pluginWindows.closeAllPluginWindows();
 
     juce::String error;
-    const auto copy = engine.duplicateChannel (channel, error);
+    const auto copy = engine.mixer().duplicateChannel (channel, error);
 
     if (copy < 0)
     {
@@ -313,13 +313,13 @@ void Channels::removeChannels (int result, const juce::Array<int>& channels)
 
     const auto subject = channels.size() == 1 ? engine.channels[juce::jlimit (0, engine::numChannels - 1, channels[0])]->name
                                               : channelsText (channels.size());
-    auto snapshot = engine.createSessionTree();
+    auto snapshot = engine.session().createSessionTree();
     pluginWindows.closeAllPluginWindows();
 
     auto list = channels;
     juce::String error;
 
-    if (! engine.deleteChannels (list, error))
+    if (! engine.mixer().deleteChannels (list, error))
     {
         host.dialogs().showMessage ("Couldn't remove " + subject, error);
         return;
@@ -338,7 +338,7 @@ void Channels::makeStereo (int channel)
     auto& ch = *engine.channels[channel];
     juce::String error;
 
-    if (! engine.setChannelStereo (channel, ! ch.stereo.load(), error))
+    if (! engine.mixer().setChannelStereo (channel, ! ch.stereo.load(), error))
     {
         host.dialogs().showMessage ("Can't make " + ch.name + " stereo", error);
         return;
@@ -391,11 +391,11 @@ void Channels::applyChannelCountChoice (int itemId)
 {
     if (itemId == channelCountAutoItem)
     {
-        engine.setChannelCount (0);
+        engine.mixer().setChannelCount (0);
     }
     else if (itemId > channelCountItemBase && itemId <= channelCountItemBase + engine::numChannels)
     {
-        engine.setChannelCount (itemId - channelCountItemBase);
+        engine.mixer().setChannelCount (itemId - channelCountItemBase);
     }
     else if (itemId == channelCountOtherItem)
     {
@@ -412,7 +412,7 @@ void Channels::applyChannelCountChoice (int itemId)
 void Channels::applyChannelCountDialog (int result, const juce::String& text)
 {
     if (result == 1)
-        engine.setChannelCount (typedCount (text));
+        engine.mixer().setChannelCount (typedCount (text));
 }
 
 //==============================================================================

@@ -119,7 +119,7 @@ void Channels::applyVocalFocusChoice (int itemId, const std::vector<int>& target
     }
 
     orvel::telemetry::Session::countFeature ("focus_change");
-    engine.refreshChannelRoles();
+    engine.mixer().refreshChannelRoles();
     host.refreshStrips();
 }
 

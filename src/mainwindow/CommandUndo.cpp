@@ -51,7 +51,7 @@ void CommandUndo::undoToSnapshot (const juce::ValueTree& snapshot)
     // A run that started after a crash keeps the other makers' plug-ins held
     // back until the user starts them; an undo must not start them instead.
     const auto safeMode = context.marker != nullptr && context.marker->existedAtStart;
-    engine.loadSessionTree (snapshot, safeMode);
+    engine.session().loadSessionTree (snapshot, safeMode);
 
     host.clearChannelSelection();
     host.rebuildStrips();

@@ -126,7 +126,7 @@ MainComponent::~MainComponent()
 
     devices().rememberDeviceRouting();
     engine.onSlotDestroying = nullptr;
-    engine.setScanUnavailableHandler (nullptr);
+    engine.chains().setScanUnavailableHandler (nullptr);
     pluginWindows().closeAllPluginWindows();
 }
 

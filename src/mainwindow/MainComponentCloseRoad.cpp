@@ -28,7 +28,7 @@ bool MainComponent::autosaveSession()
         return false;
 
     if (! stateReads->anyToRead())
-        return writeSessionFile (engine.createSessionTree(), getAutosaveFile());
+        return writeSessionFile (engine.session().createSessionTree(), getAutosaveFile());
 
     // No child is waited on here: the file is written at once with the
     // states the sandboxed plug-ins gave last, and once more when they have
@@ -38,7 +38,7 @@ bool MainComponent::autosaveSession()
 
     {
         const session::CachedSandboxStates cached;
-        tree = engine.createSessionTree();
+        tree = engine.session().createSessionTree();
     }
 
     const auto written = writeSessionFile (tree, getAutosaveFile());
@@ -68,7 +68,7 @@ bool MainComponent::autosaveSessionAtQuit()
 
     const auto states = stateReads->readAndWait();
     const session::CachedSandboxStates cached;
-    auto tree = engine.createSessionTree();
+    auto tree = engine.session().createSessionTree();
     session::putStates (tree, states);
     return writeSessionFile (tree, getAutosaveFile());
 }

@@ -61,7 +61,7 @@ void MainComponent::heartbeat()
         followFade();
 
     if (tickCount % 10 == 0)
-        engine.refreshChannelRoles();
+        engine.mixer().refreshChannelRoles();
 
     if (tickCount % 10 == 5)
         updateRecordingStatus();
@@ -69,7 +69,7 @@ void MainComponent::heartbeat()
     if (tickCount % 5 == 2)
     {
         ++heartbeatCounts.keySources;
-        engine.resolveKeySources();
+        engine.chains().resolveKeySources();
     }
 
     if (tickCount % 10 == 0)
@@ -85,7 +85,7 @@ void MainComponent::heartbeat()
 bool MainComponent::stripLayoutChanged() const
 {
     return juce::jlimit (0, engine.channels.size(), engine.channelsInUse.load()) != stripChannelCount
-        || engine.getActiveBuses() != stripActiveBuses
+        || engine.mixer().getActiveBuses() != stripActiveBuses
         || computeLayoutKey() != stripLayoutKey;
 }
 
@@ -167,7 +167,7 @@ void MainComponent::followFade()
 void MainComponent::runHousekeeping()
 {
     ++heartbeatCounts.housekeeping;
-    engine.checkSandboxedPlugins();
+    engine.chains().checkSandboxedPlugins();
     lookForSessionChanges();
 
     for (auto* strip : channelStrips)
@@ -212,17 +212,17 @@ TopBar::Status MainComponent::buildTopBarStatus()
     status.sessionName = sessionNameFor (currentSessionFile);
     status.elapsed = formatElapsed ((juce::int64) (juce::Time::getMillisecondCounter() - elapsedStartMs));
     status.cpuLoad = juce::jlimit (0.0, 1.0, engine.deviceManager.getCpuUsage());
-    status.latencyMs = engine.getLatencyMs();
+    status.latencyMs = engine.chains().getLatencyMs();
     status.safeMode = safeMode().isHoldingPluginsBack();
 
-    status.autoBypassed = engine.countAutoBypassed();
+    status.autoBypassed = engine.chains().countAutoBypassed();
 
     if (status.autoBypassed > autoBypassedSeen)
         orvel::telemetry::Session::reportError ("plugin_auto_bypassed");
 
     autoBypassedSeen = status.autoBypassed;
 
-    status.deviceName = engine.getDeviceName();
+    status.deviceName = engine.deviceLabels().getDeviceName();
     const auto mode = engine.getRoutingMode();
     status.routingText = mode == RoutingMode::oneToOne ? juce::String (juce::CharPointer_UTF8 ("1 to 1 \xc2\xb7 desk mixes"))
                        : mode == RoutingMode::mixed    ? juce::String ("Mixed in Orvel Rack")

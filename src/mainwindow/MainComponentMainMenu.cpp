@@ -102,7 +102,7 @@ juce::PopupMenu MainComponent::makeMainMenu()
     menu.addItem (audioSettingsItem, "Audio settings...");
     menu.addItem (pluginManagerItem, "Plugin manager...");
     menu.addItem (privacyItem, "Privacy (usage sharing and crash reports)...");
-    menu.addItem (autoBypassItem, "Turn auto-bypassed plugins back on", engine.countAutoBypassed() > 0);
+    menu.addItem (autoBypassItem, "Turn auto-bypassed plugins back on", engine.chains().countAutoBypassed() > 0);
 
     juce::PopupMenu skins;
     for (int i = 0; i < orvelui::numSkins; ++i)
@@ -196,7 +196,7 @@ void MainComponent::handleMainMenuResult (int itemId)
         case saveSessionAsItem:  saveSession (true); break;
         case audioSettingsItem:  showAudioSettings(); break;
         case pluginManagerItem:  safeMode().showPluginManager(); break;
-        case autoBypassItem:     engine.clearAutoBypass(); refreshStrips(); break;
+        case autoBypassItem:     engine.chains().clearAutoBypass(); refreshStrips(); break;
         case aboutItem:          showAbout(); break;
         case sandboxItem:        toggleSandbox(); break;
         case latencyItem:        toggleLatencyCompensation(); break;
@@ -258,7 +258,7 @@ void MainComponent::toggleSandbox()
 void MainComponent::toggleLatencyCompensation()
 {
     const auto on = flip (engine.latencyCompensation);
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     orvel::telemetry::Session::countFeature (on ? "latency_comp_on" : "latency_comp_off");
     platform::writeSettingBool (settings(), "latencyCompensation", on);
     refreshStrips();

@@ -212,9 +212,9 @@ StatusSnapshot MainComponent::buildStatusSnapshot()
     snapshot.deskThrough = platform::readSettingBool (settings(), "remote.deskThrough", true);
 
     snapshot.cpu = juce::jlimit (0.0, 1.0, engine.deviceManager.getCpuUsage());
-    snapshot.latencyMs = engine.getLatencyMs();
+    snapshot.latencyMs = engine.chains().getLatencyMs();
     snapshot.setHealth (engine.deviceManager.getCurrentAudioDevice() != nullptr, engine.outputsSilenced.load(),
-                        safeMode().isHoldingPluginsBack(), engine.countAutoBypassed());
+                        safeMode().isHoldingPluginsBack(), engine.chains().countAutoBypassed());
 
     const auto strips = getStripChannels();
     snapshot.channels.reserve ((size_t) strips.size());
@@ -439,7 +439,7 @@ juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
         }
 
         slot->bypassed.store (! on);
-        engine.updateLatencyCompensation();
+        engine.mixer().updateLatencyCompensation();
         refreshStrips();
         return makeActionResult (true, pluginName + (on ? " on" : " off"));
     }

@@ -274,7 +274,7 @@ void MainComponent::busToggled (int bus, int which)
         }
     }
 
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
 }
 
 //==============================================================================

@@ -42,7 +42,7 @@ void MainComponent::saveSession (bool saveAs)
 {
     if (! saveAs && currentSessionFile != juce::File())
     {
-        if (! writeSessionFile (engine.createSessionTree(), currentSessionFile))
+        if (! writeSessionFile (engine.session().createSessionTree(), currentSessionFile))
         {
             showSaveFailure (currentSessionFile);
             return;
@@ -108,7 +108,7 @@ void MainComponent::writeSessionTo (const juce::File& chosen)
 
 void MainComponent::writeSessionAs (const juce::File& target)
 {
-    if (! writeSessionFile (engine.createSessionTree(), target))
+    if (! writeSessionFile (engine.session().createSessionTree(), target))
     {
         showSaveFailure (target);
         return;
@@ -172,7 +172,7 @@ void MainComponent::loadSession (const juce::File& file)
         orvel::telemetry::Session::reportError ("session_load_failed");
 
     pluginWindows().closeAllPluginWindows();
-    const auto problems = engine.loadSessionTree (tree, false);
+    const auto problems = engine.session().loadSessionTree (tree, false);
 
     if (! problems.isEmpty())
         orvel::telemetry::Session::reportError ("plugin_load_failed");

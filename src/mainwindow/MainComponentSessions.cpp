@@ -60,7 +60,7 @@ void MainComponent::newSession()
 {
     pluginWindows().closeAllPluginWindows();
     commandUndo->dropUndoSnapshot();
-    engine.resetSession();
+    engine.session().resetSession();
     orvel::telemetry::Session::countFeature ("session_new");
     setCurrentSessionFile ({});
     devices().resetRoutingForDevice();

@@ -65,7 +65,7 @@ void MainComponent::selectSlotOwner (int target, bool keepChannelSelection)
 void MainComponent::slotClicked (int target, int slot, juce::Component* anchor, bool rightClick)
 {
     selectSlotOwner (target, true);
-    auto* chain = engine.getChain (target);
+    auto* chain = engine.mixer().getChain (target);
 
     if (chain == nullptr)
         return;
@@ -115,7 +115,7 @@ void MainComponent::tryLoadFromSlot (int target, int slot)
 //==============================================================================
 void MainComponent::showSlotMenu (int target, int slot, juce::Component* anchor)
 {
-    auto* chain = engine.getChain (target);
+    auto* chain = engine.mixer().getChain (target);
     auto* record = chain != nullptr ? chain->getSlot (slot) : nullptr;
 
     if (record == nullptr)
@@ -181,12 +181,12 @@ void MainComponent::showSlotMenu (int target, int slot, juce::Component* anchor)
 void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int itemId)
 {
     int target = -1, slot = -1;
-    auto* record = itemId != 0 ? engine.findSlotByUid (context.uid, &target, &slot) : nullptr;
+    auto* record = itemId != 0 ? engine.mixer().findSlotByUid (context.uid, &target, &slot) : nullptr;
 
     if (record == nullptr)
         return;
 
-    auto* chain = engine.getChain (target);
+    auto* chain = engine.mixer().getChain (target);
 
     switch (itemId)
     {
@@ -196,7 +196,7 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
 
         case slotBypass:
             record->bypassed.exchange (! record->bypassed.load());
-            engine.updateLatencyCompensation();
+            engine.mixer().updateLatencyCompensation();
             engine.userKeys.refreshPluginKeys (engine);
             break;
 
@@ -204,7 +204,7 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
             record->overloadBlocks.exchange (0);
             record->autoBypassReason.exchange (autoBypassNone);
             record->autoBypassed.exchange (false);
-            engine.updateLatencyCompensation();
+            engine.mixer().updateLatencyCompensation();
             engine.userKeys.refreshPluginKeys (engine);
             break;
 
@@ -275,7 +275,7 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
                         return;
 
                     if (! ok)
-                        self->dialogs->showMessage ("Couldn't copy to " + self->engine.getTargetName (destination),
+                        self->dialogs->showMessage ("Couldn't copy to " + self->engine.mixer().getTargetName (destination),
                                                     copyError.isNotEmpty() ? copyError : refusal);
 
                     self->refreshStrips();
@@ -301,13 +301,13 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
 void MainComponent::showChainOverflowMenu (int target, int firstHiddenSlot, juce::Component* anchor)
 {
     selectSlotOwner (target, false);
-    auto* chain = engine.getChain (target);
+    auto* chain = engine.mixer().getChain (target);
 
     if (! isKnownTarget (target) || chain == nullptr)
         return;
 
     juce::PopupMenu menu;
-    menu.addSectionHeader ("More plug-ins on " + engine.getTargetName (target));
+    menu.addSectionHeader ("More plug-ins on " + engine.mixer().getTargetName (target));
 
     // Each item remembers its plug-in, not its place.
     const auto count = chain->getNumSlots();
@@ -347,7 +347,7 @@ void MainComponent::showChainOverflowMenu (int target, int firstHiddenSlot, juce
 
         int foundTarget = -1, foundSlot = -1;
 
-        if (result <= (int) uids.size() && self->engine.findSlotByUid (uids[(size_t) result - 1], &foundTarget, &foundSlot) != nullptr)
+        if (result <= (int) uids.size() && self->engine.mixer().findSlotByUid (uids[(size_t) result - 1], &foundTarget, &foundSlot) != nullptr)
             self->pluginWindows().openPluginEditor (foundTarget, foundSlot);
     });
 }
@@ -417,7 +417,7 @@ void MainComponent::showPluginSearch (int target, int slot, juce::Component* anc
     if (adding)
     {
         title = targets.size() > 1 ? "Add to " + juce::String ((int) targets.size()) + " selected buses"
-                                   : "Add to " + engine.getTargetName (target);
+                                   : "Add to " + engine.mixer().getTargetName (target);
     }
     else
     {
@@ -449,7 +449,7 @@ void MainComponent::showPluginSearch (int target, int slot, juce::Component* anc
 
         int foundTarget = -1, foundSlot = -1;
 
-        if (self->engine.findSlotByUid (replacedUid, &foundTarget, &foundSlot) != nullptr)
+        if (self->engine.mixer().findSlotByUid (replacedUid, &foundTarget, &foundSlot) != nullptr)
             self->insertPlugin (foundTarget, foundSlot, description, { foundTarget });
         else
             self->refreshStrips();

@@ -29,7 +29,7 @@ int sourceCodeOf (int target)
 
 PluginSlot* MainComponent::slotAt (int target, int slot)
 {
-    auto* chain = engine.getChain (target);
+    auto* chain = engine.mixer().getChain (target);
     return chain != nullptr ? chain->getSlot (slot) : nullptr;
 }
 
@@ -37,16 +37,16 @@ juce::String MainComponent::refusalReason (int fromTarget, int fromSlot, int toT
 {
     // The engine gives no reason for a refused move, and none for a copy
     // whose ends are gone: the window finds it.
-    if (slotAt (fromTarget, fromSlot) == nullptr || ! engine.targetExists (toTarget))
+    if (slotAt (fromTarget, fromSlot) == nullptr || ! engine.mixer().targetExists (toTarget))
         return "That plugin isn't there any more.";
 
-    return engine.getTargetName (toTarget) + " already has " + juce::String (engine::maxSlotsPerChain) + " plugins.";
+    return engine.mixer().getTargetName (toTarget) + " already has " + juce::String (engine::maxSlotsPerChain) + " plugins.";
 }
 
 void MainComponent::removePlugin (int target, int slot)
 {
     pluginWindows().closePluginWindow (slotAt (target, slot));
-    engine.removePlugin (target, slot);
+    engine.chains().removePlugin (target, slot);
     orvel::telemetry::Session::countFeature ("plugin_remove");
 }
 
@@ -103,7 +103,7 @@ void MainComponent::insertPlugin (int target, int slot, const juce::PluginDescri
                 return;
 
             if (! ok)
-                self->dialogs->showMessage ("Couldn't add the plugin to " + self->engine.getTargetName (other), error);
+                self->dialogs->showMessage ("Couldn't add the plugin to " + self->engine.mixer().getTargetName (other), error);
 
             self->refreshStrips();
         });
@@ -154,7 +154,7 @@ void MainComponent::toggleBypass (int target, int slot)
             }
         }
 
-        engine.updateLatencyCompensation();
+        engine.mixer().updateLatencyCompensation();
         refreshStrips();
     }
 
@@ -164,7 +164,7 @@ void MainComponent::toggleBypass (int target, int slot)
 void MainComponent::movePlugin (int fromTarget, int fromSlot, int toTarget, int toSlot, bool copy)
 {
     noteSessionChange();
-    auto* destination = engine.targetExists (toTarget) ? engine.getChain (toTarget) : nullptr;
+    auto* destination = engine.mixer().targetExists (toTarget) ? engine.mixer().getChain (toTarget) : nullptr;
 
     if (destination == nullptr)
         return;
@@ -190,7 +190,7 @@ void MainComponent::movePlugin (int fromTarget, int fromSlot, int toTarget, int 
             self->refreshStrips();
         });
     }
-    else if (engine.movePlugin (fromTarget, fromSlot, toTarget, toSlot))
+    else if (engine.chains().movePlugin (fromTarget, fromSlot, toTarget, toSlot))
     {
         orvel::telemetry::Session::countFeature ("plugin_move");
     }
@@ -206,7 +206,7 @@ juce::StringArray MainComponent::getSidechainUsers (int target)
 {
     juce::StringArray labels;
 
-    for (const auto& user : engine.getKeyUsers (sourceCodeOf (target)))
+    for (const auto& user : engine.chains().getKeyUsers (sourceCodeOf (target)))
         if (user.target != target)
             labels.add (user.label);
 
@@ -217,7 +217,7 @@ void MainComponent::openSidechainUser (int target, int index)
 {
     int n = 0;
 
-    for (const auto& user : engine.getKeyUsers (sourceCodeOf (target)))
+    for (const auto& user : engine.chains().getKeyUsers (sourceCodeOf (target)))
         if (user.target != target && n++ == index)
         {
             pluginWindows().openPluginEditor (user.target, user.slot);

@@ -23,7 +23,7 @@ juce::String MainComponent::computeLayoutKey() const
 void MainComponent::rebuildStrips()
 {
     stripChannelCount = juce::jlimit (0, engine.channels.size(), engine.channelsInUse.load());
-    stripActiveBuses = engine.getActiveBuses();
+    stripActiveBuses = engine.mixer().getActiveBuses();
 
     channelStrips.clear();
     busStrips.clear();
@@ -113,19 +113,19 @@ void MainComponent::rebuildMixSelector()
 
     addSelector ("Main L/R", -1, "Faders control the main mix");
 
-    for (const auto bus : engine.getActiveBuses())
+    for (const auto bus : engine.mixer().getActiveBuses())
     {
-        if (engine.isGroupBus (bus))
+        if (engine.mixer().isGroupBus (bus))
             continue;
 
         const auto& name = engine.buses[bus]->name;
         addSelector (name, bus, "Faders control each channel's send to " + name + ". Right-click for bus options.");
     }
 
-    if (mixTarget >= 0 && engine.isGroupBus (mixTarget))
+    if (mixTarget >= 0 && engine.mixer().isGroupBus (mixTarget))
         setMixTarget (-1);
 
-    addBusButton.setEnabled (engine.getActiveBuses().size() < engine::numBuses);
+    addBusButton.setEnabled (engine.mixer().getActiveBuses().size() < engine::numBuses);
     resized();
 }
 

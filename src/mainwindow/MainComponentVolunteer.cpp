@@ -207,7 +207,7 @@ void MainComponent::closeWindowsForLock()
     pluginWindows().closeAllPluginWindows();
 
     for (auto target : allTargetIds())
-        if (auto* chain = engine.getChain (target))
+        if (auto* chain = engine.mixer().getChain (target))
             for (int i = 0; i < chain->getNumSlots(); ++i)
                 if (auto* slot = chain->getSlot (i); slot != nullptr && slot->sandboxed != nullptr)
                     slot->sandboxed->hideEditor();

@@ -124,7 +124,7 @@ void MainComponent::showWelcomeAudio (const juce::StringArray& deviceKeys)
         status.currentBufferSize = device->getCurrentBufferSizeSamples();
         status.inputCount = juce::jmin (routing::maxDeviceChannels, device->getInputChannelNames().size());
         status.outputCount = juce::jmin (routing::maxDeviceChannels, device->getOutputChannelNames().size());
-        status.latencyMs = engine.getLatencyMs();
+        status.latencyMs = engine.chains().getLatencyMs();
 
         if (! device->isOpen())
             status.problem = "the device isn't running";

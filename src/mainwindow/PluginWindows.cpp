@@ -26,14 +26,14 @@ PluginWindows::~PluginWindows()
 
 void PluginWindows::openPluginEditor (int target, int slot)
 {
-    auto* chain = engine.getChain (target);
+    auto* chain = engine.mixer().getChain (target);
     auto* record = chain != nullptr ? chain->getSlot (slot) : nullptr;
 
     if (record == nullptr || record->processor == nullptr)
         return;
 
     orvel::telemetry::Session::countFeature ("plugin_editor_open");
-    const auto title = engine.getTargetName (target) + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  ")) + record->description.name;
+    const auto title = engine.mixer().getTargetName (target) + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  ")) + record->description.name;
 
     if (record->sandboxed != nullptr)
     {
@@ -105,7 +105,7 @@ void PluginWindows::showSidechainPicker (PluginSlot* slot, juce::Rectangle<int> 
 {
     for (auto target : allTargetIds())
     {
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
 
         for (int i = 0; chain != nullptr && i < chain->getNumSlots(); ++i)
         {

@@ -69,7 +69,7 @@ void RecordingCommands::saveSettingsNow()
     settings.saveIfNeeded();
 }
 
-int RecordingCommands::countArmed() const { return engine.countArmedChannels(); }
+int RecordingCommands::countArmed() const { return engine.mixer().countArmedChannels(); }
 
 //==============================================================================
 juce::String RecordingCommands::formatElapsed (std::int64_t seconds)
@@ -307,7 +307,7 @@ void RecordingCommands::startRecording (bool multitrack)
 
     juce::String error;
     const auto started = hooks.startTake != nullptr ? hooks.startTake (takeFolder, multitrack, baseName, error)
-                                                    : engine.startRecording (takeFolder.getFullPathName(), multitrack, baseName, error);
+                                                    : engine.recording().startRecording (takeFolder.getFullPathName(), multitrack, baseName, error);
 
     if (! started)
     {

@@ -118,7 +118,7 @@ void RoutingCommands::closeAudioIOPage()
 void RoutingCommands::removeMixFromAudioIO (int bus)
 {
     host.closeAllPluginWindows();
-    engine.removeBus (bus);
+    engine.mixer().removeBus (bus);
     host.rebuildStrips(); // which refreshes the page
     host.refreshStrips();
 }
@@ -126,7 +126,7 @@ void RoutingCommands::removeMixFromAudioIO (int bus)
 void RoutingCommands::addMixFromAudioIO (bool stereo)
 {
     const juce::String kind = stereo ? "Mix" : "Wedge";
-    const auto bus = engine.addBus (kind, stereo, true);
+    const auto bus = engine.mixer().addBus (kind, stereo, true);
 
     if (bus < 0)
     {

@@ -38,16 +38,16 @@ juce::String busMenuName (const AudioEngine& engine, int bus)
 
 juce::String inputPairText (const AudioEngine& engine, int first)
 {
-    return "Inputs " + juce::String (engine.getPhysicalInputNumber (first)) + "-"
-         + juce::String (engine.getPhysicalInputNumber (first + 1));
+    return "Inputs " + juce::String (engine.deviceLabels().getPhysicalInputNumber (first)) + "-"
+         + juce::String (engine.deviceLabels().getPhysicalInputNumber (first + 1));
 }
 
 juce::String outText (const AudioEngine& engine, int first, bool pair)
 {
-    auto text = "Out " + juce::String (engine.getPhysicalOutputNumber (first));
+    auto text = "Out " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (first));
 
     if (pair)
-        text << "-" << juce::String (engine.getPhysicalOutputNumber (first + 1));
+        text << "-" << juce::String (engine.deviceLabels().getPhysicalOutputNumber (first + 1));
 
     return text;
 }
@@ -121,7 +121,7 @@ void RoutingCommands::showBusInputMenu (int bus, juce::Component* anchor)
     const auto& record = busRecord (engine, bus);
     const auto pairs = bus < 0 || record.stereo.load();
     const auto current = record.input.load();
-    const auto owners = engine.getInputOwners();
+    const auto owners = engine.mixer().getInputOwners();
     const auto inputs = juce::jlimit (0, engine::numChannels, engine.numInputs.load());
 
     juce::PopupMenu menu;
@@ -151,7 +151,7 @@ void RoutingCommands::showBusInputMenu (int bus, juce::Component* anchor)
                 continue;
             }
 
-            auto label = pairs ? inputPairText (engine, i) : "Input " + juce::String (engine.getPhysicalInputNumber (i));
+            auto label = pairs ? inputPairText (engine, i) : "Input " + juce::String (engine.deviceLabels().getPhysicalInputNumber (i));
 
             if (taken)
             {
@@ -213,7 +213,7 @@ void RoutingCommands::showBusOutputMenu (int bus, juce::Component* anchor)
     const auto kind = bus < 0 ? OutputSource::mainMix : OutputSource::bus;
     const auto state = captureRoutingState (engine);
     const auto outputs = outputSlotCount (state);
-    const auto owners = engine.getOutputOwners();
+    const auto owners = engine.mixer().getOutputOwners();
     const auto left = record.outLeft.load();
     const auto right = record.outRight.load();
 

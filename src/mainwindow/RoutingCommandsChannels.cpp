@@ -40,7 +40,7 @@ juce::String alsoOnSuffix (const AudioEngine& engine, const std::vector<int>& ch
     {
         const auto& channel = *engine.channels[c];
 
-        if (contains (chosen, c) || channel.hidden.load() || engine.channelInputIndex (c) != input)
+        if (contains (chosen, c) || channel.hidden.load() || engine.mixer().channelInputIndex (c) != input)
             continue;
 
         if (channel.input.load() < 0 && channel.name == "Input " + juce::String (c + 1))
@@ -76,20 +76,20 @@ void RoutingCommands::showChannelInputMenu (int channel, juce::Component* anchor
                                    : "Input for " + ch.name + (stereo ? " (stereo)" : ""));
     menu.addItem (channelAutomaticItem,
                   several ? juce::String ("Automatic (each channel uses its own input)")
-                          : "Automatic (Input " + juce::String (engine.getPhysicalInputNumber (channel)) + ")",
+                          : "Automatic (Input " + juce::String (engine.deviceLabels().getPhysicalInputNumber (channel)) + ")",
                   true, automatic);
     menu.addItem (channelNoInputItem,
                   several ? "None (these channels hear nothing)" : "None (this channel hears nothing)", true, none);
     menu.addSeparator();
     menu.addSectionHeader (stereo ? "Choose an input pair" : "Choose an input");
 
-    const auto labels = engine.getInputLabels();
+    const auto labels = engine.deviceLabels().getInputLabels();
     const auto step = stereo ? 2 : 1;
 
     for (int i = 0; i + step - 1 < inputs; i += step)
     {
-        const auto label = stereo ? "Inputs " + juce::String (engine.getPhysicalInputNumber (i)) + "-"
-                                        + juce::String (engine.getPhysicalInputNumber (i + 1))
+        const auto label = stereo ? "Inputs " + juce::String (engine.deviceLabels().getPhysicalInputNumber (i)) + "-"
+                                        + juce::String (engine.deviceLabels().getPhysicalInputNumber (i + 1))
                                   : labels[i];
         const auto ticked = every ([i] (const EngineChannel& c) { return c.input.load() == i && ! c.noInput.load(); });
         menu.addItem (routingPortItemBase + i, label + alsoOnSuffix (engine, chosen, i), true, ticked);
@@ -153,14 +153,14 @@ void RoutingCommands::showChannelOutputMenu (int channel, juce::Component* ancho
     const auto toMain = ch.toMain.load();
     const auto directOut = ch.directOut.load();
     const auto chGroup = ch.group.load();
-    const auto group = engine.isGroupBus (chGroup) ? chGroup : -1;
+    const auto group = engine.mixer().isGroupBus (chGroup) ? chGroup : -1;
 
     juce::PopupMenu menu;
     menu.addSectionHeader (several ? count + " channels go to" : ch.name + (pairOut ? " (stereo)" : "") + " goes to");
     menu.addItem (channelToMainItem, "Main L/R", true, toMain && group == -1);
 
     for (int bus = 0; bus < engine::numBuses; ++bus)
-        if (engine.isGroupBus (bus))
+        if (engine.mixer().isGroupBus (bus))
             menu.addItem (channelGroupItemBase + bus, engine.buses[bus]->name + "   (group, into Main L/R)", true,
                           toMain && group == bus);
 
@@ -180,10 +180,10 @@ void RoutingCommands::showChannelOutputMenu (int channel, juce::Component* ancho
 
     for (int i = 0; i + step - 1 < outputs; i += step)
     {
-        auto label = "Out " + juce::String (engine.getPhysicalOutputNumber (i));
+        auto label = "Out " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (i));
 
         if (pairOut)
-            label << "-" << juce::String (engine.getPhysicalOutputNumber (i + 1));
+            label << "-" << juce::String (engine.deviceLabels().getPhysicalOutputNumber (i + 1));
 
         juce::StringArray names;
 
@@ -240,7 +240,7 @@ void RoutingCommands::applyChannelOutputChoice (int channel, const std::vector<i
     const auto isPort = itemId >= routingPortItemBase && itemId < routingPortItemBase + routing::maxDeviceChannels;
     const auto isWidth = itemId >= channelWidthSameItem && itemId <= channelWidthStereoItem;
 
-    if (isGroup && ! engine.isGroupBus (itemId - channelGroupItemBase))
+    if (isGroup && ! engine.mixer().isGroupBus (itemId - channelGroupItemBase))
         return; // the group went while the menu was open
 
     if (isPort)
@@ -295,7 +295,7 @@ void RoutingCommands::applyChannelOutputChoice (int channel, const std::vector<i
         }
         else if (isWidth)
         {
-            engine.setOutputWidth (c, itemId - channelWidthSameItem);
+            engine.mixer().setOutputWidth (c, itemId - channelWidthSameItem);
         }
     }
 
@@ -315,13 +315,13 @@ void RoutingCommands::showWidthBanner (int channel, int before, int after)
 
     if (after < 0)
         banner.show (RouteBanner::problem, name + " has no output pair",
-                     "There's no output after " + juce::String (engine.getPhysicalOutputNumber (before))
+                     "There's no output after " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (before))
                          + " to make a pair. Choose another output.",
                      {}, 0);
     else
         banner.show (RouteBanner::neutral, name + " now returns on a pair",
                      "Stereo outputs always use a pair starting on an odd output: "
-                         + engine.getOutputLabel (after, true) + ".",
+                         + engine.deviceLabels().getOutputLabel (after, true) + ".",
                      {}, pairBannerSeconds);
 }
 

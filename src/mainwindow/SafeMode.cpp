@@ -37,7 +37,7 @@ juce::StringArray forEverySlot (AudioEngine& engine, Act&& act)
 
     for (auto target : allTargetIds())
     {
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
 
         for (int i = 0; chain != nullptr && i < chain->getNumSlots(); ++i)
             if (auto* slot = chain->getSlot (i))
@@ -50,7 +50,7 @@ juce::StringArray forEverySlot (AudioEngine& engine, Act&& act)
 
 juce::String failureLine (AudioEngine& engine, int target, const juce::String& plugin, const juce::String& error)
 {
-    return engine.getTargetName (target) + ": " + plugin + " - " + error;
+    return engine.mixer().getTargetName (target) + ": " + plugin + " - " + error;
 }
 } // namespace
 
@@ -62,7 +62,7 @@ SafeMode::SafeMode (const AppContext& c, RouteBanner& b, OpenWindows& windows, P
     // lives on the message thread.
     juce::WeakReference<SafeMode> self (this);
 
-    engine.setScanUnavailableHandler ([self] (const juce::String& message)
+    engine.chains().setScanUnavailableHandler ([self] (const juce::String& message)
     {
         juce::MessageManager::callAsync ([self, message]
         {
@@ -74,7 +74,7 @@ SafeMode::SafeMode (const AppContext& c, RouteBanner& b, OpenWindows& windows, P
 
 SafeMode::~SafeMode()
 {
-    engine.setScanUnavailableHandler (nullptr);
+    engine.chains().setScanUnavailableHandler (nullptr);
 }
 
 bool SafeMode::isHoldingPluginsBack() const noexcept
@@ -93,7 +93,7 @@ void SafeMode::showSafeModeNotice()
         return;
     }
 
-    if (const int bypassed = engine.countAutoBypassed(); bypassed > 0)
+    if (const int bypassed = engine.chains().countAutoBypassed(); bypassed > 0)
     {
         dialogs().askQuestion ("Plugins taken out for safety", juce::String (bypassed) + bypassedText, "Restart",
                                "Leave bypassed", [self] (int result) { restartBypassedPlugins (self, result); });
@@ -214,7 +214,7 @@ void SafeMode::restartBypassedPlugins (juce::WeakReference<SafeMode> self, int r
 
     // The ones taken out for load or bad audio come back at once; the
     // restarted ones as their children answer.
-    engine.clearAutoBypass();
+    engine.chains().clearAutoBypass();
     self->runRecoveryRound (entries, true);
 }
 

@@ -139,7 +139,7 @@ void UserKeyCommands::performUserKeyAction (int key, bool pressed)
         {
             int target = -1, slot = -1;
 
-            if (userKey.pluginUid.isEmpty() || engine.findSlotByUid (userKey.pluginUid, &target, &slot) == nullptr)
+            if (userKey.pluginUid.isEmpty() || engine.mixer().findSlotByUid (userKey.pluginUid, &target, &slot) == nullptr)
                 showUserKeyNotice (RouteBanner::problem, "That plug-in isn't in this session", chooseAnother, problemSeconds);
             else if (userKeyOpeners.pluginEditor != nullptr)
                 userKeyOpeners.pluginEditor (target, slot);
@@ -181,7 +181,7 @@ void UserKeyCommands::performUserKeyAction (int key, bool pressed)
         {
             const auto bus = userKey.target;
 
-            if (bus < 0 || ! engine.getActiveBuses().contains (bus) || engine.isGroupBus (bus))
+            if (bus < 0 || ! engine.mixer().getActiveBuses().contains (bus) || engine.mixer().isGroupBus (bus))
                 showUserKeyNotice (RouteBanner::problem, "That mix isn't there any more", chooseAnother, problemSeconds);
             else
                 host.setMixTarget (bus == host.getMixTarget() ? -1 : bus);

@@ -83,21 +83,21 @@ juce::String quoted (const juce::String& name)
 std::unique_ptr<PluginSlot> makeSlot (AudioEngine& engine, const Entry& entry, int channelMode, LoadResult& result)
 {
     juce::String error;
-    auto slot = engine.instantiatePlugin (entry.description, error, channelMode);
+    auto slot = engine.chains().instantiatePlugin (entry.description, error, channelMode);
 
     if (slot == nullptr)
     {
         if (const auto standIn = findKnownPlugin (engine, entry.description))
         {
             juce::String ignored;
-            slot = engine.instantiatePlugin (*standIn, ignored, channelMode);
+            slot = engine.chains().instantiatePlugin (*standIn, ignored, channelMode);
         }
     }
 
     if (slot == nullptr)
     {
         slot = session::makeOfflineSlot (entry.description, entry.element, entry.state,
-                                         error.isNotEmpty() ? error : juce::String (AudioEngine::notInstalledMessage));
+                                         error.isNotEmpty() ? error : juce::String (Chains::notInstalledMessage));
         result.offline.add (entry.description.name);
     }
     else
@@ -154,7 +154,7 @@ bool savePreset (AudioEngine& engine, int targetId, const juce::String& name, ju
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    auto* chain = engine.getChain (targetId);
+    auto* chain = engine.mixer().getChain (targetId);
 
     if (chain == nullptr || chain->getNumSlots() == 0)
     {
@@ -173,7 +173,7 @@ bool savePreset (AudioEngine& engine, int targetId, const juce::String& name, ju
     juce::XmlElement root (rootTag);
     root.setAttribute ("version", "1");
     root.setAttribute ("kind", kindForTarget (targetId));
-    root.setAttribute ("from", engine.getTargetName (targetId));
+    root.setAttribute ("from", engine.mixer().getTargetName (targetId));
     root.setAttribute ("app", ownApp);
 
     // As the session writer walks a chain: the count and each slot are read
@@ -281,7 +281,7 @@ LoadResult loadPreset (AudioEngine& engine, const Preset& preset, int targetId, 
         return result;
     }
 
-    auto* chain = engine.targetExists (targetId) ? engine.getChain (targetId) : nullptr;
+    auto* chain = engine.mixer().targetExists (targetId) ? engine.mixer().getChain (targetId) : nullptr;
 
     if (chain == nullptr)
     {
@@ -332,7 +332,7 @@ LoadResult loadPreset (AudioEngine& engine, const Preset& preset, int targetId, 
     std::vector<std::unique_ptr<PluginSlot>> slots;
     juce::String damaged;
     const sandbox::ScopedSandboxStarts starts ((int) std::count_if (entries.begin(), entries.end(), [&] (const Entry& entry) {
-        return engine.wouldSandbox (entry.description);
+        return engine.chains().wouldSandbox (entry.description);
     }));
 
     for (const auto& entry : entries)
@@ -345,13 +345,13 @@ LoadResult loadPreset (AudioEngine& engine, const Preset& preset, int targetId, 
 
     if (replace)
         for (auto i = chain->getNumSlots(); --i >= 0;)
-            engine.removePlugin (targetId, i);
+            engine.chains().removePlugin (targetId, i);
 
     for (auto& slot : slots)
         chain->insertSlot (std::move (slot), -1);
 
     result.error = overflow ? fitMessage() : damaged;
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     engine.sendChangeMessage();
     return result;
 }

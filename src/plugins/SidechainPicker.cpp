@@ -75,19 +75,19 @@ juce::String headerText (int kind)
 PickedSlot::PickedSlot (AudioEngine& engineToUse, int targetId, int slotIndex)
     : engine (engineToUse), target (targetId), slot (slotIndex)
 {
-    if (auto* chain = engine.getChain (target))
+    if (auto* chain = engine.mixer().getChain (target))
         if (auto* record = chain->getSlot (slot))
             uid = record->uid;
 }
 
 bool PickedSlot::resolve()
 {
-    return engine.findSlotByUid (uid, &target, &slot) != nullptr;
+    return engine.mixer().findSlotByUid (uid, &target, &slot) != nullptr;
 }
 
 PluginSlot* PickedSlot::find()
 {
-    return engine.findSlotByUid (uid, &target, &slot);
+    return engine.mixer().findSlotByUid (uid, &target, &slot);
 }
 
 //==============================================================================
@@ -106,8 +106,8 @@ void List::rebuild()
 {
     if (picked.resolve())
     {
-        choices = picked.engine.getKeySourceChoices (picked.target);
-        keys = picked.engine.getKeySources (picked.target, picked.slot);
+        choices = picked.engine.chains().getKeySourceChoices (picked.target);
+        keys = picked.engine.chains().getKeySources (picked.target, picked.slot);
     }
     else
     {
@@ -199,7 +199,7 @@ void List::mouseDown (const juce::MouseEvent& event)
         return;
 
     // Acted on as it is now in the engine, not as last painted.
-    keys = picked.engine.getKeySources (picked.target, picked.slot);
+    keys = picked.engine.chains().getKeySources (picked.target, picked.slot);
     const auto& choice = choices[(size_t) index];
     auto edited = keys;
     const auto ticked = tickedKey (choice);
@@ -227,7 +227,7 @@ void List::mouseDown (const juce::MouseEvent& event)
         edited.erase (edited.begin() + ticked);
     }
 
-    picked.engine.setKeySources (picked.target, picked.slot, edited);
+    picked.engine.chains().setKeySources (picked.target, picked.slot, edited);
     rebuild();
 }
 
@@ -299,7 +299,7 @@ juce::Rectangle<int> List::getHelpPartArea() const
 
 void List::timerCallback()
 {
-    if (! picked.resolve() || ! picked.engine.slotAcceptsKey (picked.target, picked.slot))
+    if (! picked.resolve() || ! picked.engine.chains().slotAcceptsKey (picked.target, picked.slot))
     {
         if (auto* callOut = findParentComponentOfClass<juce::CallOutBox>())
         {
@@ -310,8 +310,8 @@ void List::timerCallback()
         return;
     }
 
-    if (picked.target != shownTarget || picked.engine.getKeySources (picked.target, picked.slot) != keys
-        || ! sameChoices (picked.engine.getKeySourceChoices (picked.target), choices))
+    if (picked.target != shownTarget || picked.engine.chains().getKeySources (picked.target, picked.slot) != keys
+        || ! sameChoices (picked.engine.chains().getKeySourceChoices (picked.target), choices))
         rebuild();
 }
 
@@ -417,7 +417,7 @@ Box::Box (AudioEngine& engine, int target, int slot) : list (engine, target, slo
         auto& picked = list.getPicked();
 
         if (picked.resolve())
-            picked.engine.setKeySources (picked.target, picked.slot, {});
+            picked.engine.chains().setKeySources (picked.target, picked.slot, {});
 
         list.rebuild();
     };
@@ -458,7 +458,7 @@ void Box::paint (juce::Graphics& g)
     const auto lineTop = 10 + titleHeight;
     g.setColour (orvelui::shown (secondaryDesign));
     g.setFont (orvelui::skinFont (0, 11.5f));
-    g.drawText ("What drives " + pluginName + " on " + picked.engine.getTargetName (picked.target)
+    g.drawText ("What drives " + pluginName + " on " + picked.engine.mixer().getTargetName (picked.target)
                     + ". Several are added together.",
                 12, lineTop, w - 24, juce::jmin (juce::jmax (0, h - 10 - lineTop), 18), juce::Justification::centredLeft,
                 true);
@@ -478,7 +478,7 @@ void Box::resized()
 //==============================================================================
 juce::CallOutBox* showPicker (AudioEngine& engine, int target, int slot, juce::Rectangle<int> screenArea)
 {
-    if (! engine.slotAcceptsKey (target, slot))
+    if (! engine.chains().slotAcceptsKey (target, slot))
         return nullptr;
 
     return orvelui::launchCallOut (std::make_unique<Box> (engine, target, slot), screenArea, nullptr);

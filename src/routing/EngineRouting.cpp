@@ -110,18 +110,18 @@ void storeRoutingState (AudioEngine& engine, const RoutingState& state)
     // Splits first, from the top, so that every channel a new pair needs is free.
     for (int i = channels; --i >= 0;)
         if (engine.channels.getUnchecked (i)->stereo.load() && ! state.channels[(size_t) i].stereo)
-            engine.setChannelStereo (i, false, ignored);
+            engine.mixer().setChannelStereo (i, false, ignored);
 
     for (int i = 0; i < channels; ++i)
         if (state.channels[(size_t) i].stereo && ! engine.channels.getUnchecked (i)->stereo.load())
-            engine.setChannelStereo (i, true, ignored);
+            engine.mixer().setChannelStereo (i, true, ignored);
 
     for (int i = 0; i < channels; ++i)
         if (engine.channels.getUnchecked (i)->outWidth.load() != state.channels[(size_t) i].outWidth)
-            engine.setOutputWidth (i, state.channels[(size_t) i].outWidth);
+            engine.mixer().setOutputWidth (i, state.channels[(size_t) i].outWidth);
 
     if (engine.channelCount.load() != state.channelCount || engine.channelsInUse.load() != state.channelsInUse)
-        engine.setChannelCount (state.channelCount);
+        engine.mixer().setChannelCount (state.channelCount);
 
     storeRoutingFields (engine, state);
 }
@@ -147,7 +147,7 @@ RoutingResult autoRouteOneToOne (AudioEngine& engine, int channelCount, int numO
     auto state = captureRoutingState (engine);
     auto result = autoRouteOneToOne (state, channelCount, numOuts);
     storeRoutingState (engine, state);
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     engine.sendChangeMessage();
     return result;
 }

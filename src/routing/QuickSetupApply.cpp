@@ -10,8 +10,8 @@ juce::StringArray applyQuickSetup (AudioEngine& engine, const QuickSetupPlan& pl
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    engine.resetSession();
-    engine.setChannelCount (plan.channelCount);
+    engine.session().resetSession();
+    engine.mixer().setChannelCount (plan.channelCount);
 
     const auto layout = layOutQuickSetup (plan, engine.numInputs.load(), engine.numOutputs.load());
     auto notes = layout.notes;
@@ -29,7 +29,7 @@ juce::StringArray applyQuickSetup (AudioEngine& engine, const QuickSetupPlan& pl
         // the layout found a next strip; a refusal all the same leaves it mono.
         juce::String error;
 
-        if (made.stereo && ! engine.setChannelStereo (made.channel, true, error))
+        if (made.stereo && ! engine.mixer().setChannelStereo (made.channel, true, error))
             notes.add (stereoLeftMonoNote (made.name));
     }
 
@@ -39,7 +39,7 @@ juce::StringArray applyQuickSetup (AudioEngine& engine, const QuickSetupPlan& pl
     for (size_t i = 0; i < layout.buses.size(); ++i)
     {
         const auto& planned = layout.buses[i];
-        const auto bus = engine.addBus (planned.name, planned.stereo, planned.preFader);
+        const auto bus = engine.mixer().addBus (planned.name, planned.stereo, planned.preFader);
 
         if (bus < 0)
         {
@@ -53,7 +53,7 @@ juce::StringArray applyQuickSetup (AudioEngine& engine, const QuickSetupPlan& pl
         engine.buses.getUnchecked (bus)->outRight.store (planned.outRight);
     }
 
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     engine.sendChangeMessage();
     return notes;
 }

@@ -76,8 +76,8 @@ void AudioIOPanel::Grid::rebuildRows()
 
 void AudioIOPanel::Grid::refreshOwners()
 {
-    inputOwners = engine->getInputOwners();
-    outputOwners = engine->getOutputOwners();
+    inputOwners = engine->mixer().getInputOwners();
+    outputOwners = engine->mixer().getOutputOwners();
 }
 
 int AudioIOPanel::Grid::rowAt (int y) const
@@ -182,7 +182,7 @@ AudioIOPanel::Grid::Mark AudioIOPanel::Grid::markOf (const Row& row, int column)
         }
         else if (! channel.noInput.load())
         {
-            first = engine->channelInputIndex (row.index);
+            first = engine->mixer().channelInputIndex (row.index);
             stereo = channel.stereo.load();
             second = first + 1;
         }
@@ -274,7 +274,7 @@ void AudioIOPanel::Grid::clickCell (int x, int y)
 
 void AudioIOPanel::Grid::patchBusOrMain (const Row& row, int column, bool stereo)
 {
-    const auto free = outputs ? engine->areOutputsFree (column, stereo) : engine->areInputsFree (column, stereo);
+    const auto free = outputs ? engine->mixer().areOutputsFree (column, stereo) : engine->mixer().areInputsFree (column, stereo);
 
     if (! free)
     {
@@ -291,7 +291,7 @@ void AudioIOPanel::Grid::patchBusOrMain (const Row& row, int column, bool stereo
         // Numbered as the column headers number the ports: the device's own
         // channel number, which is not the column's place when the active
         // channels do not start at the device's first.
-        const auto number = outputs ? engine->getPhysicalOutputNumber (taken) : engine->getPhysicalInputNumber (taken);
+        const auto number = outputs ? engine->deviceLabels().getPhysicalOutputNumber (taken) : engine->deviceLabels().getPhysicalInputNumber (taken);
         notice = juce::String (outputs ? "Output " : "Input ") + juce::String (number) + " is " + owners[taken]
                + "'s. " + refusalTail;
 
@@ -327,7 +327,7 @@ juce::String AudioIOPanel::Grid::tooltipAt (juce::Point<int> position)
         return {};
 
     const auto column = position.x / columnWidth;
-    auto text = (outputs ? engine->getOutputLabels() : engine->getInputLabels())[column];
+    auto text = (outputs ? engine->deviceLabels().getOutputLabels() : engine->deviceLabels().getInputLabels())[column];
     const auto at = rowAt (position.y);
 
     if (at >= 0 && isPortTaken (rows[(size_t) at], column))
@@ -379,7 +379,7 @@ void AudioIOPanel::Grid::clickName (juce::ModifierKeys mods, int x, int y)
         }
 
         if (channel != nullptr)
-            engine->setOutputWidth (row.index, channelOutStereo (*channel) ? 1 : 2);
+            engine->mixer().setOutputWidth (row.index, channelOutStereo (*channel) ? 1 : 2);
         else if (isBus && ! outputs)
             bus->input.store (-2);
         else

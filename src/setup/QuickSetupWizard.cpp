@@ -214,7 +214,7 @@ void QuickSetupWizard::showStep (int newStep)
         mainBox.clear (juce::dontSendNotification);
 
         for (int id = 1; id < outputs; id += 2)
-            mainBox.addItem (engine.getOutputLabel (id - 1, true), id);
+            mainBox.addItem (engine.deviceLabels().getOutputLabel (id - 1, true), id);
 
         // Keep the user's pair only while the device still has it.
         mainBox.setSelectedId (remembered >= 2 && remembered <= outputs - 1 ? remembered : 1, juce::dontSendNotification);
@@ -256,7 +256,7 @@ juce::String QuickSetupWizard::mainOutputText (const QuickSetupPlan& plan) const
     if (left < 0)
         return noOutputLeft;
 
-    return engine.getOutputLabel (left, right != left);
+    return engine.deviceLabels().getOutputLabel (left, right != left);
 }
 
 juce::String QuickSetupWizard::busLine (const PlannedBus& bus) const
@@ -267,7 +267,7 @@ juce::String QuickSetupWizard::busLine (const PlannedBus& bus) const
     if (bus.outLeft < 0)
         return line + noOutputLeft;
 
-    return line + engine.getOutputLabel (bus.outLeft, bus.stereo);
+    return line + engine.deviceLabels().getOutputLabel (bus.outLeft, bus.stereo);
 }
 
 void QuickSetupWizard::describePlan()

@@ -44,7 +44,7 @@ int otherOutputOf (const std::vector<OutputAssignment>& assignments, int skip, i
 juce::String nowOnText (const AudioEngine& engine, int output)
 {
     return output < 0 ? juce::String() : "   " + juce::String (juce::CharPointer_UTF8 ("\xc2\xb7")) + "  now on Out "
-                                             + juce::String (engine.getPhysicalOutputNumber (output));
+                                             + juce::String (engine.deviceLabels().getPhysicalOutputNumber (output));
 }
 } // namespace
 
@@ -117,10 +117,10 @@ void RoutingPanel::Content::buildChips()
 
 juce::String RoutingPanel::Content::inputText (int channel, int input) const
 {
-    auto text = "In " + juce::String (engine.getPhysicalInputNumber (input));
+    auto text = "In " + juce::String (engine.deviceLabels().getPhysicalInputNumber (input));
 
     if (engine.channels.getUnchecked (channel)->stereo.load())
-        text << "-" << engine.getPhysicalInputNumber (input + 1);
+        text << "-" << engine.deviceLabels().getPhysicalInputNumber (input + 1);
 
     return text;
 }
@@ -141,7 +141,7 @@ juce::String RoutingPanel::Content::destinationText (int channel) const
     {
         const auto group = record.group.load();
 
-        if (engine.isGroupBus (group))
+        if (engine.mixer().isGroupBus (group))
         {
             const auto name = engine.buses.getUnchecked (group)->name;
             parts.add ((name.isNotEmpty() ? name : "Bus " + juce::String (group + 1)) + " (group)");
@@ -157,10 +157,10 @@ juce::String RoutingPanel::Content::destinationText (int channel) const
     if (direct >= 0)
     {
         const auto width = record.outWidth.load();
-        auto text = "Out " + juce::String (engine.getPhysicalOutputNumber (direct));
+        auto text = "Out " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (direct));
 
         if (width == 2 || (width == 0 && record.stereo.load()))
-            text << "-" << engine.getPhysicalOutputNumber (direct + 1);
+            text << "-" << engine.deviceLabels().getPhysicalOutputNumber (direct + 1);
 
         parts.add (text);
     }
@@ -192,7 +192,7 @@ void RoutingPanel::Content::rebuild()
         if (record.noInput.load())
             inputChips.getUnchecked ((int) n)->setState ("No input", true, false);
         else
-            inputChips.getUnchecked ((int) n)->setState (inputText (channel, engine.channelInputIndex (channel)), false, false);
+            inputChips.getUnchecked ((int) n)->setState (inputText (channel, engine.mixer().channelInputIndex (channel)), false, false);
 
         const auto destination = destinationText (channel);
 
@@ -250,7 +250,7 @@ void RoutingPanel::Content::showOutputMenu (int output, juce::Component* chip)
     };
 
     juce::PopupMenu menu, buses, channels;
-    menu.addSectionHeader ("Out " + juce::String (engine.getPhysicalOutputNumber (output)) + " carries");
+    menu.addSectionHeader ("Out " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (output)) + " carries");
 
     for (size_t i = 0; i < choices.size(); ++i)
     {
@@ -389,7 +389,7 @@ void RoutingPanel::Content::paint (juce::Graphics& g)
     g.setColour (Theme::text);
 
     for (int i = 0; i < outputChips.size(); ++i)
-        g.drawText ("Out " + juce::String (engine.getPhysicalOutputNumber (i)), t + outputNumberOffset,
+        g.drawText ("Out " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (i)), t + outputNumberOffset,
                     i * rowHeight + rowTop, 60, rowHeight, juce::Justification::centredLeft, false);
 
     g.setColour (Theme::outline);

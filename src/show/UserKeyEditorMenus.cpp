@@ -62,8 +62,8 @@ void UserKeyEditor::rebuildMenus()
         {
             box.addItem ("Main L/R", mainItem);
 
-            for (auto bus : engine.getActiveBuses())
-                if (const auto name = engine.getTargetName (engine::busTargetBase + bus); name.isNotEmpty())
+            for (auto bus : engine.mixer().getActiveBuses())
+                if (const auto name = engine.mixer().getTargetName (engine::busTargetBase + bus); name.isNotEmpty())
                     box.addItem (name, busItemBase + bus);
 
             // A bus that went away leaves the key on Main.
@@ -120,10 +120,10 @@ void UserKeyEditor::rebuildMenus()
 
         case Kind::mixOnFaders:
         {
-            const auto buses = engine.getActiveBuses();
+            const auto buses = engine.mixer().getActiveBuses();
 
             for (auto bus : buses)
-                box.addItem (engine.getTargetName (engine::busTargetBase + bus), busItemBase + bus);
+                box.addItem (engine.mixer().getTargetName (engine::busTargetBase + bus), busItemBase + bus);
 
             if (buses.isEmpty())
             {

@@ -103,8 +103,8 @@ void UserKeyEditor::List::reload (bool openTicked)
             addGroup (i, channel.name, juce::Colour (channel.colour));
     }
 
-    for (auto bus : engine.getActiveBuses())
-        addGroup (engine::busTargetBase + bus, engine.getTargetName (engine::busTargetBase + bus),
+    for (auto bus : engine.mixer().getActiveBuses())
+        addGroup (engine::busTargetBase + bus, engine.mixer().getTargetName (engine::busTargetBase + bus),
                   orvelui::shown (keycolours::busGreen));
 
     addGroup (engine::mainTarget, "Main L/R", orvelui::shown (keycolours::gold));
@@ -119,7 +119,7 @@ void UserKeyEditor::List::reload (bool openTicked)
 
 void UserKeyEditor::List::addGroup (TargetId target, const juce::String& name, juce::Colour colour)
 {
-    auto* chain = engine.getChain (target);
+    auto* chain = engine.mixer().getChain (target);
 
     if (chain == nullptr)
         return;
@@ -236,7 +236,7 @@ bool UserKeyEditor::List::setTicked (const Entry& entry, bool on)
 
     if (! isDelayMode())
     {
-        auto* slot = engine.findSlotByUid (entry.uid, nullptr, nullptr);
+        auto* slot = engine.mixer().findSlotByUid (entry.uid, nullptr, nullptr);
 
         if (on)
         {
@@ -246,7 +246,7 @@ bool UserKeyEditor::List::setTicked (const Entry& entry, bool on)
             if (slot != nullptr && slot->bypassed.load() != k.off)
             {
                 slot->bypassed.store (k.off);
-                engine.updateLatencyCompensation();
+                engine.mixer().updateLatencyCompensation();
             }
 
             return added;
@@ -261,7 +261,7 @@ bool UserKeyEditor::List::setTicked (const Entry& entry, bool on)
         if (k.off && slot != nullptr && slot->bypassed.load())
         {
             slot->bypassed.store (false);
-            engine.updateLatencyCompensation();
+            engine.mixer().updateLatencyCompensation();
         }
 
         return true;
@@ -279,7 +279,7 @@ bool UserKeyEditor::List::setTicked (const Entry& entry, bool on)
     if (findDelay (entry.uid) != nullptr)
         return false;
 
-    auto* slot = engine.findSlotByUid (entry.uid, nullptr, nullptr);
+    auto* slot = engine.mixer().findSlotByUid (entry.uid, nullptr, nullptr);
 
     if (slot == nullptr || slot->processor == nullptr || slot->isCrashedOrHung())
     {

@@ -297,7 +297,7 @@ juce::String UserKeysBar::tooltipFor (int index)
         int found = 0;
 
         for (const auto& uid : key.plugins)
-            if (engine.findSlotByUid (uid, nullptr, nullptr) != nullptr)
+            if (engine.mixer().findSlotByUid (uid, nullptr, nullptr) != nullptr)
                 ++found;
 
         auto text = juce::String (found) + (found == 1 ? " plug-in " : " plug-ins ") + (key.off ? "OFF" : "on");

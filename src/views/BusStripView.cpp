@@ -203,10 +203,10 @@ void BusStripView::refreshInput()
     }
     else
     {
-        auto text = "In " + juce::String (engine.getPhysicalInputNumber (input));
+        auto text = "In " + juce::String (engine.deviceLabels().getPhysicalInputNumber (input));
 
         if (bus.stereo.load())
-            text << "-" << engine.getPhysicalInputNumber (input + 1);
+            text << "-" << engine.deviceLabels().getPhysicalInputNumber (input + 1);
 
         inButton.setButtonText (text);
         inButton.setColour (juce::TextButton::textColourOffId, Theme::accentLight);

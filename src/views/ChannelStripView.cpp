@@ -137,7 +137,7 @@ void ChannelStripView::build()
     fxButton.setTooltip ("Turn all plugins on this channel on or off");
     fxButton.onClick = [this] {
         channel.chain.fxOff.store (! fxButton.getToggleState());
-        engine.updateLatencyCompensation();
+        engine.mixer().updateLatencyCompensation();
         refreshInserts();
         actions.chainsChanged (channelIndex);
     };
@@ -313,10 +313,10 @@ void ChannelStripView::refreshWidthAndInput()
     const auto deviceInputs = engine.numInputs.load();
 
     if (stereo)
-        inputButton.setButtonText ("IN " + juce::String (engine.getPhysicalInputNumber (n)) + "-"
-                                   + juce::String (engine.getPhysicalInputNumber (n + 1)));
+        inputButton.setButtonText ("IN " + juce::String (engine.deviceLabels().getPhysicalInputNumber (n)) + "-"
+                                   + juce::String (engine.deviceLabels().getPhysicalInputNumber (n + 1)));
     else
-        inputButton.setButtonText ("IN " + juce::String (engine.getPhysicalInputNumber (n)).paddedLeft ('0', 2));
+        inputButton.setButtonText ("IN " + juce::String (engine.deviceLabels().getPhysicalInputNumber (n)).paddedLeft ('0', 2));
 
     juce::Colour colour;
 
@@ -362,9 +362,9 @@ juce::String ChannelStripView::directOutText() const
     juce::String text;
 
     if (pairStereo)
-        text << engine.getPhysicalOutputNumber (out & ~1) << "-" << engine.getPhysicalOutputNumber (out | 1);
+        text << engine.deviceLabels().getPhysicalOutputNumber (out & ~1) << "-" << engine.deviceLabels().getPhysicalOutputNumber (out | 1);
     else
-        text << engine.getPhysicalOutputNumber (out);
+        text << engine.deviceLabels().getPhysicalOutputNumber (out);
 
     if (pairStereo != stereo)
         text << (pairStereo ? " st" : " mono");
@@ -377,7 +377,7 @@ void ChannelStripView::refreshOutput()
     const auto out = directOutText();
     const auto toMain = channel.toMain.load();
     const auto group = channel.group.load();
-    const auto dest = engine.isGroupBus (group) ? engine.buses[group]->name.toUpperCase() : juce::String ("Main");
+    const auto dest = engine.mixer().isGroupBus (group) ? engine.buses[group]->name.toUpperCase() : juce::String ("Main");
 
     juce::String text;
 
@@ -419,7 +419,7 @@ bool ChannelStripView::computeDeskMixes() const
         || ! channel.directOutPre.load())
         return false;
 
-    for (const auto bus : engine.getActiveBuses())
+    for (const auto bus : engine.mixer().getActiveBuses())
         if (! engine.buses[bus]->preFader.load() && channel.sends[bus].load() > -59.5f)
             return false;
 
@@ -667,7 +667,7 @@ void ChannelStripView::paintOverChildren (juce::Graphics& g)
 
     g.setColour (Theme::greenLight);
     g.setFont (orvelui::skinFont (0, 9.5f));
-    g.drawText ("back on out " + juce::String (engine.getPhysicalOutputNumber (channel.directOut.load())),
+    g.drawText ("back on out " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (channel.directOut.load())),
                 juce::Rectangle<int> (band.getX(), band.getY() + 17, band.getWidth(), 13), juce::Justification::centred, true);
 }
 

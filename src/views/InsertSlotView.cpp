@@ -42,7 +42,7 @@ juce::String autoBypassText (int reason)
 
 bool isMakerPlugin (const PluginSlot& slot)
 {
-    return AudioEngine::isMakersOwn (slot.description.manufacturerName);
+    return Chains::isMakersOwn (slot.description.manufacturerName);
 }
 
 juce::String InsertSlotView::dragDescription (int target, int slot)

@@ -163,12 +163,12 @@ juce::String outputLabel (const AudioEngine& engine, int left, int right, bool s
     if (left < 0)
         return "No output";
 
-    const auto a = juce::String (engine.getPhysicalOutputNumber (left));
+    const auto a = juce::String (engine.deviceLabels().getPhysicalOutputNumber (left));
 
     if (! stereo || right < 0)
         return "Out " + a;
 
-    const auto b = juce::String (engine.getPhysicalOutputNumber (right));
+    const auto b = juce::String (engine.deviceLabels().getPhysicalOutputNumber (right));
     return "Out " + a + (right == left + 1 ? "-" : "/") + b;
 }
 

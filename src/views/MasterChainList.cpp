@@ -82,10 +82,10 @@ juce::String routingLine (const AudioEngine& engine, const EngineChannel& channe
     else
     {
         const auto n = channel.input.load() < 0 ? channel.index : channel.input.load();
-        line << "In " << engine.getPhysicalInputNumber (n);
+        line << "In " << engine.deviceLabels().getPhysicalInputNumber (n);
 
         if (stereo)
-            line << "-" << engine.getPhysicalInputNumber (n + 1);
+            line << "-" << engine.deviceLabels().getPhysicalInputNumber (n + 1);
     }
 
     juce::StringArray destinations;
@@ -97,10 +97,10 @@ juce::String routingLine (const AudioEngine& engine, const EngineChannel& channe
     if (out >= 0)
     {
         const auto width = channel.outWidth.load();
-        auto text = "Out " + juce::String (engine.getPhysicalOutputNumber (out));
+        auto text = "Out " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (out));
 
         if (width == 2 || (width == 0 && stereo))
-            text << "-" << engine.getPhysicalOutputNumber (out + 1);
+            text << "-" << engine.deviceLabels().getPhysicalOutputNumber (out + 1);
 
         destinations.add (text);
     }

@@ -173,8 +173,8 @@ void MasterPanel::refreshMainCard()
     else if (input == -2)
         inButton.setButtonText ("Channels");
     else
-        inButton.setButtonText ("In " + juce::String (engine.getPhysicalInputNumber (input)) + "-"
-                                + juce::String (engine.getPhysicalInputNumber (input + 1)));
+        inButton.setButtonText ("In " + juce::String (engine.deviceLabels().getPhysicalInputNumber (input)) + "-"
+                                + juce::String (engine.deviceLabels().getPhysicalInputNumber (input + 1)));
 
     const auto off = input == -1 || outLeft < 0;
 

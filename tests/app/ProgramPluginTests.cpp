@@ -26,11 +26,11 @@ TEST_F (ProgramTest, aSessionWithAKeyedPluginInTheProcessStartsShowsAndEndsClean
         const auto type = test::scanTestPlugin ("OrvelTestSidechain");
         ASSERT_TRUE (type.has_value());
         engine.knownPlugins.addType (*type);
-        engine.setChannelCount (4);
+        engine.mixer().setChannelCount (4);
         juce::String error;
-        ASSERT_TRUE (engine.insertPlugin (0, *type, -1, error)) << error;
-        engine.setKeySources (0, 0, { 2 });
-        session = engine.createSessionTree().toXmlString();
+        ASSERT_TRUE (engine.chains().insertPlugin (0, *type, -1, error)) << error;
+        engine.chains().setKeySources (0, 0, { 2 });
+        session = engine.session().createSessionTree().toXmlString();
         pluginList = engine.knownPlugins.createXml()->toString (juce::XmlElement::TextFormat().singleLine());
     }
 

@@ -114,10 +114,10 @@ TEST_F (SlotProgramTest, aDraggedPluginMovesAnAltDraggedOneIsCopiedAndTheSearchO
         ASSERT_TRUE (gain.has_value() && stereo.has_value());
         engine.knownPlugins.addType (*gain);
         engine.knownPlugins.addType (*stereo);
-        engine.setChannelCount (demoChannels);
+        engine.mixer().setChannelCount (demoChannels);
         juce::String error;
-        ASSERT_TRUE (engine.insertPlugin (0, *gain, -1, error)) << error;
-        session = engine.createSessionTree().toXmlString();
+        ASSERT_TRUE (engine.chains().insertPlugin (0, *gain, -1, error)) << error;
+        session = engine.session().createSessionTree().toXmlString();
         pluginList = engine.knownPlugins.createXml()->toString (juce::XmlElement::TextFormat().singleLine());
     }
 

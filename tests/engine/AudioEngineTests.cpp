@@ -37,11 +37,11 @@ TEST (AudioEngineObject, aNewEngineIsPreparedForTheDefaultsWithoutADevice)
     EXPECT_EQ (engine.sampleRate.load(), 48000.0);
     EXPECT_EQ (engine.maxBlock.load(), 512);
     EXPECT_TRUE (engine.main.inUse.load());
-    EXPECT_TRUE (engine.getActiveBuses().isEmpty());
+    EXPECT_TRUE (engine.mixer().getActiveBuses().isEmpty());
     EXPECT_FALSE (engine.running);
     EXPECT_TRUE (engine.main.chain.isPrepared());
     EXPECT_TRUE (engine.channels[127]->chain.isPrepared());
-    EXPECT_EQ (engine.getDeviceName(), "No audio device");
+    EXPECT_EQ (engine.deviceLabels().getDeviceName(), "No audio device");
     EXPECT_GT (engine.formatManager.getNumFormats(), 0);
 }
 
@@ -102,36 +102,36 @@ protected:
 
 TEST_F (EngineOnFakeDevice, physicalNumbersCountTheActiveChannelsOfTheDevice)
 {
-    EXPECT_EQ (engine.getPhysicalInputNumber (0), 1);
-    EXPECT_EQ (engine.getPhysicalInputNumber (4), 5);
+    EXPECT_EQ (engine.deviceLabels().getPhysicalInputNumber (0), 1);
+    EXPECT_EQ (engine.deviceLabels().getPhysicalInputNumber (4), 5);
 
     ASSERT_NE (open (FakeAudioDeviceType::numberedNames (8), FakeAudioDeviceType::numberedNames (8),
                      bits ({ 2, 3, 6 }), firstBits (8)), nullptr);
-    EXPECT_EQ (engine.getPhysicalInputNumber (0), 3);
-    EXPECT_EQ (engine.getPhysicalInputNumber (1), 4);
-    EXPECT_EQ (engine.getPhysicalInputNumber (2), 7);
-    EXPECT_EQ (engine.getPhysicalInputNumber (3), 4);
+    EXPECT_EQ (engine.deviceLabels().getPhysicalInputNumber (0), 3);
+    EXPECT_EQ (engine.deviceLabels().getPhysicalInputNumber (1), 4);
+    EXPECT_EQ (engine.deviceLabels().getPhysicalInputNumber (2), 7);
+    EXPECT_EQ (engine.deviceLabels().getPhysicalInputNumber (3), 4);
     EXPECT_EQ (engine.numInputs.load(), 3);
-    EXPECT_EQ (engine.getDeviceName(), FakeAudioDeviceType::deviceName);
+    EXPECT_EQ (engine.deviceLabels().getDeviceName(), FakeAudioDeviceType::deviceName);
 }
 
 TEST_F (EngineOnFakeDevice, inputLabelsAddTheDeviceNameOnlyWhenItSaysMore)
 {
     const juce::StringArray names { "1", "Pastor mic", "  input 3  ", "4", "" };
     ASSERT_NE (open (names, FakeAudioDeviceType::numberedNames (2), firstBits (5), firstBits (2)), nullptr);
-    EXPECT_EQ (engine.getInputLabels(),
+    EXPECT_EQ (engine.deviceLabels().getInputLabels(),
                juce::StringArray ({ "Input 1", "Input 2   Pastor mic", "Input 3", "Input 4", "Input 5" }));
-    EXPECT_EQ (engine.getOutputLabels(), juce::StringArray ({ "Output 1", "Output 2" }));
+    EXPECT_EQ (engine.deviceLabels().getOutputLabels(), juce::StringArray ({ "Output 1", "Output 2" }));
 }
 
 TEST_F (EngineOnFakeDevice, outputLabelsNameOneOutputOrAPair)
 {
-    EXPECT_EQ (engine.getOutputLabel (-1, false), "None");
-    EXPECT_EQ (engine.getOutputLabel (-1, true), "None");
+    EXPECT_EQ (engine.deviceLabels().getOutputLabel (-1, false), "None");
+    EXPECT_EQ (engine.deviceLabels().getOutputLabel (-1, true), "None");
     ASSERT_NE (open (FakeAudioDeviceType::numberedNames (2), FakeAudioDeviceType::numberedNames (8),
                      firstBits (2), firstBits (8)), nullptr);
-    EXPECT_EQ (engine.getOutputLabel (4, false), "Output 5");
-    EXPECT_EQ (engine.getOutputLabel (4, true), "Outputs 5-6");
+    EXPECT_EQ (engine.deviceLabels().getOutputLabel (4, false), "Output 5");
+    EXPECT_EQ (engine.deviceLabels().getOutputLabel (4, true), "Outputs 5-6");
 }
 
 TEST_F (EngineOnFakeDevice, enablingAllChannelsTakesAtMost128AndDoesNothingWhenTheyAreOn)

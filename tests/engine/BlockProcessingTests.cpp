@@ -351,7 +351,7 @@ TEST_F (MixerFixture, processingABlockNeverAllocates)
     engine.channels[0]->chain.insertSlot (test::makeFakeSlot (FakeKind::gain, 0.5), 0);
     engine.main.chain.insertSlot (test::makeFakeSlot (FakeKind::latency, 32), 0);
     bus (0).chain.insertSlot (test::makeFakeSlot (FakeKind::stereoOnly), 0);
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
 
     const test::ScopedTempFolder temp;
     std::string error;

@@ -38,14 +38,14 @@ protected:
     void prepare (int inputs, int outputs)
     {
         engine.prepare (48000.0, 256, inputs, outputs);
-        engine.resetSession();
+        engine.session().resetSession();
     }
 
     EngineChannel& channel (int c) { return *engine.channels[c]; }
 
     PluginSlot* addFake (int target, double gain = 1.0)
     {
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
         chain->insertSlot (test::makeFakeSlot (FakeKind::gain, gain), -1);
         return chain->getSlot (chain->getNumSlots() - 1);
     }
@@ -56,21 +56,21 @@ protected:
         const auto description = test::makeFakeDescription (FakeKind::gain, gain);
         engine.knownPlugins.addType (description);
         juce::String error;
-        EXPECT_TRUE (engine.insertPlugin (target, description, -1, error)) << error;
-        auto* chain = engine.getChain (target);
+        EXPECT_TRUE (engine.chains().insertPlugin (target, description, -1, error)) << error;
+        auto* chain = engine.mixer().getChain (target);
         return chain->getSlot (chain->getNumSlots() - 1);
     }
 
     bool pair (int c)
     {
         juce::String error;
-        return engine.setChannelStereo (c, true, error);
+        return engine.mixer().setChannelStereo (c, true, error);
     }
 
     /** Every channel in use off Main, returning before its fader on its own output. */
     void routeOneToOne (int count)
     {
-        engine.setChannelCount (count);
+        engine.mixer().setChannelCount (count);
         engine.main.outLeft = -1;
         engine.main.outRight = -1;
 
@@ -109,7 +109,7 @@ protected:
 
     void SetUp() override
     {
-        engine.setChannelCount (used);
+        engine.mixer().setChannelCount (used);
         ASSERT_TRUE (pair (6));
 
         for (int c = 0; c < used; ++c)
@@ -126,7 +126,7 @@ protected:
         channel (4).group = 1;
         channel (1).input = 12;      // an explicit device input
         channel (2).directOut = 9;
-        engine.setOutputWidth (3, 2);
+        engine.mixer().setOutputWidth (3, 2);
         channel (5).chain.fxOff = true;
 
         plugins[1] = addFake (1, 0.5);
@@ -185,7 +185,7 @@ protected:
 
         if (c.insert)
         {
-            EXPECT_EQ (engine.insertChannels (c.position, c.stereo, error), c.result);
+            EXPECT_EQ (engine.mixer().insertChannels (c.position, c.stereo, error), c.result);
         }
         else
         {
@@ -194,7 +194,7 @@ protected:
             for (auto d : c.deleted)
                 list.add (d);
 
-            EXPECT_TRUE (engine.deleteChannels (list, error)) << error;
+            EXPECT_TRUE (engine.mixer().deleteChannels (list, error)) << error;
             EXPECT_TRUE (list.isEmpty());
         }
     }
@@ -229,7 +229,7 @@ TEST_P (ChannelIndexTable, everyStoredChannelIndexFollowsTheEdit)
         EXPECT_EQ (ch.deskChannel.load(), 20 + old);
         EXPECT_FLOAT_EQ (ch.faderDb.load(), -1.0f - (float) old);
         // A channel on its own input keeps listening to the same device input.
-        EXPECT_EQ (engine.channelInputIndex (now), old == 1 ? 12 : old);
+        EXPECT_EQ (engine.mixer().channelInputIndex (now), old == 1 ? 12 : old);
         EXPECT_EQ (ch.input.load(), old == 1 ? 12 : (now == old ? -1 : old));
         EXPECT_EQ (ch.group.load(), old == 4 ? 1 : -1);
         EXPECT_EQ (ch.directOut.load(), old == 2 ? 9 : -1);
@@ -299,17 +299,17 @@ INSTANTIATE_TEST_SUITE_P (Edits, ChannelIndexTable, testing::Values (
 //==============================================================================
 TEST_F (ChannelEditFixture, insertingNeedsRoomForEveryNewChannelAndChangesNothingWithout)
 {
-    engine.setChannelCount (127);
+    engine.mixer().setChannelCount (127);
     channel (126).name = "Last";
     juce::String error;
-    EXPECT_EQ (engine.insertChannels (0, true, error), -1);
+    EXPECT_EQ (engine.mixer().insertChannels (0, true, error), -1);
     EXPECT_EQ (error, "Orvel Rack has room for 128 channels.");
     EXPECT_EQ (engine.channelsInUse.load(), 127);
     EXPECT_EQ (channel (126).name, "Last");
     EXPECT_EQ (channel (0).name, "Input 1");
 
     error.clear();
-    EXPECT_EQ (engine.insertChannels (0, false, error), 0);
+    EXPECT_EQ (engine.mixer().insertChannels (0, false, error), 0);
     EXPECT_TRUE (error.isEmpty());
     EXPECT_EQ (engine.channelsInUse.load(), 128);
     EXPECT_EQ (channel (127).name, "Last");
@@ -317,7 +317,7 @@ TEST_F (ChannelEditFixture, insertingNeedsRoomForEveryNewChannelAndChangesNothin
 
 TEST_F (ChannelEditFixture, aNewChannelTakesTheFirstFreeInputAndANewPairTwoAdjacentOnes)
 {
-    engine.setChannelCount (4);
+    engine.mixer().setChannelCount (4);
     channel (2).input = 5;             // inputs 0, 1, 5 and 3 are taken
     engine.main.input = 8;             // Main takes 8 and 9
     engine.buses[0]->inUse = true;
@@ -326,13 +326,13 @@ TEST_F (ChannelEditFixture, aNewChannelTakesTheFirstFreeInputAndANewPairTwoAdjac
     channel (3).noInput = true;        // hears nothing: 3 stays free
 
     juce::String error;
-    const auto mono = engine.insertChannels (4, false, error);
+    const auto mono = engine.mixer().insertChannels (4, false, error);
     EXPECT_EQ (channel (mono).name, "Input 4");
     EXPECT_EQ (channel (mono).input.load(), 3);
     EXPECT_FALSE (channel (mono).noInput.load());
     EXPECT_TRUE (channel (mono).toMain.load()); // a mixed session keeps new channels on Main
 
-    const auto stereo = engine.insertChannels (5, true, error);
+    const auto stereo = engine.mixer().insertChannels (5, true, error);
     EXPECT_EQ (stereo, 5);
     EXPECT_TRUE (channel (5).stereo.load());
     EXPECT_TRUE (channel (6).hidden.load());
@@ -345,7 +345,7 @@ TEST_F (ChannelEditFixture, withoutAFreeInputANewChannelIsNamedByItsNumberAndHea
     prepare (2, 4);
     routeOneToOne (2);
     juce::String error;
-    const auto c = engine.insertChannels (2, false, error);
+    const auto c = engine.mixer().insertChannels (2, false, error);
     ASSERT_EQ (c, 2);
     EXPECT_EQ (channel (c).name, "Channel 3");
     EXPECT_TRUE (channel (c).noInput.load());
@@ -387,10 +387,10 @@ TEST_P (OneToOneReturn, aNewChannelReturnsOnItsInputsOutputOnlyWhenThatOutputIsF
     engine.main.outRight = c.mainOutRight;
 
     juce::String error;
-    const auto added = engine.insertChannels (6, false, error);
+    const auto added = engine.mixer().insertChannels (6, false, error);
     ASSERT_EQ (added, 6);
     EXPECT_EQ (channel (6).name, "Input 7");
-    EXPECT_EQ (engine.channelInputIndex (6), 6);
+    EXPECT_EQ (engine.mixer().channelInputIndex (6), 6);
     EXPECT_FALSE (channel (6).toMain.load());
     EXPECT_TRUE (channel (6).directOutPre.load());
     EXPECT_TRUE (channel (6).armed.load());
@@ -411,15 +411,15 @@ TEST_F (ChannelEditFixture, aNewPairInOneToOneReturnsOnTheEvenPairAtOrBelowItsIn
     routeOneToOne (5);
     channel (4).directOut = -1;
     juce::String error;
-    ASSERT_EQ (engine.insertChannels (5, true, error), 5);
+    ASSERT_EQ (engine.mixer().insertChannels (5, true, error), 5);
     EXPECT_EQ (channel (5).name, "Inputs 6-7");
-    EXPECT_EQ (engine.channelInputIndex (5), 5);
+    EXPECT_EQ (engine.mixer().channelInputIndex (5), 5);
     EXPECT_EQ (channel (5).directOut.load(), 4);
 
     // Without a free pair of inputs the pair tries the even pair at its own index.
     prepare (6, 8);
     routeOneToOne (6);
-    ASSERT_EQ (engine.insertChannels (6, true, error), 6);
+    ASSERT_EQ (engine.mixer().insertChannels (6, true, error), 6);
     EXPECT_EQ (channel (6).name, "Channel 7");
     EXPECT_TRUE (channel (6).noInput.load());
     EXPECT_EQ (channel (6).directOut.load(), 6);
@@ -428,21 +428,21 @@ TEST_F (ChannelEditFixture, aNewPairInOneToOneReturnsOnTheEvenPairAtOrBelowItsIn
 //==============================================================================
 TEST_F (ChannelEditFixture, deletingTheOnlyChannelOrEveryChannelIsRefusedAndRemovesNothing)
 {
-    engine.setChannelCount (1);
+    engine.mixer().setChannelCount (1);
     juce::Array<int> list { 0 };
     juce::String error;
-    EXPECT_FALSE (engine.deleteChannels (list, error));
+    EXPECT_FALSE (engine.mixer().deleteChannels (list, error));
     EXPECT_EQ (error, "A session needs at least one channel.");
     EXPECT_TRUE (list.isEmpty());
     EXPECT_EQ (engine.channelsInUse.load(), 1);
 
     // Refused as a whole, even when the first removals alone would fit.
-    engine.setChannelCount (3);
+    engine.mixer().setChannelCount (3);
     addFake (2);
     channel (2).name = "Keep";
     list = { 0, 1, 2 };
     error.clear();
-    EXPECT_FALSE (engine.deleteChannels (list, error));
+    EXPECT_FALSE (engine.mixer().deleteChannels (list, error));
     EXPECT_EQ (error, "A session needs at least one channel.");
     EXPECT_TRUE (list.isEmpty());
     EXPECT_EQ (engine.channelsInUse.load(), 3);
@@ -452,7 +452,7 @@ TEST_F (ChannelEditFixture, deletingTheOnlyChannelOrEveryChannelIsRefusedAndRemo
 
 TEST_F (ChannelEditFixture, deletedChannelsLoseTheirPluginsAndTheirKeyUsersLoseThem)
 {
-    engine.setChannelCount (4);
+    engine.mixer().setChannelCount (4);
     auto* doomed = insertKnown (1, 0.5);
     ASSERT_NE (doomed, nullptr);
     auto* keyed = addFake (3);
@@ -460,7 +460,7 @@ TEST_F (ChannelEditFixture, deletedChannelsLoseTheirPluginsAndTheirKeyUsersLoseT
 
     juce::Array<int> list { 1 };
     juce::String error;
-    ASSERT_TRUE (engine.deleteChannels (list, error));
+    ASSERT_TRUE (engine.mixer().deleteChannels (list, error));
     EXPECT_EQ (engine.channelsInUse.load(), 3);
     EXPECT_EQ (engine.channelCount.load(), 3);
 
@@ -474,7 +474,7 @@ TEST_F (ChannelEditFixture, anEditDuringASceneFadeLandsTheFadeOnTheChannelsItWas
 {
     double nowMs = 1000.0;
     engine.sceneManager->setClock ([&nowMs] { return nowMs; });
-    engine.setChannelCount (4);
+    engine.mixer().setChannelCount (4);
     channel (2).faderDb = -10.0f;
     channel (3).faderDb = -10.0f;
     const auto quiet = engine.sceneManager->store ("Quiet");
@@ -488,7 +488,7 @@ TEST_F (ChannelEditFixture, anEditDuringASceneFadeLandsTheFadeOnTheChannelsItWas
     ASSERT_NEAR (channel (3).faderDb.load(), -5.0f, 0.01f);
 
     juce::String error;
-    ASSERT_EQ (engine.insertChannels (0, false, error), 0);
+    ASSERT_EQ (engine.mixer().insertChannels (0, false, error), 0);
     EXPECT_FALSE (engine.sceneManager->isFading());
     EXPECT_FLOAT_EQ (channel (4).faderDb.load(), 0.0f);   // old channel 3, at the fade's end
     EXPECT_FLOAT_EQ (channel (3).faderDb.load(), -10.0f); // old channel 2, untouched
@@ -503,7 +503,7 @@ TEST_F (ChannelEditFixture, anEditDuringASceneFadeLandsTheFadeOnTheChannelsItWas
     nowMs += 1000.0;
     engine.sceneManager->timerCallback();
     juce::Array<int> list { 0 };
-    ASSERT_TRUE (engine.deleteChannels (list, error));
+    ASSERT_TRUE (engine.mixer().deleteChannels (list, error));
     EXPECT_FALSE (engine.sceneManager->isFading());
     EXPECT_FLOAT_EQ (channel (3).faderDb.load(), 0.0f);
     EXPECT_FLOAT_EQ (channel (2).faderDb.load(), -10.0f);
@@ -512,7 +512,7 @@ TEST_F (ChannelEditFixture, anEditDuringASceneFadeLandsTheFadeOnTheChannelsItWas
 //==============================================================================
 TEST_F (ChannelEditFixture, duplicatingKickMakesKick2RightAfterItWithCopiesOfItsPlugins)
 {
-    engine.setChannelCount (4);
+    engine.mixer().setChannelCount (4);
     channel (1).name = "Kick";
     channel (1).faderDb = -3.0f;
     auto* original = insertKnown (1, 0.5);
@@ -522,13 +522,13 @@ TEST_F (ChannelEditFixture, duplicatingKickMakesKick2RightAfterItWithCopiesOfIts
     channel (2).name = "Snare";
 
     juce::String error;
-    const auto copy = engine.duplicateChannel (1, error);
+    const auto copy = engine.mixer().duplicateChannel (1, error);
     ASSERT_EQ (copy, 2);
     EXPECT_TRUE (error.isEmpty()) << error;
     EXPECT_EQ (channel (2).name, "Kick 2");
     EXPECT_EQ (channel (3).name, "Snare");
     EXPECT_FLOAT_EQ (channel (2).faderDb.load(), -3.0f);
-    EXPECT_EQ (engine.channelInputIndex (2), 1); // listens to the same input
+    EXPECT_EQ (engine.mixer().channelInputIndex (2), 1); // listens to the same input
     EXPECT_EQ (channel (2).input.load(), 1);
     EXPECT_EQ (channel (1).input.load(), -1);
 
@@ -547,13 +547,13 @@ TEST_F (ChannelEditFixture, duplicatingKickMakesKick2RightAfterItWithCopiesOfIts
 
 TEST_F (ChannelEditFixture, duplicatingAPairPutsTheCopyAfterThePartnerWithTheSameWidth)
 {
-    engine.setChannelCount (4);
+    engine.mixer().setChannelCount (4);
     ASSERT_TRUE (pair (0));
-    engine.setOutputWidth (0, 1);
+    engine.mixer().setOutputWidth (0, 1);
     channel (0).name = "Keys";
 
     juce::String error;
-    ASSERT_EQ (engine.duplicateChannel (0, error), 2);
+    ASSERT_EQ (engine.mixer().duplicateChannel (0, error), 2);
     EXPECT_EQ (channel (2).name, "Keys 2");
     EXPECT_TRUE (channel (2).stereo.load());
     EXPECT_TRUE (channel (3).hidden.load());
@@ -562,9 +562,9 @@ TEST_F (ChannelEditFixture, duplicatingAPairPutsTheCopyAfterThePartnerWithTheSam
 
     // A mono channel with a stereo return keeps it in the copy, and the
     // copy's chain runs two channels for the plug-ins made for it.
-    engine.setOutputWidth (4, 2);
+    engine.mixer().setOutputWidth (4, 2);
     insertKnown (4, 1.0);
-    ASSERT_EQ (engine.duplicateChannel (4, error), 5);
+    ASSERT_EQ (engine.mixer().duplicateChannel (4, error), 5);
     EXPECT_EQ (channel (5).outWidth.load(), 2);
     EXPECT_EQ (channel (5).chain.channelMode.load(), 2);
     EXPECT_EQ (channel (5).chain.getSlot (0)->processor->getMainBusNumInputChannels(), 2);
@@ -577,14 +577,14 @@ TEST_F (ChannelEditFixture, aCopyHasADirectOutOnlyWhenItsSourceHasOneAndAFreeOut
     channel (3).directOut = -1; // channel 3 processes without a return
 
     juce::String error;
-    ASSERT_EQ (engine.duplicateChannel (2, error), 3);
+    ASSERT_EQ (engine.mixer().duplicateChannel (2, error), 3);
     // The copy listens to input 2 like its source; the set-up found input 4
     // free, so output 4 is what it may return on.
-    EXPECT_EQ (engine.channelInputIndex (3), 2);
+    EXPECT_EQ (engine.mixer().channelInputIndex (3), 2);
     EXPECT_EQ (channel (3).directOut.load(), 4);
     EXPECT_EQ (channel (2).directOut.load(), 2);
 
-    ASSERT_EQ (engine.duplicateChannel (4, error), 5); // old channel 3, without a return
+    ASSERT_EQ (engine.mixer().duplicateChannel (4, error), 5); // old channel 3, without a return
     EXPECT_EQ (channel (5).directOut.load(), -1);
 
 }
@@ -597,7 +597,7 @@ TEST_F (ChannelEditFixture, aCopysStereoReturnIsCheckedOnBothOfItsOutputs)
         SCOPED_TRACE ("bus on output " + std::to_string (busOutput));
         prepare (8, 8);
         routeOneToOne (4);
-        engine.setOutputWidth (0, 2); // channel 0 returns on outputs 0-1
+        engine.mixer().setOutputWidth (0, 2); // channel 0 returns on outputs 0-1
         auto& bus = *engine.buses[0];
         bus.inUse = true;
         bus.stereo = false;
@@ -607,7 +607,7 @@ TEST_F (ChannelEditFixture, aCopysStereoReturnIsCheckedOnBothOfItsOutputs)
 
         // Output 5 is free, but the copy's stereo return plays on 4-5.
         juce::String error;
-        ASSERT_EQ (engine.duplicateChannel (0, error), 1);
+        ASSERT_EQ (engine.mixer().duplicateChannel (0, error), 1);
         EXPECT_EQ (channel (1).outWidth.load(), 2);
         EXPECT_EQ (channel (1).directOut.load(), expected);
     }
@@ -615,27 +615,27 @@ TEST_F (ChannelEditFixture, aCopysStereoReturnIsCheckedOnBothOfItsOutputs)
 
 TEST_F (ChannelEditFixture, aPluginThatDoesNotLoadInTheCopyStaysOfflineAndIsReported)
 {
-    engine.setChannelCount (2);
+    engine.mixer().setChannelCount (2);
     channel (0).name = "Vox";
     insertKnown (0, 0.5);
     engine.knownPlugins.clear(); // uninstalled since
 
     juce::String error;
-    ASSERT_EQ (engine.duplicateChannel (0, error), 1);
+    ASSERT_EQ (engine.mixer().duplicateChannel (0, error), 1);
     ASSERT_EQ (channel (1).chain.getNumSlots(), 1);
     auto* offline = channel (1).chain.getSlot (0);
     EXPECT_EQ (offline->processor, nullptr);
-    EXPECT_EQ (offline->message, AudioEngine::notInstalledMessage);
-    EXPECT_EQ (error, juce::String ("Vox 2: Fake gain - ") + AudioEngine::notInstalledMessage);
+    EXPECT_EQ (offline->message, Chains::notInstalledMessage);
+    EXPECT_EQ (error, juce::String ("Vox 2: Fake gain - ") + Chains::notInstalledMessage);
     EXPECT_NE (channel (0).chain.getSlot (0)->processor, nullptr);
 }
 
 TEST_F (ChannelEditFixture, duplicatingAChannelNotInUseDoesNothing)
 {
-    engine.setChannelCount (2);
+    engine.mixer().setChannelCount (2);
     juce::String error;
-    EXPECT_EQ (engine.duplicateChannel (2, error), -1);
-    EXPECT_EQ (engine.duplicateChannel (-1, error), -1);
+    EXPECT_EQ (engine.mixer().duplicateChannel (2, error), -1);
+    EXPECT_EQ (engine.mixer().duplicateChannel (-1, error), -1);
     EXPECT_EQ (engine.channelsInUse.load(), 2);
     EXPECT_TRUE (error.isEmpty());
 }
@@ -662,7 +662,7 @@ protected:
     ~SandboxedChannelMove() override
     {
         for (auto target : allTargetIds())
-            engine.getChain (target)->clear();
+            engine.mixer().getChain (target)->clear();
 
         sandbox::SandboxProcess::setDefaultExecutable ({});
         EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
@@ -698,7 +698,7 @@ TEST_F (SandboxedChannelMove, aSandboxedPluginMovesWithItsChannelAndKeepsPlaying
     engine.knownPlugins.addType (*types[0]);
 
     juce::String error;
-    ASSERT_TRUE (engine.insertPlugin (1, *types[0], -1, error)) << error;
+    ASSERT_TRUE (engine.chains().insertPlugin (1, *types[0], -1, error)) << error;
     auto* slot = engine.channels[1]->chain.getSlot (0);
     ASSERT_NE (slot->sandboxed, nullptr);
 
@@ -715,13 +715,13 @@ TEST_F (SandboxedChannelMove, aSandboxedPluginMovesWithItsChannelAndKeepsPlaying
     const auto processed = 0.25f * juce::Decibels::decibelsToGain (6.0f);
     ASSERT_NEAR (steadyOutput (processed), processed, 1.0e-3f);
 
-    ASSERT_EQ (engine.insertChannels (0, false, error), 0);
+    ASSERT_EQ (engine.mixer().insertChannels (0, false, error), 0);
     EXPECT_EQ (engine.channels[2]->chain.getSlot (0), slot);
-    EXPECT_EQ (engine.channelInputIndex (2), 1);
+    EXPECT_EQ (engine.mixer().channelInputIndex (2), 1);
     EXPECT_NEAR (steadyOutput (processed), processed, 1.0e-3f);
 
     juce::Array<int> list { 0 };
-    ASSERT_TRUE (engine.deleteChannels (list, error)) << error;
+    ASSERT_TRUE (engine.mixer().deleteChannels (list, error)) << error;
     EXPECT_EQ (engine.channels[1]->chain.getSlot (0), slot);
     EXPECT_NEAR (steadyOutput (processed), processed, 1.0e-3f);
     EXPECT_FALSE (slot->autoBypassed.load());

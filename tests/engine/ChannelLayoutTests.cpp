@@ -18,16 +18,16 @@ class ChannelLayout : public test::MixerFixture
 protected:
     PluginSlot* addFake (int target, FakeKind kind, double number = 0.0)
     {
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
         chain->insertSlot (test::makeFakeSlot (kind, number), -1);
-        engine.updateLatencyCompensation();
+        engine.mixer().updateLatencyCompensation();
         return chain->getSlot (chain->getNumSlots() - 1);
     }
 
     bool pair (int c, bool stereo = true)
     {
         juce::String error;
-        return engine.setChannelStereo (c, stereo, error);
+        return engine.mixer().setChannelStereo (c, stereo, error);
     }
 };
 
@@ -42,7 +42,7 @@ class ChannelCount : public ChannelLayout, public testing::WithParamInterface<Co
 TEST_P (ChannelCount, theCountIsClampedAndZeroFollowsTheInterfaceInputs)
 {
     engine.numInputs = GetParam().inputs;
-    engine.setChannelCount (GetParam().requested);
+    engine.mixer().setChannelCount (GetParam().requested);
     EXPECT_EQ (engine.channelCount.load(), GetParam().stored);
     EXPECT_EQ (engine.channelsInUse.load(), GetParam().inUse);
 }
@@ -57,39 +57,39 @@ TEST_F (ChannelLayout, aLatentChannelCountsForCompensationOnlyOnceItIsInUse)
     EXPECT_EQ (engine.compensatedLatency.load(), 0);
     EXPECT_EQ (channel (0).delaySamples.load(), 0);
 
-    engine.setChannelCount (12);
+    engine.mixer().setChannelCount (12);
     EXPECT_EQ (engine.compensatedLatency.load(), 64);
     EXPECT_EQ (channel (0).delaySamples.load(), 64);
 
-    engine.setChannelCount (4);
+    engine.mixer().setChannelCount (4);
     EXPECT_EQ (engine.compensatedLatency.load(), 0);
 }
 
 //==============================================================================
 TEST_F (ChannelLayout, pairingRefusesTheLastChannelAHiddenOneAndAStereoNeighbour)
 {
-    engine.setChannelCount (128);
+    engine.mixer().setChannelCount (128);
     juce::String error;
-    EXPECT_FALSE (engine.setChannelStereo (127, true, error));
+    EXPECT_FALSE (engine.mixer().setChannelStereo (127, true, error));
     EXPECT_EQ (error, "There's no next input to pair Input 128 with.");
 
     channel (3).name = "Keys";
     channel (4).name = "Pad";
     ASSERT_TRUE (pair (4));
-    EXPECT_FALSE (engine.setChannelStereo (3, true, error));
+    EXPECT_FALSE (engine.mixer().setChannelStereo (3, true, error));
     EXPECT_EQ (error, "Pad is already stereo. Make it mono first.");
     EXPECT_FALSE (channel (3).stereo.load());
 
-    EXPECT_FALSE (engine.setChannelStereo (5, true, error));
+    EXPECT_FALSE (engine.mixer().setChannelStereo (5, true, error));
     EXPECT_EQ (error, "There's no next input to pair Input 6 with.");
     EXPECT_FALSE (channel (5).stereo.load());
     EXPECT_FALSE (channel (6).hidden.load());
 
     error = "untouched";
-    EXPECT_FALSE (engine.setChannelStereo (-1, true, error));
-    EXPECT_FALSE (engine.setChannelStereo (128, true, error));
+    EXPECT_FALSE (engine.mixer().setChannelStereo (-1, true, error));
+    EXPECT_FALSE (engine.mixer().setChannelStereo (128, true, error));
     EXPECT_EQ (error, "untouched");
-    EXPECT_TRUE (engine.setChannelStereo (0, false, error)) << "already mono is no change";
+    EXPECT_TRUE (engine.mixer().setChannelStereo (0, false, error)) << "already mono is no change";
 }
 
 TEST_F (ChannelLayout, pairingHidesTheNextChannelAndSplittingShowsItWithItsSettings)
@@ -114,7 +114,7 @@ TEST_F (ChannelLayout, pairingHidesTheNextChannelAndSplittingShowsItWithItsSetti
 TEST_F (ChannelLayout, splittingAPairWithAStereoOutputKeepsTheChainStereo)
 {
     ASSERT_TRUE (pair (0));
-    engine.setOutputWidth (0, 2);
+    engine.mixer().setOutputWidth (0, 2);
     ASSERT_TRUE (pair (0, false));
     EXPECT_EQ (channel (0).chain.channelMode.load(), 2);
 }
@@ -124,8 +124,8 @@ TEST_F (ChannelLayout, theHiddenHalfStopsBeingAKeySourceEverywhere)
     auto* onBus = addFake (engine::busTargetBase, FakeKind::sideChain);
     useBus (0, 2, 3);
     auto* onChannel = addFake (0, FakeKind::sideChain);
-    engine.setKeySources (engine::busTargetBase, 0, { keycode::ofChannel (5), keycode::ofChannel (1) });
-    engine.setKeySources (0, 0, { keycode::ofChannel (5) + keycode::modeUnit });
+    engine.chains().setKeySources (engine::busTargetBase, 0, { keycode::ofChannel (5), keycode::ofChannel (1) });
+    engine.chains().setKeySources (0, 0, { keycode::ofChannel (5) + keycode::modeUnit });
     ASSERT_TRUE (channel (5).keyed.load());
 
     ASSERT_TRUE (pair (4));
@@ -168,7 +168,7 @@ TEST_P (OutputWidth, aTwoSidedDirectOutMovesToItsEvenOutputOrOff)
     }
 
     channel (0).directOut = p.directOut;
-    engine.setOutputWidth (0, p.width);
+    engine.mixer().setOutputWidth (0, p.width);
     EXPECT_EQ (channel (0).directOut.load(), p.expectedOut);
     EXPECT_EQ (channel (0).chain.channelMode.load(), p.expectedMode);
     EXPECT_EQ (channel (0).outWidth.load(), juce::jlimit (0, 2, p.width));
@@ -198,7 +198,7 @@ TEST_F (ChannelLayout, pairingAlignsAnOddDirectOutAsAWidthChangeDoes)
     EXPECT_EQ (channel (2).directOut.load(), -1) << "outputs 7 and 8 do not both exist";
 
     channel (4).directOut = 3;
-    engine.setOutputWidth (4, 1);
+    engine.mixer().setOutputWidth (4, 1);
     ASSERT_TRUE (pair (4));
     EXPECT_EQ (channel (4).directOut.load(), 3) << "a mono direct out stays where it is";
 }
@@ -223,12 +223,12 @@ TEST_F (ChannelLayout, aWidthChangePreparesThePluginsForTheNewChannelCount)
     auto* slot = addFake (1, FakeKind::gain);
     ASSERT_EQ (fakeOf (slot)->getMainBusNumInputChannels(), 1);
 
-    engine.setOutputWidth (1, 2);
+    engine.mixer().setOutputWidth (1, 2);
     EXPECT_EQ (fakeOf (slot)->getMainBusNumInputChannels(), 2);
     settleAndRun();
     EXPECT_EQ (fakeOf (slot)->lastChannels.load(), 2);
 
-    engine.setOutputWidth (1, 0);
+    engine.mixer().setOutputWidth (1, 0);
     EXPECT_EQ (fakeOf (slot)->getMainBusNumInputChannels(), 1);
 }
 
@@ -247,7 +247,7 @@ protected:
     ~SandboxedLayout() override
     {
         for (auto target : allTargetIds())
-            engine.getChain (target)->clear();
+            engine.mixer().getChain (target)->clear();
 
         sandbox::SandboxProcess::setDefaultExecutable ({});
         EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
@@ -268,13 +268,13 @@ protected:
         engine.knownPlugins.addType (*types[0]);
         juce::String error;
 
-        if (! engine.insertPlugin (target, *types[0], -1, error))
+        if (! engine.chains().insertPlugin (target, *types[0], -1, error))
         {
             ADD_FAILURE() << error;
             return nullptr;
         }
 
-        return engine.getChain (target)->getSlot (0);
+        return engine.mixer().getChain (target)->getSlot (0);
     }
 
     test::ScopedTempFolder runtime;
@@ -291,8 +291,8 @@ TEST_F (SandboxedLayout, pairingAndWideningRestartTheSandboxedPluginsWithTheirUi
     auto* before = slot->sandboxed;
 
     juce::String error;
-    ASSERT_TRUE (engine.setChannelStereo (0, true, error)) << error;
-    auto* paired = engine.getChain (0)->getSlot (0);
+    ASSERT_TRUE (engine.mixer().setChannelStereo (0, true, error)) << error;
+    auto* paired = engine.mixer().getChain (0)->getSlot (0);
     ASSERT_NE (paired, nullptr);
     EXPECT_NE (paired->sandboxed, nullptr);
     EXPECT_NE (paired->sandboxed, before) << "a new child for the new layout";
@@ -301,10 +301,10 @@ TEST_F (SandboxedLayout, pairingAndWideningRestartTheSandboxedPluginsWithTheirUi
     auto* onTwo = insertSandboxed (2);
     ASSERT_NE (onTwo, nullptr);
     auto* beforeWidth = onTwo->sandboxed;
-    engine.setOutputWidth (2, 1);
-    EXPECT_EQ (engine.getChain (2)->getSlot (0)->sandboxed, beforeWidth) << "the chain stayed mono";
-    engine.setOutputWidth (2, 2);
-    EXPECT_NE (engine.getChain (2)->getSlot (0)->sandboxed, beforeWidth);
+    engine.mixer().setOutputWidth (2, 1);
+    EXPECT_EQ (engine.mixer().getChain (2)->getSlot (0)->sandboxed, beforeWidth) << "the chain stayed mono";
+    engine.mixer().setOutputWidth (2, 2);
+    EXPECT_NE (engine.mixer().getChain (2)->getSlot (0)->sandboxed, beforeWidth);
 }
 
 } // namespace

@@ -125,27 +125,27 @@ TEST_F (EngineRecords, aNewBusIsAnUnusedStereoPreFaderBusOnTheFirstTwoOutputs)
 TEST_F (EngineRecords, getChainNamesOnlyChannelsBusesAndMainWhetherInUseOrNot)
 {
     for (auto id : { 128, 999, 1008, -1, 2001, 5000 })
-        EXPECT_EQ (engine.getChain (id), nullptr) << id;
+        EXPECT_EQ (engine.mixer().getChain (id), nullptr) << id;
 
-    EXPECT_EQ (engine.getChain (0), &engine.channels[0]->chain);
-    EXPECT_EQ (engine.getChain (1003), &engine.buses[3]->chain);
-    EXPECT_EQ (engine.getChain (2000), &engine.main.chain);
-    EXPECT_FALSE (engine.targetExists (1003));
+    EXPECT_EQ (engine.mixer().getChain (0), &engine.channels[0]->chain);
+    EXPECT_EQ (engine.mixer().getChain (1003), &engine.buses[3]->chain);
+    EXPECT_EQ (engine.mixer().getChain (2000), &engine.main.chain);
+    EXPECT_FALSE (engine.mixer().targetExists (1003));
     engine.buses[3]->inUse = true;
-    EXPECT_TRUE (engine.targetExists (1003));
-    EXPECT_TRUE (engine.targetExists (127));
-    EXPECT_TRUE (engine.targetExists (2000));
-    EXPECT_FALSE (engine.targetExists (128));
+    EXPECT_TRUE (engine.mixer().targetExists (1003));
+    EXPECT_TRUE (engine.mixer().targetExists (127));
+    EXPECT_TRUE (engine.mixer().targetExists (2000));
+    EXPECT_FALSE (engine.mixer().targetExists (128));
 }
 
 TEST_F (EngineRecords, targetNamesComeFromTheRecords)
 {
     engine.channels[4]->name = "Pastor";
     engine.buses[2]->name = "Wedges";
-    EXPECT_EQ (engine.getTargetName (4), "Pastor");
-    EXPECT_EQ (engine.getTargetName (1002), "Wedges");
-    EXPECT_EQ (engine.getTargetName (2000), "Main L/R");
-    EXPECT_EQ (engine.getTargetName (5000), "");
+    EXPECT_EQ (engine.mixer().getTargetName (4), "Pastor");
+    EXPECT_EQ (engine.mixer().getTargetName (1002), "Wedges");
+    EXPECT_EQ (engine.mixer().getTargetName (2000), "Main L/R");
+    EXPECT_EQ (engine.mixer().getTargetName (5000), "");
 }
 
 TEST_F (EngineRecords, activeBusesGroupsArmedCountAndInputIndexFollowTheFields)
@@ -154,12 +154,12 @@ TEST_F (EngineRecords, activeBusesGroupsArmedCountAndInputIndexFollowTheFields)
     engine.buses[1]->inUse = true;
     engine.buses[1]->group = true;
     engine.buses[6]->group = true; // a group that is not in use is no group
-    EXPECT_EQ (engine.getActiveBuses(), juce::Array<int> ({ 1, 5 }));
-    EXPECT_TRUE (engine.isGroupBus (1));
-    EXPECT_FALSE (engine.isGroupBus (5));
-    EXPECT_FALSE (engine.isGroupBus (6));
-    EXPECT_FALSE (engine.isGroupBus (8));
-    EXPECT_FALSE (engine.isGroupBus (-1));
+    EXPECT_EQ (engine.mixer().getActiveBuses(), juce::Array<int> ({ 1, 5 }));
+    EXPECT_TRUE (engine.mixer().isGroupBus (1));
+    EXPECT_FALSE (engine.mixer().isGroupBus (5));
+    EXPECT_FALSE (engine.mixer().isGroupBus (6));
+    EXPECT_FALSE (engine.mixer().isGroupBus (8));
+    EXPECT_FALSE (engine.mixer().isGroupBus (-1));
 
     engine.channelCount = 4;
     engine.prepare (48000.0, 256, 4, 2);
@@ -168,11 +168,11 @@ TEST_F (EngineRecords, activeBusesGroupsArmedCountAndInputIndexFollowTheFields)
     engine.channels[1]->hidden = true;
     engine.channels[3]->armed = true;
     engine.channels[9]->armed = true; // not in use
-    EXPECT_EQ (engine.countArmedChannels(), 2);
+    EXPECT_EQ (engine.mixer().countArmedChannels(), 2);
 
     engine.channels[2]->input = 7;
-    EXPECT_EQ (engine.channelInputIndex (2), 7);
-    EXPECT_EQ (engine.channelInputIndex (3), 3);
+    EXPECT_EQ (engine.mixer().channelInputIndex (2), 7);
+    EXPECT_EQ (engine.mixer().channelInputIndex (3), 3);
 }
 } // namespace
 } // namespace tarvik

@@ -61,7 +61,7 @@ TEST (JackDevice, theEngineRunsAsTheCallbackOfAJackDeviceAndItsMetersMove)
 
     EXPECT_EQ (engine.sampleRate.load(), jackRate);
     EXPECT_EQ (engine.maxBlock.load(), jackBlock);
-    EXPECT_EQ (engine.getDeviceName(), "system");
+    EXPECT_EQ (engine.deviceLabels().getDeviceName(), "system");
     EXPECT_TRUE (test::pumpUntil ([&] { return engine.numInputs.load() == 2 && engine.channelsInUse.load() == 2; }, 10000));
 
     engine.channels[0]->peak = 0.0f;

@@ -23,7 +23,7 @@ protected:
 
     PluginSlot* addLatent (int target, int samples)
     {
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
         chain->insertSlot (test::makeFakeSlot (FakeKind::latency, samples), -1);
         return chain->getSlot (chain->getNumSlots() - 1);
     }
@@ -38,7 +38,7 @@ TEST_F (Latency, everyChannelIsDelayedToTheLongestChainInUse)
     auto* longest = addLatent (0, 256);
     addLatent (1, 64);
     addLatent (5, 1000); // not in use: does not count
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     EXPECT_EQ (delayOf (0), 0);
     EXPECT_EQ (delayOf (1), 192);
     EXPECT_EQ (delayOf (2), 256);
@@ -47,7 +47,7 @@ TEST_F (Latency, everyChannelIsDelayedToTheLongestChainInUse)
     EXPECT_EQ (engine.compensatedLatency.load(), 256);
 
     longest->bypassed = true;
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     EXPECT_EQ (delayOf (0), 64);
     EXPECT_EQ (delayOf (1), 0);
     EXPECT_EQ (delayOf (3), 64);
@@ -59,14 +59,14 @@ TEST_F (Latency, aHiddenSecondHalfOfAPairStillCounts)
     addLatent (1, 300);
     engine.channels[0]->stereo = true;
     engine.channels[1]->hidden = true;
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     EXPECT_EQ (engine.compensatedLatency.load(), 300);
 }
 
 TEST_F (Latency, aLatencyBeyondTheLineIsCompensatedOnlyUpTo16384)
 {
     addLatent (0, 20000);
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     EXPECT_EQ (engine.compensatedLatency.load(), 16384);
     EXPECT_EQ (delayOf (0), 0);
     EXPECT_EQ (delayOf (1), 16384);
@@ -76,10 +76,10 @@ TEST_F (Latency, withCompensationOffNoChannelIsDelayedButTheLongestIsKept)
 {
     addLatent (0, 256);
     engine.latencyCompensation = false;
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     EXPECT_EQ (delayOf (1), 0);
     EXPECT_EQ (engine.compensatedLatency.load(), 256);
-    EXPECT_EQ (engine.getLatencyMs(), 0.0) << "without a device only the compensation would count";
+    EXPECT_EQ (engine.chains().getLatencyMs(), 0.0) << "without a device only the compensation would count";
 }
 
 TEST_F (Latency, theTotalAddsTheDevicesInputAndOutputLatency)
@@ -92,10 +92,10 @@ TEST_F (Latency, theTotalAddsTheDevicesInputAndOutputLatency)
     device->inputLatency = 96;
     device->outputLatency = 128;
     addLatent (0, 256);
-    engine.updateLatencyCompensation();
-    EXPECT_DOUBLE_EQ (engine.getLatencyMs(), 10.0);
+    engine.mixer().updateLatencyCompensation();
+    EXPECT_DOUBLE_EQ (engine.chains().getLatencyMs(), 10.0);
     engine.latencyCompensation = false;
-    EXPECT_NEAR (engine.getLatencyMs(), 224.0 / 48.0, 1.0e-9);
+    EXPECT_NEAR (engine.chains().getLatencyMs(), 224.0 / 48.0, 1.0e-9);
 }
 
 TEST_F (Latency, theLatencyBeforeASlotOfABusAddsTheCompensation)
@@ -105,23 +105,23 @@ TEST_F (Latency, theLatencyBeforeASlotOfABusAddsTheCompensation)
     addLatent (1002, 100);
     addLatent (1002, 50);
     addLatent (1002, 7);
-    engine.updateLatencyCompensation();
-    EXPECT_EQ (engine.getLatencyBefore (1002, 2), 406);
-    EXPECT_EQ (engine.getLatencyBefore (1002, 0), 256);
-    EXPECT_EQ (engine.getLatencyBefore (0, 1), 256) << "a channel's own chain only";
+    engine.mixer().updateLatencyCompensation();
+    EXPECT_EQ (engine.chains().getLatencyBefore (1002, 2), 406);
+    EXPECT_EQ (engine.chains().getLatencyBefore (1002, 0), 256);
+    EXPECT_EQ (engine.chains().getLatencyBefore (0, 1), 256) << "a channel's own chain only";
     engine.latencyCompensation = false;
-    EXPECT_EQ (engine.getLatencyBefore (1002, 2), 150);
-    EXPECT_EQ (engine.getLatencyBefore (1002, 0), 0);
+    EXPECT_EQ (engine.chains().getLatencyBefore (1002, 2), 150);
+    EXPECT_EQ (engine.chains().getLatencyBefore (1002, 0), 0);
 }
 
 TEST_F (Latency, anAutomaticBypassOfALatentPluginIsCompensatedAtTheNextSweep)
 {
     auto* latent = addLatent (0, 256);
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     ASSERT_EQ (delayOf (1), 256);
 
     latent->setAutoBypass (autoBypassTooSlow); // as the audio thread does
-    engine.checkSandboxedPlugins();
+    engine.chains().checkSandboxedPlugins();
     EXPECT_EQ (delayOf (1), 0);
     EXPECT_EQ (engine.compensatedLatency.load(), 0);
 }
@@ -137,9 +137,9 @@ TEST_F (Latency, clearingAutomaticBypassTurnsOnAllButCrashedOrHungSandboxes)
         slots[reason - 1]->setAutoBypass (reason);
     }
 
-    EXPECT_EQ (engine.countAutoBypassed(), 5);
-    engine.clearAutoBypass();
-    EXPECT_EQ (engine.countAutoBypassed(), 2);
+    EXPECT_EQ (engine.chains().countAutoBypassed(), 5);
+    engine.chains().clearAutoBypass();
+    EXPECT_EQ (engine.chains().countAutoBypassed(), 2);
 
     for (int reason = 1; reason <= 3; ++reason)
     {

@@ -24,7 +24,7 @@ protected:
     bool pair (int c)
     {
         juce::String error;
-        return engine.setChannelStereo (c, true, error);
+        return engine.mixer().setChannelStereo (c, true, error);
     }
 };
 
@@ -32,7 +32,7 @@ TEST_F (Ownership, theLowestChannelOwnsAnInputThatSeveralListenTo)
 {
     channel (1).input = 3;
     channel (6).input = 3;
-    const auto owners = engine.getInputOwners();
+    const auto owners = engine.mixer().getInputOwners();
     ASSERT_EQ (owners.size(), 8);
     EXPECT_EQ (owners[3], "Ch2");
     EXPECT_EQ (owners[1], "") << "channel 2 listens elsewhere";
@@ -45,45 +45,45 @@ TEST_F (Ownership, aStereoChannelOwnsTwoInputsAndHiddenOrSilentChannelsNone)
     channel (0).input = 4;
     ASSERT_TRUE (pair (0)); // channel 2 (index 1) is hidden
     channel (2).noInput = true;
-    const auto owners = engine.getInputOwners();
+    const auto owners = engine.mixer().getInputOwners();
     EXPECT_EQ (owners[4], "Ch1");
     EXPECT_EQ (owners[5], "Ch1");
     EXPECT_EQ (owners[1], "");
     EXPECT_EQ (owners[2], "");
     EXPECT_EQ (owners[3], "Ch4");
-    EXPECT_FALSE (engine.areInputsFree (4, false));
-    EXPECT_TRUE (engine.areInputsFree (1, true));
-    EXPECT_FALSE (engine.areInputsFree (2, true));
+    EXPECT_FALSE (engine.mixer().areInputsFree (4, false));
+    EXPECT_TRUE (engine.mixer().areInputsFree (1, true));
+    EXPECT_FALSE (engine.mixer().areInputsFree (2, true));
 }
 
 TEST_F (Ownership, onlyTheChannelsInUseOwnAnything)
 {
-    engine.setChannelCount (3);
+    engine.mixer().setChannelCount (3);
     channel (5).directOut = 0;
-    const auto inputs = engine.getInputOwners();
+    const auto inputs = engine.mixer().getInputOwners();
     EXPECT_EQ (inputs[2], "Ch3");
     EXPECT_EQ (inputs[3], "");
-    EXPECT_TRUE (engine.areOutputsFree (0, true));
+    EXPECT_TRUE (engine.mixer().areOutputsFree (0, true));
 }
 
 TEST_F (Ownership, aChannelWithoutANameStillOwnsWhatItUses)
 {
     channel (2).name = "  ";
     channel (2).directOut = 5;
-    EXPECT_EQ (engine.getInputOwners()[2], "Ch 3");
-    EXPECT_EQ (engine.getOutputOwners()[5], "Ch 3");
-    EXPECT_FALSE (engine.areInputsFree (2, false));
+    EXPECT_EQ (engine.mixer().getInputOwners()[2], "Ch 3");
+    EXPECT_EQ (engine.mixer().getOutputOwners()[5], "Ch 3");
+    EXPECT_FALSE (engine.mixer().areInputsFree (2, false));
 }
 
 TEST_F (Ownership, aDirectOutOwnsItsOutputsByItsWidth)
 {
     ASSERT_TRUE (pair (0));
     channel (0).directOut = 2;
-    engine.setOutputWidth (0, 1);
+    engine.mixer().setOutputWidth (0, 1);
     channel (4).directOut = 6;
-    engine.setOutputWidth (4, 2);
+    engine.mixer().setOutputWidth (4, 2);
     channel (3).directOut = 5;
-    const auto owners = engine.getOutputOwners();
+    const auto owners = engine.mixer().getOutputOwners();
     ASSERT_EQ (owners.size(), 8);
     EXPECT_EQ (owners[2], "Ch1");
     EXPECT_EQ (owners[3], "") << "a stereo channel with a mono output owns one output";
@@ -98,7 +98,7 @@ TEST_F (Ownership, aTwoSidedDirectOutOnAnOddNumberOwnsThePairItPlaysOn)
     // from a file); the audio plays on the even output of the pair.
     channel (2).outWidth = 2;
     channel (2).directOut = 5;
-    const auto owners = engine.getOutputOwners();
+    const auto owners = engine.mixer().getOutputOwners();
     EXPECT_EQ (owners[4], "Ch3");
     EXPECT_EQ (owners[5], "Ch3");
     EXPECT_EQ (owners[6], "");
@@ -116,7 +116,7 @@ class OutputRanges : public Ownership, public testing::WithParamInterface<RangeC
 TEST_P (OutputRanges, aRangeIsFreeOnlyWhenEveryOutputExistsAndIsUnowned)
 {
     channel (0).directOut = 2;
-    EXPECT_EQ (engine.areOutputsFree (GetParam().first, GetParam().stereo), GetParam().free);
+    EXPECT_EQ (engine.mixer().areOutputsFree (GetParam().first, GetParam().stereo), GetParam().free);
 }
 
 INSTANTIATE_TEST_SUITE_P (Ranges, OutputRanges, testing::Values (
@@ -132,15 +132,15 @@ INSTANTIATE_TEST_SUITE_P (Ranges, OutputRanges, testing::Values (
 TEST_F (Ownership, withoutADeviceThereAreSixteenOutputsAndNoInputs)
 {
     engine.prepare (rate, block, 0, 0);
-    engine.setChannelCount (4);
+    engine.mixer().setChannelCount (4);
     channel (0).directOut = 3;
-    EXPECT_TRUE (engine.getInputOwners().isEmpty());
-    EXPECT_FALSE (engine.areInputsFree (0, false));
+    EXPECT_TRUE (engine.mixer().getInputOwners().isEmpty());
+    EXPECT_FALSE (engine.mixer().areInputsFree (0, false));
 
-    const auto outputs = engine.getOutputOwners();
+    const auto outputs = engine.mixer().getOutputOwners();
     ASSERT_EQ (outputs.size(), 16);
     EXPECT_EQ (outputs[3], "Ch1");
-    EXPECT_TRUE (engine.areOutputsFree (14, true));
+    EXPECT_TRUE (engine.mixer().areOutputsFree (14, true));
 }
 
 //==============================================================================
@@ -151,13 +151,13 @@ TEST_F (Ownership, mainGivesUpBothOutputsWhenAChannelTookOne)
     channel (3).name = "Vox";
     channel (3).directOut = 1;
 
-    const auto lines = engine.findBusIoConflicts();
+    const auto lines = engine.mixer().findBusIoConflicts();
     ASSERT_EQ (lines.size(), 1);
-    EXPECT_EQ (lines[0], "Main L/R: output " + juce::String (engine.getPhysicalOutputNumber (1))
+    EXPECT_EQ (lines[0], "Main L/R: output " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (1))
                              + " is now Vox's, so Main L/R goes nowhere");
     EXPECT_EQ (engine.main.outLeft.load(), -1);
     EXPECT_EQ (engine.main.outRight.load(), -1);
-    EXPECT_TRUE (engine.findBusIoConflicts().isEmpty()) << "nothing is left to give way";
+    EXPECT_TRUE (engine.mixer().findBusIoConflicts().isEmpty()) << "nothing is left to give way";
 }
 
 TEST_F (Ownership, linesComeMainFirstThenBusesInputBeforeOutput)
@@ -179,7 +179,7 @@ TEST_F (Ownership, linesComeMainFirstThenBusesInputBeforeOutput)
     bus (6).outLeft = 4;              // not in use: never checked
     bus (6).input = 0;
 
-    const auto lines = engine.findBusIoConflicts();
+    const auto lines = engine.mixer().findBusIoConflicts();
     ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("\n");
     EXPECT_EQ (lines[0], "Main L/R: input 3 is now Ch3's, so Main L/R hears nothing");
     EXPECT_EQ (lines[1], "Wedge: input 8 is now Ch8's, so Wedge hears nothing");
@@ -209,7 +209,7 @@ TEST_F (Ownership, aMonoBusChecksOnlyItsLeftOutputAndAStereoBusItsRightToo)
     channel (5).noInput = true; // input index 5 is free, 6 is Ch7's
     secondInput.input = 5;
 
-    const auto lines = engine.findBusIoConflicts();
+    const auto lines = engine.mixer().findBusIoConflicts();
     ASSERT_EQ (lines.size(), 2) << lines.joinIntoString ("\n");
     EXPECT_EQ (lines[0], "Wide: output 4 is now Ch1's, so Wide goes nowhere");
     EXPECT_EQ (lines[1], "Pair: input 7 is now Ch7's, so Pair hears nothing");

@@ -36,8 +36,8 @@ protected:
     PluginSlot* insertNamed (int target, const juce::String& name)
     {
         juce::String error;
-        EXPECT_TRUE (engine.insertPlugin (target, known (FakeKind::gain), -1, error)) << error;
-        auto* chain = engine.getChain (target);
+        EXPECT_TRUE (engine.chains().insertPlugin (target, known (FakeKind::gain), -1, error)) << error;
+        auto* chain = engine.mixer().getChain (target);
         auto* slot = chain->getSlot (chain->getNumSlots() - 1);
         slot->message = name;
         return slot;
@@ -46,7 +46,7 @@ protected:
     juce::String order (int target)
     {
         juce::StringArray names;
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
 
         for (int i = 0; i < chain->getNumSlots(); ++i)
             names.add (chain->getSlot (i)->message);
@@ -68,7 +68,7 @@ class WhereItRuns : public EngineWithFakes, public testing::WithParamInterface<S
 TEST_P (WhereItRuns, theMakersOwnPluginsRunInTheProcessAndOthersInASandbox)
 {
     engine.sandboxThirdParty = GetParam().sandboxThirdParty;
-    EXPECT_EQ (engine.wouldSandbox (known (FakeKind::gain, 0.0, GetParam().maker)), GetParam().sandboxed) << GetParam().maker;
+    EXPECT_EQ (engine.chains().wouldSandbox (known (FakeKind::gain, 0.0, GetParam().maker)), GetParam().sandboxed) << GetParam().maker;
 }
 
 INSTANTIATE_TEST_SUITE_P (Makers, WhereItRuns, testing::Values (
@@ -83,28 +83,28 @@ TEST_F (EngineWithFakes, onlyAScannedPluginLoadsAndTheScanDecidesPathAndMaker)
     // that was never scanned does not load at all.
     auto stranger = test::makeFakeDescription (FakeKind::gain, 0.5, "Orvel Audio");
     juce::String error;
-    EXPECT_FALSE (engine.insertPlugin (0, stranger, 0, error));
-    EXPECT_EQ (error, AudioEngine::notInstalledMessage);
-    EXPECT_EQ (engine.getChain (0)->getNumSlots(), 0);
+    EXPECT_FALSE (engine.chains().insertPlugin (0, stranger, 0, error));
+    EXPECT_EQ (error, Chains::notInstalledMessage);
+    EXPECT_EQ (engine.mixer().getChain (0)->getNumSlots(), 0);
 
     // The scanned entry with the same id gives the manufacturer: a session
     // cannot talk a third-party plug-in into the process.
     known (FakeKind::gain, 0.5, "Test Maker");
     engine.sandboxThirdParty = true;
-    EXPECT_TRUE (engine.wouldSandbox (stranger));
+    EXPECT_TRUE (engine.chains().wouldSandbox (stranger));
 
     engine.sandboxThirdParty = false;
     stranger.fileOrIdentifier = "orveltest:gain:0.5";
     stranger.manufacturerName = "Someone Else";
     error.clear();
-    ASSERT_TRUE (engine.insertPlugin (0, stranger, 0, error)) << error;
+    ASSERT_TRUE (engine.chains().insertPlugin (0, stranger, 0, error)) << error;
     EXPECT_EQ (engine.channels[0]->getSlot (0)->description.manufacturerName, "Test Maker");
 }
 
 TEST_F (EngineWithFakes, anInsertIsPreparedForItsChainAndCountsForLatency)
 {
     juce::String error;
-    ASSERT_TRUE (engine.insertPlugin (1, known (FakeKind::latency, 64), 0, error)) << error;
+    ASSERT_TRUE (engine.chains().insertPlugin (1, known (FakeKind::latency, 64), 0, error)) << error;
     auto* slot = engine.channels[1]->getSlot (0);
     ASSERT_NE (fakeOf (slot), nullptr);
     EXPECT_EQ (slot->uid.length(), 12);
@@ -121,7 +121,7 @@ TEST_F (EngineWithFakes, anEleventhPluginOnMainFailsAndLeavesTheChain)
         insertNamed (2000, juce::String (i));
 
     juce::String error;
-    EXPECT_FALSE (engine.insertPlugin (2000, known (FakeKind::gain), 0, error));
+    EXPECT_FALSE (engine.chains().insertPlugin (2000, known (FakeKind::gain), 0, error));
     EXPECT_EQ (error, "Main L/R already has 10 plugins.");
     EXPECT_EQ (order (2000), "0,1,2,3,4,5,6,7,8,9");
 }
@@ -129,8 +129,8 @@ TEST_F (EngineWithFakes, anEleventhPluginOnMainFailsAndLeavesTheChain)
 TEST_F (EngineWithFakes, anInsertOnATargetThatDoesNotExistFailsSilently)
 {
     juce::String error;
-    EXPECT_FALSE (engine.insertPlugin (1003, known (FakeKind::gain), 0, error));
-    EXPECT_FALSE (engine.insertPlugin (5000, known (FakeKind::gain), 0, error));
+    EXPECT_FALSE (engine.chains().insertPlugin (1003, known (FakeKind::gain), 0, error));
+    EXPECT_FALSE (engine.chains().insertPlugin (5000, known (FakeKind::gain), 0, error));
     EXPECT_TRUE (error.isEmpty());
 }
 
@@ -141,7 +141,7 @@ TEST_F (EngineWithFakes, theFormatsErrorIsPassedOnUnchanged)
     description.uniqueId = 77;
     engine.knownPlugins.addType (description);
     juce::String error;
-    EXPECT_FALSE (engine.insertPlugin (0, description, 0, error));
+    EXPECT_FALSE (engine.chains().insertPlugin (0, description, 0, error));
     EXPECT_EQ (error, test::TestPluginFormat::unknownError);
 
     auto orphan = description;
@@ -149,21 +149,21 @@ TEST_F (EngineWithFakes, theFormatsErrorIsPassedOnUnchanged)
     orphan.uniqueId = 78;
     engine.knownPlugins.addType (orphan);
     error.clear();
-    EXPECT_FALSE (engine.insertPlugin (0, orphan, 0, error));
+    EXPECT_FALSE (engine.chains().insertPlugin (0, orphan, 0, error));
     EXPECT_FALSE (error.isEmpty()) << "JUCE says no format fits";
-    EXPECT_EQ (engine.getChain (0)->getNumSlots(), 0);
+    EXPECT_EQ (engine.mixer().getChain (0)->getNumSlots(), 0);
 }
 
 TEST_F (EngineWithFakes, removingTakesTheSlotOutAndRecomputesLatency)
 {
     juce::String error;
-    ASSERT_TRUE (engine.insertPlugin (0, known (FakeKind::latency, 100), 0, error));
-    engine.removePlugin (0, 5);
-    EXPECT_EQ (engine.getChain (0)->getNumSlots(), 1);
-    engine.removePlugin (0, 0);
-    EXPECT_EQ (engine.getChain (0)->getNumSlots(), 0);
+    ASSERT_TRUE (engine.chains().insertPlugin (0, known (FakeKind::latency, 100), 0, error));
+    engine.chains().removePlugin (0, 5);
+    EXPECT_EQ (engine.mixer().getChain (0)->getNumSlots(), 1);
+    engine.chains().removePlugin (0, 0);
+    EXPECT_EQ (engine.mixer().getChain (0)->getNumSlots(), 0);
     EXPECT_EQ (engine.compensatedLatency.load(), 0);
-    engine.removePlugin (4000, 0);
+    engine.chains().removePlugin (4000, 0);
 }
 
 struct MoveCase
@@ -179,7 +179,7 @@ TEST_P (MoveWithinAChain, positionCountsTheSlotsBeforeTheMove)
     for (auto* name : { "a", "b", "c", "d" })
         insertNamed (0, name);
 
-    EXPECT_TRUE (engine.movePlugin (0, GetParam().fromSlot, 0, GetParam().position));
+    EXPECT_TRUE (engine.chains().movePlugin (0, GetParam().fromSlot, 0, GetParam().position));
     EXPECT_EQ (order (0), GetParam().expected);
 }
 
@@ -194,11 +194,11 @@ TEST_F (EngineWithFakes, aMoveIntoAFullBusFailsAndLeavesBothChains)
     for (int i = 0; i < 10; ++i)
         insertNamed (1001, juce::String (i));
 
-    EXPECT_FALSE (engine.movePlugin (0, 0, 1001, 0));
+    EXPECT_FALSE (engine.chains().movePlugin (0, 0, 1001, 0));
     EXPECT_EQ (order (0), "x");
-    EXPECT_EQ (engine.getChain (1001)->getNumSlots(), 10);
-    EXPECT_FALSE (engine.movePlugin (0, 3, 2000, 0)) << "no slot there";
-    EXPECT_FALSE (engine.movePlugin (0, 0, 1005, 0)) << "a bus not in use";
+    EXPECT_EQ (engine.mixer().getChain (1001)->getNumSlots(), 10);
+    EXPECT_FALSE (engine.chains().movePlugin (0, 3, 2000, 0)) << "no slot there";
+    EXPECT_FALSE (engine.chains().movePlugin (0, 0, 1005, 0)) << "a bus not in use";
 }
 
 TEST_F (EngineWithFakes, aMoveToAnotherChainKeepsTheInstanceAndIsPreparedForItsMode)
@@ -209,7 +209,7 @@ TEST_F (EngineWithFakes, aMoveToAnotherChainKeepsTheInstanceAndIsPreparedForItsM
     const auto uid = slot->uid;
     auto* instance = slot->processor.get();
 
-    ASSERT_TRUE (engine.movePlugin (0, 0, 2000, 0));
+    ASSERT_TRUE (engine.chains().movePlugin (0, 0, 2000, 0));
     auto* moved = engine.main.chain.getSlot (0);
     ASSERT_NE (moved, nullptr);
     EXPECT_EQ (moved->processor.get(), instance);
@@ -217,7 +217,7 @@ TEST_F (EngineWithFakes, aMoveToAnotherChainKeepsTheInstanceAndIsPreparedForItsM
     EXPECT_EQ (moved->keys, std::vector<int> { 3 });
     EXPECT_TRUE (moved->bypassed.load());
     EXPECT_EQ (fakeOf (moved)->getMainBusNumInputChannels(), 2);
-    EXPECT_EQ (engine.getChain (0)->getNumSlots(), 0);
+    EXPECT_EQ (engine.mixer().getChain (0)->getNumSlots(), 0);
 }
 
 TEST_F (EngineWithFakes, aCopyKeepsSettingsAndBypassButNotKeysOrUid)
@@ -228,7 +228,7 @@ TEST_F (EngineWithFakes, aCopyKeepsSettingsAndBypassButNotKeysOrUid)
     slot->keys = { 2 };
 
     juce::String error;
-    ASSERT_TRUE (engine.copyPlugin (0, 0, 1, 0, error)) << error;
+    ASSERT_TRUE (engine.chains().copyPlugin (0, 0, 1, 0, error)) << error;
     auto* copy = engine.channels[1]->getSlot (0);
     ASSERT_NE (fakeOf (copy), nullptr);
     EXPECT_NE (copy->processor.get(), slot->processor.get());
@@ -240,7 +240,7 @@ TEST_F (EngineWithFakes, aCopyKeepsSettingsAndBypassButNotKeysOrUid)
     for (int i = 0; i < 10; ++i)
         insertNamed (2, juce::String (i));
 
-    EXPECT_FALSE (engine.copyPlugin (0, 0, 2, 0, error));
+    EXPECT_FALSE (engine.chains().copyPlugin (0, 0, 2, 0, error));
     EXPECT_EQ (error, "Input 3 already has 10 plugins.");
 }
 
@@ -255,7 +255,7 @@ TEST_F (EngineWithFakes, aRestartKeepsUidKeysAndBypassAndTakesTheStoredState)
     const auto uid = slot->uid;
 
     juce::String error;
-    ASSERT_TRUE (engine.restartPlugin (0, 0, error)) << error;
+    ASSERT_TRUE (engine.chains().restartPlugin (0, 0, error)) << error;
     auto* fresh = engine.channels[0]->getSlot (0);
     EXPECT_NE (fresh, slot);
     EXPECT_EQ (fresh->uid, uid);
@@ -264,8 +264,8 @@ TEST_F (EngineWithFakes, aRestartKeepsUidKeysAndBypassAndTakesTheStoredState)
     EXPECT_TRUE (fresh->sideChainOn);
     EXPECT_FALSE (fresh->autoBypassed.load());
     EXPECT_EQ (fakeOf (fresh)->gain.load(), stored);
-    EXPECT_FALSE (engine.restartPlugin (0, 1, error));
-    EXPECT_FALSE (engine.restartPlugin (3000, 0, error));
+    EXPECT_FALSE (engine.chains().restartPlugin (0, 1, error));
+    EXPECT_FALSE (engine.chains().restartPlugin (3000, 0, error));
 }
 
 TEST_F (EngineWithFakes, aRestartThatCannotMakeTheNewInstanceKeepsTheOldSlot)
@@ -273,8 +273,8 @@ TEST_F (EngineWithFakes, aRestartThatCannotMakeTheNewInstanceKeepsTheOldSlot)
     auto* slot = insertNamed (0, "x");
     engine.knownPlugins.clear(); // the plug-in was uninstalled since
     juce::String error;
-    EXPECT_FALSE (engine.restartPlugin (0, 0, error));
-    EXPECT_EQ (error, AudioEngine::notInstalledMessage);
+    EXPECT_FALSE (engine.chains().restartPlugin (0, 0, error));
+    EXPECT_EQ (error, Chains::notInstalledMessage);
     EXPECT_EQ (engine.channels[0]->getSlot (0), slot);
     EXPECT_NE (slot->processor, nullptr);
 }
@@ -290,18 +290,18 @@ TEST_F (EngineWithFakes, loadingAnOfflineSlotKeepsItsStateAndUidOrItsNewError)
     engine.main.chain.insertSlot (std::move (offline), 0);
 
     juce::String error;
-    EXPECT_FALSE (engine.tryLoadPlugin (2000, 0, error)) << "not scanned on this computer";
-    EXPECT_EQ (engine.main.chain.getSlot (0)->message, AudioEngine::notInstalledMessage);
+    EXPECT_FALSE (engine.chains().tryLoadPlugin (2000, 0, error)) << "not scanned on this computer";
+    EXPECT_EQ (engine.main.chain.getSlot (0)->message, Chains::notInstalledMessage);
     EXPECT_EQ (engine.main.chain.getSlot (0)->processor, nullptr);
 
     known (FakeKind::gain);
     error.clear();
-    ASSERT_TRUE (engine.tryLoadPlugin (2000, 0, error)) << error;
+    ASSERT_TRUE (engine.chains().tryLoadPlugin (2000, 0, error)) << error;
     auto* loaded = engine.main.chain.getSlot (0);
     ASSERT_NE (fakeOf (loaded), nullptr);
     EXPECT_EQ (loaded->uid, uid);
     EXPECT_EQ (fakeOf (loaded)->gain.load(), stored);
-    EXPECT_TRUE (engine.tryLoadPlugin (2000, 0, error)) << "a live slot is loaded already";
+    EXPECT_TRUE (engine.chains().tryLoadPlugin (2000, 0, error)) << "a live slot is loaded already";
 }
 } // namespace
 } // namespace tarvik

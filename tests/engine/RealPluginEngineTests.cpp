@@ -31,7 +31,7 @@ protected:
     ~EngineWithTestPlugins() override
     {
         for (auto target : allTargetIds())
-            engine.getChain (target)->clear();
+            engine.mixer().getChain (target)->clear();
 
         sandbox::SandboxProcess::setDefaultExecutable ({});
         EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
@@ -58,13 +58,13 @@ protected:
     {
         juce::String error;
 
-        if (! engine.insertPlugin (target, scan (name), -1, error))
+        if (! engine.chains().insertPlugin (target, scan (name), -1, error))
         {
             ADD_FAILURE() << error;
             return nullptr;
         }
 
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
         return chain->getSlot (chain->getNumSlots() - 1);
     }
 
@@ -189,7 +189,7 @@ TEST_P (KeyedTestPlugin, theSidechainTestPluginHearsExactlyTheChosenSource)
     auto* slot = insert (0, "OrvelTestSidechain");
     ASSERT_NE (slot, nullptr);
     ASSERT_EQ (slot->sandboxed != nullptr, GetParam());
-    engine.setKeySources (0, 0, { keycode::ofChannel (1) });
+    engine.chains().setKeySources (0, 0, { keycode::ofChannel (1) });
     ASSERT_TRUE (slot->sideChainOn);
     ASSERT_GE (slot->sideChainChannels, 1);
     directOutsOnly();
@@ -225,7 +225,7 @@ TEST_F (EngineWithTestPlugins, aKeyBehindALatentPluginIsAlignedWithTheSoundItKey
     engine.sandboxThirdParty = false;
     ASSERT_NE (insert (0, "OrvelTestLatency"), nullptr);
     ASSERT_NE (insert (0, "OrvelTestSidechain"), nullptr);
-    engine.setKeySources (0, 1, { keycode::ofChannel (1) });
+    engine.chains().setKeySources (0, 1, { keycode::ofChannel (1) });
     EXPECT_EQ (engine.channels[0]->getSlot (1)->keyDelays[0].load(), testLatency);
     directOutsOnly();
 
@@ -263,12 +263,12 @@ TEST_F (EngineWithTestPlugins, aCrashedSandboxIsBypassedAndRestartsWithItsStateK
     // under the sanitizers, which report first) may show as hung (5) before.
     ASSERT_TRUE (slot->autoBypassed.load());
     EXPECT_TRUE (slot->isCrashedOrHung()) << "reason " << slot->autoBypassReason.load();
-    engine.checkSandboxedPlugins();
-    engine.clearAutoBypass();
+    engine.chains().checkSandboxedPlugins();
+    engine.chains().clearAutoBypass();
     EXPECT_TRUE (slot->isCrashedOrHung()) << "a crashed sandbox stays bypassed until restarted";
 
     juce::String error;
-    ASSERT_TRUE (engine.restartPlugin (0, 0, error)) << error;
+    ASSERT_TRUE (engine.chains().restartPlugin (0, 0, error)) << error;
     auto* fresh = engine.channels[0]->getSlot (0);
     ASSERT_NE (fresh->sandboxed, nullptr);
     EXPECT_FALSE (fresh->autoBypassed.load());
@@ -289,13 +289,13 @@ TEST_F (EngineWithTestPlugins, theSweepBypassesAGoneChildAndTheChannelsLineUpAga
 
     ASSERT_EQ (::kill (latent->sandboxed->getProcessIdForTests(), SIGKILL), 0);
     ASSERT_TRUE (test::pumpUntil ([&] { return latent->sandboxed->hasFailed(); }, 5000));
-    engine.checkSandboxedPlugins();
+    engine.chains().checkSandboxedPlugins();
 
     EXPECT_TRUE (latent->autoBypassed.load());
     EXPECT_EQ (latent->autoBypassReason.load(), autoBypassSandboxFailed);
     EXPECT_EQ (engine.channels[1]->delaySamples.load(), 0);
     EXPECT_EQ (engine.compensatedLatency.load(), 0);
-    EXPECT_EQ (engine.countAutoBypassed(), 1);
+    EXPECT_EQ (engine.chains().countAutoBypassed(), 1);
 }
 
 TEST_F (EngineWithTestPlugins, theSweepEndsTheChildOfAHungPlugin)
@@ -307,7 +307,7 @@ TEST_F (EngineWithTestPlugins, theSweepEndsTheChildOfAHungPlugin)
         runImpulse (-1, 1);
 
     ASSERT_TRUE (slot->sandboxed->isHung());
-    engine.checkSandboxedPlugins();
+    engine.chains().checkSandboxedPlugins();
     EXPECT_EQ (slot->autoBypassReason.load(), autoBypassSandboxHung);
     EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000));
 }

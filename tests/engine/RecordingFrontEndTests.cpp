@@ -31,7 +31,7 @@ protected:
     bool pair (int c)
     {
         juce::String error;
-        return engine.setChannelStereo (c, true, error);
+        return engine.mixer().setChannelStereo (c, true, error);
     }
 
     /** "input name side" per track, joined with " | ". */
@@ -39,7 +39,7 @@ protected:
     {
         juce::StringArray lines;
 
-        for (const auto& t : engine.makeRecordTracks (multitrack))
+        for (const auto& t : engine.recording().makeRecordTracks (multitrack))
             lines.add (juce::String (t.input) + " " + juce::String::fromUTF8 (t.name.c_str()) + " "
                        + juce::String (t.side).quoted());
 
@@ -55,7 +55,7 @@ TEST_F (RecordingFrontEnd, withoutARunningDeviceTheRecorderIsNotAsked)
     const auto take = folder.file ("Take");
     arm (0, "Pastor");
     juce::String error;
-    EXPECT_FALSE (engine.startRecording (take.getFullPathName(), true, "Take", error));
+    EXPECT_FALSE (engine.recording().startRecording (take.getFullPathName(), true, "Take", error));
     EXPECT_EQ (error, "No audio interface is running.");
     EXPECT_FALSE (engine.recorder.isRecording());
     EXPECT_FALSE (take.exists());
@@ -66,7 +66,7 @@ TEST_F (RecordingFrontEnd, aTakeThatIsNotMultitrackHoldsMainAlone)
     arm (0, "Pastor");
     arm (3, "Choir");
     EXPECT_EQ (tracks (false), mainTracks);
-    EXPECT_EQ (engine.makeRecordTracks (false).size(), 2u);
+    EXPECT_EQ (engine.recording().makeRecordTracks (false).size(), 2u);
 }
 
 TEST_F (RecordingFrontEnd, armedChannelsAreNamedOrNumbered)
@@ -114,7 +114,7 @@ TEST_F (RecordingFrontEnd, channelsThatHearNothingOrAreNotThereGiveNoTrack)
     arm (3, "Hidden");
     arm (4, "Far", 12);           // beyond the 8 device inputs
     arm (7, "Beyond");
-    engine.setChannelCount (7);
+    engine.mixer().setChannelCount (7);
     EXPECT_EQ (tracks(), juce::String (mainTracks) + " | 2 Left L \"L\" | 3 Left R \"R\"");
 }
 
@@ -128,7 +128,7 @@ TEST_F (RecordingFrontEnd, aRunningDeviceStartsTheTakeWithTheTrackList)
     engine.running = true;
 
     juce::String error;
-    ASSERT_TRUE (engine.startRecording (take.getFullPathName(), true, "Sunday", error)) << error;
+    ASSERT_TRUE (engine.recording().startRecording (take.getFullPathName(), true, "Sunday", error)) << error;
     EXPECT_TRUE (engine.recorder.isRecording());
     EXPECT_EQ (engine.recorder.getDiskWriter().getStatus().trackCount, 5);
 
@@ -136,7 +136,7 @@ TEST_F (RecordingFrontEnd, aRunningDeviceStartsTheTakeWithTheTrackList)
     EXPECT_TRUE (list.contains ("Pastor")) << list;
     EXPECT_TRUE (list.contains ("stereo")) << list;
 
-    EXPECT_FALSE (engine.startRecording (take.getFullPathName(), true, "Sunday", error));
+    EXPECT_FALSE (engine.recording().startRecording (take.getFullPathName(), true, "Sunday", error));
     EXPECT_EQ (error, "Already recording.") << "the recorder's own refusal comes back";
 
     engine.recorder.stop();

@@ -63,8 +63,8 @@ protected:
     static void insert (AudioEngine& engine, int target, const juce::String& name, int makeupStep)
     {
         juce::String error;
-        ASSERT_TRUE (engine.insertPlugin (target, scan (engine, name), -1, error)) << error;
-        auto* chain = engine.getChain (target);
+        ASSERT_TRUE (engine.chains().insertPlugin (target, scan (engine, name), -1, error)) << error;
+        auto* chain = engine.mixer().getChain (target);
         auto* slot = chain->getSlot (chain->getNumSlots() - 1);
         // The maker's own plug-in always runs in the process.
         if (name != "OrvelTestGain")
@@ -92,7 +92,7 @@ protected:
 
         if (! c.busChain.empty())
         {
-            EXPECT_EQ (engine.addBus ("Bus", true, true), 0);
+            EXPECT_EQ (engine.mixer().addBus ("Bus", true, true), 0);
             engine.buses[0]->outLeft = 0;
             engine.buses[0]->outRight = 1;
 
@@ -110,7 +110,7 @@ protected:
         }
 
         if (c.keyed)
-            engine.setKeySources (0, 0, { keycode::ofChannel (1) });
+            engine.chains().setKeySources (0, 0, { keycode::ofChannel (1) });
 
         juce::AudioBuffer<float> in (c.channels, block), out (outputs, block), all (outputs, block * blocks);
         juce::Random random (37);
@@ -125,7 +125,7 @@ protected:
             engine.processBlock (in.getArrayOfReadPointers(), c.channels, out.getArrayOfWritePointers(), outputs, block);
 
             for (auto target : allTargetIds())
-                if (auto* chain = engine.getChain (target))
+                if (auto* chain = engine.mixer().getChain (target))
                     for (int s = 0; auto* slot = chain->getSlot (s); ++s)
                         if (slot->sandboxed != nullptr && (slot->sandboxed->getMisses() > 0 || slot->autoBypassed.load()))
                             return {};
@@ -135,7 +135,7 @@ protected:
         }
 
         for (auto target : allTargetIds())
-            if (auto* chain = engine.getChain (target))
+            if (auto* chain = engine.mixer().getChain (target))
                 chain->clear();
 
         return all;
@@ -187,10 +187,10 @@ TEST_F (SandboxedBlocks, aSessionLoadsEverySandboxedPluginInItsChainsOrderAndRep
             for (int k = 0; k < order.size(); ++k)
                 insert (maker, ch, order[(k + ch) % order.size()], 0);
 
-        session = maker.createSessionTree();
+        session = maker.session().createSessionTree();
 
         for (int ch = 0; ch < channelCount; ++ch)
-            maker.getChain (ch)->clear();
+            maker.mixer().getChain (ch)->clear();
     }
 
     // One insert of a plug-in this machine does not have, in the middle.
@@ -206,14 +206,14 @@ TEST_F (SandboxedBlocks, aSessionLoadsEverySandboxedPluginInItsChainsOrderAndRep
     for (const auto& name : order)
         scan (engine, name);
 
-    const auto problems = engine.loadSessionTree (session, false);
+    const auto problems = engine.session().loadSessionTree (session, false);
     ASSERT_EQ (problems.size(), 1) << problems.joinIntoString ("\n");
     EXPECT_TRUE (problems[0].contains ("Nowhere")) << problems[0];
     std::set<int> children;
 
     for (int ch = 0; ch < channelCount; ++ch)
     {
-        auto* chain = engine.getChain (ch);
+        auto* chain = engine.mixer().getChain (ch);
         juce::StringArray names;
 
         for (int k = 0; auto* slot = chain->getSlot (k); ++k)
@@ -241,7 +241,7 @@ TEST_F (SandboxedBlocks, aSessionLoadsEverySandboxedPluginInItsChainsOrderAndRep
     EXPECT_EQ ((int) children.size(), channelCount * order.size());
 
     for (int ch = 0; ch < channelCount; ++ch)
-        engine.getChain (ch)->clear();
+        engine.mixer().getChain (ch)->clear();
 }
 
 INSTANTIATE_TEST_SUITE_P (

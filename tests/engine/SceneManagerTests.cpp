@@ -548,7 +548,7 @@ TEST_F (Scenes, anOfflineSlotIsCapturedFromAndRecalledIntoItsStoredState)
 TEST_F (Scenes, aRecallThatBypassesALatentPlugInRecomputesCompensation)
 {
     auto& latent = addPlugin (3, test::FakeKind::latency, 32.0);
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     ASSERT_EQ (engine.compensatedLatency.load(), 32);
     latent.bypassed = true;
     const auto index = addScene (scenes.captureMix());

@@ -16,7 +16,7 @@ class SessionTree : public SessionFixture {};
 
 TEST_F (SessionTree, aFreshEngineWritesMainNoBusEveryChannelThenScenesAndKeys)
 {
-    const auto tree = engine.createSessionTree();
+    const auto tree = engine.session().createSessionTree();
 
     EXPECT_TRUE (tree.hasType (ids::TarvikSession));
     EXPECT_EQ ((int) tree[ids::version], 3);
@@ -80,7 +80,7 @@ TEST_F (SessionTree, busesInUseAreWrittenInIndexOrderWithTheIndexFirst)
     engine.buses[1]->inUse = true;
     engine.buses[1]->group = true;
 
-    const auto tree = engine.createSessionTree();
+    const auto tree = engine.session().createSessionTree();
     const auto first = tree.getChild (1), second = tree.getChild (2);
     ASSERT_TRUE (first.hasType (ids::Bus));
     ASSERT_TRUE (second.hasType (ids::Bus));
@@ -133,8 +133,8 @@ TEST_F (SessionTree, anOfflineSlotIsWrittenWithItsStoredDescriptionAndStateAndAn
     auto slot = std::make_unique<PluginSlot>();
     slot->description = test::makeFakeDescription (test::FakeKind::gain, 0.0, "Elsewhere");
     slot->state.append ("abc", 3);
-    engine.getChain (7)->insertSlot (std::move (slot), -1);
-    engine.getChain (7)->insertSlot (std::make_unique<PluginSlot>(), -1);
+    engine.mixer().getChain (7)->insertSlot (std::move (slot), -1);
+    engine.mixer().getChain (7)->insertSlot (std::make_unique<PluginSlot>(), -1);
 
     const auto tree = EngineChannel::toTree (engine, 7, true);
     ASSERT_EQ (tree.getNumChildren(), 2);
@@ -153,7 +153,7 @@ protected:
 
 TEST_F (SessionFileWriting, theFileHasTheDeclarationCrLfLinesAndAttributesWrappedAtSixtyColumns)
 {
-    ASSERT_TRUE (writeSessionFile (engine.createSessionTree(), file)) << "the folder is created";
+    ASSERT_TRUE (writeSessionFile (engine.session().createSessionTree(), file)) << "the folder is created";
 
     const auto text = file.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text.substring (0, 80);
@@ -181,23 +181,23 @@ TEST_F (SessionFileWriting, writeReadWriteGivesTheSameXml)
     offline->description = test::makeFakeDescription (test::FakeKind::gain, 0.0, "Not Here");
     offline->description.fileOrIdentifier = "orveltest:missing";
     offline->state.append ("xyz", 3);
-    engine.getChain (2000)->insertSlot (std::move (offline), -1);
+    engine.mixer().getChain (2000)->insertSlot (std::move (offline), -1);
     engine.sceneManager->store ("Walk-in");
     engine.userKeys.keys[1].name = "FX";
 
-    ASSERT_TRUE (writeSessionFile (engine.createSessionTree(), file));
+    ASSERT_TRUE (writeSessionFile (engine.session().createSessionTree(), file));
     const auto first = file.loadFileAsString();
 
-    const auto problems = engine.loadSessionTree (readSessionFile (file), false);
+    const auto problems = engine.session().loadSessionTree (readSessionFile (file), false);
     EXPECT_EQ (problems.size(), 1) << problems.joinIntoString ("\n");
 
-    ASSERT_TRUE (writeSessionFile (engine.createSessionTree(), file));
+    ASSERT_TRUE (writeSessionFile (engine.session().createSessionTree(), file));
     EXPECT_EQ (file.loadFileAsString(), first);
 }
 
 TEST_F (SessionFileWriting, aSaveThatFailsLeavesTheOldFileAsItWas)
 {
-    ASSERT_TRUE (writeSessionFile (engine.createSessionTree(), file));
+    ASSERT_TRUE (writeSessionFile (engine.session().createSessionTree(), file));
     const auto before = file.loadFileAsString();
 
     EXPECT_FALSE (writeSessionFile (juce::ValueTree(), file)) << "an invalid tree gives no XML";
@@ -205,10 +205,10 @@ TEST_F (SessionFileWriting, aSaveThatFailsLeavesTheOldFileAsItWas)
 
     const auto folder = temp.file ("a folder.orvelrack");
     ASSERT_TRUE (folder.getChildFile ("inside").create());
-    EXPECT_FALSE (writeSessionFile (engine.createSessionTree(), folder)) << "a folder is not replaced";
+    EXPECT_FALSE (writeSessionFile (engine.session().createSessionTree(), folder)) << "a folder is not replaced";
     EXPECT_TRUE (folder.getChildFile ("inside").existsAsFile());
 
-    EXPECT_FALSE (writeSessionFile (engine.createSessionTree(), file.getChildFile ("below a file.orvelrack")));
+    EXPECT_FALSE (writeSessionFile (engine.session().createSessionTree(), file.getChildFile ("below a file.orvelrack")));
     EXPECT_EQ (file.loadFileAsString(), before);
 }
 

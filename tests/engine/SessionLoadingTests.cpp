@@ -82,7 +82,7 @@ TEST_F (SessionLoading, aTreeThatIsNoSessionGivesOneProblemAndChangesNothing)
                               readSessionFile (temp.file ("missing.orvelrack")), readSessionFile (garbage),
                               readSessionFile (text), readSessionFile (temp.get()), readSessionFile (deep) })
     {
-        EXPECT_EQ (engine.loadSessionTree (tree, false), juce::StringArray { session::notASessionMessage })
+        EXPECT_EQ (engine.session().loadSessionTree (tree, false), juce::StringArray { session::notASessionMessage })
             << tree.getType().toString();
         expectUntouched();
     }
@@ -90,10 +90,10 @@ TEST_F (SessionLoading, aTreeThatIsNoSessionGivesOneProblemAndChangesNothing)
 
 TEST_F (SessionLoading, anAcceptedTreeReplacesTheWholeSession)
 {
-    EXPECT_TRUE (engine.loadSessionTree (juce::ValueTree (ids::TarvikSession), false).isEmpty());
+    EXPECT_TRUE (engine.session().loadSessionTree (juce::ValueTree (ids::TarvikSession), false).isEmpty());
 
     EXPECT_EQ (engine.channels[0]->name, "Input 1");
-    EXPECT_TRUE (engine.getActiveBuses().isEmpty());
+    EXPECT_TRUE (engine.mixer().getActiveBuses().isEmpty());
     EXPECT_EQ (engine.sceneManager->getNumScenes(), 0);
     EXPECT_TRUE (engine.userKeys.keys[0].name.isEmpty());
     EXPECT_EQ (engine.channelsInUse.load(), inputs);
@@ -103,13 +103,13 @@ TEST_F (SessionLoading, anOldMasterDbSetsMainUnlessAMainElementFollows)
 {
     juce::ValueTree old (ids::TarvikSession);
     old.setProperty (ids::masterDb, -6.0, nullptr);
-    engine.loadSessionTree (old, false);
+    engine.session().loadSessionTree (old, false);
     EXPECT_EQ (engine.main.faderDb.load(), -6.0f);
 
     juce::ValueTree mainElement (ids::Main);
     mainElement.setProperty (ids::faderDb, 0.0, nullptr);
     old.appendChild (mainElement, nullptr);
-    engine.loadSessionTree (old, false);
+    engine.session().loadSessionTree (old, false);
     EXPECT_EQ (engine.main.faderDb.load(), 0.0f);
 }
 
@@ -141,8 +141,8 @@ TEST_F (SessionLoading, busAndChannelElementsWithoutAValidIndexArePassedOver)
     good.setProperty (ids::index, 4, nullptr);
     root.appendChild (good, nullptr);
 
-    EXPECT_TRUE (engine.loadSessionTree (root, false).isEmpty());
-    EXPECT_EQ (engine.getActiveBuses(), juce::Array<int> { 4 });
+    EXPECT_TRUE (engine.session().loadSessionTree (root, false).isEmpty());
+    EXPECT_EQ (engine.mixer().getActiveBuses(), juce::Array<int> { 4 });
     EXPECT_EQ (engine.buses[2]->name, "Bus");
 
     for (auto* channel : engine.channels)
@@ -153,14 +153,14 @@ TEST_F (SessionLoading, sendsComeFromTheItemsThereAreAndTheRestStaySilent)
 {
     auto three = channelElement (0);
     three.setProperty (ids::sends, "-3.50,0.00,-12", nullptr);
-    engine.loadSessionTree (sessionWithChannel (three), false);
+    engine.session().loadSessionTree (sessionWithChannel (three), false);
 
     const float expected[] = { -3.5f, 0.0f, -12.0f, -60.0f, -60.0f, -60.0f, -60.0f, -60.0f };
 
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (engine.channels[0]->sends[i].load(), expected[i]) << i;
 
-    engine.loadSessionTree (sessionWithChannel (channelElement (0)), false);
+    engine.session().loadSessionTree (sessionWithChannel (channelElement (0)), false);
 
     for (auto& send : engine.channels[0]->sends)
         EXPECT_EQ (send.load(), -60.0f);
@@ -197,7 +197,7 @@ TEST_P (DamagedChannelValue, isMendedToItsDefaultOrItsRange)
 {
     auto channel = channelElement (0);
     channel.setProperty (GetParam().attribute, GetParam().text, nullptr);
-    EXPECT_TRUE (engine.loadSessionTree (sessionWithChannel (channel), false).isEmpty());
+    EXPECT_TRUE (engine.session().loadSessionTree (sessionWithChannel (channel), false).isEmpty());
     EXPECT_EQ (channelValue (engine, GetParam().attribute), GetParam().expected);
 }
 
@@ -225,7 +225,7 @@ TEST_P (ChannelCounts, theRootsChannelCountIsReadAsAWholeNumberInRange)
 {
     juce::ValueTree root (ids::TarvikSession);
     root.setProperty (ids::channelCount, GetParam().stored, nullptr);
-    engine.loadSessionTree (root, false);
+    engine.session().loadSessionTree (root, false);
     EXPECT_EQ (engine.channelCount.load(), GetParam().count) << GetParam().stored.toString();
     EXPECT_EQ (engine.channelsInUse.load(), GetParam().count > 0 ? GetParam().count : inputs);
 }
@@ -250,7 +250,7 @@ TEST_F (SessionLoading, damagedRootAndBusValuesAreMended)
     bus.setProperty (ids::input, -3, nullptr);
     root.appendChild (bus, nullptr);
 
-    engine.loadSessionTree (root, false);
+    engine.session().loadSessionTree (root, false);
     EXPECT_EQ (engine.channelCount.load(), 128);
     EXPECT_EQ (engine.focusLeadDb.load(), 5.0f);
     EXPECT_EQ (engine.focusVoicesDb.load(), 30.0f);
@@ -270,7 +270,7 @@ TEST_F (SessionLoading, safeModeLoadsTheMakersOwnAndHoldsBackOthersWithoutAProbl
     auto root = sessionWithChannel (channel);
     root.appendChild (other, nullptr);
 
-    EXPECT_TRUE (engine.loadSessionTree (root, true).isEmpty());
+    EXPECT_TRUE (engine.session().loadSessionTree (root, true).isEmpty());
 
     auto* own = engine.channels[0]->getSlot (0);
     ASSERT_NE (own, nullptr);
@@ -283,12 +283,12 @@ TEST_F (SessionLoading, safeModeLoadsTheMakersOwnAndHoldsBackOthersWithoutAProbl
     EXPECT_EQ (offline->message, session::heldBackMessage);
 
     // The held-back plug-in is written back as it came.
-    const auto saved = test::SessionFixture::channelOf (engine.createSessionTree(), 1).getChild (0);
+    const auto saved = test::SessionFixture::channelOf (engine.session().createSessionTree(), 1).getChild (0);
     EXPECT_EQ (saved[ids::state].toString(), gainState (0.125f));
     EXPECT_EQ (xmlOf (saved.getChild (0)), xmlOf (held.getChild (0)));
 
     // Without safe mode the same tree loads both.
-    EXPECT_TRUE (engine.loadSessionTree (root, false).isEmpty());
+    EXPECT_TRUE (engine.session().loadSessionTree (root, false).isEmpty());
     EXPECT_NE (engine.channels[1]->getSlot (0)->processor, nullptr);
 }
 
@@ -300,7 +300,7 @@ TEST_F (SessionLoading, aSessionCannotPassAStrangersPluginOffAsTheMakersOwnInSaf
     auto channel = channelElement (0);
     channel.appendChild (insertOf (claim), nullptr);
 
-    EXPECT_TRUE (engine.loadSessionTree (sessionWithChannel (channel), true).isEmpty());
+    EXPECT_TRUE (engine.session().loadSessionTree (sessionWithChannel (channel), true).isEmpty());
     EXPECT_EQ (engine.channels[0]->getSlot (0)->message, session::heldBackMessage);
 }
 
@@ -311,14 +311,14 @@ TEST_F (SessionLoading, aPluginThatIsNotInstalledGivesOneProblemAndKeepsItsState
     const auto missing = test::makeFakeDescription (test::FakeKind::gain, 0.9, "Other Maker");
     channel.appendChild (insertOf (missing, gainState (0.5f)), nullptr);
 
-    const auto problems = engine.loadSessionTree (sessionWithChannel (channel), false);
+    const auto problems = engine.session().loadSessionTree (sessionWithChannel (channel), false);
     ASSERT_EQ (problems.size(), 1);
-    EXPECT_EQ (problems[0], "Lead Vox: " + missing.name + " - " + AudioEngine::notInstalledMessage);
+    EXPECT_EQ (problems[0], "Lead Vox: " + missing.name + " - " + Chains::notInstalledMessage);
 
     auto* slot = engine.channels[0]->getSlot (0);
     ASSERT_NE (slot, nullptr);
-    EXPECT_EQ (slot->message, AudioEngine::notInstalledMessage);
-    EXPECT_EQ (test::SessionFixture::channelOf (engine.createSessionTree(), 0).getChild (0)[ids::state].toString(),
+    EXPECT_EQ (slot->message, Chains::notInstalledMessage);
+    EXPECT_EQ (test::SessionFixture::channelOf (engine.session().createSessionTree(), 0).getChild (0)[ids::state].toString(),
                gainState (0.5f));
 }
 
@@ -333,11 +333,11 @@ TEST_F (SessionLoading, anUnreadableDescriptionStaysAsAnOfflineSlotWrittenBackUn
     insert.appendChild (strange, nullptr);
     channel.appendChild (insert, nullptr);
 
-    const auto problems = engine.loadSessionTree (sessionWithChannel (channel), false);
+    const auto problems = engine.session().loadSessionTree (sessionWithChannel (channel), false);
     ASSERT_EQ (problems.size(), 1);
     EXPECT_TRUE (problems[0].startsWith ("Input 1: Mystery - ")) << problems[0];
 
-    const auto saved = test::SessionFixture::channelOf (engine.createSessionTree(), 0);
+    const auto saved = test::SessionFixture::channelOf (engine.session().createSessionTree(), 0);
     ASSERT_EQ (saved.getNumChildren(), 1);
     EXPECT_EQ (saved.getChild (0)[ids::uid], insert[ids::uid]);
     EXPECT_EQ (saved.getChild (0)[ids::state], insert[ids::state]);
@@ -353,7 +353,7 @@ TEST_F (SessionLoading, keysUidsAndBypassComeBackAndTheKeysTextSkipsZerosAndEmpt
     insert.setProperty (ids::bypassed, "1", nullptr);
     channel.appendChild (insert, nullptr);
 
-    engine.loadSessionTree (sessionWithChannel (channel), false);
+    engine.session().loadSessionTree (sessionWithChannel (channel), false);
     auto* slot = engine.channels[0]->getSlot (0);
     ASSERT_NE (slot, nullptr);
     EXPECT_EQ (slot->keys, (std::vector<int> { 5, 7, 9, 11 }));
@@ -376,7 +376,7 @@ TEST_F (SessionLoading, damagedStateTextLoadsThePluginWithoutItAndSaysSo)
         auto channel = channelElement (0);
         channel.appendChild (insertOf (description, state), nullptr);
 
-        const auto problems = engine.loadSessionTree (sessionWithChannel (channel), false);
+        const auto problems = engine.session().loadSessionTree (sessionWithChannel (channel), false);
         ASSERT_EQ (problems.size(), 1) << state << "\n" << problems.joinIntoString ("\n");
         EXPECT_TRUE (problems[0].contains ("saved settings")) << problems[0];
         EXPECT_NE (engine.channels[0]->getSlot (0)->processor, nullptr) << state;
@@ -391,7 +391,7 @@ TEST_F (SessionLoading, aChainTakesTenInsertsAndTheRestAreDropped)
     for (int i = 0; i < 5000; ++i)
         channel.appendChild (insertOf (description), nullptr);
 
-    const auto problems = engine.loadSessionTree (sessionWithChannel (channel), false);
+    const auto problems = engine.session().loadSessionTree (sessionWithChannel (channel), false);
     EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
     EXPECT_EQ (engine.channels[0]->chain.getNumSlots(), 10);
 }
@@ -405,7 +405,7 @@ TEST_F (SessionLoading, aPairFromTheFileHidesTheNextChannelAndTheLastChannelStay
     auto root = sessionWithChannel (pair);
     root.appendChild (last, nullptr);
 
-    engine.loadSessionTree (root, false);
+    engine.session().loadSessionTree (root, false);
     EXPECT_TRUE (engine.channels[4]->stereo.load());
     EXPECT_TRUE (engine.channels[5]->hidden.load());
     EXPECT_EQ (engine.channels[4]->chain.channelMode.load(), 2);
@@ -418,7 +418,7 @@ TEST_F (SessionLoading, randomlyDamagedSessionsLoadWhatTheyCanAndNeverCrash)
     engine.buses[1]->inUse = true;
     insert (0, known (0.5, "Orvel Audio"))->keys = { 2, -2 };
     insert (1001, known (0.5, "Orvel Audio"));
-    const auto good = engine.createSessionTree();
+    const auto good = engine.session().createSessionTree();
     juce::Random random (14);
     const char* junk[] = { "", "nan", "inf", "-inf", "1e308", "-99999999999", "0x7fffffff", "abc", ",,,", "3.5",
                            "-1.", "999999999.A", "<&>", "\xc3\x28" };
@@ -441,12 +441,12 @@ TEST_F (SessionLoading, randomlyDamagedSessionsLoadWhatTheyCanAndNeverCrash)
                 element.getParent().removeChild (element, nullptr);
         }
 
-        engine.loadSessionTree (tree, round % 2 == 0);
-        engine.loadSessionTree (engine.createSessionTree(), false);
+        engine.session().loadSessionTree (tree, round % 2 == 0);
+        engine.session().loadSessionTree (engine.session().createSessionTree(), false);
     }
 
-    EXPECT_TRUE (engine.loadSessionTree (good, false).isEmpty());
-    EXPECT_EQ (xmlOf (engine.createSessionTree()).length(), xmlOf (good).length());
+    EXPECT_TRUE (engine.session().loadSessionTree (good, false).isEmpty());
+    EXPECT_EQ (xmlOf (engine.session().createSessionTree()).length(), xmlOf (good).length());
 }
 
 //==============================================================================
@@ -459,11 +459,11 @@ TEST_F (SessionLoading, aNewSessionHasTheInterfacesChannelsNoBusesScenesOrKeysAn
     engine.channels[2]->name = "Snare";
     engine.channels[2]->sends[3] = 0.0f;
 
-    engine.resetSession();
+    engine.session().resetSession();
 
     EXPECT_EQ (engine.channelCount.load(), 0);
     EXPECT_EQ (engine.channelsInUse.load(), inputs);
-    EXPECT_TRUE (engine.getActiveBuses().isEmpty());
+    EXPECT_TRUE (engine.mixer().getActiveBuses().isEmpty());
     EXPECT_EQ (engine.sceneManager->getNumScenes(), 0);
     EXPECT_TRUE (engine.userKeys.keys[0].isEmpty());
     EXPECT_EQ (engine.channels[2]->name, "Input 3");

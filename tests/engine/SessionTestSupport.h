@@ -24,7 +24,7 @@ protected:
         engine.formatManager.addFormat (new TestPluginFormat());
         engine.sandboxThirdParty = false;
         engine.prepare (48000.0, 256, inputs, 8);
-        engine.resetSession();
+        engine.session().resetSession();
     }
 
     /** A fake gain plug-in the engine has scanned. */
@@ -39,8 +39,8 @@ protected:
     PluginSlot* insert (int target, const juce::PluginDescription& description)
     {
         juce::String error;
-        EXPECT_TRUE (engine.insertPlugin (target, description, -1, error)) << error;
-        auto* chain = engine.getChain (target);
+        EXPECT_TRUE (engine.chains().insertPlugin (target, description, -1, error)) << error;
+        auto* chain = engine.mixer().getChain (target);
         return chain->getSlot (chain->getNumSlots() - 1);
     }
 

@@ -26,7 +26,7 @@ protected:
     /** Puts a new fake plug-in at the end of a target's chain; its slot. */
     PluginSlot& addPlugin (int target, FakeKind kind = FakeKind::gain, double number = 1.0)
     {
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
         chain->insertSlot (makeFakeSlot (kind, number), -1);
         return *chain->getSlot (chain->getNumSlots() - 1);
     }

@@ -19,27 +19,27 @@ class SideChain : public test::MixerFixture
 protected:
     PluginSlot* addKeyed (int target, FakeKind kind = FakeKind::sideChain)
     {
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
         chain->insertSlot (test::makeFakeSlot (kind), -1);
-        engine.updateLatencyCompensation();
+        engine.mixer().updateLatencyCompensation();
         return chain->getSlot (chain->getNumSlots() - 1);
     }
 
     PluginSlot* addLatent (int target, int samples)
     {
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
         chain->insertSlot (test::makeFakeSlot (FakeKind::latency, samples), -1);
-        engine.updateLatencyCompensation();
+        engine.mixer().updateLatencyCompensation();
         return chain->getSlot (chain->getNumSlots() - 1);
     }
 
     void key (int target, PluginSlot* slot, std::vector<int> codes)
     {
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
 
         for (int i = 0; i < chain->getNumSlots(); ++i)
             if (chain->getSlot (i) == slot)
-                engine.setKeySources (target, i, codes);
+                engine.chains().setKeySources (target, i, codes);
     }
 
     /** What the fake heard on key channel c (after its main channels) at the
@@ -190,7 +190,7 @@ TEST_F (SideChain, removingTheLastSourceFadesItAndSwitchesTheBusOffAfterHalfASec
     EXPECT_FALSE (channel (1).keyed.load());
 
     test::pumpFor (600);
-    engine.resolveKeySources();
+    engine.chains().resolveKeySources();
     EXPECT_FALSE (slot->sideChainOn);
     EXPECT_EQ (slot->sideChainChannels, 0);
     EXPECT_TRUE (fakeOf (slot)->getBusesLayout().getChannelSet (true, 1).isDisabled());
@@ -209,11 +209,11 @@ TEST_F (SideChain, aBusKeyedByMainIsMixedAfterMainUnlessItIsAGroup)
     EXPECT_NEAR (heardKey (slot), 0.1f * 0.70710677f, 1.0e-5f) << "Main's mix of this very block";
 
     bus (2).group = true;
-    engine.resolveKeySources();
+    engine.chains().resolveKeySources();
     EXPECT_EQ (slot->keyCodes[0].load(), 0);
     EXPECT_FALSE (bus (2).lateMix.load());
 
-    const auto choices = engine.getKeySourceChoices (1002);
+    const auto choices = engine.chains().getKeySourceChoices (1002);
     const auto mainChoice = std::find_if (choices.begin(), choices.end(), [] (auto& c) { return c.code == keycode::main; });
     ASSERT_NE (mainChoice, choices.end());
     EXPECT_TRUE (mainChoice->disabled);
@@ -240,7 +240,7 @@ TEST_F (SideChain, aBusKeyedFromAChannelIsMixedAfterMainOnlyWhenItIsNoGroup)
     EXPECT_NEAR (out (0), 0.4f * 0.70710677f, 1.0e-5f);
     EXPECT_NEAR (out (4), 0.4f * 0.70710677f, 1.0e-5f);
 
-    engine.setKeySources (1000, 0, {});
+    engine.chains().setKeySources (1000, 0, {});
     EXPECT_FALSE (wedges.lateMix.load());
 }
 
@@ -251,17 +251,17 @@ TEST_F (SideChain, aBusCanBeKeyedOnlyByWhatIsMixedBeforeIt)
     four.group = true;
     auto* slot = addKeyed (1001);
     key (1001, slot, { keycode::ofBus (4) });
-    EXPECT_EQ (engine.busProcessingRank (4, false), 4);
-    EXPECT_EQ (engine.busProcessingRank (1, true), 201);
+    EXPECT_EQ (engine.chains().busProcessingRank (4, false), 4);
+    EXPECT_EQ (engine.chains().busProcessingRank (1, true), 201);
     EXPECT_EQ (slot->keyCodes[0].load(), keycode::ofBus (4)) << "rank 4 is below 201";
 
     four.group = false;
     auto* other = addKeyed (1004);
     key (1004, other, { keycode::ofChannel (0) });
-    EXPECT_EQ (engine.busProcessingRank (4, false), 204);
+    EXPECT_EQ (engine.chains().busProcessingRank (4, false), 204);
     EXPECT_EQ (slot->keyCodes[0].load(), 0) << "rank 204 is not below 201";
 
-    const auto choices = engine.getKeySourceChoices (1001);
+    const auto choices = engine.chains().getKeySourceChoices (1001);
     const auto busFour = std::find_if (choices.begin(), choices.end(), [] (auto& c) { return c.code == keycode::ofBus (4); });
     ASSERT_NE (busFour, choices.end());
     EXPECT_EQ (busFour->reason, "This is mixed after it, so it can't key it in time");
@@ -280,7 +280,7 @@ TEST_F (SideChain, thePickerListsChannelsBusesMainAndInputsWithTheirReasons)
     group.group = true;
     group.name = "Band";
 
-    const auto choices = engine.getKeySourceChoices (0);
+    const auto choices = engine.chains().getKeySourceChoices (0);
     ASSERT_EQ (choices.size(), 6u);
     EXPECT_EQ (choices[0].name, "Pastor");
     EXPECT_TRUE (choices[0].current);
@@ -298,7 +298,7 @@ TEST_F (SideChain, thePickerListsChannelsBusesMainAndInputsWithTheirReasons)
     EXPECT_EQ (choices[5].code, 100002);
     EXPECT_FALSE (choices[5].disabled);
 
-    const auto onMain = engine.getKeySourceChoices (2000);
+    const auto onMain = engine.chains().getKeySourceChoices (2000);
     EXPECT_TRUE (onMain[3].current);
     EXPECT_FALSE (onMain[3].disabled);
     EXPECT_FALSE (onMain[2].disabled) << "a group is mixed before Main";
@@ -310,18 +310,18 @@ TEST_F (SideChain, setKeepsTheFirstFourNonZeroCodesAndUsersAndForgettingFollowTh
     auto* slot = addKeyed (5);
     slot->description.name = "Comp";
     key (5, slot, { 0, 5, 0, 6, 7, 100001, 8, 9 });
-    EXPECT_EQ (engine.getKeySources (5, 0), (std::vector<int> { 5, 6, 7, 100001 }));
-    EXPECT_TRUE (engine.slotAcceptsKey (5, 0));
-    EXPECT_TRUE (engine.getKeySources (5, 3).empty());
+    EXPECT_EQ (engine.chains().getKeySources (5, 0), (std::vector<int> { 5, 6, 7, 100001 }));
+    EXPECT_TRUE (engine.chains().slotAcceptsKey (5, 0));
+    EXPECT_TRUE (engine.chains().getKeySources (5, 3).empty());
 
-    const auto users = engine.getKeyUsers (5);
+    const auto users = engine.chains().getKeyUsers (5);
     ASSERT_EQ (users.size(), 1u);
     EXPECT_EQ (users[0].target, 5);
     EXPECT_EQ (users[0].label, juce::String (juce::CharPointer_UTF8 ("SC \xe2\x86\x92 Comp on Bass")));
 
-    engine.forgetKeySource (6);
-    EXPECT_EQ (engine.getKeySources (5, 0), (std::vector<int> { 5, 7, 100001 }));
-    EXPECT_TRUE (engine.getKeyUsers (6).empty());
+    engine.chains().forgetKeySource (6);
+    EXPECT_EQ (engine.chains().getKeySources (5, 0), (std::vector<int> { 5, 7, 100001 }));
+    EXPECT_TRUE (engine.chains().getKeyUsers (6).empty());
 }
 
 /** A side-chain fake on channel 0 of a session, 127 channels in use, so that
@@ -332,7 +332,7 @@ protected:
     KeyCodes()
     {
         engine.knownPlugins.addType (description);
-        engine.setChannelCount (127);
+        engine.mixer().setChannelCount (127);
         insert (0, description);
     }
 
@@ -358,7 +358,7 @@ constexpr int noSources[] = { 0, 129, 500, 99999, -9 };
 
 TEST_F (KeyCodes, aSessionsCodesThatNameNoSourceAreSkippedOnReading)
 {
-    auto tree = engine.createSessionTree();
+    auto tree = engine.session().createSessionTree();
     juce::StringArray text;
 
     for (auto code : noSources)
@@ -368,7 +368,7 @@ TEST_F (KeyCodes, aSessionsCodesThatNameNoSourceAreSkippedOnReading)
     test::SessionFixture::channelOf (tree, 0).getChildWithName (sessionids::Insert)
         .setProperty (sessionids::keys, text.joinIntoString (","), nullptr);
 
-    engine.loadSessionTree (tree, false);
+    engine.session().loadSessionTree (tree, false);
     ASSERT_NE (engine.channels[0]->getSlot (0), nullptr);
     EXPECT_EQ (slot().keys, (std::vector<int> { 3 })) << "five codes that name nothing take no place of the four";
     EXPECT_EQ (playing(), (std::vector<int> { 3, 0, 0, 0 }));
@@ -381,7 +381,7 @@ TEST_F (KeyCodes, codesThatNameNoSourceAreNoKeyWhenResolvedAndAfterAnInsertOrDel
     for (auto code : noSources)
     {
         slot().keys = { code, keycode::ofChannel (4) };
-        engine.resolveKeySources();
+        engine.chains().resolveKeySources();
         EXPECT_EQ (playing(), (std::vector<int> { 0, 5, 0, 0 })) << code;
 
         for (int c = 0; c < engine::numChannels; ++c)
@@ -393,13 +393,13 @@ TEST_F (KeyCodes, codesThatNameNoSourceAreNoKeyWhenResolvedAndAfterAnInsertOrDel
     slot().keys = { keycode::ofChannel (126), keycode::ofChannel (127) + keycode::modeFollowMute * keycode::modeUnit,
                     129, -9 };
     juce::String error;
-    ASSERT_EQ (engine.insertChannels (5, false, error), 5) << error;
+    ASSERT_EQ (engine.mixer().insertChannels (5, false, error), 5) << error;
     EXPECT_EQ (slot().keys, (std::vector<int> { keycode::ofChannel (127) }));
     EXPECT_EQ (engine.channelsInUse.load(), 128);
 
     slot().keys = { keycode::ofChannel (127), 500, 99999 };
     juce::Array<int> last { 127 };
-    ASSERT_TRUE (engine.deleteChannels (last, error)) << error;
+    ASSERT_TRUE (engine.mixer().deleteChannels (last, error)) << error;
     EXPECT_TRUE (slot().keys.empty());
     EXPECT_EQ (playing(), (std::vector<int> { 0, 0, 0, 0 }));
 }
@@ -417,7 +417,7 @@ TEST_F (SideChain, thePluginIsToldWhichStripItIsOn)
 {
     channel (2).name = "Lead Vox";
     auto* slot = addKeyed (2);
-    engine.resolveKeySources();
+    engine.chains().resolveKeySources();
     EXPECT_EQ (fakeOf (slot)->trackName, "Lead Vox");
     EXPECT_EQ (fakeOf (slot)->trackColour.getARGB(), channel (2).colour);
     EXPECT_EQ (slot->trackInfo, "Lead Vox|" + juce::String::toHexString ((juce::int64) channel (2).colour));

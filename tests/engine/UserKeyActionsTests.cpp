@@ -213,7 +213,7 @@ TEST_F (UserKeyActions, aHeldPluginsKeyBypassesWhileDown)
 TEST_F (UserKeyActions, bypassingALatentPlugInOrSwitchingItsChainOffRecomputesCompensation)
 {
     auto& latent = addPlugin (2, test::FakeKind::latency, 64.0);
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     ASSERT_EQ (engine.compensatedLatency.load(), 64);
     ASSERT_EQ (channel (0).delaySamples.load(), 64);
 
@@ -242,20 +242,20 @@ TEST_F (UserKeyActions, findSlotByUidPrefersAChannelToABusAndMainAndSkipsWhatIsN
     onBus.uid = onChannel.uid;
 
     int target = -7, position = -7;
-    EXPECT_EQ (engine.findSlotByUid (onChannel.uid, &target, &position), &onChannel);
+    EXPECT_EQ (engine.mixer().findSlotByUid (onChannel.uid, &target, &position), &onChannel);
     EXPECT_EQ (target, 5);
     EXPECT_EQ (position, 1);
 
-    EXPECT_EQ (engine.findSlotByUid (onMain.uid, &target, &position), &onMain);
+    EXPECT_EQ (engine.mixer().findSlotByUid (onMain.uid, &target, &position), &onMain);
     EXPECT_EQ (target, engine::mainTarget);
     EXPECT_EQ (position, 0);
 
     target = position = -7;
-    EXPECT_EQ (engine.findSlotByUid ({}, &target, &position), nullptr);
-    EXPECT_EQ (engine.findSlotByUid (unusedBus.uid, &target, &position), nullptr);
-    EXPECT_EQ (engine.findSlotByUid (unusedChannel.uid, &target, &position), nullptr);
+    EXPECT_EQ (engine.mixer().findSlotByUid ({}, &target, &position), nullptr);
+    EXPECT_EQ (engine.mixer().findSlotByUid (unusedBus.uid, &target, &position), nullptr);
+    EXPECT_EQ (engine.mixer().findSlotByUid (unusedChannel.uid, &target, &position), nullptr);
     EXPECT_EQ (target, -7) << "left alone when nothing is found";
-    EXPECT_EQ (engine.findSlotByUid (onMain.uid, nullptr, nullptr), &onMain);
+    EXPECT_EQ (engine.mixer().findSlotByUid (onMain.uid, nullptr, nullptr), &onMain);
 }
 
 //==============================================================================
@@ -362,9 +362,9 @@ TEST_F (UserKeyActions, aKeyWithThreeHundredThousandChannelEntriesKeepsOnePerCha
 
     // An insert moves the list once; the last channel moves past the 128
     // and is dropped.
-    engine.setChannelCount (100);
+    engine.mixer().setChannelCount (100);
     juce::String error;
-    ASSERT_EQ (engine.insertChannels (10, false, error), 10) << error;
+    ASSERT_EQ (engine.mixer().insertChannels (10, false, error), 10) << error;
     juce::Array<int> moved;
     for (int c = 0; c < engine::numChannels - 1; ++c)
         moved.add (c < 10 ? c : c + 1);
@@ -378,7 +378,7 @@ TEST_F (UserKeyActions, aKeyWithThreeHundredThousandChannelEntriesKeepsOnePerCha
         keys().keys[1].channels.add (i % 3);
 
     juce::Array<int> first { 0 };
-    ASSERT_TRUE (engine.deleteChannels (first, error)) << error;
+    ASSERT_TRUE (engine.mixer().deleteChannels (first, error)) << error;
     EXPECT_EQ (keys().keys[1].channels, (juce::Array<int> { 0, 1 }));
 }
 } // namespace

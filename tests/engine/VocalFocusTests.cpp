@@ -43,7 +43,7 @@ protected:
         channel (1).name = "BV 1";
         channel (2).name = "Kick";
         channel (3).name = "Input 4";
-        engine.refreshChannelRoles();
+        engine.mixer().refreshChannelRoles();
         setInput (0, leadLevel);
 
         for (int c = 1; c < 4; ++c)
@@ -70,12 +70,12 @@ protected:
 TEST_F (VocalFocus, aChosenRoleHoldsWhateverTheNameAndAutoGivesTheNameBack)
 {
     channel (2).focus = roleVoice;
-    engine.refreshChannelRoles();
+    engine.mixer().refreshChannelRoles();
     EXPECT_EQ (channel (2).effectiveRole.load(), roleVoice);
     EXPECT_EQ (channel (0).effectiveRole.load(), roleLead);
     channel (2).focus = roleAuto;
     EXPECT_EQ (channel (2).effectiveRole.load(), roleVoice) << "the name decides at the next refresh";
-    engine.refreshChannelRoles();
+    engine.mixer().refreshChannelRoles();
     EXPECT_EQ (channel (2).effectiveRole.load(), roleInstrument);
 }
 

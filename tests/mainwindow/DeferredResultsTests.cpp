@@ -141,7 +141,7 @@ struct Observed
     {
         return { kit.engine.channels.size(), kit.engine.buses.size(), kit.settings->getValue ("routing.mode"),
                  kit.settings->getValue ("routing.bandHidden"), kit.engine.recorder.isRecording(),
-                 kit.engine.createSessionTree().toXmlString() };
+                 kit.engine.session().createSessionTree().toXmlString() };
     }
 
     bool operator== (const Observed& o) const
@@ -197,14 +197,14 @@ TEST (DeferredResults, everyResultFiredAfterItsMainComponentIsDeletedDoesNothing
     {
         SCOPED_TRACE (path.name);
         test::MainComponentKit kit { 8, 8 };
-        kit.engine.setChannelCount (8);
-        kit.engine.addBus ("Wedge", false, true);
+        kit.engine.mixer().setChannelCount (8);
+        kit.engine.mixer().addBus ("Wedge", false, true);
         kit.settings->setValue ("routing.bandHidden", true);
 
         // A plug-in that is not installed, so the slot menu has one to act on.
         juce::PluginDescription ghost;
         ghost.name = "Ghost Verb";
-        kit.engine.getChain (0)->insertSlot (session::makeOfflineSlot (ghost, {}, {}, "gone"), -1);
+        kit.engine.mixer().getChain (0)->insertSlot (session::makeOfflineSlot (ghost, {}, {}, "gone"), -1);
         const auto session = kit.folder.file ("late.orvelrack");
         ASSERT_TRUE (session.replaceWithText ("<not a session"));
 
@@ -242,7 +242,7 @@ TEST (DeferredResults, panelCallbacksAfterTheirMainComponentOrDialogHasGoneDoNot
         GTEST_SKIP() << "needs a display";
 
     test::MainComponentKit kit { 8, 8 };
-    kit.engine.setChannelCount (8);
+    kit.engine.mixer().setChannelCount (8);
     auto component = kit.make();
     component->setHeartbeatRunning (false);
 
@@ -371,10 +371,10 @@ TEST (DeferredResults, aSeededRandomRunOfResultsPostsClosesAndDeletionsStaysSoun
     std::mt19937 random (seed);
 
     test::MainComponentKit kit { 8, 8 };
-    kit.engine.setChannelCount (8);
+    kit.engine.mixer().setChannelCount (8);
     const auto session = kit.folder.file ("late.orvelrack");
     ASSERT_TRUE (session.replaceWithText ("<not a session"));
-    kit.engine.addBus ("Wedge", false, true);
+    kit.engine.mixer().addBus ("Wedge", false, true);
     Held held;
     auto component = makeHolding (kit, held);
     const auto& paths = resultPaths();

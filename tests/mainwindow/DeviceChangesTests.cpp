@@ -118,7 +118,7 @@ struct DeviceChangesTest : testing::Test
     DeviceChangesTest()
     {
         engine.prepare (48000.0, 256, 8, 8);
-        engine.setChannelCount (8);
+        engine.mixer().setChannelCount (8);
         autoRouteOneToOne (engine, 8, 8);
         host.devices = { laptop, wing };
         host.open = wing;

@@ -40,7 +40,7 @@ struct AutoRouting : testing::Test
 {
     AutoRouting()
     {
-        kit.engine.setChannelCount (8);
+        kit.engine.mixer().setChannelCount (8);
         component = kit.make();
         component->setHeartbeatRunning (false);
     }

@@ -14,7 +14,7 @@ struct BusRouting : test::RoutingMenuFixture
 {
     int addBus (const juce::String& name, bool stereo)
     {
-        return kit->engine.addBus (name, stereo, false);
+        return kit->engine.mixer().addBus (name, stereo, false);
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F (BusRouting, aUsedCurrentInputIsTheOnlyOneOfferedWithItsOwnerAndTheOthers
 TEST_F (BusRouting, mainOffersTheFreePairsAndNoneSilencesItKeepingEverySendToMain)
 {
     start (8, 2);
-    kit->engine.setChannelCount (4);
+    kit->engine.mixer().setChannelCount (4);
     component->showBusInputMenu (-1, nullptr);
 
     auto all = items();
@@ -167,7 +167,7 @@ TEST_F (BusRouting, thePairMainUsesIsMarkedOnAStereoBusAndChoosingItMovesMainOff
 TEST_F (BusRouting, aChannelsDirectOutIsNotOfferedAndIsCounted)
 {
     start (8, 8);
-    kit->engine.setChannelCount (8);
+    kit->engine.mixer().setChannelCount (8);
     kit->engine.channels[2]->directOut.store (3); // Out 4
     const auto stereoBus = addBus ("Monitors", true);
     const auto monoBus = addBus ("Wedge", false);

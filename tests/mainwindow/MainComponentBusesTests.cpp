@@ -27,13 +27,13 @@ protected:
     {
         kit.engine.formatManager.addFormat (new test::TestPluginFormat());
         kit.engine.sandboxThirdParty = false;
-        kit.engine.setChannelCount (channels);
+        kit.engine.mixer().setChannelCount (channels);
         const juce::StringArray names { "Lead Vox", "Choir", "Pastor", "Kick", "Bass", "Keys", "Input 7", "Input 8" };
 
         for (int c = 0; c < channels; ++c)
             kit.engine.channels[c]->name = names[c];
 
-        kit.engine.refreshChannelRoles();
+        kit.engine.mixer().refreshChannelRoles();
         main = kit.make();
         main->setHeartbeatRunning (false);
         menus = std::make_unique<test::MenuCapture> (*main);
@@ -41,7 +41,7 @@ protected:
 
     int addBus (const juce::String& name, bool stereo = true, bool preFader = true)
     {
-        const auto bus = kit.engine.addBus (name, stereo, preFader);
+        const auto bus = kit.engine.mixer().addBus (name, stereo, preFader);
         main->rebuildStrips();
         return bus;
     }
@@ -161,7 +161,7 @@ TEST_F (BusCommands, removingTheBusTheFadersShowGoesBackToMainAndUndoBringsItAll
     const auto b = addBus ("Wedge 1", false);
     kit.engine.channels[2]->sends[b].store (-4.0f);
     juce::String error;
-    ASSERT_TRUE (kit.engine.insertPlugin (engine::busTargetBase + b, known (0.5), -1, error)) << error;
+    ASSERT_TRUE (kit.engine.chains().insertPlugin (engine::busTargetBase + b, known (0.5), -1, error)) << error;
     main->setMixTarget (b);
 
     main->showBusMenu (b, nullptr);
@@ -223,7 +223,7 @@ TEST_P (NewGroup, offersANameFromTheSelectedChannelsRoles)
 {
     test::ScopedUsageCounts usage;
     addBus ("Drums group");
-    kit.engine.setBusIsGroup (0, true);
+    kit.engine.mixer().setBusIsGroup (0, true);
     main->rebuildStrips();
 
     const auto& selected = GetParam().selected;
@@ -240,7 +240,7 @@ TEST_P (NewGroup, offersANameFromTheSelectedChannelsRoles)
     EXPECT_EQ (kit.dialogs->shown[0].text, GetParam().message);
     EXPECT_EQ (kit.dialogs->offeredText, GetParam().offered);
     EXPECT_EQ (usage.count ("group_new"), 1);
-    EXPECT_EQ (kit.engine.getActiveBuses().size(), 1) << "Cancel makes nothing";
+    EXPECT_EQ (kit.engine.mixer().getActiveBuses().size(), 1) << "Cancel makes nothing";
 }
 
 const char* const noChannels = "A group sums channels and feeds Main L/R, with its own fader and plugins. "
@@ -261,8 +261,8 @@ TEST_F (BusCommands, makeGroupSendsTheChannelsIntoANewStereoGroupThatFeedsMain)
     kit.dialogs->answerText = "  ";
     main->buses().addMixFromMenu (Buses::addGroup);
 
-    ASSERT_EQ (kit.engine.getActiveBuses().size(), 1);
-    const auto b = kit.engine.getActiveBuses()[0];
+    ASSERT_EQ (kit.engine.mixer().getActiveBuses().size(), 1);
+    const auto b = kit.engine.mixer().getActiveBuses()[0];
     EXPECT_EQ (bus (b).name, "Group") << "an empty name";
     EXPECT_TRUE (bus (b).group.load());
     EXPECT_TRUE (bus (b).stereo.load());

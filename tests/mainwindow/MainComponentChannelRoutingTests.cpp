@@ -58,9 +58,9 @@ TEST_F (ChannelRouting, aChannelOutsideTheSelectionIsPatchedAloneAndASelectedOne
 TEST_F (ChannelRouting, aStereoChannelGetsInputPairsAndNoneOnAOneInputInterface)
 {
     start (1, 2);
-    kit->engine.setChannelCount (2);
+    kit->engine.mixer().setChannelCount (2);
     juce::String error;
-    ASSERT_TRUE (kit->engine.setChannelStereo (0, true, error)) << error;
+    ASSERT_TRUE (kit->engine.mixer().setChannelStereo (0, true, error)) << error;
 
     component->showChannelInputMenu (0, nullptr);
     auto all = items();
@@ -69,8 +69,8 @@ TEST_F (ChannelRouting, aStereoChannelGetsInputPairsAndNoneOnAOneInputInterface)
     EXPECT_TRUE (test::idsFrom (all, 100).empty());
 
     start (6, 2);
-    kit->engine.setChannelCount (6);
-    ASSERT_TRUE (kit->engine.setChannelStereo (0, true, error)) << error;
+    kit->engine.mixer().setChannelCount (6);
+    ASSERT_TRUE (kit->engine.mixer().setChannelStereo (0, true, error)) << error;
     channel (2).name = "Gtr";
     component->showChannelInputMenu (0, nullptr);
     EXPECT_EQ (test::textsFrom (items(), 100),
@@ -184,8 +184,8 @@ TEST_F (ChannelRouting, oneChannelsMenuNamesWhatIsOnEachOutputAndPatchesItsDirec
 TEST_F (ChannelRouting, groupBusesAreOfferedAndTakeTheChosenChannels)
 {
     start (8, 8);
-    const auto bus = kit->engine.addBus ("Drums", true, false);
-    kit->engine.setBusIsGroup (bus, true);
+    const auto bus = kit->engine.mixer().addBus ("Drums", true, false);
+    kit->engine.mixer().setBusIsGroup (bus, true);
     selectRange (0, 1);
 
     component->showChannelOutputMenu (0, nullptr);
@@ -217,7 +217,7 @@ TEST_F (ChannelRouting, newGroupHandsTheChosenChannelsToTheGroupDialog)
     ASSERT_FALSE (kit->dialogs->shown.empty());
     EXPECT_EQ (kit->dialogs->shown.back().text, "3 channels go into it, and it goes into Main L/R.");
 
-    const auto buses = kit->engine.getActiveBuses();
+    const auto buses = kit->engine.mixer().getActiveBuses();
     ASSERT_EQ (buses.size(), 1);
     EXPECT_EQ (kit->engine.buses[buses[0]]->name, "Keys");
     for (int c = 0; c < 8; ++c)
@@ -293,7 +293,7 @@ TEST_F (ChannelRouting, theEntriesAndTheBannerUseTheInterfacesOwnOutputNumbers)
     auto* device = test::openFakeDevice (kit->engine.deviceManager, test::FakeAudioDeviceType::numberedNames (2),
                                          test::FakeAudioDeviceType::numberedNames (8), ins, outs);
     ASSERT_NE (device, nullptr);
-    ASSERT_EQ (kit->engine.getPhysicalOutputNumber (0), 3);
+    ASSERT_EQ (kit->engine.deviceLabels().getPhysicalOutputNumber (0), 3);
 
     component->showChannelOutputMenu (0, nullptr);
     const auto outTexts = test::textsFrom (items(), 100);
@@ -321,7 +321,7 @@ namespace
 TEST_F (ChannelRouting, theStripAndMasterPanelButtonsOpenTheirMenus)
 {
     start (8, 8);
-    kit->engine.addBus ("Drums", true, false);
+    kit->engine.mixer().addBus ("Drums", true, false);
     component->setSize (MainComponent::defaultWidth, MainComponent::defaultHeight);
     component->heartbeat();
     ASSERT_GE (component->getChannelStrips().size(), 3);

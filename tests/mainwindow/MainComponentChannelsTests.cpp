@@ -26,7 +26,7 @@ protected:
 
     void SetUp() override
     {
-        kit.engine.setChannelCount (channels);
+        kit.engine.mixer().setChannelCount (channels);
 
         for (int c = 0; c < channels; ++c)
             kit.engine.channels[c]->name = names[c];
@@ -179,7 +179,7 @@ TEST_F (ChannelCommands, withThreeSelectedTheMenuSpeaksOfThemAndSendToMainFlipsO
 TEST_F (ChannelCommands, theInsertsGoBeforeTheChannelOrAfterItsWholePair)
 {
     juce::String error;
-    ASSERT_TRUE (kit.engine.setChannelStereo (2, true, error)) << error;
+    ASSERT_TRUE (kit.engine.mixer().setChannelStereo (2, true, error)) << error;
     main->rebuildStrips();
 
     main->showChannelMenu (2, nullptr);
@@ -220,7 +220,7 @@ TEST_F (ChannelCommands, theAddTileAddsOneAtTheEndWithAGoodBannerAndScrollsToIt)
 
 TEST_F (ChannelCommands, anAddScrollsTheStripsToCentreTheNextPosition)
 {
-    kit.engine.setChannelCount (40);
+    kit.engine.mixer().setChannelCount (40);
     main->setSize (1440, 900);
     main->rebuildStrips();
     main->channels().addChannels (20, false, 2);
@@ -236,7 +236,7 @@ TEST_F (ChannelCommands, anAddScrollsTheStripsToCentreTheNextPosition)
 
 TEST_F (ChannelCommands, atOneHundredTwentyEightChannelsAnAddIsRefusedWithTheEnginesSentence)
 {
-    kit.engine.setChannelCount (engine::numChannels);
+    kit.engine.mixer().setChannelCount (engine::numChannels);
     main->rebuildStrips();
     main->channels().addChannels (-1, false, 1);
 
@@ -277,7 +277,7 @@ TEST_F (ChannelCommands, makeStereoPairsWithTheNextChannelOrSaysWhyNot)
 {
     test::ScopedUsageCounts usage;
     juce::String error;
-    ASSERT_TRUE (kit.engine.setChannelStereo (3, true, error)) << error;
+    ASSERT_TRUE (kit.engine.mixer().setChannelStereo (3, true, error)) << error;
     main->rebuildStrips();
 
     main->makeStereo (2);
@@ -315,7 +315,7 @@ protected:
 
 TEST_P (PartlyFullAdd, addsWhatFitsAndTellsHowMany)
 {
-    kit.engine.setChannelCount (engine::numChannels - 2);
+    kit.engine.mixer().setChannelCount (engine::numChannels - 2);
     main->rebuildStrips();
     main->channels().addChannels (-1, false, 5);
 
@@ -378,7 +378,7 @@ TEST_F (ChannelCommands, cancellingTheAddDialogAddsNothing)
 //==============================================================================
 TEST_F (ChannelCommands, theChannelCountMenuTicksTheRequestedCountAndOtherNumberAsksForOne)
 {
-    kit.engine.setChannelCount (0);
+    kit.engine.mixer().setChannelCount (0);
     ASSERT_TRUE (test::clickAndWait (main->getChannelCountButton()));
     ASSERT_EQ (menus->count, 1);
     EXPECT_EQ (menus->target, &main->getChannelCountButton());
@@ -429,7 +429,7 @@ TEST_F (OneToOne, everyChannelGoesOutOfItsInputsNumberBeforeTheFaderAndMainGoesN
 {
     auto& engine = kit.engine;
     juce::String error;
-    ASSERT_TRUE (engine.setChannelStereo (2, true, error)) << error;
+    ASSERT_TRUE (engine.mixer().setChannelStereo (2, true, error)) << error;
 
     for (int c = 0; c < channels; ++c)
     {

@@ -56,7 +56,7 @@ TEST (MainComponentCloseRoad, theCloseButtonGoesHomeFirstAndQuitsOnlyFromHome)
         {
             kit.engine.running = true;
             juce::String error;
-            ASSERT_TRUE (kit.engine.startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error))
+            ASSERT_TRUE (kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error))
                 << error;
             kit.dialogs->answer = c.before == Before::recordingGoHome ? 1 : 0;
         }
@@ -127,7 +127,7 @@ TEST (MainComponentCloseRoad, theAutosaveLoadsAndStoresTheDevicesRoutingFirst)
 
     AudioEngine other;
     other.prepare (48000.0, 256, 12, 2);
-    EXPECT_TRUE (other.loadSessionTree (readSessionFile (component->getAutosaveFile()), false).isEmpty());
+    EXPECT_TRUE (other.session().loadSessionTree (readSessionFile (component->getAutosaveFile()), false).isEmpty());
     EXPECT_EQ (other.channels[0]->name, "Pulpit");
 }
 

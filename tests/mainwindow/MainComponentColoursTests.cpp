@@ -21,12 +21,12 @@ protected:
     void SetUp() override
     {
         const juce::StringArray names { "Lead Vox", "Kick", "Choir", "Bass", "Pastor", "Keys", "Gtr", "Loop", "Input 9", "Mystery" };
-        kit.engine.setChannelCount (names.size());
+        kit.engine.mixer().setChannelCount (names.size());
 
         for (int c = 0; c < names.size(); ++c)
             kit.engine.channels[c]->name = names[c];
 
-        kit.engine.refreshChannelRoles();
+        kit.engine.mixer().refreshChannelRoles();
         main = kit.make();
         main->setHeartbeatRunning (false);
         menus = std::make_unique<test::MenuCapture> (*main);
@@ -127,7 +127,7 @@ TEST_F (ChannelColours, aRoleChosenOnOneOfThreeSelectedSetsAllThreeAndAutoFollow
 TEST_F (ChannelColours, aClickOnASwatchColoursTheSelectionAndAStereoPartnerFollows)
 {
     juce::String error;
-    ASSERT_TRUE (kit.engine.setChannelStereo (2, true, error)) << error;
+    ASSERT_TRUE (kit.engine.mixer().setChannelStereo (2, true, error)) << error;
     main->rebuildStrips();
     main->selectChannel (1, 0);
     main->selectChannel (2, shift);
@@ -173,8 +173,8 @@ TEST_F (ChannelColours, colouringByNameColoursTheNamesItKnowsAndCountsTheRest)
 {
     test::ScopedUsageCounts usage;
     juce::String error;
-    ASSERT_TRUE (kit.engine.setChannelStereo (6, true, error)) << error; // Gtr takes Loop as its partner
-    kit.engine.setChannelCount (11);
+    ASSERT_TRUE (kit.engine.mixer().setChannelStereo (6, true, error)) << error; // Gtr takes Loop as its partner
+    kit.engine.mixer().setChannelCount (11);
     kit.engine.channels[10]->name = "Vocal 2";
     main->rebuildStrips();
     ASSERT_EQ (main->getChannelStrips().size(), 10);

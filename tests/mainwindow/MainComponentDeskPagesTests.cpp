@@ -294,8 +294,8 @@ TEST_F (MainComponentDeskPages, stripsAreNamedAfterWhatTheyHearFromTheDeskWithCl
     openPage (3, family);
 
     juce::String error;
-    kit.engine.setChannelCount (12);
-    ASSERT_TRUE (kit.engine.setChannelStereo (4, true, error)) << error; // inputs 5-6
+    kit.engine.mixer().setChannelCount (12);
+    ASSERT_TRUE (kit.engine.mixer().setChannelStereo (4, true, error)) << error; // inputs 5-6
     channel (2).input.store (13);                                         // hears input 14, not 3
     channel (7).name = "Spare";
     component->rebuildStrips();
@@ -351,9 +351,9 @@ TEST_F (MainComponentDeskPages, undoAfterMatchingGivesBackTheWholeRouting)
     // A mix of our own: named strips, a pair, a forced output width, chosen
     // inputs and direct outs, and Main out on 1-2.
     juce::String error;
-    kit.engine.setChannelCount (6);
-    ASSERT_TRUE (kit.engine.setChannelStereo (2, true, error)) << error;
-    kit.engine.setOutputWidth (0, 2);
+    kit.engine.mixer().setChannelCount (6);
+    ASSERT_TRUE (kit.engine.mixer().setChannelStereo (2, true, error)) << error;
+    kit.engine.mixer().setOutputWidth (0, 2);
     for (int i = 0; i < 6; ++i)
         channel (i).name = "Own " + juce::String (i);
     channel (1).input.store (11);

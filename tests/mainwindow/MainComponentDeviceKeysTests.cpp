@@ -67,7 +67,7 @@ struct RoutingMemory : testing::Test
 {
     RoutingMemory()
     {
-        kit.engine.setChannelCount (8);
+        kit.engine.mixer().setChannelCount (8);
         component = kit.make();
         kit.engine.main.outLeft = 2;
         kit.engine.main.outRight = 3;

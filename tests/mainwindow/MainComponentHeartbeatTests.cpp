@@ -77,13 +77,13 @@ TEST_F (Heartbeat, aLayoutChangeRebuildsTheStripsAndAValueChangeOnlyRefreshesThe
     EXPECT_EQ (component->getHeartbeatCounts().rebuilds, 0);
 
     juce::String error;
-    ASSERT_TRUE (kit.engine.setChannelStereo (4, true, error)) << error;
+    ASSERT_TRUE (kit.engine.mixer().setChannelStereo (4, true, error)) << error;
     ticks (1);
     EXPECT_EQ (component->getHeartbeatCounts().rebuilds, 1);
     EXPECT_EQ (component->getChannelStrips().size(), 11);
 
     // The engine's own change message rebuilds too when the layout changed.
-    ASSERT_TRUE (kit.engine.setChannelStereo (4, false, error)) << error;
+    ASSERT_TRUE (kit.engine.mixer().setChannelStereo (4, false, error)) << error;
     kit.engine.sendSynchronousChangeMessage();
     EXPECT_EQ (component->getChannelStrips().size(), 12);
     ticks (1);

@@ -22,7 +22,7 @@ protected:
     {
         ORVEL_REQUIRE_DISPLAY();
         kit.engine.sandboxThirdParty = false; // the editor runs in this process
-        kit.engine.setChannelCount (4);
+        kit.engine.mixer().setChannelCount (4);
         main = kit.make();
     }
 
@@ -41,8 +41,8 @@ protected:
 
         kit.engine.knownPlugins.addType (*type);
         juce::String error;
-        EXPECT_TRUE (kit.engine.insertPlugin (target, *type, -1, error)) << error;
-        auto* chain = kit.engine.getChain (target);
+        EXPECT_TRUE (kit.engine.chains().insertPlugin (target, *type, -1, error)) << error;
+        auto* chain = kit.engine.mixer().getChain (target);
         return chain->getSlot (chain->getNumSlots() - 1);
     }
 
@@ -98,7 +98,7 @@ TEST_F (MainComponentPlugins, theGenericEditorOpensUnderItsBarAndClosesThroughIt
 
     // A key set elsewhere lights the bar; the bar opens the picker.
     auto& button = window->getBar()->getSideChainButton();
-    kit.engine.setKeySources (0, 0, { 2 });
+    kit.engine.chains().setKeySources (0, 0, { 2 });
     EXPECT_TRUE (test::pumpUntil ([&] { return button.getToggleState(); }, 3000));
     keepSnapshot (*window->getBar(), "plugin-window");
 
@@ -113,7 +113,7 @@ TEST_F (MainComponentPlugins, theGenericEditorOpensUnderItsBarAndClosesThroughIt
     window->closeButtonPressed();
     EXPECT_EQ (main->pluginWindows().findPluginWindow (slot), window) << "deleted after its close handler returned";
     EXPECT_TRUE (test::pumpUntil ([&] { return main->pluginWindows().countPluginWindows() == 0; }, 3000));
-    EXPECT_NE (kit.engine.getChain (0)->getSlot (0), nullptr) << "closing the window keeps the plug-in";
+    EXPECT_NE (kit.engine.mixer().getChain (0)->getSlot (0), nullptr) << "closing the window keeps the plug-in";
 }
 
 TEST_F (MainComponentPlugins, everyEnginePathThatDestroysASlotClosesItsWindowWhileThePluginLives)
@@ -127,13 +127,13 @@ TEST_F (MainComponentPlugins, everyEnginePathThatDestroysASlotClosesItsWindowWhi
 
     const auto presets = kit.folder.file ("presets");
     const std::vector<Case> cases {
-        { "remove", 1, [] (AudioEngine& e, int t) { e.removePlugin (t, 0); } },
-        { "restart", 1, [] (AudioEngine& e, int t) { juce::String error; EXPECT_TRUE (e.restartPlugin (t, 0, error)) << error; } },
+        { "remove", 1, [] (AudioEngine& e, int t) { e.chains().removePlugin (t, 0); } },
+        { "restart", 1, [] (AudioEngine& e, int t) { juce::String error; EXPECT_TRUE (e.chains().restartPlugin (t, 0, error)) << error; } },
         { "delete its channel", 2, [] (AudioEngine& e, int t)
           {
               juce::Array<int> doomed { t };
               juce::String error;
-              EXPECT_TRUE (e.deleteChannels (doomed, error)) << error;
+              EXPECT_TRUE (e.mixer().deleteChannels (doomed, error)) << error;
           } },
         { "a preset in its place", 1, [presets] (AudioEngine& e, int t)
           {
@@ -143,10 +143,10 @@ TEST_F (MainComponentPlugins, everyEnginePathThatDestroysASlotClosesItsWindowWhi
               ASSERT_TRUE (preset.has_value());
               EXPECT_EQ (chainpresets::loadPreset (e, *preset, t, true).loaded, 1);
           } },
-        { "a session reset", 0, [] (AudioEngine& e, int) { e.resetSession(); } },
-        { "a session load", 0, [] (AudioEngine& e, int) { e.loadSessionTree (juce::ValueTree ("TarvikSession"), false); } },
-        { "its channel reset", 3, [] (AudioEngine& e, int t) { e.resetChannel (t); } },
-        { "its bus removed", engine::busTargetBase, [] (AudioEngine& e, int t) { e.removeBus (t - engine::busTargetBase); } },
+        { "a session reset", 0, [] (AudioEngine& e, int) { e.session().resetSession(); } },
+        { "a session load", 0, [] (AudioEngine& e, int) { e.session().loadSessionTree (juce::ValueTree ("TarvikSession"), false); } },
+        { "its channel reset", 3, [] (AudioEngine& e, int t) { e.mixer().resetChannel (t); } },
+        { "its bus removed", engine::busTargetBase, [] (AudioEngine& e, int t) { e.mixer().removeBus (t - engine::busTargetBase); } },
     };
 
     // Wraps the main component's hook to see that the plug-in still lived.
@@ -167,7 +167,7 @@ TEST_F (MainComponentPlugins, everyEnginePathThatDestroysASlotClosesItsWindowWhi
 
         if (c.target == engine::busTargetBase)
         {
-            ASSERT_EQ (kit.engine.addBus ("Stream", true, false), 0);
+            ASSERT_EQ (kit.engine.mixer().addBus ("Stream", true, false), 0);
         }
 
         auto* slot = insertKeyed (c.target);
@@ -180,8 +180,8 @@ TEST_F (MainComponentPlugins, everyEnginePathThatDestroysASlotClosesItsWindowWhi
 
         EXPECT_EQ (main->pluginWindows().countPluginWindows(), 0) << "the window went with its slot";
         EXPECT_EQ (aliveAtClose, 1) << "and it went first";
-        kit.engine.resetSession();
-        kit.engine.setChannelCount (4);
+        kit.engine.session().resetSession();
+        kit.engine.mixer().setChannelCount (4);
     }
 }
 
@@ -192,7 +192,7 @@ TEST_F (MainComponentPlugins, theScBadgeOfASlotRowOpensThePickerBesideItAndItFol
     row.setBounds (300, 200, 96, 24);
     row.addToDesktop (0);
     row.setVisible (true);
-    row.refresh (*kit.engine.getChain (1), 48000.0);
+    row.refresh (*kit.engine.mixer().getChain (1), 48000.0);
     ASSERT_TRUE (row.isSideChainShown());
 
     test::clickAt (row, { (float) row.getWidth() - 12.0f, 12.0f });
@@ -206,7 +206,7 @@ TEST_F (MainComponentPlugins, theScBadgeOfASlotRowOpensThePickerBesideItAndItFol
     EXPECT_TRUE (callOut.expanded (24).intersects (badge)) << "pointing at the badge";
     EXPECT_EQ (box->getList().getPicked().target, 1);
 
-    kit.engine.setKeySources (1, 0, { keycode::modeUnit + 1 });
+    kit.engine.chains().setKeySources (1, 0, { keycode::modeUnit + 1 });
     box->getList().timerCallback();
     EXPECT_EQ (box->getList().getKeys(), std::vector<int> { keycode::modeUnit + 1 });
 

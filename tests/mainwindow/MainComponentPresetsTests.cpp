@@ -27,7 +27,7 @@ protected:
     {
         kit.engine.formatManager.addFormat (new test::TestPluginFormat());
         kit.engine.sandboxThirdParty = false;
-        kit.engine.setChannelCount (8);
+        kit.engine.mixer().setChannelCount (8);
         kit.engine.buses[1]->inUse = true;
         kit.engine.buses[1]->name = "Wedge";
         kit.engine.buses[2]->inUse = true;
@@ -47,7 +47,7 @@ protected:
     void insert (int target, double gain)
     {
         juce::String error;
-        ASSERT_TRUE (kit.engine.insertPlugin (target, known (gain), -1, error)) << error;
+        ASSERT_TRUE (kit.engine.chains().insertPlugin (target, known (gain), -1, error)) << error;
     }
 
     /** A preset file of that kind ("" for none) holding fakes with those
@@ -83,7 +83,7 @@ protected:
     juce::StringArray menuFor (int target, std::vector<chainpresets::Preset>* listed = nullptr)
     {
         juce::PopupMenu menu;
-        auto presets = main->chainPresets().addChainPresetMenu (menu, target, kit.engine.getTargetName (target));
+        auto presets = main->chainPresets().addChainPresetMenu (menu, target, kit.engine.mixer().getTargetName (target));
 
         if (listed != nullptr)
             *listed = presets;
@@ -94,7 +94,7 @@ protected:
     juce::String chainNames (int target)
     {
         juce::StringArray names;
-        auto* chain = kit.engine.getChain (target);
+        auto* chain = kit.engine.mixer().getChain (target);
 
         for (int i = 0; i < chain->getNumSlots(); ++i)
             names.add (chain->getSlot (i)->description.name + (chain->getSlot (i)->processor == nullptr ? " (offline)" : ""));
@@ -116,7 +116,7 @@ TEST_F (MainComponentPresets, aChannelWithPluginsListsItsKindThenTheOlderPresets
     writePreset ("Old comp", "", { 4.0 });
     writePreset ("Drum bus", "bus", { 5.0 });
     std::vector<chainpresets::Preset> listed;
-    const auto name = kit.engine.getTargetName (0);
+    const auto name = kit.engine.mixer().getTargetName (0);
 
     EXPECT_EQ (menuFor (0, &listed), (juce::StringArray {
         "> Channel presets (Orvel Kestra Pro)",
@@ -216,7 +216,7 @@ TEST_F (MainComponentPresets, addAfterOfTheThirdPresetIsItsOddIdAndKeepsThePlugi
     writePreset ("C", "channel", { 4.0, 5.0 });
     std::vector<chainpresets::Preset> listed;
     const auto lines = menuFor (0, &listed);
-    ASSERT_TRUE (lines.contains ("    700005 Add after the plugins on " + kit.engine.getTargetName (0)));
+    ASSERT_TRUE (lines.contains ("    700005 Add after the plugins on " + kit.engine.mixer().getTargetName (0)));
 
     EXPECT_TRUE (main->chainPresets().handleChainPresetChoice (700005, listed, { 0 }));
     EXPECT_EQ (chainNames (0), "Gain 1, Gain 4, Gain 5");

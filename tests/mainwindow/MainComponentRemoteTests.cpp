@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
-        kit.engine.setChannelCount (6);
+        kit.engine.mixer().setChannelCount (6);
         main = kit.make();
     }
 
@@ -68,8 +68,8 @@ protected:
         kit.engine.sandboxThirdParty = sandboxed;
         kit.engine.knownPlugins.addType (*type);
         juce::String error;
-        EXPECT_TRUE (kit.engine.insertPlugin (channel, *type, -1, error)) << error;
-        auto* chain = kit.engine.getChain (channel);
+        EXPECT_TRUE (kit.engine.chains().insertPlugin (channel, *type, -1, error)) << error;
+        auto* chain = kit.engine.mixer().getChain (channel);
         return chain->getSlot (chain->getNumSlots() - 1);
     }
 
@@ -159,7 +159,7 @@ TEST_F (MainComponentRemote, muteAndFaderChangeOnlyTheirChannelWithTheirAnswers)
 TEST_F (MainComponentRemote, theHiddenHalfOfAPairIsNoChannel)
 {
     juce::String error;
-    ASSERT_TRUE (kit.engine.setChannelStereo (0, true, error)) << error;
+    ASSERT_TRUE (kit.engine.mixer().setChannelStereo (0, true, error)) << error;
     ASSERT_TRUE (kit.engine.channels[1]->hidden.load());
 
     EXPECT_EQ (message (act ("{\"action\": \"mute\", \"channel\": 1, \"on\": true}")), "No such channel");
@@ -402,7 +402,7 @@ TEST_F (MainComponentRemote, theChannelSheetAndAControlSetNeverHoldTheWindowOnAC
         kit.engine.knownPlugins.addType (*type);
         bool inserted = false;
         juce::String error;
-        test::offMessageThread ([&] { inserted = kit.engine.insertPlugin (channel, *type, -1, error); });
+        test::offMessageThread ([&] { inserted = kit.engine.chains().insertPlugin (channel, *type, -1, error); });
         ASSERT_TRUE (inserted) << error;
         ASSERT_NE (kit.engine.channels[channel]->getSlot (0)->sandboxed, nullptr) << name;
     }

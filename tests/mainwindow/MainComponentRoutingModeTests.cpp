@@ -43,7 +43,7 @@ struct RoutingMode : testing::Test
 {
     RoutingMode()
     {
-        kit.engine.setChannelCount (8);
+        kit.engine.mixer().setChannelCount (8);
         component = kit.make();
         component->setHeartbeatRunning (false);
         component->setRoutingMenuShower ([this] (juce::PopupMenu m, juce::PopupMenu::Options, std::function<void (int)> answer) {

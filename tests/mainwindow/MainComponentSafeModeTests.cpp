@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
-        kit.engine.setChannelCount (4);
+        kit.engine.mixer().setChannelCount (4);
         kit.marker = &marker;
         main = kit.make();
         main->setHeartbeatRunning (false);
@@ -42,16 +42,16 @@ protected:
     {
         juce::String error;
 
-        if (! kit.engine.insertPlugin (target, scan (name), -1, error))
+        if (! kit.engine.chains().insertPlugin (target, scan (name), -1, error))
         {
             ADD_FAILURE() << error;
             return nullptr;
         }
 
-        return slotAt (target, kit.engine.getChain (target)->getNumSlots() - 1);
+        return slotAt (target, kit.engine.mixer().getChain (target)->getNumSlots() - 1);
     }
 
-    PluginSlot* slotAt (int target, int index) { return kit.engine.getChain (target)->getSlot (index); }
+    PluginSlot* slotAt (int target, int index) { return kit.engine.mixer().getChain (target)->getSlot (index); }
 
     /** Waits until every load the notice started has put its result in. */
     void settle()
@@ -87,7 +87,7 @@ protected:
             root.appendChild (channel, nullptr);
         }
 
-        EXPECT_TRUE (kit.engine.loadSessionTree (root, true).isEmpty());
+        EXPECT_TRUE (kit.engine.session().loadSessionTree (root, true).isEmpty());
         marker.existedAtStart = true;
     }
 
@@ -141,7 +141,7 @@ TEST_F (MainComponentSafeMode, startThemStartsTheOthersListsTheOneThatFailedAndE
     ASSERT_EQ (kit.dialogs->shown.size(), 2u);
     EXPECT_EQ (kit.dialogs->shown[1].title, "Some plugins didn't start");
     const auto& text = kit.dialogs->shown[1].text;
-    EXPECT_TRUE (text.startsWith (kit.engine.getTargetName (1) + ": OrvelTestCrashOnLoad - ")) << text;
+    EXPECT_TRUE (text.startsWith (kit.engine.mixer().getTargetName (1) + ": OrvelTestCrashOnLoad - ")) << text;
     EXPECT_FALSE (text.contains ("\n")) << text;
 
     EXPECT_FALSE (marker.existedAtStart);
@@ -163,7 +163,7 @@ TEST_F (MainComponentSafeMode, restartBringsAHungPluginBackInANewChildAndTurnsAS
     for (int i = 0; i <= sandbox::SandboxedPlugin::missesToHang && ! hung->autoBypassed.load(); ++i)
         runBlocks (1);
 
-    kit.engine.checkSandboxedPlugins();
+    kit.engine.chains().checkSandboxedPlugins();
     ASSERT_EQ (hung->autoBypassReason.load(), autoBypassSandboxHung);
     const auto hungChild = hung->sandboxed->getProcessIdForTests();
 
@@ -186,7 +186,7 @@ TEST_F (MainComponentSafeMode, restartBringsAHungPluginBackInANewChildAndTurnsAS
     EXPECT_FALSE (restarted->autoBypassed.load());
     EXPECT_NE (restarted->sandboxed->getProcessIdForTests(), hungChild) << "a new child";
     EXPECT_FALSE (slow->autoBypassed.load()) << "turned on again";
-    EXPECT_EQ (kit.engine.countAutoBypassed(), 0);
+    EXPECT_EQ (kit.engine.chains().countAutoBypassed(), 0);
     EXPECT_EQ (kit.dialogs->shown.size(), 2u) << "nothing failed: no summary";
     EXPECT_EQ (usage.count ("safe_mode_start"), 1);
 }

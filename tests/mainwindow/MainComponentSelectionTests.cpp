@@ -34,10 +34,10 @@ protected:
     void SetUp() override
     {
         juce::String error;
-        ASSERT_TRUE (kit.engine.setChannelStereo (3, true, error)) << error;
+        ASSERT_TRUE (kit.engine.mixer().setChannelStereo (3, true, error)) << error;
 
         for (const auto* name : { "Wedge A", "Wedge B", "Wedge C" })
-            kit.engine.addBus (name, true, false);
+            kit.engine.mixer().addBus (name, true, false);
 
         main = kit.make();
         main->setHeartbeatRunning (false);
@@ -265,7 +265,7 @@ TEST_F (Selection, gangMuteAndArmReachTheHiddenPartnerAndGangSoloDoesNot)
 
     // Split again: the partner comes back unsoloed, so nothing else goes silent.
     juce::String error;
-    ASSERT_TRUE (kit.engine.setChannelStereo (3, false, error)) << error;
+    ASSERT_TRUE (kit.engine.mixer().setChannelStereo (3, false, error)) << error;
     EXPECT_FALSE (kit.engine.channels[4]->solo.load());
 }
 
@@ -284,7 +284,7 @@ TEST_F (Selection, busFadersAndSwitchesFollowTheSelectedBusAndLatencyIsRecompute
     EXPECT_EQ (busStrip (1).getLevelLabel().getText(), dbText (-4.0f));
 
     // A latent plug-in added without a recompute: the bus switch recomputes.
-    kit.engine.getChain (0)->insertSlot (test::makeFakeSlot (test::FakeKind::latency, 64), -1);
+    kit.engine.mixer().getChain (0)->insertSlot (test::makeFakeSlot (test::FakeKind::latency, 64), -1);
     ASSERT_EQ (kit.engine.compensatedLatency.load(), 0);
 
     click (busStrip (1).getFxButton());
@@ -398,7 +398,7 @@ TEST_F (Selection, selectByColourPicksTheMatchesOrKeepsTheAnchorAlone)
 
 TEST_F (Selection, scrollingAStripIntoViewLeavesEightPixelsAndNeverGoesBelowZero)
 {
-    kit.engine.setChannelCount (40);
+    kit.engine.mixer().setChannelCount (40);
     main->setSize (800, 700);
     main->rebuildStrips();
     auto& viewport = main->getStripViewport();

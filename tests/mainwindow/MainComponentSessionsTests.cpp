@@ -61,7 +61,7 @@ protected:
         const auto before = kit.engine.channels[0]->name;
         kit.engine.channels[0]->name = channelName;
         const auto target = file (path);
-        EXPECT_TRUE (writeSessionFile (kit.engine.createSessionTree(), target));
+        EXPECT_TRUE (writeSessionFile (kit.engine.session().createSessionTree(), target));
         kit.engine.channels[0]->name = before;
         return target;
     }
@@ -297,7 +297,7 @@ TEST_F (SessionFilesTest, anOpenedSessionBecomesTheCurrentFileAndSlotsThatDidNot
     EXPECT_TRUE (kit.dialogs->shown.empty());
 
     // An older file with a slot whose plug-in description cannot be read.
-    auto tree = kit.engine.createSessionTree();
+    auto tree = kit.engine.session().createSessionTree();
     namespace ids = sessionids;
     juce::ValueTree insert (ids::Insert);
     insert.appendChild (juce::ValueTree ("NotAPlugin"), nullptr);
@@ -440,8 +440,8 @@ TEST_F (SessionFilesTest, openPluginWindowsStayThroughACancelledNewSessionAndClo
 
     const auto openOne = [&] {
         juce::String error;
-        ASSERT_TRUE (kit.engine.insertPlugin (0, *type, -1, error)) << error;
-        component->pluginWindows().openPluginEditor (0, kit.engine.getChain (0)->getNumSlots() - 1);
+        ASSERT_TRUE (kit.engine.chains().insertPlugin (0, *type, -1, error)) << error;
+        component->pluginWindows().openPluginEditor (0, kit.engine.mixer().getChain (0)->getNumSlots() - 1);
         ASSERT_EQ (component->pluginWindows().countPluginWindows(), 1);
     };
 

@@ -23,7 +23,7 @@ protected:
     {
         sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
         kit.engine.sandboxThirdParty = true;
-        kit.engine.setChannelCount (4);
+        kit.engine.mixer().setChannelCount (4);
         main = kit.make();
         main->setHeartbeatRunning (false);
         main->setSlotMenuShower ([this] (juce::PopupMenu menu, juce::PopupMenu::Options, std::function<void (int)> onResult)
@@ -41,17 +41,17 @@ protected:
     {
         juce::String error;
 
-        if (! kit.engine.insertPlugin (target, scan (name), position, error))
+        if (! kit.engine.chains().insertPlugin (target, scan (name), position, error))
         {
             ADD_FAILURE() << error;
             return nullptr;
         }
 
-        auto* chain = kit.engine.getChain (target);
+        auto* chain = kit.engine.mixer().getChain (target);
         return chain->getSlot (position < 0 ? chain->getNumSlots() - 1 : position);
     }
 
-    PluginSlot* slotAt (int target, int index) { return kit.engine.getChain (target)->getSlot (index); }
+    PluginSlot* slotAt (int target, int index) { return kit.engine.mixer().getChain (target)->getSlot (index); }
 
     /** Waits until every slot command under way has put its result in. */
     void settle()
@@ -105,7 +105,7 @@ TEST_F (MainComponentSlotsSandbox, aReplacementThatCrashesAsItLoadsKeepsTheOldPl
     main->insertPlugin (0, 0, scan ("OrvelTestCrashOnLoad"), { 0 });
     settle();
 
-    ASSERT_EQ (kit.engine.getChain (0)->getNumSlots(), 1);
+    ASSERT_EQ (kit.engine.mixer().getChain (0)->getNumSlots(), 1);
     EXPECT_EQ (slotAt (0, 0), old);
     EXPECT_NE (old->sandboxed, nullptr);
     EXPECT_FALSE (old->autoBypassed.load()) << "its own child is untouched";
@@ -132,7 +132,7 @@ TEST_F (MainComponentSlotsSandbox, aCrashedPluginsMenuRestartsItAfterTheChainCha
     for (int i = 0; i < 400 && ! crashing->isCrashedOrHung(); ++i)
     {
         runBlocks (1);
-        kit.engine.checkSandboxedPlugins();
+        kit.engine.chains().checkSandboxedPlugins();
     }
 
     ASSERT_TRUE (crashing->isCrashedOrHung());
@@ -161,7 +161,7 @@ TEST_F (MainComponentSlotsSandbox, aCrashedPluginsMenuRestartsItAfterTheChainCha
     main->showSlotMenu (0, 1, nullptr);
     main->removePlugin (0, 1);
     answer (MainComponent::slotRemove);
-    ASSERT_EQ (kit.engine.getChain (0)->getNumSlots(), 1);
+    ASSERT_EQ (kit.engine.mixer().getChain (0)->getNumSlots(), 1);
     EXPECT_EQ (slotAt (0, 0), other);
 }
 
@@ -216,7 +216,7 @@ protected:
         const auto description = scan (name);
         bool ok = false;
         juce::String error;
-        test::offMessageThread ([&] { ok = kit.engine.insertPlugin (target, description, -1, error); });
+        test::offMessageThread ([&] { ok = kit.engine.chains().insertPlugin (target, description, -1, error); });
         ASSERT_TRUE (ok) << error;
     }
 };
@@ -236,7 +236,7 @@ TEST_P (MainComponentHangingPlugin, theWindowNeverWaitsOnItsChildAndTheSweepTake
 
     if (road == HangRoad::restart)
     {
-        kit.engine.checkSandboxedPlugins();
+        kit.engine.chains().checkSandboxedPlugins();
         ASSERT_TRUE (slotAt (target, 0)->isCrashedOrHung());
     }
 
@@ -244,8 +244,8 @@ TEST_P (MainComponentHangingPlugin, theWindowNeverWaitsOnItsChildAndTheSweepTake
     {
         // Held back as safe mode holds it back: offline, with its state.
         juce::ValueTree session;
-        test::offMessageThread ([&] { session = kit.engine.createSessionTree(); });
-        kit.engine.loadSessionTree (session, true);
+        test::offMessageThread ([&] { session = kit.engine.session().createSessionTree(); });
+        kit.engine.session().loadSessionTree (session, true);
         ASSERT_EQ (slotAt (target, 0)->processor, nullptr);
     }
 
@@ -275,7 +275,7 @@ TEST_P (MainComponentHangingPlugin, theWindowNeverWaitsOnItsChildAndTheSweepTake
     if (road == HangRoad::restart || road == HangRoad::tryLoad)
         EXPECT_EQ (slot->uid, uidBefore) << "a restarted or loaded slot keeps its identity";
 
-    kit.engine.checkSandboxedPlugins();
+    kit.engine.chains().checkSandboxedPlugins();
     EXPECT_TRUE (slot->autoBypassed.load());
     EXPECT_EQ (slot->autoBypassReason.load(), autoBypassSandboxHung);
     EXPECT_TRUE (slot->sandboxed->hasFailed()) << "its child was ended";

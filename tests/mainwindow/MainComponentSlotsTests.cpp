@@ -23,7 +23,7 @@ protected:
     {
         kit.engine.formatManager.addFormat (new test::TestPluginFormat());
         kit.engine.sandboxThirdParty = false;
-        kit.engine.setChannelCount (8);
+        kit.engine.mixer().setChannelCount (8);
 
         for (int b = 1; b <= 3; ++b)
         {
@@ -45,12 +45,12 @@ protected:
     PluginSlot* insert (int target, double gain)
     {
         juce::String error;
-        EXPECT_TRUE (kit.engine.insertPlugin (target, known (gain), -1, error)) << error;
-        auto* chain = kit.engine.getChain (target);
+        EXPECT_TRUE (kit.engine.chains().insertPlugin (target, known (gain), -1, error)) << error;
+        auto* chain = kit.engine.mixer().getChain (target);
         return chain->getSlot (chain->getNumSlots() - 1);
     }
 
-    PluginSlot* slotAt (int target, int index) { return kit.engine.getChain (target)->getSlot (index); }
+    PluginSlot* slotAt (int target, int index) { return kit.engine.mixer().getChain (target)->getSlot (index); }
 
     juce::String lastBox() const
     {
@@ -116,7 +116,7 @@ protected:
     juce::String chainNames (int target)
     {
         juce::StringArray names;
-        auto* chain = kit.engine.getChain (target);
+        auto* chain = kit.engine.mixer().getChain (target);
 
         for (int i = 0; i < chain->getNumSlots(); ++i)
             names.add (chain->getSlot (i)->description.name);
@@ -211,16 +211,16 @@ TEST_F (MainComponentSlots, aReplacementThatDoesNotLoadKeepsTheOldPluginWithItsS
 
     main->insertPlugin (0, 0, missing, { 0 });
 
-    ASSERT_EQ (kit.engine.getChain (0)->getNumSlots(), 1);
+    ASSERT_EQ (kit.engine.mixer().getChain (0)->getNumSlots(), 1);
     EXPECT_EQ (slotAt (0, 0), old);
     EXPECT_EQ (test::fakeOf (old)->gain.load(), 0.25f);
-    EXPECT_EQ (lastBox(), juce::String ("Couldn't add plugin: ") + AudioEngine::notInstalledMessage);
+    EXPECT_EQ (lastBox(), juce::String ("Couldn't add plugin: ") + Chains::notInstalledMessage);
     EXPECT_EQ (usage.errors ("plugin_load_failed"), 1);
     EXPECT_EQ (usage.count ("plugin_remove"), 0);
 
     main->insertPlugin (0, 0, known (2.0), { 0 });
     EXPECT_EQ (slotAt (0, 0)->description.name, "Gain 2");
-    EXPECT_EQ (kit.engine.getChain (0)->getNumSlots(), 1);
+    EXPECT_EQ (kit.engine.mixer().getChain (0)->getNumSlots(), 1);
     EXPECT_EQ (usage.count ("plugin_remove"), 1);
     EXPECT_EQ (usage.count ("plugin_replace"), 1);
 }
@@ -261,7 +261,7 @@ TEST_F (MainComponentSlots, movesAndCopiesTellTheRealReasonTheyWereRefused)
     insert (0, 2.0);
 
     main->movePlugin (0, 0, 1, 3, false);
-    EXPECT_EQ (lastBox(), "Couldn't move the plugin: " + kit.engine.getTargetName (1) + " already has 10 plugins.");
+    EXPECT_EQ (lastBox(), "Couldn't move the plugin: " + kit.engine.mixer().getTargetName (1) + " already has 10 plugins.");
 
     main->movePlugin (0, 5, 2, 0, false);
     EXPECT_EQ (lastBox(), "Couldn't move the plugin: That plugin isn't there any more.");
@@ -273,7 +273,7 @@ TEST_F (MainComponentSlots, movesAndCopiesTellTheRealReasonTheyWereRefused)
     insert (2, 3.0);
     main->movePlugin (0, 0, 2, 50, false);
     EXPECT_EQ (slotAt (2, 1)->description.name, "Gain 2");
-    EXPECT_EQ (kit.engine.getChain (0)->getNumSlots(), 0);
+    EXPECT_EQ (kit.engine.mixer().getChain (0)->getNumSlots(), 0);
 }
 
 //==============================================================================
@@ -330,18 +330,18 @@ TEST_F (MainComponentSlots, theMenuOfAPluginNotLoadedOffersToLoadItAndAKeyablePl
     keepMenus();
     juce::PluginDescription ghost;
     ghost.name = "Ghost Verb";
-    kit.engine.getChain (0)->insertSlot (session::makeOfflineSlot (ghost, {}, {}, "gone"), -1);
+    kit.engine.mixer().getChain (0)->insertSlot (session::makeOfflineSlot (ghost, {}, {}, "gone"), -1);
     auto keyable = test::makeFakeDescription (test::FakeKind::sideChain, 1.0);
     keyable.name = "Ducker";
     kit.engine.knownPlugins.addType (keyable);
     juce::String error;
-    ASSERT_TRUE (kit.engine.insertPlugin (0, keyable, -1, error)) << error;
-    kit.engine.setKeySources (0, 1, { 2 });
+    ASSERT_TRUE (kit.engine.chains().insertPlugin (0, keyable, -1, error)) << error;
+    kit.engine.chains().setKeySources (0, 1, { 2 });
 
     main->showSlotMenu (0, 0, nullptr);
     EXPECT_EQ (lastMenu().joinIntoString ("|"), "# Ghost Verb|4 Try loading it now|-|5 Replace...|6 Move up [off]|7 Move down|-|8 Remove");
     answerMenu (MainComponent::slotTryLoad);
-    EXPECT_EQ (lastBox(), juce::String ("Plugin still not running: ") + AudioEngine::notInstalledMessage);
+    EXPECT_EQ (lastBox(), juce::String ("Plugin still not running: ") + Chains::notInstalledMessage);
 
     main->showSlotMenu (0, 1, nullptr);
     EXPECT_TRUE (lastMenu().contains (juce::String (juce::CharPointer_UTF8 ("11 Sidechain\xe2\x80\xa6 [x]")))) << lastMenu().joinIntoString ("|");
@@ -349,7 +349,7 @@ TEST_F (MainComponentSlots, theMenuOfAPluginNotLoadedOffersToLoadItAndAKeyablePl
     // A left click on the offline slot tries to load it.
     kit.dialogs->shown.clear();
     main->slotClicked (0, 0, nullptr, false);
-    EXPECT_EQ (lastBox(), juce::String ("Plugin still not running: ") + AudioEngine::notInstalledMessage);
+    EXPECT_EQ (lastBox(), juce::String ("Plugin still not running: ") + Chains::notInstalledMessage);
 }
 
 TEST_F (MainComponentSlots, aMenuActsOnThePluginItWasOpenedOnWhereverTheChainMovedItOrOnNoneOnceItIsGone)
@@ -369,13 +369,13 @@ TEST_F (MainComponentSlots, aMenuActsOnThePluginItWasOpenedOnWhereverTheChainMov
                               Step { "move up", MainComponent::slotMoveUp, "Gain 9, Gain 2, Gain 1" },
                               Step { "remove", MainComponent::slotRemove, "Gain 9, Gain 1" } })
     {
-        kit.engine.getChain (0)->clear();
+        kit.engine.mixer().getChain (0)->clear();
         insert (0, 1.0);
         insert (0, 2.0);
         main->showSlotMenu (0, 1, nullptr);
 
         juce::String error;
-        ASSERT_TRUE (kit.engine.insertPlugin (0, known (9.0), 0, error)) << error;
+        ASSERT_TRUE (kit.engine.chains().insertPlugin (0, known (9.0), 0, error)) << error;
         answerMenu (step.item);
 
         EXPECT_EQ (chainNames (0), step.after) << step.what;
@@ -452,7 +452,7 @@ TEST_F (MainComponentSlots, aClickBeyondTheLastSlotSearchesToAddAndAFullChainEnd
 
     auto* search = main->getPluginSearch();
     ASSERT_NE (search, nullptr);
-    EXPECT_EQ (search->getTitle(), "Add to " + kit.engine.getTargetName (0));
+    EXPECT_EQ (search->getTitle(), "Add to " + kit.engine.mixer().getTargetName (0));
     EXPECT_EQ (dynamic_cast<juce::CallOutBox*> (search->getParentComponent())->getParentComponent(), main.get());
     EXPECT_EQ (usage.count ("plugin_search"), 1);
 
@@ -478,12 +478,12 @@ TEST_F (MainComponentSlots, aClickBeyondTheLastSlotSearchesToAddAndAFullChainEnd
     main->getPluginSearch()->dismiss();
     ASSERT_TRUE (test::pumpUntil ([this] { return main->getPluginSearch() == nullptr; }, 3000));
 
-    while (kit.engine.getChain (0)->getNumSlots() < engine::maxSlotsPerChain)
+    while (kit.engine.mixer().getChain (0)->getNumSlots() < engine::maxSlotsPerChain)
         insert (0, 2.0);
 
     main->slotClicked (0, engine::maxSlotsPerChain, nullptr, false);
     choosePlugin ("Gain 2");
-    EXPECT_EQ (lastBox(), "Couldn't add plugin: " + kit.engine.getTargetName (0) + " already has 10 plugins.");
+    EXPECT_EQ (lastBox(), "Couldn't add plugin: " + kit.engine.mixer().getTargetName (0) + " already has 10 plugins.");
     EXPECT_EQ (usage.errors ("plugin_load_failed"), 1);
 }
 

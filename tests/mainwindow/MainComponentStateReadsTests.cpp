@@ -24,7 +24,7 @@ protected:
     {
         sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
         kit.engine.sandboxThirdParty = true;
-        kit.engine.setChannelCount (4);
+        kit.engine.mixer().setChannelCount (4);
         main = kit.make();
         main->setHeartbeatRunning (false);
     }
@@ -37,9 +37,9 @@ protected:
         const auto description = test::knowTestPlugin (kit.engine, name);
         bool ok = false;
         juce::String error;
-        test::offMessageThread ([&] { ok = kit.engine.insertPlugin (channel, description, -1, error); });
+        test::offMessageThread ([&] { ok = kit.engine.chains().insertPlugin (channel, description, -1, error); });
         EXPECT_TRUE (ok) << error;
-        auto* chain = kit.engine.getChain (channel);
+        auto* chain = kit.engine.mixer().getChain (channel);
         return ok ? chain->getSlot (chain->getNumSlots() - 1) : nullptr;
     }
 
@@ -133,7 +133,7 @@ TEST_F (MainComponentStateReads, aRemovedChannelsPluginComesBackWithTheSettingIt
     buttons[0]->onClick();
 
     ASSERT_EQ (kit.engine.channelsInUse.load(), channelsBefore);
-    auto* back = kit.engine.getChain (0)->getSlot (0);
+    auto* back = kit.engine.mixer().getChain (0)->getSlot (0);
     ASSERT_TRUE (back != nullptr && back->sandboxed != nullptr);
     EXPECT_FLOAT_EQ (firstControl (*back->sandboxed), set);
 }

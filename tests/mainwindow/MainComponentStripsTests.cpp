@@ -25,7 +25,7 @@ juce::StringArray selectorTexts (MainComponent& component)
 TEST (MainComponentStrips, oneStripPerShownChannelAndBusLaidOutEvery106)
 {
     test::MainComponentKit kit (24, 8);
-    const auto bus = kit.engine.addBus ("Wedges", false, false);
+    const auto bus = kit.engine.mixer().addBus ("Wedges", false, false);
     ASSERT_EQ (bus, 0);
     auto component = kit.make();
 
@@ -56,7 +56,7 @@ TEST (MainComponentStrips, withNoChannelsTheAddTileAndTheAudioSettingsButtonShow
     EXPECT_EQ (component->getChannelCountButton().getButtonText(), juce::String (juce::CharPointer_UTF8 ("0 channels  \xe2\x96\xbe")));
     EXPECT_TRUE (component->getChannelSelection().isEmpty());
 
-    kit.engine.setChannelCount (1);
+    kit.engine.mixer().setChannelCount (1);
     component->rebuildStrips();
     EXPECT_FALSE (component->getOpenAudioSettingsButton().isVisible());
     EXPECT_EQ (component->getChannelCountButton().getButtonText(), juce::String (juce::CharPointer_UTF8 ("1 channel  \xe2\x96\xbe")));
@@ -75,8 +75,8 @@ TEST (MainComponentStrips, pairingHidesAStripAndASelectionOfTheHiddenHalfMovesTo
         component->selectChannel (c.selected, 0);
 
         juce::String error;
-        kit.engine.setChannelCount (c.countAfter);
-        ASSERT_TRUE (kit.engine.setChannelStereo (c.paired, true, error)) << error;
+        kit.engine.mixer().setChannelCount (c.countAfter);
+        ASSERT_TRUE (kit.engine.mixer().setChannelStereo (c.paired, true, error)) << error;
         component->rebuildStrips();
 
         EXPECT_EQ (component->getChannelStrips().size(), c.countAfter - 1);
@@ -91,8 +91,8 @@ TEST (MainComponentStrips, pairingHidesAStripAndASelectionOfTheHiddenHalfMovesTo
 TEST (MainComponentStrips, aTargetBusThatGoesOrBecomesAGroupGivesTheFadersBackToMain)
 {
     test::MainComponentKit kit;
-    const auto first = kit.engine.addBus ("Wedges", false, false);
-    const auto second = kit.engine.addBus ("Stream", true, false);
+    const auto first = kit.engine.mixer().addBus ("Wedges", false, false);
+    const auto second = kit.engine.mixer().addBus ("Stream", true, false);
     auto component = kit.make();
 
     component->setMixTarget (second);
@@ -101,14 +101,14 @@ TEST (MainComponentStrips, aTargetBusThatGoesOrBecomesAGroupGivesTheFadersBackTo
     EXPECT_FALSE (component->getMixSelectorButtons()[0]->getToggleState());
     EXPECT_TRUE (component->getBusStrips()[1]->isMixTarget());
 
-    kit.engine.removeBus (second);
+    kit.engine.mixer().removeBus (second);
     component->rebuildStrips();
     EXPECT_EQ (component->getMixTarget(), -1);
     EXPECT_EQ (selectorTexts (*component), juce::StringArray ({ "Main L/R", "Wedges" }));
     EXPECT_TRUE (component->getMixSelectorButtons()[0]->getToggleState());
 
     component->setMixTarget (first);
-    kit.engine.setBusIsGroup (first, true);
+    kit.engine.mixer().setBusIsGroup (first, true);
     component->rebuildStrips();
     EXPECT_EQ (component->getMixTarget(), -1);
     EXPECT_EQ (selectorTexts (*component), juce::StringArray ({ "Main L/R" }));
@@ -122,13 +122,13 @@ TEST (MainComponentStrips, eightBusesDisableAddBus)
     EXPECT_TRUE (component->getAddBusButton().isEnabled());
 
     for (int i = 0; i < 8; ++i)
-        ASSERT_GE (kit.engine.addBus ("Mix " + juce::String (i + 1), false, false), 0);
+        ASSERT_GE (kit.engine.mixer().addBus ("Mix " + juce::String (i + 1), false, false), 0);
 
     component->rebuildStrips();
     EXPECT_FALSE (component->getAddBusButton().isEnabled());
     EXPECT_EQ (component->getMixSelectorButtons().size(), 9);
 
-    kit.engine.removeBus (3);
+    kit.engine.mixer().removeBus (3);
     component->rebuildStrips();
     EXPECT_TRUE (component->getAddBusButton().isEnabled());
 }
@@ -137,7 +137,7 @@ TEST (MainComponentStrips, choosingABusTargetCountsOncePerChangeAndMainNever)
 {
     test::ScopedUsageCounts usage;
     test::MainComponentKit kit;
-    const auto bus = kit.engine.addBus ("Wedges", false, false);
+    const auto bus = kit.engine.mixer().addBus ("Wedges", false, false);
     auto component = kit.make();
 
     component->setMixTarget (bus);
@@ -165,7 +165,7 @@ TEST (MainComponentStrips, aRightPressOnABusSelectorOpensThatBussMenuAndOnMainNo
     test::MainComponentKit kit;
 
     for (int i = 0; i < 4; ++i)
-        kit.engine.addBus ("Mix " + juce::String (i + 1), false, false);
+        kit.engine.mixer().addBus ("Mix " + juce::String (i + 1), false, false);
 
     auto component = kit.make();
     auto& buttons = component->getMixSelectorButtons();
@@ -211,7 +211,7 @@ TEST_P (HeaderRow, noControlCoversAnotherAndEachKeepsItsWholeHitAreaWithNoneToEi
     {
         if (mixes > 0)
         {
-            ASSERT_GE (kit.engine.addBus (names[mixes - 1], false, false), 0);
+            ASSERT_GE (kit.engine.mixer().addBus (names[mixes - 1], false, false), 0);
             component->rebuildStrips();
         }
 
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P (WidthsAndLearn, HeaderRow,
 TEST (MainComponentStrips, theSendsLineIsPaintedWhereTheHeaderKeepsItsRoom)
 {
     test::MainComponentKit kit (24, 24);
-    kit.engine.addBus ("Drummer in-ear", false, false);
+    kit.engine.mixer().addBus ("Drummer in-ear", false, false);
     auto component = kit.make();
     component->setSize (1000, 900);
     component->setMixTarget (0);

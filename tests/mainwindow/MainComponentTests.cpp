@@ -154,7 +154,7 @@ TEST (MainComponent, deletedDuringATakeStopsItAndEndsTheRecordersJobs)
     test::MainComponentKit kit;
     kit.engine.running = true; // the demo set-up plays no device; the take only needs the flag
     juce::String error;
-    ASSERT_TRUE (kit.engine.startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error)) << error;
+    ASSERT_TRUE (kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error)) << error;
 
     auto component = kit.make();
     ASSERT_TRUE (kit.engine.recorder.isRecording());
@@ -176,7 +176,7 @@ TEST (MainComponent, savesTheSessionTreeToTheAutosaveFile)
 
     AudioEngine other;
     other.prepare (48000.0, 256, 12, 2);
-    EXPECT_TRUE (other.loadSessionTree (readSessionFile (component->getAutosaveFile()), false).isEmpty());
+    EXPECT_TRUE (other.session().loadSessionTree (readSessionFile (component->getAutosaveFile()), false).isEmpty());
     EXPECT_EQ (other.channels[0]->name, "Pulpit");
 }
 

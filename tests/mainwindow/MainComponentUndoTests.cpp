@@ -24,7 +24,7 @@ class Undo : public testing::Test
 protected:
     void SetUp() override
     {
-        kit.engine.setChannelCount (channels);
+        kit.engine.mixer().setChannelCount (channels);
         kit.marker = &marker;
         main = kit.make();
         main->setHeartbeatRunning (false);
@@ -99,11 +99,11 @@ class UndoAfterReplacement : public Undo,
 TEST_P (UndoAfterReplacement, leavesTheNewSessionAsItIs)
 {
     // A saved three-channel session to open.
-    kit.engine.setChannelCount (3);
+    kit.engine.mixer().setChannelCount (3);
     const auto file = kit.folder.file ("Three.orvelrack");
     main->writeSessionTo (file);
     ASSERT_TRUE (file.existsAsFile());
-    kit.engine.setChannelCount (channels);
+    kit.engine.mixer().setChannelCount (channels);
     main->rebuildStrips();
 
     main->channels().addChannels (-1, false, 1);
@@ -166,12 +166,12 @@ protected:
         channel.appendChild (insertTree, nullptr);
         root.appendChild (channel, nullptr);
 
-        ASSERT_TRUE (kit.engine.loadSessionTree (root, true).isEmpty());
+        ASSERT_TRUE (kit.engine.session().loadSessionTree (root, true).isEmpty());
         marker.existedAtStart = true;
         main->rebuildStrips();
     }
 
-    PluginSlot* heldBack() { return kit.engine.getChain (0)->getSlot (0); }
+    PluginSlot* heldBack() { return kit.engine.mixer().getChain (0)->getSlot (0); }
 };
 
 TEST_F (UndoInSafeMode, undoKeepsTheHeldBackPluginsOfflineUntilTheyAreStarted)

@@ -252,7 +252,7 @@ TEST_F (UserKeyCommandsTest, theUpdateKeyAsksFirstAndUpdatesThePressedSceneWhere
 
 TEST_F (UserKeyCommandsTest, aMixKeyShowsItsBusThenMainLitOnlyMeanwhileAndAMixThatWentSaysSo)
 {
-    const auto monitors = kit.engine.addBus ("Monitors", false, false);
+    const auto monitors = kit.engine.mixer().addBus ("Monitors", false, false);
     ASSERT_GE (monitors, 0);
     setKey (2, UserKey::Kind::mixOnFaders, monitors);
     EXPECT_FALSE (lit (2));
@@ -270,8 +270,8 @@ TEST_F (UserKeyCommandsTest, aMixKeyShowsItsBusThenMainLitOnlyMeanwhileAndAMixTh
         std::function<void()> make;
     };
     const Case cases[] = {
-        { "made a group", [&] { kit.engine.setBusIsGroup (monitors, true); } },
-        { "removed", [&] { kit.engine.removeBus (monitors); } },
+        { "made a group", [&] { kit.engine.mixer().setBusIsGroup (monitors, true); } },
+        { "removed", [&] { kit.engine.mixer().removeBus (monitors); } },
         { "never chosen", [&] { key (2).target = -1; } },
     };
 
@@ -294,7 +294,7 @@ TEST_F (UserKeyCommandsTest, aMarkerKeyNamesTheNextMarkerDuringATakeAndOnlySaysN
 
     kit.engine.running = true; // the demo set-up plays no device; a take only needs the flag
     juce::String error;
-    ASSERT_TRUE (kit.engine.startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error)) << error;
+    ASSERT_TRUE (kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error)) << error;
     kit.engine.recorder.addMarker ("Marker 1");
     kit.engine.recorder.addMarker ("Marker 2");
 
@@ -347,15 +347,15 @@ TEST_F (UserKeyCommandsTest, aPluginKeyOpensItsPluginWhereverItIsAndOneWithoutIt
     kit.engine.sandboxThirdParty = false;
     kit.engine.knownPlugins.addType (*type);
     juce::String error;
-    ASSERT_TRUE (kit.engine.insertPlugin (2, *type, -1, error)) << error;
-    key (0).pluginUid = kit.engine.getChain (2)->getSlot (0)->uid;
+    ASSERT_TRUE (kit.engine.chains().insertPlugin (2, *type, -1, error)) << error;
+    key (0).pluginUid = kit.engine.mixer().getChain (2)->getSlot (0)->uid;
     press (0);
     EXPECT_EQ (opened, juce::StringArray ("plugin 2/0"));
 }
 
 TEST_F (UserKeyCommandsTest, aReleaseDoesNothingForAnyWindowKind)
 {
-    const auto monitors = kit.engine.addBus ("Monitors", false, false);
+    const auto monitors = kit.engine.mixer().addBus ("Monitors", false, false);
     kit.engine.running = true;
     scenes().recall (1);
     const auto before = scenes().writeTo().toXmlString();
@@ -545,7 +545,7 @@ TEST_F (LockedUserKeysTest, everyKindOfKeyIsRefusedFromTheBarAnFKeyAndMidiButMut
             scenes().recall (1);
             kit.engine.channels.getUnchecked (0)->mute = false;
             kit.engine.channels.getUnchecked (0)->solo = true; // a held solo key's release would clear it
-            const auto mix = kit.engine.createSessionTree().toXmlString();
+            const auto mix = kit.engine.session().createSessionTree().toXmlString();
             const auto selection = component->getChannelSelection();
             const auto bpm = k.bpm;
             banner().close();
@@ -557,7 +557,7 @@ TEST_F (LockedUserKeysTest, everyKindOfKeyIsRefusedFromTheBarAnFKeyAndMidiButMut
             {
                 EXPECT_EQ (notice(), "Volunteer mode is on");
                 EXPECT_EQ (banner().getDetail(), "Unlock it with the engineer PIN to use this key.");
-                EXPECT_EQ (kit.engine.createSessionTree().toXmlString(), mix) << "the mix changed";
+                EXPECT_EQ (kit.engine.session().createSessionTree().toXmlString(), mix) << "the mix changed";
                 EXPECT_EQ (scenes().getCurrentIndex(), 1);
                 EXPECT_EQ (component->getChannelSelection(), selection);
                 EXPECT_EQ (component->getMixTarget(), -1);

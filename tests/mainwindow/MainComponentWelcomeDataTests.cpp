@@ -86,7 +86,7 @@ TEST (MainComponentWelcomeData, theContinueCardFollowsTheSessionFileTheAutosaveA
     const auto autosave = component->getAutosaveFile();
     ASSERT_TRUE (autosave.setLastModificationTime (juce::Time (2025, 0, 2, 10, 0)));
     const auto session = kit.folder.file ("Sunday.orvelrack");
-    ASSERT_TRUE (writeSessionFile (kit.engine.createSessionTree(), session));
+    ASSERT_TRUE (writeSessionFile (kit.engine.session().createSessionTree(), session));
     ASSERT_TRUE (session.setLastModificationTime (juce::Time (2026, 5, 7, 9, 30)));
     component->loadSession (session);
 
@@ -123,7 +123,7 @@ TEST (MainComponentWelcomeData, theRecentTilesLeaveOutTheCurrentFileAndWhatIsNoF
     for (auto name : { "A", "B", "C" })
     {
         const auto file = kit.folder.file (juce::String (name) + ".orvelrack");
-        ASSERT_TRUE (writeSessionFile (kit.engine.createSessionTree(), file));
+        ASSERT_TRUE (writeSessionFile (kit.engine.session().createSessionTree(), file));
         paths.add (file.getFullPathName());
     }
 

@@ -34,7 +34,7 @@ struct WholeSession : testing::Test
 {
     WholeSession()
     {
-        kit.engine.setChannelCount (4);
+        kit.engine.mixer().setChannelCount (4);
         component = kit.make();
         component->setHeartbeatRunning (false);
         auto presenter = std::make_unique<HeldChoosers>();
@@ -48,7 +48,7 @@ struct WholeSession : testing::Test
         const auto before = kit.engine.channels[0]->name;
         kit.engine.channels[0]->name = channelName;
         const auto target = kit.folder.file (name + ".orvelrack");
-        EXPECT_TRUE (writeSessionFile (kit.engine.createSessionTree(), target));
+        EXPECT_TRUE (writeSessionFile (kit.engine.session().createSessionTree(), target));
         kit.engine.channels[0]->name = before;
         return target;
     }
@@ -58,7 +58,7 @@ struct WholeSession : testing::Test
     {
         AudioEngine reader;
         reader.prepare (48000.0, 256, 12, 2);
-        reader.loadSessionTree (readSessionFile (component->getAutosaveFile()), false);
+        reader.session().loadSessionTree (readSessionFile (component->getAutosaveFile()), false);
         return reader.channels[0]->name;
     }
 
@@ -218,7 +218,7 @@ TEST_F (WholeSession, openAndNewAskBeforeTheyReplaceAMixWithChanges)
 
         AudioEngine reader;
         reader.prepare (48000.0, 256, 12, 2);
-        reader.loadSessionTree (readSessionFile (show), false);
+        reader.session().loadSessionTree (readSessionFile (show), false);
         EXPECT_EQ (reader.channels[0]->name == "Changed", c.saved);
 
         choosers->pending = nullptr;
@@ -269,7 +269,7 @@ TEST_F (WholeSession, theCloseFromTheHomeScreenWhileATakeRunsAsksAndTheHomeScree
 {
     kit.engine.running = true; // the demo set-up plays no device; the take only needs the flag
     juce::String error;
-    ASSERT_TRUE (kit.engine.startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error)) << error;
+    ASSERT_TRUE (kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error)) << error;
     component->showHomeScreen();
     component->getRecordingCommands().updateRecordingStatus();
     EXPECT_TRUE (component->getHomeScreen().getTakeText().startsWith ("Recording ")) << "the home screen shows no take";

@@ -48,7 +48,7 @@ TEST (RecordingCommands, theRecordMenuCountsArmedChannelsAndEnablesWhatCanBeDone
         Kit kit;
         juce::String error;
         for (auto s : c.stereo)
-            ASSERT_TRUE (kit.engine.setChannelStereo (s, true, error)) << error;
+            ASSERT_TRUE (kit.engine.mixer().setChannelStereo (s, true, error)) << error;
         for (auto a : c.armed)
             kit.engine.channels[a]->armed = true;
 
@@ -97,7 +97,7 @@ TEST (RecordingCommands, armingAndDisarmingReachEveryChannelInUseAndTheStrips)
 {
     Kit kit;
     juce::String error;
-    ASSERT_TRUE (kit.engine.setChannelStereo (4, true, error)) << error;
+    ASSERT_TRUE (kit.engine.mixer().setChannelStereo (4, true, error)) << error;
     kit.commands->handleRecordMenuResult (6);
     EXPECT_EQ (kit.armedChanges, 1);
 
@@ -105,7 +105,7 @@ TEST (RecordingCommands, armingAndDisarmingReachEveryChannelInUseAndTheStrips)
         EXPECT_TRUE (kit.engine.channels[c]->armed.load()) << c;
 
     kit.commands->handleRecordMenuResult (7);
-    EXPECT_EQ (kit.engine.countArmedChannels(), 0);
+    EXPECT_EQ (kit.engine.mixer().countArmedChannels(), 0);
     EXPECT_FALSE (kit.engine.channels[5]->armed.load()) << "hidden ones too";
 }
 

@@ -28,7 +28,7 @@ protected:
     ~PresetsWithTestPlugins() override
     {
         for (auto target : allTargetIds())
-            engine.getChain (target)->clear();
+            engine.mixer().getChain (target)->clear();
 
         sandbox::SandboxProcess::setDefaultExecutable ({});
         EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
@@ -49,20 +49,20 @@ protected:
         engine.knownPlugins.addType (*types[0]);
         juce::String error;
 
-        if (! engine.insertPlugin (target, *types[0], -1, error))
+        if (! engine.chains().insertPlugin (target, *types[0], -1, error))
         {
             ADD_FAILURE() << error;
             return nullptr;
         }
 
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
         return chain->getSlot (chain->getNumSlots() - 1);
     }
 
     juce::StringArray states (int target)
     {
         juce::StringArray texts;
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
 
         for (int i = 0; i < chain->getNumSlots(); ++i)
             texts.add (session::slotState (*chain->getSlot (i)).toBase64Encoding());
@@ -82,7 +82,7 @@ TEST_F (PresetsWithTestPlugins, realPluginsInTheProcessAndInASandboxComeBackWith
     ASSERT_NE (scratch, nullptr);
     scratch->processor->getParameters()[5]->setValue (0.9f);
     const auto stereoState = session::slotState (*scratch);
-    engine.removePlugin (1, 0);
+    engine.chains().removePlugin (1, 0);
     engine.sandboxThirdParty = true;
 
     auto* own = insert (0, "OrvelTestGain");
@@ -96,7 +96,7 @@ TEST_F (PresetsWithTestPlugins, realPluginsInTheProcessAndInASandboxComeBackWith
     const auto fresh = insert (1, "OrvelTestStereoGain");
     ASSERT_NE (fresh, nullptr);
     ASSERT_NE (session::slotState (*fresh).toBase64Encoding(), saved[1]) << "the settings must differ from the defaults";
-    engine.removePlugin (1, 0);
+    engine.chains().removePlugin (1, 0);
 
     juce::String error;
     ASSERT_TRUE (chainpresets::savePreset (engine, 0, "Real", error, folder.get())) << error;
@@ -108,12 +108,12 @@ TEST_F (PresetsWithTestPlugins, realPluginsInTheProcessAndInASandboxComeBackWith
     const auto result = chainpresets::loadPreset (engine, presets[0], 1, true);
     EXPECT_EQ (result.error, "");
     EXPECT_EQ (result.loaded, 2);
-    ASSERT_EQ (engine.getChain (1)->getNumSlots(), 2);
-    EXPECT_EQ (engine.getChain (1)->getSlot (0)->sandboxed, nullptr);
-    EXPECT_NE (engine.getChain (1)->getSlot (1)->sandboxed, nullptr);
-    EXPECT_TRUE (engine.getChain (1)->getSlot (1)->bypassed.load());
+    ASSERT_EQ (engine.mixer().getChain (1)->getNumSlots(), 2);
+    EXPECT_EQ (engine.mixer().getChain (1)->getSlot (0)->sandboxed, nullptr);
+    EXPECT_NE (engine.mixer().getChain (1)->getSlot (1)->sandboxed, nullptr);
+    EXPECT_TRUE (engine.mixer().getChain (1)->getSlot (1)->bypassed.load());
     EXPECT_EQ (states (1), saved);
-    EXPECT_FLOAT_EQ (engine.getChain (1)->getSlot (0)->processor->getParameters()[0]->getValue(), 0.2f);
+    EXPECT_FLOAT_EQ (engine.mixer().getChain (1)->getSlot (0)->processor->getParameters()[0]->getValue(), 0.2f);
 }
 
 class BypassedControl : public PresetsWithTestPlugins, public testing::WithParamInterface<bool> {};
@@ -146,7 +146,7 @@ TEST_P (BypassedControl, aControlSetOnABypassedPluginIsInThePresetWrittenNext)
     const auto result = chainpresets::loadPreset (engine, presets[0], 1, true);
     ASSERT_EQ (result.loaded, 1) << result.error;
 
-    auto* loaded = engine.getChain (1)->getSlot (0);
+    auto* loaded = engine.mixer().getChain (1)->getSlot (0);
     ASSERT_NE (loaded, nullptr);
     const auto controls = getPluginControls (*loaded->processor);
     ASSERT_GT (controls.size(), (size_t) level);

@@ -41,7 +41,7 @@ protected:
         engine.formatManager.addFormat (new OtherTestFormat());
         engine.sandboxThirdParty = false;
         engine.prepare (48000.0, 256, 16, 8);
-        engine.resetSession();
+        engine.session().resetSession();
         engine.buses[2]->inUse = true;
         engine.buses[2]->name = "Wedge 1";
     }
@@ -58,8 +58,8 @@ protected:
     PluginSlot* insert (int target, double identity, float gain = 1.0f, bool bypassed = false)
     {
         juce::String error;
-        EXPECT_TRUE (engine.insertPlugin (target, known (identity), -1, error)) << error;
-        auto* chain = engine.getChain (target);
+        EXPECT_TRUE (engine.chains().insertPlugin (target, known (identity), -1, error)) << error;
+        auto* chain = engine.mixer().getChain (target);
         auto* slot = chain->getSlot (chain->getNumSlots() - 1);
         fakeOf (slot)->gain = gain;
         slot->bypassed = bypassed;
@@ -71,7 +71,7 @@ protected:
     juce::String chainText (int target)
     {
         juce::StringArray lines;
-        auto* chain = engine.getChain (target);
+        auto* chain = engine.mixer().getChain (target);
 
         for (int i = 0; i < chain->getNumSlots(); ++i)
         {
@@ -169,7 +169,7 @@ TEST_F (ChainPresetFixture, busAndMainPresetsSayTheirKindAndNameAndAnOfflineSlot
                                              juce::ValueTree ("PLUGIN").setProperty ("name", "Gone", nullptr)
                                                  .setProperty ("format", "OrvelTest", nullptr)
                                                  .setProperty ("extra", "kept", nullptr),
-                                             offlineState, AudioEngine::notInstalledMessage);
+                                             offlineState, Chains::notInstalledMessage);
     engine.main.chain.insertSlot (std::move (offline), -1);
 
     const auto bus = chainpresets::readPreset (save (busTarget, "Wedge"));
@@ -368,10 +368,10 @@ TEST_P (PresetRoundTrip, aLoadedPresetEqualsTheChainItCameFrom)
     const auto [from, to, replace] = GetParam();
     insert (from, 0.5, 0.25f);
     insert (from, 0.75, 3.0f, true);
-    engine.getChain (from)->insertSlot (session::makeOfflineSlot (test::makeFakeDescription (FakeKind::gain, 9.0),
+    engine.mixer().getChain (from)->insertSlot (session::makeOfflineSlot (test::makeFakeDescription (FakeKind::gain, 9.0),
                                                                   juce::ValueTree::fromXml (*test::makeFakeDescription (FakeKind::gain, 9.0).createXml()),
                                                                   juce::MemoryBlock ("xyz", 3), "Was gone."), -1);
-    engine.getChain (from)->getSlot (1)->keys = { 3 };
+    engine.mixer().getChain (from)->getSlot (1)->keys = { 3 };
     const auto saved = chainText (from);
     const auto file = save (from, "Trip");
 
@@ -385,16 +385,16 @@ TEST_P (PresetRoundTrip, aLoadedPresetEqualsTheChainItCameFrom)
     EXPECT_EQ (result.loaded, 2);
     EXPECT_EQ (result.offline, juce::StringArray ({ "Fake gain" }));
     const auto expected = (replace ? juce::String() : before + "\n")
-                          + saved.replace ("offline: Was gone.", juce::String ("offline: ") + AudioEngine::notInstalledMessage);
+                          + saved.replace ("offline: Was gone.", juce::String ("offline: ") + Chains::notInstalledMessage);
     EXPECT_EQ (chainText (to), expected);
 
     // Fresh slots: new uids, no side-chain sources.
-    auto* chain = engine.getChain (to);
+    auto* chain = engine.mixer().getChain (to);
 
     for (int i = 0; i < chain->getNumSlots(); ++i)
     {
         EXPECT_TRUE (chain->getSlot (i)->keys.empty());
-        EXPECT_NE (chain->getSlot (i)->uid, engine.getChain (from)->getSlot (juce::jmin (i, 2))->uid);
+        EXPECT_NE (chain->getSlot (i)->uid, engine.mixer().getChain (from)->getSlot (juce::jmin (i, 2))->uid);
     }
 }
 
@@ -429,7 +429,7 @@ TEST_F (ChainPresetFixture, aReplacedChainOfEightBecomesFourAndAnAppendedOneStop
     result = chainpresets::loadPreset (engine, *preset, 5, false);
     EXPECT_EQ (result.error, "Some plugins didn't fit: a chain holds 10.");
     EXPECT_EQ (result.loaded, 0);
-    EXPECT_EQ (engine.getChain (5)->getNumSlots(), 10);
+    EXPECT_EQ (engine.mixer().getChain (5)->getNumSlots(), 10);
 }
 
 TEST_F (ChainPresetFixture, aMovedPluginLoadsFromItsNewPlaceAndOneWithNoEquivalentStaysOfflineWithTheLoadError)
@@ -446,14 +446,14 @@ TEST_F (ChainPresetFixture, aMovedPluginLoadsFromItsNewPlaceAndOneWithNoEquivale
     EXPECT_EQ (result.error, "");
     EXPECT_EQ (result.loaded, 1);
     EXPECT_EQ (result.offline, juce::StringArray ({ "Fake gain" }));
-    auto* chain = engine.getChain (2);
+    auto* chain = engine.mixer().getChain (2);
     ASSERT_EQ (chain->getNumSlots(), 2);
     EXPECT_EQ (chain->getSlot (0)->description.fileOrIdentifier, "orveltest:gain:0.5");
     EXPECT_EQ (fakeOf (chain->getSlot (0))->gain.load(), 2.0f);
 
     auto* offline = chain->getSlot (1);
     EXPECT_EQ (offline->processor, nullptr);
-    EXPECT_EQ (offline->message, AudioEngine::notInstalledMessage);
+    EXPECT_EQ (offline->message, Chains::notInstalledMessage);
     EXPECT_EQ (offline->description.fileOrIdentifier, "orveltest:gain:0.125");
     EXPECT_TRUE (offline->bypassed.load());
     const float three = 3.0f;
@@ -462,7 +462,7 @@ TEST_F (ChainPresetFixture, aMovedPluginLoadsFromItsNewPlaceAndOneWithNoEquivale
     // Installed later, the offline slot loads with the preset's settings.
     known (0.125);
     juce::String error;
-    ASSERT_TRUE (engine.tryLoadPlugin (2, 1, error)) << error;
+    ASSERT_TRUE (engine.chains().tryLoadPlugin (2, 1, error)) << error;
     EXPECT_EQ (fakeOf (chain->getSlot (1))->gain.load(), 3.0f);
 }
 
@@ -499,15 +499,15 @@ TEST_F (ChainPresetFixture, aSiblingDescriptionLoadsLikeOursAndStaysReadableOffl
 
     const auto result = chainpresets::loadPreset (engine, preset, 0, true);
     EXPECT_EQ (result.loaded, 1);
-    EXPECT_EQ (fakeOf (engine.getChain (0)->getSlot (0))->gain.load(), 0.5f);
+    EXPECT_EQ (fakeOf (engine.mixer().getChain (0)->getSlot (0))->gain.load(), 0.5f);
 
     // The offline slot goes into the session in a form the session reads back.
-    const auto tree = engine.createSessionTree();
+    const auto tree = engine.session().createSessionTree();
     known (0.25);
-    EXPECT_TRUE (engine.loadSessionTree (tree, false).isEmpty());
-    EXPECT_EQ (chainText (0), "orveltest:gain:0.5 " + session::slotState (*engine.getChain (0)->getSlot (0)).toBase64Encoding()
-                                  + "\norveltest:gain:0.25 " + session::slotState (*engine.getChain (0)->getSlot (1)).toBase64Encoding());
-    EXPECT_NE (engine.getChain (0)->getSlot (1)->processor, nullptr);
+    EXPECT_TRUE (engine.session().loadSessionTree (tree, false).isEmpty());
+    EXPECT_EQ (chainText (0), "orveltest:gain:0.5 " + session::slotState (*engine.mixer().getChain (0)->getSlot (0)).toBase64Encoding()
+                                  + "\norveltest:gain:0.25 " + session::slotState (*engine.mixer().getChain (0)->getSlot (1)).toBase64Encoding());
+    EXPECT_NE (engine.mixer().getChain (0)->getSlot (1)->processor, nullptr);
 }
 
 TEST_F (ChainPresetFixture, aPresetOnlyOfUnreadableOrNamelessEntriesLeavesAReplacedChainWhole)
@@ -555,8 +555,8 @@ TEST_F (ChainPresetFixture, damagedSettingsAreReportedAndThePluginStartsWithItsD
     EXPECT_EQ (result.error, "The settings of Fake gain in the preset are damaged and were not restored.");
     EXPECT_EQ (result.loaded, 2);
     const auto defaultGain = 0.5f; // a fake gain starts at the number it was made with
-    EXPECT_EQ (fakeOf (engine.getChain (0)->getSlot (0))->gain.load(), defaultGain);
-    EXPECT_EQ (fakeOf (engine.getChain (0)->getSlot (1))->gain.load(), 2.0f);
+    EXPECT_EQ (fakeOf (engine.mixer().getChain (0)->getSlot (0))->gain.load(), defaultGain);
+    EXPECT_EQ (fakeOf (engine.mixer().getChain (0)->getSlot (1))->gain.load(), 2.0f);
 }
 
 //==============================================================================

@@ -42,7 +42,7 @@ protected:
     ~PendingControls() override
     {
         for (auto target : allTargetIds())
-            engine.getChain (target)->clear();
+            engine.mixer().getChain (target)->clear();
 
         sandbox::SandboxProcess::setDefaultExecutable ({});
         EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
@@ -63,13 +63,13 @@ protected:
         engine.knownPlugins.addType (*types[0]);
         juce::String error;
 
-        if (! engine.insertPlugin (0, *types[0], -1, error))
+        if (! engine.chains().insertPlugin (0, *types[0], -1, error))
         {
             ADD_FAILURE() << error;
             return nullptr;
         }
 
-        return engine.getChain (0)->getSlot (0);
+        return engine.mixer().getChain (0)->getSlot (0);
     }
 
     void runBlocks (int count)
@@ -99,29 +99,29 @@ protected:
                 if (presets.size() != 1 || chainpresets::loadPreset (engine, presets[0], 1, true).loaded != 1)
                     break;
 
-                return engine.getChain (1)->getSlot (0);
+                return engine.mixer().getChain (1)->getSlot (0);
             }
 
             case Road::session:
             {
                 const auto file = folder.file ("Pending.orvelrack");
 
-                if (! writeSessionFile (engine.createSessionTree(), file))
+                if (! writeSessionFile (engine.session().createSessionTree(), file))
                     break;
 
-                const auto problems = engine.loadSessionTree (readSessionFile (file), false);
+                const auto problems = engine.session().loadSessionTree (readSessionFile (file), false);
 
                 if (! problems.isEmpty())
                     error = problems.joinIntoString (" ");
 
-                return engine.getChain (0)->getSlot (0);
+                return engine.mixer().getChain (0)->getSlot (0);
             }
 
             case Road::copy:
-                if (! engine.copyPlugin (0, 0, 1, 0, error))
+                if (! engine.chains().copyPlugin (0, 0, 1, 0, error))
                     break;
 
-                return engine.getChain (1)->getSlot (0);
+                return engine.mixer().getChain (1)->getSlot (0);
         }
 
         ADD_FAILURE() << "the road failed: " << error;

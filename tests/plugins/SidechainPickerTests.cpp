@@ -34,13 +34,13 @@ protected:
         sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
         engine.sandboxThirdParty = sandboxed;
         engine.prepare (48000.0, 256, inputs, 2);
-        engine.setChannelCount (6);
+        engine.mixer().setChannelCount (6);
     }
 
     ~PickerTest() override
     {
         for (auto target : allTargetIds())
-            engine.getChain (target)->clear();
+            engine.mixer().getChain (target)->clear();
 
         sandbox::SandboxProcess::setDefaultExecutable ({});
         EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
@@ -57,8 +57,8 @@ protected:
     int insertKeyed (int target)
     {
         juce::String error;
-        EXPECT_TRUE (engine.insertPlugin (target, scan ("OrvelTestSidechain"), -1, error)) << error;
-        return engine.getChain (target)->getNumSlots() - 1;
+        EXPECT_TRUE (engine.chains().insertPlugin (target, scan ("OrvelTestSidechain"), -1, error)) << error;
+        return engine.mixer().getChain (target)->getNumSlots() - 1;
     }
 
     static int choiceIndex (List& list, int code)
@@ -113,8 +113,8 @@ protected:
 TEST_P (PickerOnRealPlugin, aTickAddsPreWithMuteUnlitAndThePillsFlipTheModeBitsOfThatKey)
 {
     const auto slot = insertKeyed (0);
-    ASSERT_TRUE (engine.slotAcceptsKey (0, slot));
-    EXPECT_EQ (engine.getChain (0)->getSlot (slot)->sandboxed != nullptr, GetParam());
+    ASSERT_TRUE (engine.chains().slotAcceptsKey (0, slot));
+    EXPECT_EQ (engine.mixer().getChain (0)->getSlot (slot)->sandboxed != nullptr, GetParam());
     List list (engine, 0, slot);
 
     struct Step
@@ -138,7 +138,7 @@ TEST_P (PickerOnRealPlugin, aTickAddsPreWithMuteUnlitAndThePillsFlipTheModeBitsO
     for (const auto& step : steps)
     {
         click (list, step.code, step.spot);
-        EXPECT_EQ (engine.getKeySources (0, slot), step.keys) << "after a click on " << step.code;
+        EXPECT_EQ (engine.chains().getKeySources (0, slot), step.keys) << "after a click on " << step.code;
         EXPECT_EQ (list.getKeys(), step.keys) << "the list shows what it wrote";
     }
 }
@@ -158,7 +158,7 @@ TEST_P (PickerOnRealPlugin, removingThePluginClosesItsCallOut)
     test::pumpFor (50);
     ASSERT_TRUE (callOut.isVisible()) << "it stays while the slot takes a key";
 
-    engine.removePlugin (1, slot);
+    engine.chains().removePlugin (1, slot);
 
     // The list looks every 200 ms; the wait is wider for a loaded machine.
     EXPECT_TRUE (test::pumpUntil ([&] { return ! callOut.isVisible(); }, 3000));
@@ -168,18 +168,18 @@ TEST_P (PickerOnRealPlugin, anotherPluginMovedIntoItsPlaceKeepsItsOwnKeys)
 {
     const auto mine = insertKeyed (0);
     const auto theirs = insertKeyed (1);
-    engine.setKeySources (0, mine, { 3 });
-    engine.setKeySources (1, theirs, { 4 });
+    engine.chains().setKeySources (0, mine, { 3 });
+    engine.chains().setKeySources (1, theirs, { 4 });
     List list (engine, 0, mine);
 
     // Mine goes to channel 3, theirs takes its place at channel 1's slot 0.
-    ASSERT_TRUE (engine.movePlugin (0, mine, 2, 0));
-    ASSERT_TRUE (engine.movePlugin (1, theirs, 0, 0));
+    ASSERT_TRUE (engine.chains().movePlugin (0, mine, 2, 0));
+    ASSERT_TRUE (engine.chains().movePlugin (1, theirs, 0, 0));
 
     click (list, 5);
 
-    EXPECT_EQ (engine.getKeySources (0, 0), std::vector<int> { 4 }) << "the plug-in now at the old place";
-    EXPECT_EQ (engine.getKeySources (2, 0), (std::vector<int> { 3, 5 })) << "the plug-in the picker was opened for";
+    EXPECT_EQ (engine.chains().getKeySources (0, 0), std::vector<int> { 4 }) << "the plug-in now at the old place";
+    EXPECT_EQ (engine.chains().getKeySources (2, 0), (std::vector<int> { 3, 5 })) << "the plug-in the picker was opened for";
 
     list.timerCallback();
     EXPECT_EQ (list.getPicked().target, 2) << "it follows its plug-in";
@@ -192,14 +192,14 @@ INSTANTIATE_TEST_SUITE_P (Hosting, PickerOnRealPlugin, testing::Values (false, t
 //==============================================================================
 TEST_F (PickerTest, withFourTickedTheOthersAreDimmedIgnoreClicksAndSayWhy)
 {
-    ASSERT_EQ (engine.addBus ("Wedge", false, false), 0);
+    ASSERT_EQ (engine.mixer().addBus ("Wedge", false, false), 0);
     const auto slot = insertKeyed (0);
     List list (engine, 0, slot);
 
     for (auto code : { 2, 3, 4, firstInput })
         click (list, code);
 
-    ASSERT_EQ (engine.getKeySources (0, slot).size(), 4u);
+    ASSERT_EQ (engine.chains().getKeySources (0, slot).size(), 4u);
 
     EXPECT_EQ (tooltipAt (list, 5), "Four sources at most: untick one first");
     EXPECT_EQ (tooltipAt (list, firstInput + 1), "Four sources at most: untick one first");
@@ -209,7 +209,7 @@ TEST_F (PickerTest, withFourTickedTheOthersAreDimmedIgnoreClicksAndSayWhy)
 
     click (list, 5);
     click (list, keycode::ofBus (0));
-    EXPECT_EQ (engine.getKeySources (0, slot), (std::vector<int> { 2, 3, 4, firstInput })) << "clicks change nothing";
+    EXPECT_EQ (engine.chains().getKeySources (0, slot), (std::vector<int> { 2, 3, 4, firstInput })) << "clicks change nothing";
 
     // A dimmed row shows no hover; an available one does.
     const auto hoverPixel = [&] (int code)
@@ -224,12 +224,12 @@ TEST_F (PickerTest, withFourTickedTheOthersAreDimmedIgnoreClicksAndSayWhy)
     EXPECT_EQ (tooltipAt (list, 5), "Tick: it feeds the plug-in's sidechain (with the others ticked, added together)");
     EXPECT_GT (hoverPixel (5).getAlpha(), 0);
     click (list, 5);
-    EXPECT_EQ (engine.getKeySources (0, slot), (std::vector<int> { 3, 4, firstInput, 5 }));
+    EXPECT_EQ (engine.chains().getKeySources (0, slot), (std::vector<int> { 3, 4, firstInput, 5 }));
 }
 
 TEST_F (PickerTest, aHelpCardFollowsTheRowAndThePillUnderThePointer)
 {
-    ASSERT_EQ (engine.addBus ("Wedge", false, false), 0);
+    ASSERT_EQ (engine.mixer().addBus ("Wedge", false, false), 0);
     const auto slot = insertKeyed (0);
     sidechain::Box box (engine, 0, slot);
     juce::Component window;
@@ -291,9 +291,9 @@ TEST_F (PickerTest, aHelpCardFollowsTheRowAndThePillUnderThePointer)
 
 TEST_F (PickerTest, busesMainAndInputsHaveNoPillsAndAnyClickOnThemUnticks)
 {
-    ASSERT_EQ (engine.addBus ("Stream", true, false), 0);
-    ASSERT_EQ (engine.addBus ("Band", true, false), 1);
-    engine.setBusIsGroup (1, true);
+    ASSERT_EQ (engine.mixer().addBus ("Stream", true, false), 0);
+    ASSERT_EQ (engine.mixer().addBus ("Band", true, false), 1);
+    engine.mixer().setBusIsGroup (1, true);
     const auto target = engine::busTargetBase + 0;
     const auto slot = insertKeyed (target);
     List list (engine, target, slot);
@@ -303,10 +303,10 @@ TEST_F (PickerTest, busesMainAndInputsHaveNoPillsAndAnyClickOnThemUnticks)
         for (auto spot : { Spot::pre, Spot::mute, Spot::name })
         {
             click (list, code);
-            ASSERT_EQ (engine.getKeySources (target, slot), std::vector<int> { code }) << code << " is available";
+            ASSERT_EQ (engine.chains().getKeySources (target, slot), std::vector<int> { code }) << code << " is available";
             EXPECT_EQ (tooltipAt (list, code, spot), "Untick: it stops feeding the sidechain (it fades out over 10 ms)");
             click (list, code, spot);
-            EXPECT_TRUE (engine.getKeySources (target, slot).empty()) << code << ": where the pills would be, a click unticks";
+            EXPECT_TRUE (engine.chains().getKeySources (target, slot).empty()) << code << ": where the pills would be, a click unticks";
         }
     }
 }
@@ -321,7 +321,7 @@ TEST_F (PickerTest, theOwnChannelIsMarkedAndHasNoPills)
     EXPECT_EQ (tooltipAt (list, own), "Its own input: the plug-in listens to what it is processing");
     click (list, own);
     click (list, 1);
-    ASSERT_EQ (engine.getKeySources (2, slot), (std::vector<int> { own, 1 }));
+    ASSERT_EQ (engine.chains().getKeySources (2, slot), (std::vector<int> { own, 1 }));
     EXPECT_EQ (tooltipAt (list, own, Spot::pre), "Its own input: the plug-in listens to what it is processing");
 
     // The field fill of a pill shows on the other channel's row only.
@@ -341,7 +341,7 @@ TEST_F (PickerTest, theOwnChannelIsMarkedAndHasNoPills)
     EXPECT_EQ (fieldPixels (own), 0);
 
     click (list, own, Spot::pre);
-    EXPECT_EQ (engine.getKeySources (2, slot), std::vector<int> { 1 }) << "a click anywhere on it unticks";
+    EXPECT_EQ (engine.chains().getKeySources (2, slot), std::vector<int> { 1 }) << "a click anywhere on it unticks";
 }
 
 TEST_F (PickerTest, theBoxFitsShortListsAndScrollsTallOnes)
@@ -355,7 +355,7 @@ TEST_F (PickerTest, theBoxFitsShortListsAndScrollsTallOnes)
     for (const auto c : { Case { 2, false }, Case { 128, true } })
     {
         SCOPED_TRACE (c.channels);
-        engine.setChannelCount (c.channels);
+        engine.mixer().setChannelCount (c.channels);
         const auto slot = insertKeyed (0);
         sidechain::Box box (engine, 0, slot);
         const auto listHeight = box.getList().getHeight();
@@ -368,18 +368,18 @@ TEST_F (PickerTest, theBoxFitsShortListsAndScrollsTallOnes)
         EXPECT_EQ (box.getList().getWidth(), box.getViewport().getWidth() - (c.scrolls ? 10 : 0));
         EXPECT_EQ (box.getViewport().getVerticalScrollBar().isVisible(), c.scrolls);
         EXPECT_EQ (box.getClearButton().getBounds(), juce::Rectangle<int> (420 - 12 - 90, box.getHeight() - 10 - 26, 90, 26));
-        engine.removePlugin (0, slot);
+        engine.chains().removePlugin (0, slot);
     }
 }
 
 TEST_F (PickerTest, aListThatOutgrowsItsBoxMakesRoomForTheScrollBar)
 {
-    engine.setChannelCount (2);
+    engine.mixer().setChannelCount (2);
     const auto slot = insertKeyed (0);
     sidechain::Box box (engine, 0, slot);
     ASSERT_EQ (box.getList().getWidth(), box.getViewport().getWidth());
 
-    engine.setChannelCount (40);
+    engine.mixer().setChannelCount (40);
     box.getList().timerCallback();
 
     EXPECT_GT (box.getList().getHeight(), box.getViewport().getHeight());
@@ -392,23 +392,23 @@ TEST_F (PickerTest, theListFollowsKeysAndChoicesChangedElsewhereAndClearAllEmpti
     sidechain::Box box (engine, 0, slot);
     auto& list = box.getList();
 
-    engine.setKeySources (0, slot, { 2, post + 3 });
+    engine.chains().setKeySources (0, slot, { 2, post + 3 });
     EXPECT_TRUE (test::pumpUntil ([&] { return list.getKeys() == std::vector<int> { 2, post + 3 }; }, 3000));
 
     engine.channels[3]->name = "Pastor";
-    engine.setChannelCount (7);
+    engine.mixer().setChannelCount (7);
     EXPECT_TRUE (test::pumpUntil ([&] { return list.getChoices()[3].name == "Pastor"; }, 3000));
     EXPECT_EQ (list.getChoices().size(), 7u + 1u + inputs);
 
     box.getClearButton().triggerClick();
-    EXPECT_TRUE (test::pumpUntil ([&] { return engine.getKeySources (0, slot).empty(); }, 3000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return engine.chains().getKeySources (0, slot).empty(); }, 3000));
     EXPECT_TRUE (list.getKeys().empty());
 }
 
 TEST_F (PickerTest, thePillsAndTickAreTheSameBlueInEverySkin)
 {
     const auto slot = insertKeyed (0);
-    engine.setKeySources (0, slot, { post + mute + 2 });
+    engine.chains().setKeySources (0, slot, { post + mute + 2 });
     List list (engine, 0, slot);
     list.setSize (396, list.getHeight());
     const auto top = list.rowTopOf (choiceIndex (list, 2));
@@ -440,7 +440,7 @@ TEST_F (PickerTest, aPickerOpensOnTheDesktopOnlyForASlotThatTakesAKey)
     EXPECT_TRUE (test::pumpUntil ([&] { return callOut == nullptr; }, 3000));
 
     juce::String error;
-    ASSERT_TRUE (engine.insertPlugin (0, scan ("OrvelTestGain"), -1, error)) << error;
+    ASSERT_TRUE (engine.chains().insertPlugin (0, scan ("OrvelTestGain"), -1, error)) << error;
 
     EXPECT_EQ (sidechain::showPicker (engine, 0, 0, {}), nullptr) << "no side-chain input";
     EXPECT_EQ (sidechain::showPicker (engine, 0, 5, {}), nullptr) << "no slot";

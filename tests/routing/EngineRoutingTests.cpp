@@ -115,7 +115,7 @@ TEST_F (EngineRouting, patchesAnOutputOfTheEngine)
 TEST_F (EngineRouting, matchesTheEnginesStripsToADeskThroughItsOwnPairing)
 {
     juce::String error;
-    ASSERT_TRUE (engine.setChannelStereo (0, true, error)); // an old pair, split by the match
+    ASSERT_TRUE (engine.mixer().setChannelStereo (0, true, error)); // an old pair, split by the match
     engine.channels[5]->outWidth.store (2);
 
     auto strip = [] (int number, bool stereo, int in, int out)
@@ -148,7 +148,7 @@ TEST_F (EngineRouting, matchesTheEnginesStripsToADeskThroughItsOwnPairing)
 
 TEST_F (EngineRouting, routesTheEngineOneToOneWithAnAutomaticChannelCount)
 {
-    engine.setChannelCount (3);
+    engine.mixer().setChannelCount (3);
     const auto result = autoRouteOneToOne (engine, 8, 4);
     EXPECT_EQ (engine.channelCount.load(), 0);
     EXPECT_EQ (engine.channelsInUse.load(), 8);
@@ -162,12 +162,12 @@ TEST_F (EngineRouting, routesTheEngineOneToOneWithAnAutomaticChannelCount)
 
 TEST_F (EngineRouting, putsASavedRoutingBackAndIgnoresAForeignTree)
 {
-    engine.setChannelCount (6);
+    engine.mixer().setChannelCount (6);
     engine.channels[2]->input.store (7);
     engine.channels[4]->directOut.store (3);
     const auto saved = makeRoutingTree (engine);
 
-    engine.setChannelCount (2);
+    engine.mixer().setChannelCount (2);
     engine.channels[2]->input.store (-1);
     engine.channels[4]->directOut.store (-1);
     applyRoutingTree (engine, juce::ValueTree ("Session"), 8, 4);

@@ -261,7 +261,7 @@ TEST (QuickSetupOnTheEngine, replacesTheSessionWithThePlansChannelsMainAndBuses)
 {
     AudioEngine engine;
     engine.prepare (48000.0, 256, 16, 8);
-    engine.addBus ("Old mix", true, true);
+    engine.mixer().addBus ("Old mix", true, true);
     engine.channels[20]->name = "Left over";
     engine.main.input.store (3);
 
@@ -282,7 +282,7 @@ TEST (QuickSetupOnTheEngine, replacesTheSessionWithThePlansChannelsMainAndBuses)
     EXPECT_EQ (engine.main.outRight.load(), 1);
     EXPECT_EQ (engine.main.input.load(), -2);
 
-    const auto active = engine.getActiveBuses();
+    const auto active = engine.mixer().getActiveBuses();
     ASSERT_EQ (active.size(), 5);
     const char* names[] = { "Wedge 1", "Wedge 2", "In-ear 1", "In-ear 2", "Livestream" };
     const int lefts[] = { 6, 7, 2, 4, -1 };

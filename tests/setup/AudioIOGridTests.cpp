@@ -126,7 +126,7 @@ TEST_F (AudioIOGrid, twoSidedPatchesMoveSoThePairFits)
         }
 
         juce::String error;
-        ASSERT_TRUE (engine.setChannelStereo (0, true, error)) << error;
+        ASSERT_TRUE (engine.mixer().setChannelStereo (0, true, error)) << error;
         auto& bus = useBus (0, "Mix 1", true, -1, -1);
         make (c.tab);
         const auto clicked = c.clicked >= 0 ? c.clicked : 0;
@@ -168,7 +168,7 @@ TEST_F (AudioIOGrid, columnsFollowTheDeviceAndOutputsShowSixteenWithoutOne)
 TEST_F (AudioIOGrid, rowsLeaveOutHiddenHalvesAndMixesNotInUseAndTheSelectionFollows)
 {
     juce::String error;
-    ASSERT_TRUE (engine.setChannelStereo (2, true, error));
+    ASSERT_TRUE (engine.mixer().setChannelStereo (2, true, error));
     useBus (1, "Wedge 2", false, -1, -1);
     useBus (4, "Mix 5", true, -1, -1);
     make (1);

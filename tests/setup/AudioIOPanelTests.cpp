@@ -166,8 +166,8 @@ TEST_F (AudioIOPage, theStatusLineCountsTheShownChannels)
                juce::String (juce::CharPointer_UTF8 ("12 channels   \xc2\xb7   12 in  /  8 out   \xc2\xb7   48.0 kHz")));
 
     juce::String error;
-    ASSERT_TRUE (engine.setChannelStereo (0, true, error));
-    engine.setChannelCount (2);
+    ASSERT_TRUE (engine.mixer().setChannelStereo (0, true, error));
+    engine.mixer().setChannelCount (2);
     page.refresh();
     EXPECT_TRUE (page.getStatusText().startsWith ("1 channel   ")) << page.getStatusText();
 }

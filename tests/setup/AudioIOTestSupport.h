@@ -29,7 +29,7 @@ protected:
     void prepare (int inputs, int outputs, int channels)
     {
         engine.prepare (48000.0, 256, inputs, outputs);
-        engine.setChannelCount (channels);
+        engine.mixer().setChannelCount (channels);
 
         for (int c = 0; c < engine::numChannels; ++c)
             engine.channels[c]->name = "Ch" + juce::String (c + 1);

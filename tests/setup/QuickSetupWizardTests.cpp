@@ -30,11 +30,11 @@ juce::StringArray linesFromLayout (const AudioEngine& engine, const QuickSetupLa
     juce::StringArray lines;
     lines.add ("Main L/R" + arrow
                + (layout.mainLeft < 0 ? juce::String ("no output left")
-                                      : engine.getOutputLabel (layout.mainLeft, layout.mainRight != layout.mainLeft)));
+                                      : engine.deviceLabels().getOutputLabel (layout.mainLeft, layout.mainRight != layout.mainLeft)));
 
     for (const auto& bus : layout.buses)
         lines.add (bus.name + (bus.stereo ? " (stereo" : " (mono") + (bus.preFader ? ", pre-fader)" : ", post-fader)")
-                   + arrow + (bus.outLeft < 0 ? juce::String ("no output left") : engine.getOutputLabel (bus.outLeft, bus.stereo)));
+                   + arrow + (bus.outLeft < 0 ? juce::String ("no output left") : engine.deviceLabels().getOutputLabel (bus.outLeft, bus.stereo)));
 
     return lines;
 }
@@ -246,7 +246,7 @@ TEST_F (WizardTest, buildAppliesThePlanThenHandsOverTheNotesThenCloses)
         notesSeen = notes;
         // The engine holds the plan's channels by now.
         EXPECT_EQ (engine.channels[0]->name, "Lead Vox");
-        EXPECT_EQ (engine.getActiveBuses().size(), 5);
+        EXPECT_EQ (engine.mixer().getActiveBuses().size(), 5);
     };
     w.onClose = [&] { calls.push_back ("close"); };
 

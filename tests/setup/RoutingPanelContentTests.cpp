@@ -109,17 +109,17 @@ TEST_F (RoutingTable, eachChipTellsTheChannelsInputAndDestinationAndWhatEachOutp
 {
     make (8, 8);
     juce::String error;
-    ASSERT_TRUE (engine.setChannelStereo (0, true, error)) << error;   // In 1-2, one row
+    ASSERT_TRUE (engine.mixer().setChannelStereo (0, true, error)) << error;   // In 1-2, one row
     engine.channels[2]->noInput = true;                               // No input
     engine.channels[3]->toMain = false;                               // Nowhere
     engine.channels[4]->directOut = 4;                                // Main L/R + Out 5
     engine.channels[5]->directOut = 0;                                // on Main L's output
     engine.channels[6]->toMain = false;
     engine.channels[6]->directOut = 6;
-    engine.setOutputWidth (6, 2);                                     // Out 7-8
-    const auto group = engine.addBus ("Drums", true, false);
+    engine.mixer().setOutputWidth (6, 2);                                     // Out 7-8
+    const auto group = engine.mixer().addBus ("Drums", true, false);
     ASSERT_GE (group, 0);
-    engine.setBusIsGroup (group, true);
+    engine.mixer().setBusIsGroup (group, true);
     engine.channels[7]->group = group;                                // Drums (group)
     engine.main.outLeft = 0;
     engine.main.outRight = 1;
@@ -207,7 +207,7 @@ TEST_F (RoutingTable, chipsAreMadeAnewOnlyWhenTheLayoutKeyChangesAndRepaintOnlyW
     // Pairing changes the key; the next refresh builds the rows again.
     const auto keyBefore = content->getLayoutKey();
     juce::String error;
-    ASSERT_TRUE (engine.setChannelStereo (2, true, error)) << error;
+    ASSERT_TRUE (engine.mixer().setChannelStereo (2, true, error)) << error;
     EXPECT_NE (content->layoutKey(), keyBefore);
     content->rebuild();
     EXPECT_EQ (content->getLayoutKey(), "---a----|8");
@@ -223,7 +223,7 @@ TEST_F (RoutingTable, theOutputMenuListsTheChoicesWithWhereEachIsNowAndItsTicks)
     engine.main.outRight = 1;
     engine.channels[1]->directOut = 2;            // now on Out 3
     juce::String error;
-    ASSERT_TRUE (engine.setChannelStereo (4, true, error)) << error;
+    ASSERT_TRUE (engine.mixer().setChannelStereo (4, true, error)) << error;
     engine.channels[4]->directOut = 4;            // a stereo direct out on 5-6
     content->rebuild();
 
@@ -256,7 +256,7 @@ TEST_F (RoutingTable, theOutputMenuListsTheChoicesWithWhereEachIsNowAndItsTicks)
 
     // The output that carries a source ticks it; with a bus the buses have
     // their submenu.
-    ASSERT_GE (engine.addBus ("Wedge 1", false, true), 0);
+    ASSERT_GE (engine.mixer().addBus ("Wedge 1", false, true), 0);
     content->showOutputMenu (2, content->getOutputChips()[2]);
     EXPECT_EQ (subMenuOf (shownMenu, RoutingPanel::Content::noBusesText), nullptr);
     const auto* buses = subMenuOf (shownMenu, RoutingPanel::Content::busesMenuTitle);
@@ -306,7 +306,7 @@ TEST_F (RoutingTable, chipClicksOpenTheChannelMenusOfTheirOwnChannel)
 {
     make (8, 8);
     juce::String error;
-    ASSERT_TRUE (engine.setChannelStereo (0, true, error)) << error;
+    ASSERT_TRUE (engine.mixer().setChannelStereo (0, true, error)) << error;
     content->rebuild();
 
     content->getInputChips()[1]->onClick();

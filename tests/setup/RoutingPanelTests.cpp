@@ -130,7 +130,7 @@ TEST_F (RoutingPanelTest, anEditMadeElsewhereShowsWithinTheRefresh)
 
     engine.channels[4]->toMain = false;
     juce::String error;
-    ASSERT_TRUE (engine.setChannelStereo (8, true, error)) << error;
+    ASSERT_TRUE (engine.mixer().setChannelStereo (8, true, error)) << error;
     EXPECT_TRUE (test::pumpUntil ([&] { return content.getRows().size() == 11; }, 2000)) << "rows rebuilt";
     EXPECT_EQ (content.getDestinationChips()[4]->getText(), "Nowhere (not heard)");
 }
@@ -147,7 +147,7 @@ TEST_F (RoutingPanelTest, aRenameARecolourOrAPairMadeElsewhereIsPaintedInTheName
                               Edit { "a recolour", [] (AudioEngine& e) { e.channels[2]->colour = 0xff3070ff; } },
                               Edit { "a pair", [] (AudioEngine& e) {
                                         juce::String error;
-                                        e.setChannelStereo (4, true, error);
+                                        e.mixer().setChannelStereo (4, true, error);
                                     } } })
     {
         // More outputs than channels: pairing leaves the table as tall as it

@@ -195,12 +195,12 @@ TEST_F (ChannelList, showsTheChannelsInUseWithoutHiddenHalvesInRowsOfTwo)
     press (3);
     EXPECT_EQ (key().channels, juce::Array<int> { keys });
 
-    engine.setChannelCount (1);
+    engine.mixer().setChannelCount (1);
     channels->refresh();
     EXPECT_EQ (channels->getShown(), juce::Array<int> { 0 });
     EXPECT_EQ (channels->getHeight(), 84);
 
-    engine.setChannelCount (9);
+    engine.mixer().setChannelCount (9);
     channels->refresh();
     EXPECT_EQ (channels->getShown().size(), 8);
     EXPECT_EQ (channels->getHeight(), 4 * 28);

@@ -162,15 +162,15 @@ TEST_F (UserKeyEditorTest, menusMendTargetsThatNameNothingAndShowPlaceholders)
     EXPECT_EQ (controls().target.getItemText (0), "No scenes yet");
 
     for (auto target : allTargetIds())
-        engine.getChain (target)->clear();
+        engine.mixer().getChain (target)->clear();
 
     key().kind = Kind::openPlugin;
     open();
     EXPECT_EQ (controls().target.getItemText (0), "No plug-ins yet");
     EXPECT_EQ (controls().target.getItemId (0), 999999);
 
-    engine.removeBus (0);
-    engine.removeBus (1);
+    engine.mixer().removeBus (0);
+    engine.mixer().removeBus (1);
     key().kind = Kind::mixOnFaders;
     key().target = 3;
     open();

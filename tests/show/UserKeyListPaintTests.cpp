@@ -124,7 +124,7 @@ TEST_F (UserKeyPaint, anEmptyListSaysWhetherTheSessionHasNoPlugInsOrTheFilterMat
     EXPECT_TRUE (sameImage (test::renderComponent (list), expectedEmptyText (list.getLocalBounds(), "Nothing matches \"xyz\".")));
 
     for (auto target : allTargetIds())
-        engine.getChain (target)->clear();
+        engine.mixer().getChain (target)->clear();
 
     list.filter = {};
     list.reload (false);

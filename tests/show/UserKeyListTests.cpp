@@ -129,7 +129,7 @@ TEST_F (UserKeyListTest, reloadReadsTheChainsWithoutMakingTheAudioThreadSkipABlo
     std::vector<PluginChain*> chains;
 
     for (const auto& g : list->getGroups())
-        chains.push_back (engine.getChain (g.target));
+        chains.push_back (engine.mixer().getChain (g.target));
 
     std::atomic<bool> stopping { false };
     std::atomic<int> rounds { 0 };

@@ -27,7 +27,7 @@ protected:
     {
         UiKitTest::SetUp();
         engine.prepare (48000.0, 256, 8, 8);
-        engine.setChannelCount (6);
+        engine.mixer().setChannelCount (6);
         const char* names[] = { "Kick", "Snare", "Vox", "Keys", "Keys R", "Bass" };
 
         for (int i = 0; i < 6; ++i)
@@ -37,9 +37,9 @@ protected:
         }
 
         juce::String error;
-        ASSERT_TRUE (engine.setChannelStereo (keys, true, error)) << error;
-        ASSERT_EQ (engine.addBus ("Drums", true, false), 0);
-        ASSERT_EQ (engine.addBus ("Verbs", true, false), 1);
+        ASSERT_TRUE (engine.mixer().setChannelStereo (keys, true, error)) << error;
+        ASSERT_EQ (engine.mixer().addBus ("Drums", true, false), 0);
+        ASSERT_EQ (engine.mixer().addBus ("Verbs", true, false), 1);
 
         add (kick, "Gate");
         add (kick, "EQ");
@@ -57,7 +57,7 @@ protected:
     void TearDown() override
     {
         for (auto target : allTargetIds())
-            engine.getChain (target)->clear();
+            engine.mixer().getChain (target)->clear();
 
         UiKitTest::TearDown();
     }
@@ -72,7 +72,7 @@ protected:
 
     PluginSlot& insert (int target, std::unique_ptr<PluginSlot> slot)
     {
-        auto& chain = *engine.getChain (target);
+        auto& chain = *engine.mixer().getChain (target);
         chain.insertSlot (std::move (slot), -1);
         return *chain.getSlot (chain.getNumSlots() - 1);
     }
@@ -92,7 +92,7 @@ protected:
         return insert (target, std::move (slot));
     }
 
-    PluginSlot& slotAt (int target, int index) { return *engine.getChain (target)->getSlot (index); }
+    PluginSlot& slotAt (int target, int index) { return *engine.mixer().getChain (target)->getSlot (index); }
 
     AudioEngine engine;
 };

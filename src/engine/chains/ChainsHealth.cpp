@@ -14,7 +14,7 @@ template <typename Fn>
 void forEachSlot (AudioEngine& engine, Fn&& fn)
 {
     for (auto target : allTargetIds())
-        if (auto* chain = engine.getChain (target))
+        if (auto* chain = engine.mixer().getChain (target))
             for (int i = 0; auto* slot = chain->getSlot (i); ++i)
                 fn (*slot);
 }

@@ -187,7 +187,7 @@ juce::ValueTree SceneManager::captureMix() const
     captureChainState (engine->main.chain, main);
     mix.appendChild (main, nullptr);
 
-    for (auto b : engine->getActiveBuses())
+    for (auto b : engine->mixer().getActiveBuses())
     {
         const auto& bus = *engine->buses.getUnchecked (b);
         juce::ValueTree element (ids::Bus);
@@ -332,7 +332,7 @@ void SceneManager::recall (int index)
         startFade (std::move (r.targets), std::move (r.mutes), scene.fade);
 
     // A bypass or chain switch can change what the chains delay.
-    engine->updateLatencyCompensation();
+    engine->mixer().updateLatencyCompensation();
     engine->sendChangeMessage();
     changed();
 }

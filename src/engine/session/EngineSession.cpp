@@ -41,7 +41,7 @@ int countSandboxedInserts (const AudioEngine& engine, const juce::ValueTree& tre
             juce::PluginDescription description;
 
             if (const auto xml = insert.getChild (0).createXml())
-                if (description.loadFromXml (*xml) && engine.wouldSandbox (description))
+                if (description.loadFromXml (*xml) && engine.chains().wouldSandbox (description))
                     ++count;
         }
     }

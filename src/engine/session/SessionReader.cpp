@@ -241,8 +241,8 @@ void restoreInserts (AudioEngine& engine, PluginChain& chain, const juce::ValueT
         {
             // The scanned entry, when there is one, says who made the plug-in:
             // a session cannot make a stranger's plug-in pass for the maker's.
-            const auto known = engine.findKnownPlugin (description);
-            const auto trusted = AudioEngine::isMakersOwn (known ? known->manufacturerName : description.manufacturerName);
+            const auto known = engine.chains().findKnownPlugin (description);
+            const auto trusted = Chains::isMakersOwn (known ? known->manufacturerName : description.manufacturerName);
 
             if (safeMode && ! trusted)
             {
@@ -251,7 +251,7 @@ void restoreInserts (AudioEngine& engine, PluginChain& chain, const juce::ValueT
             else
             {
                 juce::String error;
-                slot = engine.instantiatePlugin (description, error, chain.channelMode.load());
+                slot = engine.chains().instantiatePlugin (description, error, chain.channelMode.load());
 
                 if (slot != nullptr)
                 {

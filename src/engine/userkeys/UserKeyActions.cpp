@@ -146,7 +146,7 @@ void UserKeys::setSwitch (AudioEngine& engine, int index, bool on)
 
     // A chain switched off no longer adds its latency.
     if (key.kind == Kind::channelFx || key.kind == Kind::masterFx)
-        engine.updateLatencyCompensation();
+        engine.mixer().updateLatencyCompensation();
 
     changed();
 }
@@ -156,13 +156,13 @@ void UserKeys::setPluginsOff (AudioEngine& engine, int index, bool off)
     auto& key = keys[clampKey (index)];
 
     for (const auto& uid : key.plugins)
-        if (auto* slot = engine.findSlotByUid (uid, nullptr, nullptr))
+        if (auto* slot = engine.mixer().findSlotByUid (uid, nullptr, nullptr))
             slot->bypassed.store (off);
 
     key.off = off;
 
     // A bypassed plug-in no longer adds its latency.
-    engine.updateLatencyCompensation();
+    engine.mixer().updateLatencyCompensation();
     changed();
 }
 
@@ -213,7 +213,7 @@ void UserKeys::refreshPluginKeys (AudioEngine& engine)
 
         for (const auto& uid : key.plugins)
         {
-            if (auto* slot = engine.findSlotByUid (uid, nullptr, nullptr))
+            if (auto* slot = engine.mixer().findSlotByUid (uid, nullptr, nullptr))
             {
                 ++found;
                 bypassed += slot->bypassed.load() ? 1 : 0;
@@ -241,12 +241,12 @@ int UserKeys::countFoundTargets (AudioEngine& engine, int index) const
     if (key.kind == Kind::tap || key.kind == Kind::setTempo)
     {
         for (const auto& t : key.tempoTargets)
-            found += engine.findSlotByUid (t.uid, nullptr, nullptr) != nullptr ? 1 : 0;
+            found += engine.mixer().findSlotByUid (t.uid, nullptr, nullptr) != nullptr ? 1 : 0;
     }
     else
     {
         for (const auto& uid : key.plugins)
-            found += engine.findSlotByUid (uid, nullptr, nullptr) != nullptr ? 1 : 0;
+            found += engine.mixer().findSlotByUid (uid, nullptr, nullptr) != nullptr ? 1 : 0;
     }
 
     return found;

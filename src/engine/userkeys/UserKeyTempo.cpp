@@ -53,7 +53,7 @@ int UserKeys::setTempo (AudioEngine& engine, int index, double bpm)
 
     for (const auto& t : key.tempoTargets)
     {
-        auto* slot = engine.findSlotByUid (t.uid, nullptr, nullptr);
+        auto* slot = engine.mixer().findSlotByUid (t.uid, nullptr, nullptr);
 
         if (slot == nullptr || slot->processor == nullptr || t.param < 0)
             continue;

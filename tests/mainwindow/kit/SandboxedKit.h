@@ -32,7 +32,7 @@ inline void endSandboxedTest (MainComponentKit& kit, std::unique_ptr<MainCompone
     main.reset();
 
     for (auto target : allTargetIds())
-        kit.engine.getChain (target)->clear();
+        kit.engine.mixer().getChain (target)->clear();
 
     sandbox::SandboxProcess::setDefaultExecutable ({});
     EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";

@@ -142,7 +142,7 @@ int main (int argc, char** argv)
     engine.prepare (48000.0, 256, 8, 2);
     engine.running = true; // the blocks come from the feeder below, not a device
     juce::String error;
-    engine.setChannelStereo (4, true, error);
+    engine.mixer().setChannelStereo (4, true, error);
     const char* names[] = { "Vocal", "Speech", "", "", "Keys" };
     for (int c : { 0, 1, 4 })
     {
