@@ -70,7 +70,8 @@ void AudioEngine::prepare (double rate, int block, int inputs, int outputs)
 
     mixerRoom.numInputs.store (juce::jlimit (0, engine::numChannels, inputs));
     const auto requested = mixerRoom.channelCount.load();
-    mixerRoom.channelsInUse.store (requested > 0 ? juce::jmin (requested, engine::numChannels) : mixerRoom.numInputs.load());
+    mixerRoom.channelsInUse.store (requested > 0 ? juce::jmin (requested, engine::numChannels)
+                                                 : mixerRoom.numInputs.load());
     mixerRoom.updateLatencyCompensation();
 }
 

@@ -267,7 +267,8 @@ void AudioEngine::processBuses (const float* const* inputs, int numInputChannels
         if (pass == 0)
         {
             mixerRoom.main.applyInput (inputs, numInputChannels, offset, n);
-            mixerRoom.main.process (n, outputs, numOutputChannels, offset, nullptr, nullptr, this, -100, subBlockCounter);
+            mixerRoom.main.process (n, outputs, numOutputChannels, offset, nullptr, nullptr, this, -100,
+                                    subBlockCounter);
         }
     }
 }

@@ -298,8 +298,9 @@ void PluginSlotJobs::finish (Order& order, std::unique_ptr<PluginSlot> slot, con
             if (auto* old = engine.mixer().findSlotByUid (order.replacedUid, nullptr, nullptr))
                 old->message = problem;
     }
-    else if (order.kind == Kind::tryLoad && engine.mixer().findSlotByUid (order.replacedUid, nullptr, nullptr) != nullptr
-             && engine.mixer().findSlotByUid (order.replacedUid, nullptr, nullptr)->processor != nullptr)
+    else if (order.kind == Kind::tryLoad &&
+             engine.mixer().findSlotByUid (order.replacedUid, nullptr, nullptr) != nullptr &&
+             engine.mixer().findSlotByUid (order.replacedUid, nullptr, nullptr)->processor != nullptr)
     {
         ok = true; // loaded meanwhile by another road: the new one is not needed
     }

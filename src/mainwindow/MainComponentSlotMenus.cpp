@@ -275,7 +275,8 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
                         return;
 
                     if (! ok)
-                        self->dialogs->showMessage ("Couldn't copy to " + self->engine.mixer().getTargetName (destination),
+                        self->dialogs->showMessage ("Couldn't copy to " +
+                                                        self->engine.mixer().getTargetName (destination),
                                                     copyError.isNotEmpty() ? copyError : refusal);
 
                     self->refreshStrips();

@@ -40,7 +40,8 @@ juce::String MainComponent::refusalReason (int fromTarget, int fromSlot, int toT
     if (slotAt (fromTarget, fromSlot) == nullptr || ! engine.mixer().targetExists (toTarget))
         return "That plugin isn't there any more.";
 
-    return engine.mixer().getTargetName (toTarget) + " already has " + juce::String (engine::maxSlotsPerChain) + " plugins.";
+    return engine.mixer().getTargetName (toTarget) + " already has " + juce::String (engine::maxSlotsPerChain) +
+           " plugins.";
 }
 
 void MainComponent::removePlugin (int target, int slot)
@@ -103,7 +104,8 @@ void MainComponent::insertPlugin (int target, int slot, const juce::PluginDescri
                 return;
 
             if (! ok)
-                self->dialogs->showMessage ("Couldn't add the plugin to " + self->engine.mixer().getTargetName (other), error);
+                self->dialogs->showMessage ("Couldn't add the plugin to " + self->engine.mixer().getTargetName (other),
+                                            error);
 
             self->refreshStrips();
         });

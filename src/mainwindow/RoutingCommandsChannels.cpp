@@ -76,7 +76,8 @@ void RoutingCommands::showChannelInputMenu (int channel, juce::Component* anchor
                                    : "Input for " + ch.name + (stereo ? " (stereo)" : ""));
     menu.addItem (channelAutomaticItem,
                   several ? juce::String ("Automatic (each channel uses its own input)")
-                          : "Automatic (Input " + juce::String (engine.deviceLabels().getPhysicalInputNumber (channel)) + ")",
+                          : "Automatic (Input " +
+                                juce::String (engine.deviceLabels().getPhysicalInputNumber (channel)) + ")",
                   true, automatic);
     menu.addItem (channelNoInputItem,
                   several ? "None (these channels hear nothing)" : "None (this channel hears nothing)", true, none);

@@ -139,7 +139,8 @@ void UserKeyCommands::performUserKeyAction (int key, bool pressed)
         {
             int target = -1, slot = -1;
 
-            if (userKey.pluginUid.isEmpty() || engine.mixer().findSlotByUid (userKey.pluginUid, &target, &slot) == nullptr)
+            if (userKey.pluginUid.isEmpty() ||
+                engine.mixer().findSlotByUid (userKey.pluginUid, &target, &slot) == nullptr)
                 showUserKeyNotice (RouteBanner::problem, "That plug-in isn't in this session", chooseAnother, problemSeconds);
             else if (userKeyOpeners.pluginEditor != nullptr)
                 userKeyOpeners.pluginEditor (target, slot);

@@ -274,7 +274,8 @@ void AudioIOPanel::Grid::clickCell (int x, int y)
 
 void AudioIOPanel::Grid::patchBusOrMain (const Row& row, int column, bool stereo)
 {
-    const auto free = outputs ? engine->mixer().areOutputsFree (column, stereo) : engine->mixer().areInputsFree (column, stereo);
+    const auto free =
+        outputs ? engine->mixer().areOutputsFree (column, stereo) : engine->mixer().areInputsFree (column, stereo);
 
     if (! free)
     {
@@ -291,7 +292,8 @@ void AudioIOPanel::Grid::patchBusOrMain (const Row& row, int column, bool stereo
         // Numbered as the column headers number the ports: the device's own
         // channel number, which is not the column's place when the active
         // channels do not start at the device's first.
-        const auto number = outputs ? engine->deviceLabels().getPhysicalOutputNumber (taken) : engine->deviceLabels().getPhysicalInputNumber (taken);
+        const auto number = outputs ? engine->deviceLabels().getPhysicalOutputNumber (taken)
+                                    : engine->deviceLabels().getPhysicalInputNumber (taken);
         notice = juce::String (outputs ? "Output " : "Input ") + juce::String (number) + " is " + owners[taken]
                + "'s. " + refusalTail;
 

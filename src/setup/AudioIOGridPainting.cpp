@@ -254,7 +254,8 @@ void AudioIOPanel::Grid::paintColumnHeader (juce::Graphics& g, int width)
         if (x + columnWidth <= 0)
             continue;
 
-        const auto number = outputs ? engine->deviceLabels().getPhysicalOutputNumber (n) : engine->deviceLabels().getPhysicalInputNumber (n);
+        const auto number = outputs ? engine->deviceLabels().getPhysicalOutputNumber (n)
+                                    : engine->deviceLabels().getPhysicalInputNumber (n);
         g.drawText (juce::String (number), x, 0, columnWidth, headerHeight, juce::Justification::centred, false);
     }
 

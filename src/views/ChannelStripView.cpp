@@ -316,7 +316,8 @@ void ChannelStripView::refreshWidthAndInput()
         inputButton.setButtonText ("IN " + juce::String (engine.deviceLabels().getPhysicalInputNumber (n)) + "-"
                                    + juce::String (engine.deviceLabels().getPhysicalInputNumber (n + 1)));
     else
-        inputButton.setButtonText ("IN " + juce::String (engine.deviceLabels().getPhysicalInputNumber (n)).paddedLeft ('0', 2));
+        inputButton.setButtonText ("IN " +
+                                   juce::String (engine.deviceLabels().getPhysicalInputNumber (n)).paddedLeft ('0', 2));
 
     juce::Colour colour;
 
@@ -362,7 +363,8 @@ juce::String ChannelStripView::directOutText() const
     juce::String text;
 
     if (pairStereo)
-        text << engine.deviceLabels().getPhysicalOutputNumber (out & ~1) << "-" << engine.deviceLabels().getPhysicalOutputNumber (out | 1);
+        text << engine.deviceLabels().getPhysicalOutputNumber (out & ~1) << "-"
+             << engine.deviceLabels().getPhysicalOutputNumber (out | 1);
     else
         text << engine.deviceLabels().getPhysicalOutputNumber (out);
 
@@ -377,7 +379,8 @@ void ChannelStripView::refreshOutput()
     const auto out = directOutText();
     const auto toMain = channel.toMain.load();
     const auto group = channel.group.load();
-    const auto dest = engine.mixer().isGroupBus (group) ? engine.buses[group]->name.toUpperCase() : juce::String ("Main");
+    const auto dest =
+        engine.mixer().isGroupBus (group) ? engine.buses[group]->name.toUpperCase() : juce::String ("Main");
 
     juce::String text;
 
@@ -667,8 +670,9 @@ void ChannelStripView::paintOverChildren (juce::Graphics& g)
 
     g.setColour (Theme::greenLight);
     g.setFont (orvelui::skinFont (0, 9.5f));
-    g.drawText ("back on out " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (channel.directOut.load())),
-                juce::Rectangle<int> (band.getX(), band.getY() + 17, band.getWidth(), 13), juce::Justification::centred, true);
+    g.drawText (
+        "back on out " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (channel.directOut.load())),
+        juce::Rectangle<int> (band.getX(), band.getY() + 17, band.getWidth(), 13), juce::Justification::centred, true);
 }
 
 } // namespace tarvik

@@ -208,7 +208,8 @@ TEST_F (SessionFileWriting, aSaveThatFailsLeavesTheOldFileAsItWas)
     EXPECT_FALSE (writeSessionFile (engine.session().createSessionTree(), folder)) << "a folder is not replaced";
     EXPECT_TRUE (folder.getChildFile ("inside").existsAsFile());
 
-    EXPECT_FALSE (writeSessionFile (engine.session().createSessionTree(), file.getChildFile ("below a file.orvelrack")));
+    EXPECT_FALSE (
+        writeSessionFile (engine.session().createSessionTree(), file.getChildFile ("below a file.orvelrack")));
     EXPECT_EQ (file.loadFileAsString(), before);
 }
 

@@ -318,8 +318,9 @@ TEST_F (SessionLoading, aPluginThatIsNotInstalledGivesOneProblemAndKeepsItsState
     auto* slot = engine.channels[0]->getSlot (0);
     ASSERT_NE (slot, nullptr);
     EXPECT_EQ (slot->message, Chains::notInstalledMessage);
-    EXPECT_EQ (test::SessionFixture::channelOf (engine.session().createSessionTree(), 0).getChild (0)[ids::state].toString(),
-               gainState (0.5f));
+    EXPECT_EQ (
+        test::SessionFixture::channelOf (engine.session().createSessionTree(), 0).getChild (0)[ids::state].toString(),
+        gainState (0.5f));
 }
 
 TEST_F (SessionLoading, anUnreadableDescriptionStaysAsAnOfflineSlotWrittenBackUnchangedWithAProblem)

@@ -56,7 +56,8 @@ TEST (MainComponentCloseRoad, theCloseButtonGoesHomeFirstAndQuitsOnlyFromHome)
         {
             kit.engine.running = true;
             juce::String error;
-            ASSERT_TRUE (kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error))
+            ASSERT_TRUE (kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false,
+                                                                "Take", error))
                 << error;
             kit.dialogs->answer = c.before == Before::recordingGoHome ? 1 : 0;
         }

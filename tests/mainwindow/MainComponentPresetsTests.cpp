@@ -83,7 +83,8 @@ protected:
     juce::StringArray menuFor (int target, std::vector<chainpresets::Preset>* listed = nullptr)
     {
         juce::PopupMenu menu;
-        auto presets = main->chainPresets().addChainPresetMenu (menu, target, kit.engine.mixer().getTargetName (target));
+        auto presets =
+            main->chainPresets().addChainPresetMenu (menu, target, kit.engine.mixer().getTargetName (target));
 
         if (listed != nullptr)
             *listed = presets;

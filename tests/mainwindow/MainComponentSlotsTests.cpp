@@ -261,7 +261,8 @@ TEST_F (MainComponentSlots, movesAndCopiesTellTheRealReasonTheyWereRefused)
     insert (0, 2.0);
 
     main->movePlugin (0, 0, 1, 3, false);
-    EXPECT_EQ (lastBox(), "Couldn't move the plugin: " + kit.engine.mixer().getTargetName (1) + " already has 10 plugins.");
+    EXPECT_EQ (lastBox(),
+               "Couldn't move the plugin: " + kit.engine.mixer().getTargetName (1) + " already has 10 plugins.");
 
     main->movePlugin (0, 5, 2, 0, false);
     EXPECT_EQ (lastBox(), "Couldn't move the plugin: That plugin isn't there any more.");

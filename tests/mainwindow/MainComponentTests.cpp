@@ -154,7 +154,9 @@ TEST (MainComponent, deletedDuringATakeStopsItAndEndsTheRecordersJobs)
     test::MainComponentKit kit;
     kit.engine.running = true; // the demo set-up plays no device; the take only needs the flag
     juce::String error;
-    ASSERT_TRUE (kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error)) << error;
+    ASSERT_TRUE (
+        kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error))
+        << error;
 
     auto component = kit.make();
     ASSERT_TRUE (kit.engine.recorder.isRecording());

@@ -294,7 +294,9 @@ TEST_F (UserKeyCommandsTest, aMarkerKeyNamesTheNextMarkerDuringATakeAndOnlySaysN
 
     kit.engine.running = true; // the demo set-up plays no device; a take only needs the flag
     juce::String error;
-    ASSERT_TRUE (kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error)) << error;
+    ASSERT_TRUE (
+        kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error))
+        << error;
     kit.engine.recorder.addMarker ("Marker 1");
     kit.engine.recorder.addMarker ("Marker 2");
 

@@ -269,7 +269,9 @@ TEST_F (WholeSession, theCloseFromTheHomeScreenWhileATakeRunsAsksAndTheHomeScree
 {
     kit.engine.running = true; // the demo set-up plays no device; the take only needs the flag
     juce::String error;
-    ASSERT_TRUE (kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error)) << error;
+    ASSERT_TRUE (
+        kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error))
+        << error;
     component->showHomeScreen();
     component->getRecordingCommands().updateRecordingStatus();
     EXPECT_TRUE (component->getHomeScreen().getTakeText().startsWith ("Recording ")) << "the home screen shows no take";

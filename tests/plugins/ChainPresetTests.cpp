@@ -368,9 +368,12 @@ TEST_P (PresetRoundTrip, aLoadedPresetEqualsTheChainItCameFrom)
     const auto [from, to, replace] = GetParam();
     insert (from, 0.5, 0.25f);
     insert (from, 0.75, 3.0f, true);
-    engine.mixer().getChain (from)->insertSlot (session::makeOfflineSlot (test::makeFakeDescription (FakeKind::gain, 9.0),
-                                                                  juce::ValueTree::fromXml (*test::makeFakeDescription (FakeKind::gain, 9.0).createXml()),
-                                                                  juce::MemoryBlock ("xyz", 3), "Was gone."), -1);
+    engine.mixer().getChain (from)->insertSlot (
+        session::makeOfflineSlot (
+            test::makeFakeDescription (FakeKind::gain, 9.0),
+            juce::ValueTree::fromXml (*test::makeFakeDescription (FakeKind::gain, 9.0).createXml()),
+            juce::MemoryBlock ("xyz", 3), "Was gone."),
+        -1);
     engine.mixer().getChain (from)->getSlot (1)->keys = { 3 };
     const auto saved = chainText (from);
     const auto file = save (from, "Trip");

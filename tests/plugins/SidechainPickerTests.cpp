@@ -179,7 +179,8 @@ TEST_P (PickerOnRealPlugin, anotherPluginMovedIntoItsPlaceKeepsItsOwnKeys)
     click (list, 5);
 
     EXPECT_EQ (engine.chains().getKeySources (0, 0), std::vector<int> { 4 }) << "the plug-in now at the old place";
-    EXPECT_EQ (engine.chains().getKeySources (2, 0), (std::vector<int> { 3, 5 })) << "the plug-in the picker was opened for";
+    EXPECT_EQ (engine.chains().getKeySources (2, 0), (std::vector<int>{3, 5}))
+        << "the plug-in the picker was opened for";
 
     list.timerCallback();
     EXPECT_EQ (list.getPicked().target, 2) << "it follows its plug-in";
@@ -209,7 +210,8 @@ TEST_F (PickerTest, withFourTickedTheOthersAreDimmedIgnoreClicksAndSayWhy)
 
     click (list, 5);
     click (list, keycode::ofBus (0));
-    EXPECT_EQ (engine.chains().getKeySources (0, slot), (std::vector<int> { 2, 3, 4, firstInput })) << "clicks change nothing";
+    EXPECT_EQ (engine.chains().getKeySources (0, slot), (std::vector<int>{2, 3, 4, firstInput}))
+        << "clicks change nothing";
 
     // A dimmed row shows no hover; an available one does.
     const auto hoverPixel = [&] (int code)
@@ -303,7 +305,7 @@ TEST_F (PickerTest, busesMainAndInputsHaveNoPillsAndAnyClickOnThemUnticks)
         for (auto spot : { Spot::pre, Spot::mute, Spot::name })
         {
             click (list, code);
-            ASSERT_EQ (engine.chains().getKeySources (target, slot), std::vector<int> { code }) << code << " is available";
+            ASSERT_EQ (engine.chains().getKeySources (target, slot), std::vector<int>{code}) << code << " is available";
             EXPECT_EQ (tooltipAt (list, code, spot), "Untick: it stops feeding the sidechain (it fades out over 10 ms)");
             click (list, code, spot);
             EXPECT_TRUE (engine.chains().getKeySources (target, slot).empty()) << code << ": where the pills would be, a click unticks";

@@ -28,9 +28,10 @@ juce::String outputLine (const char* name, const char* where)
 juce::StringArray linesFromLayout (const AudioEngine& engine, const QuickSetupLayout& layout)
 {
     juce::StringArray lines;
-    lines.add ("Main L/R" + arrow
-               + (layout.mainLeft < 0 ? juce::String ("no output left")
-                                      : engine.deviceLabels().getOutputLabel (layout.mainLeft, layout.mainRight != layout.mainLeft)));
+    lines.add ("Main L/R" + arrow +
+               (layout.mainLeft < 0
+                    ? juce::String ("no output left")
+                    : engine.deviceLabels().getOutputLabel (layout.mainLeft, layout.mainRight != layout.mainLeft)));
 
     for (const auto& bus : layout.buses)
         lines.add (bus.name + (bus.stereo ? " (stereo" : " (mono") + (bus.preFader ? ", pre-fader)" : ", post-fader)")

@@ -281,7 +281,8 @@ void Chains::resolveKeySources()
                     {
                         const auto b = -s - 1;
                         const auto rank = target == engine::mainTarget ? 100 : busProcessingRank (busIndex, true);
-                        valid = engine.mixer().buses.getUnchecked (b)->inUse.load() && busProcessingRank (b, false) < rank;
+                        valid =
+                            engine.mixer().buses.getUnchecked (b)->inUse.load() && busProcessingRank (b, false) < rank;
                         busIsSource[b] = busIsSource[b] || valid;
                         sourceLatency = valid ? getLatencyBefore (engine::busTargetBase + b, 0) : 0;
                     }

@@ -104,7 +104,8 @@ std::unique_ptr<PluginSlot> Chains::instantiatePlugin (const juce::PluginDescrip
 
 juce::String Chains::chainFullMessage (int target) const
 {
-    return engine.mixer().getTargetName (target) + " already has " + juce::String (engine::maxSlotsPerChain) + " plugins.";
+    return engine.mixer().getTargetName (target) + " already has " + juce::String (engine::maxSlotsPerChain) +
+           " plugins.";
 }
 
 bool Chains::insertPlugin (int target, const juce::PluginDescription& description, int position, juce::String& error)

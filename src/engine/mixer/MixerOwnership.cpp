@@ -136,8 +136,8 @@ juce::StringArray Mixer::findBusIoConflicts()
             if (const auto taken = firstOwned (inputOwners, input, stereo); taken >= 0)
             {
                 bus.input.store (-1);
-                lines.add (name + ": input " + juce::String (engine.deviceLabels().getPhysicalInputNumber (taken)) + " is now "
-                           + inputOwners[taken] + "'s, so " + name + " hears nothing");
+                lines.add (name + ": input " + juce::String (engine.deviceLabels().getPhysicalInputNumber (taken)) +
+                           " is now " + inputOwners[taken] + "'s, so " + name + " hears nothing");
             }
         }
 
@@ -150,8 +150,8 @@ juce::StringArray Mixer::findBusIoConflicts()
         {
             bus.outLeft.store (-1);
             bus.outRight.store (-1);
-            lines.add (name + ": output " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (taken)) + " is now "
-                       + outputOwners[taken] + "'s, so " + name + " goes nowhere");
+            lines.add (name + ": output " + juce::String (engine.deviceLabels().getPhysicalOutputNumber (taken)) +
+                       " is now " + outputOwners[taken] + "'s, so " + name + " goes nowhere");
         }
     };
 

@@ -84,7 +84,8 @@ juce::StringArray EngineSession::loadSessionTree (const juce::ValueTree& tree, b
         if (child.hasType (ids::Main))
         {
             engine.mixer().main.readFrom (child);
-            restoreInserts (engine, engine.mixer().main.chain, child, engine.mixer().main.name, safeMode, false, problems);
+            restoreInserts (engine, engine.mixer().main.chain, child, engine.mixer().main.name, safeMode, false,
+                            problems);
         }
         else if (child.hasType (ids::Bus))
         {
