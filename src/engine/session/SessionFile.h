@@ -11,8 +11,8 @@ class AudioEngine;
 class PluginChain;
 struct PluginSlot;
 
-/** The session file: the session tree (AudioEngine::createSessionTree)
-    written as UTF-8 XML, and read back for AudioEngine::loadSessionTree.
+/** The session file: the session tree (EngineSession::createSessionTree)
+    written as UTF-8 XML, and read back for EngineSession::loadSessionTree.
     Free functions of the message thread; they own nothing. */
 namespace session
 {
@@ -94,7 +94,7 @@ std::unique_ptr<PluginSlot> makeOfflineSlot (const juce::PluginDescription& desc
 bool writeSessionFile (const juce::ValueTree& tree, const juce::File& file);
 
 /** The tree of a session file, or an invalid tree for a missing or
-    unparsable file (which AudioEngine::loadSessionTree turns down). */
+    unparsable file (which EngineSession::loadSessionTree turns down). */
 juce::ValueTree readSessionFile (const juce::File& file);
 
 /** Sets the chain's fxOff from owner and appends one slot per Insert child
