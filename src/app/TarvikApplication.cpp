@@ -206,7 +206,7 @@ void TarvikApplication::installHelpCards()
 bool TarvikApplication::canShowPrivacyPrompt() const
 {
     auto* content = getMainComponent();
-    return content != nullptr && ! content->isVolunteerLocked();
+    return content != nullptr && ! content->volunteer().isVolunteerLocked();
 }
 
 void TarvikApplication::startConsentPrompter()

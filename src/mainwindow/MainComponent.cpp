@@ -34,6 +34,7 @@ MainComponent::MainComponent (AppContext contextToUse)
         context, banner, openWindows, *slotJobs, *this,
         SafeMode::Hooks { [this]() -> DialogPresenter& { return *dialogs; }, [this] { refreshStrips(); } });
 
+    makeVolunteerMode(); // MainComponentVolunteer.cpp
     makeShowControl(); // MainComponentShowHost.cpp
     makeCommands();
     buildTopAndScenes();
@@ -72,7 +73,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     routing().updateModeBand();
 
     guardEngineerControls();
-    restoreVolunteerLock();
+    volunteerMode->restoreVolunteerLock();
 
     resetSessionChanges(); // the mix as the window found it
     startTimer (timerIntervalMs);

@@ -24,6 +24,7 @@
 #include "mainwindow/SafeMode.h"
 #include "mainwindow/ShowControl.h"
 #include "mainwindow/UserKeyCommands.h"
+#include "mainwindow/VolunteerMode.h"
 #include "mainwindow/VolunteerLock.h"
 #include "plugins/ChainPresets.h"
 #include "plugins/PluginSearch.h"
@@ -157,42 +158,9 @@ public:
     bool isShowLive() const;
 
     //==============================================================================
-    // Volunteer mode (MainComponentVolunteer.cpp).
+    // Volunteer mode (VolunteerMode; the window's side in MainComponentVolunteer.cpp).
 
-    /** True while volunteer mode is locked. */
-    bool isVolunteerLocked() const noexcept { return volunteerLocked; }
-    /** Locks or unlocks volunteer mode: stores "volunteer.locked", shows or
-        hides the volunteer view over the window and disables the scene bar
-        while locked. Callers check the PIN first. */
-    void setVolunteerLocked (bool locked);
-    /** The "Volunteer mode" dialog: with a usable stored PIN a confirmation,
-        else it asks for a new engineer PIN twice. */
-    void showVolunteerLock();
-    /** Its result: nothing without the component or for 0; a new PIN that
-        breaks the rule shows "Not locked" and changes nothing, a good one is
-        stored hashed; then the window locks. */
-    static void finishVolunteerLock (juce::Component::SafePointer<MainComponent> self, int result,
-                                     const juce::StringPairArray& values, bool hadPin);
-    /** The "Engineer PIN" dialog that unlocks. */
-    void showEngineerUnlock();
-    /** Its result: nothing without the component or for 0; otherwise the PIN
-        is checked (after the wait that follows three wrong ones in a row):
-        a wrong one shows "Wrong PIN", the right one unlocks, rewriting a
-        stored hash of the older form. */
-    static void finishEngineerUnlock (juce::Component::SafePointer<MainComponent> self, int result,
-                                      const juce::StringPairArray& values);
-    /** Checks the waiting try once its wait is over; its timer calls it,
-        tests may too. Nothing when no try waits or it is too early. */
-    void checkWaitingUnlock();
-    bool isUnlockWaiting() const noexcept { return unlockWaiting; }
-    const UnlockWaits& getUnlockWaits() const noexcept { return unlockWaits; }
-    /** The menu the menu button shows while locked: only the unlock. */
-    static juce::PopupMenu makeLockedMenu();
-    /** The volunteer lock's check on every road: while locked, a request
-        that names no volunteer action (volunteer::Allowed) is refused with
-        the "Volunteer mode is on" notice, and true is returned; false (go
-        ahead) otherwise. */
-    bool refuseWhileLocked (std::optional<volunteer::Allowed> request);
+    VolunteerMode& volunteer() noexcept { return *volunteerMode; }
 
     /** Fills the home screen and shows it in front with the focus; nothing
         while volunteer mode is locked. */
@@ -718,6 +686,7 @@ private:
     // Construction steps, in order (MainComponent.cpp).
     void makeShowControl(); // MainComponentShowHost.cpp
     void makeCommands(); // MainComponentCommandHosts.cpp
+    void makeVolunteerMode(); // MainComponentVolunteer.cpp
     void buildTopAndScenes();
     void wireTopBar(); // MainComponentTopBar.cpp
     void buildRecordingCommands(); // MainComponentRecording.cpp
@@ -729,16 +698,7 @@ private:
     void makeRoutingCommands();
     void wireVolunteerView(); // MainComponentVolunteer.cpp
     void guardEngineerControls(); // once every callback it wraps is wired
-    void restoreVolunteerLock();
-    /** The view and what stays above it while locked: the top bar with its
-        scene bar, the mode band and the banner. */
-    bool staysAboveLock (const juce::Component& child) const noexcept;
-    /** Disables (or enables again) every other child of the window. */
-    void lockMixerContent (bool locked);
     void closeWindowsForLock();
-    void checkEngineerPinNow (const juce::String& pin);
-    /** The banner's "Wait n s..." while a try waits; it changes once a second. */
-    void showUnlockWait();
     void wireHomeScreen();
     void buildAddTile();
     void buildRoutingControls();
@@ -827,6 +787,10 @@ private:
     OpenWindows openWindows; // before the presenter, which hands it its boxes
     std::unique_ptr<DialogPresenter> dialogs;
     std::function<double()> clock;
+    class VolunteerHost;
+    std::unique_ptr<VolunteerMode::Host> volunteerHost; // the window side of the lock
+    /** Before every view: a child that goes in the tear-down still asks it (childrenChanged). */
+    std::unique_ptr<VolunteerMode> volunteerMode;
 
     TopBar topBar;
     std::unique_ptr<orvelui::LearnPanel> learnPanel;
@@ -893,18 +857,6 @@ private:
     /** The phone's requests that wait on sandbox children, off the message thread. */
     std::unique_ptr<RemotePluginRequests> remoteRequests = std::make_unique<RemotePluginRequests>();
     VolunteerView volunteerView;
-    bool volunteerLocked = false;
-    UnlockWaits unlockWaits;
-    bool unlockWaiting = false;
-    juce::String waitingPin;
-    double waitingPinDueMs = 0.0;
-    int shownWaitSeconds = -1; // the seconds the wait's notice shows, -1 none
-    /** Checks the waiting unlock try while there is one. */
-    struct UnlockTimer final : public juce::Timer
-    {
-        std::function<void()> onTick;
-        void timerCallback() override { if (onTick != nullptr) onTick(); }
-    } unlockTimer;
     AddTile addTile;
     UserKeysBar userKeysBar;
     class ShowHost;

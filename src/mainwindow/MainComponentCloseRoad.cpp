@@ -100,9 +100,9 @@ bool MainComponent::requestHomeScreen()
 
     // A locked program never quits from a click: a volunteer would end the
     // audio path. Only the engineer's unlock gets past the lock.
-    if (volunteerLocked)
+    if (volunteerMode->isVolunteerLocked())
     {
-        showEngineerUnlock();
+        volunteerMode->showEngineerUnlock();
         return true;
     }
 
@@ -125,7 +125,7 @@ bool MainComponent::requestHomeScreen()
 
 void MainComponent::showHomeScreen()
 {
-    if (volunteerLocked)
+    if (volunteerMode->isVolunteerLocked())
         return;
 
     refreshWelcome();
@@ -139,7 +139,7 @@ void MainComponent::showHomeScreen()
 void MainComponent::showQuickSetup()
 {
     // It rebuilds the whole mix: not over the locked view ("--setup" included).
-    if (refuseWhileLocked (std::nullopt))
+    if (volunteerMode->refuseWhileLocked (std::nullopt))
         return;
 
     orvel::telemetry::Session::countFeature ("page_quick_setup");

@@ -14,7 +14,7 @@ void MainComponent::wireHomeScreen()
     homeScreen.onOpen = [this] { showOpenSessionDialog ([this] { leaveHomeScreen(); }); };
     homeScreen.onVolunteer = [this] {
         leaveHomeScreen();
-        showVolunteerLock();
+        volunteerMode->showVolunteerLock();
     };
     homeScreen.onInputsOutputs = [this] { routing().showRoutingWindow(); };
     homeScreen.onMoreSettings = [this] { showAudioSettings(); };

@@ -61,12 +61,12 @@ void MainComponent::showMainMenu()
     juce::PopupMenu menu;
     std::function<void (int)> onResult;
 
-    if (volunteerLocked)
+    if (volunteerMode->isVolunteerLocked())
     {
-        menu = makeLockedMenu();
+        menu = VolunteerMode::makeLockedMenu();
         onResult = [self] (int result) {
             if (self != nullptr && result == unlockItem)
-                self->showEngineerUnlock();
+                self->volunteerMode->showEngineerUnlock();
         };
     }
     else
@@ -217,7 +217,7 @@ void MainComponent::handleMainMenuResult (int itemId)
         case x32Item:            deskCommands->showDeskNetworkPage (0, juce::String ("X32")); break;
         case wingCardItem:       deskCommands->showDeskNetworkPage (0, juce::String ("WING card")); break;
         case remoteItem:         showRemotePanel(); break;
-        case volunteerItem:      showVolunteerLock(); break;
+        case volunteerItem:      volunteerMode->showVolunteerLock(); break;
         case routingWindowItem:  routing().showRoutingWindow(); break;
         case privacyItem:        showPrivacyPanel(); break;
         case learnItem:          showLearn (learnPanel == nullptr); break;

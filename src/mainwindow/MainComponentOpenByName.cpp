@@ -18,7 +18,7 @@ bool MainComponent::openNamedWindow (const juce::String& name)
 
     // Every one of them could change the mix or show the PIN, so none opens
     // over a locked volunteer view; the refusal says so.
-    if (refuseWhileLocked (std::nullopt))
+    if (volunteerMode->refuseWhileLocked (std::nullopt))
         return true;
 
     if (name == "quick-setup")         showQuickSetup();

@@ -205,7 +205,7 @@ StatusSnapshot MainComponent::buildStatusSnapshot()
             snapshot.nextSceneName = scenes->getScene (snapshot.sceneIndex + 1)->name;
     }
 
-    snapshot.engineer = ! volunteerLocked;
+    snapshot.engineer = ! volunteerMode->isVolunteerLocked();
     const auto& desk = deskCommands->readSavedDesk();
     snapshot.deskAvailable = desk.available;
     snapshot.deskName = desk.name;
@@ -352,7 +352,7 @@ juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
 {
     const auto action = request["action"].toString();
 
-    if (volunteerLocked && ! volunteer::forRemoteAction (action))
+    if (volunteerMode->isVolunteerLocked() && ! volunteer::forRemoteAction (action))
         return makeActionResult (false, volunteer::refusedRemoteMessage);
 
     auto channel = -1;

@@ -13,7 +13,7 @@ juce::DialogWindow* MainComponent::showRemotePanel()
 {
     // The panel shows the phone's PIN and switches the remote: not over the
     // locked view (the "--remote-panel" start included).
-    if (refuseWhileLocked (std::nullopt))
+    if (volunteerMode->refuseWhileLocked (std::nullopt))
         return nullptr;
 
     if (remotePanelDialog != nullptr)

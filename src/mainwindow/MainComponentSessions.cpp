@@ -84,7 +84,7 @@ void MainComponent::closeSession()
     sessionClosed = true;
 
     // The volunteer view stays in front while it is locked.
-    if (! volunteerLocked)
+    if (! volunteerMode->isVolunteerLocked())
         showHomeScreen();
 }
 

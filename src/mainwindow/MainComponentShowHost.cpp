@@ -12,7 +12,7 @@ class MainComponent::ShowHost final : public ShowControl::Host,
 public:
     explicit ShowHost (MainComponent& m) : owner (m) {}
 
-    bool refuseWhileLocked (std::optional<volunteer::Allowed> request) override { return owner.refuseWhileLocked (request); }
+    bool refuseWhileLocked (std::optional<volunteer::Allowed> request) override { return owner.volunteerMode->refuseWhileLocked (request); }
     bool handleSelectionKey (const juce::KeyPress& key) override { return owner.handleSelectionKey (key); }
     bool requestHomeScreen() override { return owner.requestHomeScreen(); }
     double now() override { return owner.now(); }

@@ -167,7 +167,7 @@ const std::vector<ResultPath>& resultPaths()
         { "remove-channels question", [] (MainComponent& c) { c.channels().confirmRemoveChannels ({ 0, 1 }); } },
         { "Add channels dialog", [] (MainComponent& c) { c.channels().showAddChannelsDialog(); } },
         { "New session question", [] (MainComponent& c) { c.confirmNewSession(); } },
-        { "Engineer PIN", [] (MainComponent& c) { c.showEngineerUnlock(); } },
+        { "Engineer PIN", [] (MainComponent& c) { c.volunteer().showEngineerUnlock(); } },
         { "safe-mode notice", [] (MainComponent& c) { c.safeMode().showSafeModeNotice(); } },
         { "open-session chooser", [] (MainComponent& c) { c.showOpenSessionDialog(); } },
         { "plug-in slot menu", [] (MainComponent& c) { c.showSlotMenu (0, 0, nullptr); } },

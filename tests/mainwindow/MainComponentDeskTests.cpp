@@ -189,7 +189,7 @@ TEST_F (MainComponentDesk, theSwitchRunsOffTheMessageThreadAndASecondPressWaits)
 TEST_F (MainComponentDesk, whileVolunteerModeIsLockedTheBannersOfferOnlyTheDesksOwnSwitch)
 {
     kit.settings->setValue ("volunteer.pinHash", hashEngineerPin ("2468"));
-    component->setVolunteerLocked (true);
+    component->volunteer().setVolunteerLocked (true);
     const auto& banner = component->getBanner();
 
     // Nothing set up yet: the desk set-up the failure offers stays closed.
@@ -313,7 +313,7 @@ TEST_F (MainComponentDesk, theVolunteerDeskButtonRunsOffTheWindowAndReportsAChan
     desk.ignoreWritesTo ("/ch/5/in/set/altsrc");
     kit.settings->setValue ("remote.deskThrough", "1");
     kit.settings->setValue ("volunteer.pinHash", hashEngineerPin ("2468"));
-    component->setVolunteerLocked (true);
+    component->volunteer().setVolunteerLocked (true);
 
     auto& button = component->getVolunteerView().getDeskButton();
     button.onClick();

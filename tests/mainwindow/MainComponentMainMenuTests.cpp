@@ -220,7 +220,7 @@ TEST_F (MainMenu, whileLockedOnlyTheUnlockShowsAndDismissingItDoesNothing)
 {
     kit.seedVolunteerLock();
     make();
-    ASSERT_TRUE (component->isVolunteerLocked());
+    ASSERT_TRUE (component->volunteer().isVolunteerLocked());
 
     EXPECT_EQ (open(), juce::StringArray ("# Volunteer mode", "1 Unlock (engineer PIN)..."));
     EXPECT_EQ (capture->target, &component->getTopBar());
@@ -229,7 +229,7 @@ TEST_F (MainMenu, whileLockedOnlyTheUnlockShowsAndDismissingItDoesNothing)
     const auto shownBefore = kit.dialogs->shown.size();
     capture->pick (0);
     EXPECT_EQ (kit.dialogs->shown.size(), shownBefore) << "dismissed: nothing";
-    EXPECT_TRUE (component->isVolunteerLocked());
+    EXPECT_TRUE (component->volunteer().isVolunteerLocked());
 
     // The real menu button reaches the same menu.
     test::clickAt (component->getTopBar().getMenuButton(), { 5, 5 });

@@ -182,7 +182,7 @@ TEST_F (MainComponentRemote, whileLockedEveryActionGetsItsAnswerAndOnlyTheShowAc
     scenes.store ("Sermon");
     scenes.recall (0);
 
-    main->setVolunteerLocked (true);
+    main->volunteer().setVolunteerLocked (true);
     EXPECT_FALSE ((bool) parse (main->buildStatusSnapshot().toJson())["engineer"]);
 
     const juce::String refused ("Volunteer mode is on: faders and plugins are locked. Unlock it on the computer.");

@@ -227,7 +227,7 @@ TEST_F (MainComponentSafeMode, thePhoneAndTheVolunteerViewTellSafeModeUntilTheHe
 
     restoreHeldBack ({ "OrvelTestStereoGain" });
     kit.settings->setValue ("volunteer.pinHash", makeEngineerPinHash (test::MainComponentKit::lockPin));
-    main->setVolunteerLocked (true);
+    main->volunteer().setVolunteerLocked (true);
 
     const auto health = [this] {
         const auto state = juce::JSON::parse (main->buildStatusSnapshot().toJson())["health"];

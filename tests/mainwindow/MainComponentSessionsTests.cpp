@@ -477,7 +477,7 @@ TEST (SessionFilesClose, closingAutosavesAndShowsTheHomeScreenUnlessVolunteerMod
 
         kit.engine.channels[0]->name = "Pulpit";
         auto component = kit.make();
-        ASSERT_EQ (component->isVolunteerLocked(), locked);
+        ASSERT_EQ (component->volunteer().isVolunteerLocked(), locked);
         EXPECT_FALSE (component->isSessionClosed());
 
         component->closeSession();

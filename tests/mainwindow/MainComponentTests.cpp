@@ -28,7 +28,7 @@ TEST (MainComponent, startsWithTheAlwaysShownViewsVisibleAndTheRestHidden)
         EXPECT_FALSE (hidden->isVisible()) << hidden->getName();
 
     EXPECT_TRUE ((bool) component->getOpenAudioSettingsButton().getProperties()["primary"]);
-    EXPECT_FALSE (component->isVolunteerLocked());
+    EXPECT_FALSE (component->volunteer().isVolunteerLocked());
     EXPECT_EQ (component->getMixTarget(), -1);
     EXPECT_EQ (component->getRemoteState(), "{}");
     EXPECT_FALSE (component->getRemoteServer().isRunning());

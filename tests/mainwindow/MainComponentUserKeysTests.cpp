@@ -481,7 +481,7 @@ protected:
 // faders, the recorder, the windows or MIDI out, also when it is let go.
 TEST_F (LockedUserKeysTest, everyKindOfKeyIsRefusedFromTheBarAnFKeyAndMidiButMuteAndTheScenes)
 {
-    ASSERT_TRUE (component->isVolunteerLocked());
+    ASSERT_TRUE (component->volunteer().isVolunteerLocked());
     ports->devices.add ({ "Pedal", "pedal-9" });
     auto& bar = component->getUserKeysBar();
     ASSERT_FALSE (bar.keyBounds (0).isEmpty());

@@ -44,13 +44,13 @@ protected:
     void lockWith (const juce::String& pin, const juce::String& again)
     {
         dialogs->secretAnswers = { typed (pin, again) };
-        component->showVolunteerLock();
+        component->volunteer().showVolunteerLock();
     }
 
     void unlockWith (const juce::String& pin)
     {
         dialogs->secretAnswers = { typed (pin) };
-        component->showEngineerUnlock();
+        component->volunteer().showEngineerUnlock();
     }
 
     juce::String storedHash() const { return kit.settings->getValue ("volunteer.pinHash"); }
@@ -98,7 +98,7 @@ TEST_F (Volunteer, theFirstLockTakesOnlyAPinOfFourOrMoreDigitsTypedTheSameTwice)
         EXPECT_EQ (lastDialog().text, "Choose an engineer PIN (4 or more digits). Volunteers see scenes, mutes and Desk "
                                       "only; everything else needs this PIN.");
         EXPECT_EQ (dialogs->secretFields, juce::StringArray ("pin|Engineer PIN", "again|Type it again"));
-        EXPECT_EQ (component->isVolunteerLocked(), c.locks);
+        EXPECT_EQ (component->volunteer().isVolunteerLocked(), c.locks);
         EXPECT_EQ (storedLock(), c.locks);
 
         if (! c.locks)
@@ -116,17 +116,17 @@ TEST_F (Volunteer, theFirstLockTakesOnlyAPinOfFourOrMoreDigitsTypedTheSameTwice)
         EXPECT_EQ (lastDialog().title, "Engineer PIN");
         EXPECT_EQ (lastDialog().text, "Type the engineer PIN to unlock Orvel Rack.");
         EXPECT_EQ (dialogs->secretFields, juce::StringArray ("pin|PIN"));
-        EXPECT_FALSE (component->isVolunteerLocked());
+        EXPECT_FALSE (component->volunteer().isVolunteerLocked());
         EXPECT_FALSE (storedLock());
 
         // The second lock only asks: the PIN stays as it was.
         const auto hash = storedHash();
         dialogs->secretAnswers = { typed ({}) };
-        component->showVolunteerLock();
+        component->volunteer().showVolunteerLock();
         EXPECT_EQ (lastDialog().text,
                    "Lock Orvel Rack to scenes, mutes and Desk only? You'll need the engineer PIN to unlock it.");
         EXPECT_TRUE (dialogs->secretFields.isEmpty());
-        EXPECT_TRUE (component->isVolunteerLocked());
+        EXPECT_TRUE (component->volunteer().isVolunteerLocked());
         EXPECT_EQ (storedHash(), hash);
     }
 }
@@ -135,22 +135,22 @@ TEST_F (Volunteer, cancelledOrOrphanedDialogsChangeNothing)
 {
     dialogs->answer = 0;
     lockWith ("2468", "2468");
-    EXPECT_FALSE (component->isVolunteerLocked());
+    EXPECT_FALSE (component->volunteer().isVolunteerLocked());
     EXPECT_TRUE (storedHash().isEmpty());
 
     dialogs->answer = 1;
     lockWith ("2468", "2468");
-    ASSERT_TRUE (component->isVolunteerLocked());
+    ASSERT_TRUE (component->volunteer().isVolunteerLocked());
 
     dialogs->answer = 0;
     unlockWith ("2468");
-    EXPECT_TRUE (component->isVolunteerLocked());
+    EXPECT_TRUE (component->volunteer().isVolunteerLocked());
     EXPECT_FALSE (component->getBanner().isVisible()) << "a cancel is no wrong PIN";
 
     // A dialog still open when the window goes answers nobody.
     dialogs->answer = 1;
     dialogs->keepSecretsOpen = true;
-    component->showEngineerUnlock();
+    component->volunteer().showEngineerUnlock();
     auto answer = std::move (dialogs->openSecrets);
     ASSERT_TRUE (answer != nullptr);
     component.reset();
@@ -161,20 +161,20 @@ TEST_F (Volunteer, cancelledOrOrphanedDialogsChangeNothing)
 TEST_F (Volunteer, aWrongPinKeepsTheLockAndFromTheThirdInARowEachTryWaitsTwiceAsLong)
 {
     lockWith ("2468", "2468");
-    ASSERT_TRUE (component->isVolunteerLocked());
+    ASSERT_TRUE (component->volunteer().isVolunteerLocked());
 
     // Return in the dialog before a digit is typed is no try at all.
     for (int i = 0; i < 5; ++i)
         unlockWith ("  ");
     EXPECT_FALSE (component->getBanner().isVisible());
-    EXPECT_EQ (component->getUnlockWaits().getWrongInARow(), 0);
+    EXPECT_EQ (component->volunteer().getUnlockWaits().getWrongInARow(), 0);
 
     for (int i = 0; i < 3; ++i)
     {
         component->getBanner().close();
         unlockWith ("1111");
         expectBanner ("Wrong PIN", "Orvel Rack stays in volunteer mode.", 6);
-        EXPECT_FALSE (component->isUnlockWaiting());
+        EXPECT_FALSE (component->volunteer().isUnlockWaiting());
     }
 
     // Tries 4, 5 and 6 wait 2, 4 and 8 s before they are checked; the
@@ -186,26 +186,26 @@ TEST_F (Volunteer, aWrongPinKeepsTheLockAndFromTheThirdInARowEachTryWaitsTwiceAs
         SCOPED_TRACE (waitMs);
         component->getBanner().close();
         unlockWith ("1111");
-        ASSERT_TRUE (component->isUnlockWaiting());
+        ASSERT_TRUE (component->volunteer().isUnlockWaiting());
         EXPECT_TRUE (component->getBanner().isVisible());
         EXPECT_EQ (component->getBanner().getHeadline(), waitText ((int) waitMs / 1000));
         EXPECT_EQ (component->getBanner().getTone(), RouteBanner::neutral);
         EXPECT_EQ (component->getBanner().getCountdownMs(), 0) << "it shows until the check";
 
         nowMs += 1000.5;
-        component->checkWaitingUnlock();
+        component->volunteer().checkWaitingUnlock();
         EXPECT_EQ (component->getBanner().getHeadline(), waitText ((int) waitMs / 1000 - 1));
 
         nowMs += waitMs - 1000.5 - 1.0;
-        component->checkWaitingUnlock();
-        EXPECT_TRUE (component->isUnlockWaiting());
+        component->volunteer().checkWaitingUnlock();
+        EXPECT_TRUE (component->volunteer().isUnlockWaiting());
         EXPECT_EQ (component->getBanner().getHeadline(), waitText (1)) << "not answered before its time";
 
         nowMs += 1.0;
-        component->checkWaitingUnlock();
-        EXPECT_FALSE (component->isUnlockWaiting());
+        component->volunteer().checkWaitingUnlock();
+        EXPECT_FALSE (component->volunteer().isUnlockWaiting());
         expectBanner ("Wrong PIN", "Orvel Rack stays in volunteer mode.", 6);
-        EXPECT_TRUE (component->isVolunteerLocked());
+        EXPECT_TRUE (component->volunteer().isVolunteerLocked());
     }
 
     // The right PIN waits its turn too (16 s), then unlocks and clears the count.
@@ -213,21 +213,21 @@ TEST_F (Volunteer, aWrongPinKeepsTheLockAndFromTheThirdInARowEachTryWaitsTwiceAs
     nowMs += 8000.0;
     unlockWith ("2468"); // typed again meanwhile: same turn, no earlier
     nowMs += 7999.0;
-    component->checkWaitingUnlock();
-    EXPECT_TRUE (component->isVolunteerLocked());
+    component->volunteer().checkWaitingUnlock();
+    EXPECT_TRUE (component->volunteer().isVolunteerLocked());
     nowMs += 1.0;
-    component->checkWaitingUnlock();
-    EXPECT_FALSE (component->isVolunteerLocked());
+    component->volunteer().checkWaitingUnlock();
+    EXPECT_FALSE (component->volunteer().isVolunteerLocked());
     EXPECT_FALSE (component->getBanner().isVisible()) << "the wait's notice goes with the wait";
-    EXPECT_EQ (component->getUnlockWaits().getWrongInARow(), 0);
+    EXPECT_EQ (component->volunteer().getUnlockWaits().getWrongInARow(), 0);
 
     dialogs->secretAnswers = { typed ({}) };
-    component->showVolunteerLock();
-    ASSERT_TRUE (component->isVolunteerLocked());
+    component->volunteer().showVolunteerLock();
+    ASSERT_TRUE (component->volunteer().isVolunteerLocked());
     unlockWith ("1111");
-    EXPECT_FALSE (component->isUnlockWaiting()) << "the count started again";
+    EXPECT_FALSE (component->volunteer().isUnlockWaiting()) << "the count started again";
     unlockWith ("2468");
-    EXPECT_FALSE (component->isVolunteerLocked());
+    EXPECT_FALSE (component->volunteer().isVolunteerLocked());
 }
 
 TEST_F (Volunteer, anOlderStoredPinUnlocksOnceAndIsStoredInTheFormOfToday)
@@ -235,14 +235,14 @@ TEST_F (Volunteer, anOlderStoredPinUnlocksOnceAndIsStoredInTheFormOfToday)
     kit.settings->setValue ("volunteer.locked", true);
     kit.settings->setValue ("volunteer.pinHash", hashEngineerPin ("1357"));
     make();
-    ASSERT_TRUE (component->isVolunteerLocked());
+    ASSERT_TRUE (component->volunteer().isVolunteerLocked());
 
     unlockWith ("1358");
-    EXPECT_TRUE (component->isVolunteerLocked());
+    EXPECT_TRUE (component->volunteer().isVolunteerLocked());
     EXPECT_EQ (storedHash(), hashEngineerPin ("1357")) << "a wrong PIN rewrites nothing";
 
     unlockWith ("1357");
-    EXPECT_FALSE (component->isVolunteerLocked());
+    EXPECT_FALSE (component->volunteer().isVolunteerLocked());
     EXPECT_TRUE (storedHash().startsWith ("$argon2id$")) << storedHash();
     EXPECT_EQ (checkEngineerPin ("1357", storedHash()), PinCheck::right);
 }
@@ -265,7 +265,7 @@ TEST_F (Volunteer, theLockIsRestoredAtStartOnlyWithAPinThatCanMatch)
         kit.settings->setValue ("volunteer.locked", true);
         kit.settings->setValue ("volunteer.pinHash", c.hash);
         make();
-        EXPECT_EQ (component->isVolunteerLocked(), c.locked);
+        EXPECT_EQ (component->volunteer().isVolunteerLocked(), c.locked);
         EXPECT_EQ (storedLock(), c.locked);
         EXPECT_EQ (component->getVolunteerView().isVisible(), c.locked);
 
@@ -274,7 +274,7 @@ TEST_F (Volunteer, theLockIsRestoredAtStartOnlyWithAPinThatCanMatch)
             // With no PIN that can match, the next lock asks for a new one.
             lockWith ("9753", "9753");
             EXPECT_EQ (dialogs->secretFields.size(), 2);
-            ASSERT_TRUE (component->isVolunteerLocked());
+            ASSERT_TRUE (component->volunteer().isVolunteerLocked());
             EXPECT_EQ (checkEngineerPin ("9753", storedHash()), PinCheck::right);
         }
     }
@@ -286,7 +286,7 @@ TEST_F (Volunteer, lockingCoversTheWindowBelowTheTopBarWithAFreshSnapshotAndDisa
     kit.engine.sceneManager->store ("Welcome");
     kit.engine.sceneManager->store ("Sermon");
     lockWith ("2468", "2468");
-    ASSERT_TRUE (component->isVolunteerLocked());
+    ASSERT_TRUE (component->volunteer().isVolunteerLocked());
     EXPECT_EQ (usage.count ("volunteer_lock"), 1);
 
     auto& view = component->getVolunteerView();
@@ -307,7 +307,7 @@ TEST_F (Volunteer, lockingCoversTheWindowBelowTheTopBarWithAFreshSnapshotAndDisa
     EXPECT_EQ (view.getSnapshot().sceneCount, 3);
 
     // A lock while locked counts nothing; the unlock hides the view.
-    component->setVolunteerLocked (true);
+    component->volunteer().setVolunteerLocked (true);
     EXPECT_EQ (usage.count ("volunteer_lock"), 1);
     unlockWith ("2468");
     EXPECT_FALSE (view.isVisible());
@@ -317,7 +317,7 @@ TEST_F (Volunteer, lockingCoversTheWindowBelowTheTopBarWithAFreshSnapshotAndDisa
 TEST_F (Volunteer, noWindowTheCommandLineNamesOpensOverTheLockedView)
 {
     lockWith ("2468", "2468");
-    ASSERT_TRUE (component->isVolunteerLocked());
+    ASSERT_TRUE (component->volunteer().isVolunteerLocked());
     const auto dialogsBefore = dialogs->shown.size();
 
     for (const auto& name : MainComponent::namedWindows())
@@ -361,7 +361,7 @@ TEST_F (Volunteer, whileLockedTheTopBarTheModeBandAndTheBannerLeadOnlyToTheUnloc
         recordMenus.add ("shown");
     });
     lockWith ("2468", "2468");
-    ASSERT_TRUE (component->isVolunteerLocked());
+    ASSERT_TRUE (component->volunteer().isVolunteerLocked());
 
     auto& bar = component->getTopBar();
     test::renderComponent (bar); // the click areas are laid out as the bar paints
@@ -405,7 +405,7 @@ TEST_F (Volunteer, whileLockedTheTopBarTheModeBandAndTheBannerLeadOnlyToTheUnloc
     EXPECT_TRUE (component->getBanner().getOfferedActions().isEmpty());
 
     // The menu offers only the unlock.
-    const auto menu = MainComponent::makeLockedMenu();
+    const auto menu = VolunteerMode::makeLockedMenu();
     juce::StringArray items;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         items.add (juce::String (it.getItem().itemID) + (it.getItem().isSectionHeader ? " header " : " ") + it.getItem().text);
@@ -414,7 +414,7 @@ TEST_F (Volunteer, whileLockedTheTopBarTheModeBandAndTheBannerLeadOnlyToTheUnloc
     // Unlocked, all of it works again.
     dialogs->keepSecretsOpen = false;
     unlockWith ("2468");
-    ASSERT_FALSE (component->isVolunteerLocked());
+    ASSERT_FALSE (component->volunteer().isVolunteerLocked());
     EXPECT_TRUE (component->getModeBand().mixInsteadButton.isEnabled());
     ASSERT_TRUE (test::clickAndWait (bar.getLearnButton()));
     EXPECT_NE (component->getLearnPanel(), nullptr);
@@ -467,7 +467,7 @@ TEST_F (Volunteer, theFocusOrderWhileLockedHoldsOnlyTheViewsOwnControls)
     }));
 
     lockWith ("2468", "2468");
-    ASSERT_TRUE (component->isVolunteerLocked());
+    ASSERT_TRUE (component->volunteer().isVolunteerLocked());
 
     for (auto* from : { (juce::Component*) component.get(), (juce::Component*) &component->getTopBar().getRecordButton(),
                         (juce::Component*) &view.getGoButton() })
@@ -491,7 +491,7 @@ TEST_F (Volunteer, theFocusOrderWhileLockedHoldsOnlyTheViewsOwnControls)
         EXPECT_FALSE (part->isEnabled());
 
     unlockWith ("2468");
-    ASSERT_FALSE (component->isVolunteerLocked());
+    ASSERT_FALSE (component->volunteer().isVolunteerLocked());
     EXPECT_TRUE (component->getStripViewport().isEnabled());
     EXPECT_TRUE (component->getUserKeysBar().isEnabled());
     window.removeChildComponent (component.get());
@@ -510,7 +510,7 @@ TEST_F (Volunteer, everyKeyOfTheKeyMapWhileLockedDoesOnlyWhatAVolunteerMay)
     component->showControl().setKeyStateQuery ([] (int) { return false; });
     component->selectChannel (2, 0);
     lockWith ("2468", "2468");
-    ASSERT_TRUE (component->isVolunteerLocked());
+    ASSERT_TRUE (component->volunteer().isVolunteerLocked());
     const auto selection = component->getChannelSelection();
     ASSERT_EQ (selection.size(), 1);
     dialogs->keepSecretsOpen = true;
@@ -565,7 +565,7 @@ TEST_F (Volunteer, everyKeyOfTheKeyMapWhileLockedDoesOnlyWhatAVolunteerMay)
             EXPECT_EQ (lastDialog().title, "Engineer PIN");
     }
 
-    EXPECT_TRUE (component->isVolunteerLocked());
+    EXPECT_TRUE (component->volunteer().isVolunteerLocked());
 }
 
 } // namespace
