@@ -68,8 +68,9 @@ struct SandboxedWindow
         kit.marker = marker.get();
         main = kit.make();
         main->setHeartbeatRunning (false);
-        main->setSlotMenuShower ([this] (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)> onResult)
-                                 { answer = std::move (onResult); });
+        test::MenuRecorder::of (*main).catchMenus (MenuPresenter::Kind::slot,
+                                                   [this] (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)> onResult)
+                                                   { answer = std::move (onResult); });
     }
 
     ~SandboxedWindow() { test::endSandboxedTest (kit, main); }

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tarvik
@@ -141,6 +142,47 @@ private:
 
     juce::Component::SafePointer<juce::Component> associated;
     OpenWindows* owner = nullptr;
+};
+
+/** The one presenter the main component hands out, which stays while the
+    window lives: it passes every box and question to the presenter set last,
+    so a test can put its own in after the controllers were made. */
+class DialogRelay final : public DialogPresenter
+{
+public:
+    explicit DialogRelay (std::unique_ptr<DialogPresenter> presenter);
+
+    /** Must not be null. */
+    void setPresenter (std::unique_ptr<DialogPresenter> presenter);
+    DialogPresenter& getPresenter() noexcept { return *presenter; }
+
+    void showMessage (const juce::String& title, const juce::String& text, std::function<void()> onClosed = {}) override;
+    void askQuestion (const juce::String& title, const juce::String& text, const juce::String& firstButton,
+                      const juce::String& secondButton, std::function<void (int)> onResult) override;
+    void askThreeWay (const juce::String& title, const juce::String& text, const juce::String& firstButton,
+                      const juce::String& secondButton, const juce::String& thirdButton,
+                      std::function<void (int)> onResult) override;
+    void askText (const juce::String& title, const juce::String& text, const juce::String& initialText,
+                  const juce::String& firstButton, const juce::String& secondButton,
+                  std::function<void (int, const juce::String&)> onResult) override;
+    void askLabelledText (const juce::String& title, const juce::String& text, const juce::String& fieldName,
+                          const juce::String& fieldLabel, const juce::String& initialText,
+                          const juce::String& firstButton, const juce::String& secondButton,
+                          std::function<void (int, const juce::String&)> onResult) override;
+    void askSecrets (const juce::String& title, const juce::String& text, const std::vector<SecretField>& fields,
+                     const juce::String& firstButton, const juce::String& secondButton,
+                     std::function<void (int, const juce::StringPairArray&)> onResult) override;
+    void askTextAndChoice (const juce::String& title, const juce::String& text, const juce::String& fieldName,
+                           const juce::String& fieldLabel, const juce::String& initialText,
+                           const juce::String& choiceName, const juce::String& choiceLabel,
+                           const juce::StringArray& choices, int initialChoice,
+                           const juce::String& firstButton, const juce::String& secondButton,
+                           std::function<void (int, const juce::String&, int)> onResult) override;
+
+private:
+    std::unique_ptr<DialogPresenter> presenter;
+
+    JUCE_DECLARE_NON_COPYABLE (DialogRelay)
 };
 
 } // namespace tarvik

@@ -18,7 +18,7 @@ namespace tarvik
 MainComponent::MainComponent (AppContext contextToUse)
     : context (std::move (contextToUse)),
       engine (*context.engine),
-      dialogs (std::make_unique<AlertPresenter> (this, &openWindows)),
+      dialogs (std::make_unique<DialogRelay> (std::make_unique<AlertPresenter> (this, &openWindows))),
       masterPanel (engine, *this),
       sceneBar (*engine.sceneManager),
       elapsedStartMs (juce::Time::getMillisecondCounter()),
@@ -133,7 +133,7 @@ MainComponent::~MainComponent()
 
 void MainComponent::setDialogPresenter (std::unique_ptr<DialogPresenter> presenter)
 {
-    dialogs = presenter != nullptr ? std::move (presenter) : std::make_unique<AlertPresenter> (this, &openWindows);
+    dialogs->setPresenter (presenter != nullptr ? std::move (presenter) : std::make_unique<AlertPresenter> (this, &openWindows));
 }
 
 void MainComponent::setClock (std::function<double()> newClock)

@@ -15,6 +15,7 @@
 #include "mainwindow/FileChooserPresenter.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/ModeBand.h"
+#include "mainwindow/MenuPresenter.h"
 #include "mainwindow/OpenWindows.h"
 #include "mainwindow/PluginWindows.h"
 #include "mainwindow/RecordingCommands.h"
@@ -277,8 +278,14 @@ public:
         its command does; false for a name it does not know
         (MainComponentOpenByName.cpp). */
     bool openNamedWindow (const juce::String& name);
-    /** Tests put in their own presenter; null restores the framework's. */
+    /** Tests put in their own presenter; null restores the framework's. The
+        presenter getDialogs returns stays the same. */
     void setDialogPresenter (std::unique_ptr<DialogPresenter> presenter);
+    /** Every pop-up menu of the window goes through this. */
+    MenuRelay& getMenus() noexcept { return menus; }
+    /** Tests put in their own menu presenter; null restores the pop-up
+        menus. The presenter getMenus returns stays the same. */
+    void setMenuPresenter (std::unique_ptr<MenuPresenter> presenter) { menus.setPresenter (std::move (presenter)); }
 
     /** The millisecond clock of the loudness hold and of the MIDI trigger's
         repeat guard (tests put in their own). Message thread. */
@@ -289,8 +296,6 @@ public:
     /** The REC button's menus, takes, the recording status and the start-up
         recovery (MainComponentRecording.cpp). */
     RecordingCommands& getRecordingCommands() noexcept { return *recording; }
-    /** Tests show the REC menus through their own shower; empty: pop-up menus. */
-    void setRecordMenuShower (std::function<void (const RecordingCommands::Menu&, std::function<void (int)>)> shower);
 
     /** Gives the help cards the stored "helpCards" (default on); the
         application calls it once the cards exist (MainComponentTopBar.cpp). */
@@ -404,13 +409,6 @@ public:
     // The channel and bus commands and their undo (Channels, Buses and
     // CommandUndo, behind the Hosts of MainComponentCommandHosts.cpp).
 
-    /** How a pop-up menu is shown: the menu, where, and what to call with the
-        chosen item id (0 when it was dismissed). */
-    using MenuShower = std::function<void (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>)>;
-    /** Tests show the channel, vocal-focus and channel-count menus through
-        their own shower; empty restores the pop-up menus. */
-    void setChannelMenuShower (MenuShower shower);
-
     /** The channel commands, the vocal focus and the colours. */
     Channels& channels() noexcept { return *channelCommands; }
 
@@ -479,10 +477,6 @@ public:
     static constexpr int overflowFullItem = 1001;
     static constexpr int overflowMenuWidth = 220;
 
-    /** Tests show the slot, overflow and no-plug-in menus through their own
-        shower; empty restores the pop-up menus. */
-    void setSlotMenuShower (MenuShower shower);
-
     /** What a slot menu was opened on: the plug-in's uid, the row it opened
         from, and the ganged buses as they were. */
     struct SlotMenuContext
@@ -531,8 +525,6 @@ public:
     /** Carries out the main menu's item; nothing for 0 (dismissed) or an
         id the menu does not have. */
     void handleMainMenuResult (int itemId);
-    /** Tests show the main menu through their own shower; empty: the pop-up menu. */
-    void setMainMenuShower (MenuShower shower);
 
     //==============================================================================
     /** The desk switch, the desk pages and guide, the strip naming and matching. */
@@ -542,8 +534,6 @@ public:
     // The routing menus, the routing mode and the Audio I/O page (RoutingCommands).
 
     RoutingCommands& routing() noexcept { return *routingCommands; }
-    /** Tests show the routing menus through their own shower; empty: pop-up menus. */
-    void setRoutingMenuShower (MenuShower shower) { routingMenuShower = std::move (shower); }
 
     //==============================================================================
     // The heartbeat (MainComponentHeartbeat.cpp).
@@ -717,8 +707,7 @@ private:
         bus, else the target alone. */
     std::vector<int> searchTargets (int target, int slot) const;
     void showSlotMenuAt (juce::PopupMenu menu, juce::Component* anchor, int minimumWidth, std::function<void (int)> onResult);
-    /** Shows a routing menu at the anchor (may be null) through the routing
-        menu shower, or as a pop-up menu. */
+    /** Shows a routing menu at the anchor (may be null) through the menu presenter. */
     void showRoutingMenuAt (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult);
     double now() const;
 
@@ -732,7 +721,7 @@ private:
     // Feature operations whose bodies later parts of the window fill in.
     void showRecordMenu();
     void showRecordingMenu();
-    /** Shows a channel, focus, count or bus menu at the anchor, through the test shower when set. */
+    /** Shows a channel, focus, count or bus menu at the anchor, through the menu presenter. */
     void showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult);
     void leaveHomeScreen();
     void newSession();
@@ -785,7 +774,8 @@ private:
     AppContext context;
     AudioEngine& engine;
     OpenWindows openWindows; // before the presenter, which hands it its boxes
-    std::unique_ptr<DialogPresenter> dialogs;
+    std::unique_ptr<DialogRelay> dialogs;
+    MenuRelay menus;
     std::function<double()> clock;
     class VolunteerHost;
     std::unique_ptr<VolunteerMode::Host> volunteerHost; // the window side of the lock
@@ -814,18 +804,13 @@ private:
     RouteBanner banner;
     std::unique_ptr<RecordingCommands> recording;
     std::unique_ptr<juce::FileChooser> recordingChooser;
-    std::function<void (const RecordingCommands::Menu&, std::function<void (int)>)> recordMenuShower;
     class DevicesHost;
     std::unique_ptr<AudioDevices::Host> devicesHost; // the window side of the devices
     std::unique_ptr<AudioDevices> audioDevices;
     class RoutingHost;
     std::unique_ptr<RoutingCommands::Host> routingHost; // the window side of the routing commands
     std::unique_ptr<RoutingCommands> routingCommands;
-    MenuShower routingMenuShower;
-    MenuShower channelMenuShower;
-    MenuShower mainMenuShower;
     std::unique_ptr<PluginWindows> pluginEditors;
-    MenuShower slotMenuShower;
     juce::Component::SafePointer<PluginSearch> pluginSearch;
     std::unique_ptr<ChainPresetCommands> presetCommands;
     std::unique_ptr<juce::FileChooser> sessionChooser;

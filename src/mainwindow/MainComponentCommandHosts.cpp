@@ -148,19 +148,11 @@ private:
 };
 
 //==============================================================================
-void MainComponent::setChannelMenuShower (MenuShower shower)
-{
-    channelMenuShower = std::move (shower);
-}
-
 void MainComponent::showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult)
 {
     const auto options = juce::PopupMenu::Options().withTargetComponent (anchor);
 
-    if (channelMenuShower != nullptr)
-        channelMenuShower (std::move (menu), options, std::move (onResult));
-    else
-        menu.showMenuAsync (options, std::move (onResult));
+    menus.showMenu (MenuPresenter::Kind::channel, std::move (menu), options, std::move (onResult));
 }
 
 void MainComponent::makeCommands()

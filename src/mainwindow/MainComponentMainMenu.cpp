@@ -49,11 +49,6 @@ bool flip (std::atomic<bool>& flag)
 }
 } // namespace
 
-void MainComponent::setMainMenuShower (MenuShower shower)
-{
-    mainMenuShower = std::move (shower);
-}
-
 void MainComponent::showMainMenu()
 {
     const auto options = juce::PopupMenu::Options().withTargetComponent (&topBar).withMinimumWidth (mainMenuMinWidth);
@@ -78,10 +73,7 @@ void MainComponent::showMainMenu()
         };
     }
 
-    if (mainMenuShower != nullptr)
-        mainMenuShower (std::move (menu), options, std::move (onResult));
-    else
-        menu.showMenuAsync (options, std::move (onResult));
+    menus.showMenu (MenuPresenter::Kind::main, std::move (menu), options, std::move (onResult));
 }
 
 juce::PopupMenu MainComponent::makeMainMenu()

@@ -30,26 +30,8 @@ void MainComponent::buildRecordingCommands()
             strip->pollMeters();
     };
     hooks.showMenu = [this] (const RecordingCommands::Menu& items, std::function<void (int)> onResult) {
-        if (recordMenuShower != nullptr)
-        {
-            recordMenuShower (items, std::move (onResult));
-            return;
-        }
-
-        juce::PopupMenu menu;
-
-        for (const auto& item : items)
-        {
-            if (item.separator)
-                menu.addSeparator();
-            else if (item.id == 0)
-                menu.addSectionHeader (item.text);
-            else
-                menu.addItem (item.id, item.text, item.enabled);
-        }
-
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&topBar.getRecordButton()),
-                            [onResult] (int id) { onResult (id); });
+        menus.showItems (MenuPresenter::Kind::record, items,
+                         juce::PopupMenu::Options().withTargetComponent (&topBar.getRecordButton()), std::move (onResult));
     };
     hooks.choose = [this] (const juce::String& title, const juce::File& start, bool directoriesOnly,
                            std::function<void (const juce::File&)> onResult) {
@@ -63,11 +45,6 @@ void MainComponent::buildRecordingCommands()
     };
 
     recording = std::make_unique<RecordingCommands> (engine, settings(), std::move (hooks));
-}
-
-void MainComponent::setRecordMenuShower (std::function<void (const RecordingCommands::Menu&, std::function<void (int)>)> shower)
-{
-    recordMenuShower = std::move (shower);
 }
 
 void MainComponent::showRecordMenu() { recording->showRecordMenu(); }

@@ -125,13 +125,7 @@ void MainComponent::showRoutingMenuAt (juce::PopupMenu menu, juce::Component* an
     if (anchor != nullptr)
         options = options.withTargetComponent (anchor);
 
-    if (routingMenuShower != nullptr)
-        routingMenuShower (std::move (menu), options, std::move (onResult));
-    else
-        menu.showMenuAsync (options, [onResult] (int result) {
-            if (onResult != nullptr)
-                onResult (result);
-        });
+    menus.showMenu (MenuPresenter::Kind::routing, std::move (menu), options, std::move (onResult));
 }
 
 } // namespace tarvik

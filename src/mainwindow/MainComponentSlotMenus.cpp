@@ -25,11 +25,6 @@ bool isKnownTarget (int target)
 }
 } // namespace
 
-void MainComponent::setSlotMenuShower (MenuShower shower)
-{
-    slotMenuShower = std::move (shower);
-}
-
 void MainComponent::showSlotMenuAt (juce::PopupMenu menu, juce::Component* anchor, int minimumWidth,
                                     std::function<void (int)> onResult)
 {
@@ -41,10 +36,7 @@ void MainComponent::showSlotMenuAt (juce::PopupMenu menu, juce::Component* ancho
     if (minimumWidth > 0)
         options = options.withMinimumWidth (minimumWidth);
 
-    if (slotMenuShower != nullptr)
-        slotMenuShower (std::move (menu), std::move (options), std::move (onResult));
-    else
-        menu.showMenuAsync (options, std::move (onResult));
+    menus.showMenu (MenuPresenter::Kind::slot, std::move (menu), std::move (options), std::move (onResult));
 }
 
 void MainComponent::selectSlotOwner (int target, bool keepChannelSelection)

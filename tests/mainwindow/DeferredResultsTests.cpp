@@ -119,11 +119,12 @@ std::unique_ptr<MainComponent> makeHolding (test::MainComponentKit& kit, Held& h
     const auto keep = [&held] (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)> onResult) {
         held.results.push_back (std::move (onResult));
     };
-    component->setChannelMenuShower (keep);
-    component->setRoutingMenuShower (keep);
-    component->setSlotMenuShower (keep);
-    component->setMainMenuShower (keep);
-    component->setRecordMenuShower ([&held] (const RecordingCommands::Menu&, std::function<void (int)> onResult) {
+    auto& menus = test::MenuRecorder::of (*component);
+    menus.catchMenus (MenuPresenter::Kind::channel, keep);
+    menus.catchMenus (MenuPresenter::Kind::routing, keep);
+    menus.catchMenus (MenuPresenter::Kind::slot, keep);
+    menus.catchMenus (MenuPresenter::Kind::main, keep);
+    menus.catchItems (MenuPresenter::Kind::record, [&held] (const RecordingCommands::Menu&, std::function<void (int)> onResult) {
         held.results.push_back (std::move (onResult));
     });
     return component;

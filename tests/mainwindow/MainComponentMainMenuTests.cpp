@@ -31,7 +31,7 @@ protected:
     {
         component = kit.make();
         component->setHeartbeatRunning (false);
-        capture = std::make_unique<test::MenuCapture> (*component, &MainComponent::setMainMenuShower);
+        capture = std::make_unique<test::MenuCapture> (*component, MenuPresenter::Kind::main);
     }
 
     /** The menu as the menu button would show it now, as lines. */

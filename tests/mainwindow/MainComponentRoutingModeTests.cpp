@@ -46,7 +46,7 @@ struct RoutingMode : testing::Test
         kit.engine.mixer().setChannelCount (8);
         component = kit.make();
         component->setHeartbeatRunning (false);
-        component->setRoutingMenuShower ([this] (juce::PopupMenu m, juce::PopupMenu::Options, std::function<void (int)> answer) {
+        test::MenuRecorder::of (*component).catchMenus (MenuPresenter::Kind::routing, [this] (juce::PopupMenu m, juce::PopupMenu::Options, std::function<void (int)> answer) {
             menu = std::move (m);
             choose = std::move (answer);
         });

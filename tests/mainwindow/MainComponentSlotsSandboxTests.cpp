@@ -26,7 +26,7 @@ protected:
         kit.engine.mixer().setChannelCount (4);
         main = kit.make();
         main->setHeartbeatRunning (false);
-        main->setSlotMenuShower ([this] (juce::PopupMenu menu, juce::PopupMenu::Options, std::function<void (int)> onResult)
+        test::MenuRecorder::of (*main).catchMenus (MenuPresenter::Kind::slot, [this] (juce::PopupMenu menu, juce::PopupMenu::Options, std::function<void (int)> onResult)
                                  {
                                      lastMenu = std::move (menu);
                                      answer = std::move (onResult);

@@ -77,7 +77,7 @@ protected:
 
     void keepMenus()
     {
-        main->setSlotMenuShower ([this] (juce::PopupMenu menu, juce::PopupMenu::Options options, std::function<void (int)> onResult)
+        test::MenuRecorder::of (*main).catchMenus (MenuPresenter::Kind::slot, [this] (juce::PopupMenu menu, juce::PopupMenu::Options options, std::function<void (int)> onResult)
                                  { menus.push_back ({ std::move (menu), std::move (options), std::move (onResult) }); });
     }
 

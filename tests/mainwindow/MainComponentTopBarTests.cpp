@@ -33,8 +33,8 @@ TEST (MainComponentTopBar, aClickInTheElapsedBoxStartsTheClockAgain)
     // routing and record menus are handed to the test, never real pop-ups:
     // one left open would swallow the clicks after it.
     int routingMenus = 0, recordMenus = 0;
-    component->setRoutingMenuShower ([&] (auto, auto, auto) { ++routingMenus; });
-    component->setRecordMenuShower ([&] (const auto&, auto) { ++recordMenus; });
+    test::MenuRecorder::of (*component).catchMenus (MenuPresenter::Kind::routing, [&] (auto, auto, auto) { ++routingMenus; });
+    test::MenuRecorder::of (*component).catchItems (MenuPresenter::Kind::record, [&] (const auto&, auto) { ++recordMenus; });
     bar.mouseUp (test::mouseAt (bar, bar.getSafeModeArea().getCentre().toFloat(), {}));
     bar.mouseUp (test::mouseAt (bar, bar.getRoutingArea().getCentre().toFloat(), {}));
     test::clickAt (bar.getRecordButton(), { 10, 10 });

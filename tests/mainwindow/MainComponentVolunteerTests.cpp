@@ -357,7 +357,7 @@ TEST_F (Volunteer, theViewsButtonsRunTheShowActions)
 TEST_F (Volunteer, whileLockedTheTopBarTheModeBandAndTheBannerLeadOnlyToTheUnlock)
 {
     juce::StringArray recordMenus;
-    component->setRecordMenuShower ([&recordMenus] (const RecordingCommands::Menu&, std::function<void (int)>) {
+    test::MenuRecorder::of (*component).catchItems (MenuPresenter::Kind::record, [&recordMenus] (const RecordingCommands::Menu&, std::function<void (int)>) {
         recordMenus.add ("shown");
     });
     lockWith ("2468", "2468");

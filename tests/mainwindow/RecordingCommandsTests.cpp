@@ -315,7 +315,7 @@ TEST (RecordingCommands, theWindowsRecButtonOpensTheMenusAndItsTickDrivesTheButt
     component->setHeartbeatRunning (false);
     std::vector<RecordingCommands::Menu> menus;
     std::function<void (int)> choose;
-    component->setRecordMenuShower ([&] (const RecordingCommands::Menu& menu, std::function<void (int)> onResult) {
+    test::MenuRecorder::of (*component).catchItems (MenuPresenter::Kind::record, [&] (const RecordingCommands::Menu& menu, std::function<void (int)> onResult) {
         menus.push_back (menu);
         choose = std::move (onResult);
     });

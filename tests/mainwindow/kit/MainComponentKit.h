@@ -4,6 +4,7 @@
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/EngineerPin.h"
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/kit/MenuRecorder.h"
 #include "support/TestSupport.h"
 #include "ui/UiKit.h"
 

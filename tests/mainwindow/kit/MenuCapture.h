@@ -1,24 +1,23 @@
 #pragma once
 
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/kit/MenuRecorder.h"
 
 #include <functional>
 
 namespace tarvik::test
 {
 
-/** Catches the menus a main component shows through one of its menu
-    showers (the channel menus' unless told): the last menu, where it was to
-    open, its minimum width and its result callback, which the test calls
-    with the item it picks. */
+/** Catches the menus of one kind a main component shows (the channel
+    menus unless told): the last menu, where it was to open, its minimum
+    width and its result callback, which the test calls with the item it
+    picks. */
 struct MenuCapture
 {
-    using Setter = void (MainComponent::*) (MainComponent::MenuShower);
-
-    explicit MenuCapture (MainComponent& main, Setter setter = &MainComponent::setChannelMenuShower)
+    explicit MenuCapture (MainComponent& main, MenuPresenter::Kind kind = MenuPresenter::Kind::channel)
     {
-        (main.*setter) ([this] (juce::PopupMenu shown, juce::PopupMenu::Options options,
-                                std::function<void (int)> onResult) {
+        MenuRecorder::of (main).catchMenus (kind, [this] (juce::PopupMenu shown, juce::PopupMenu::Options options,
+                                                          std::function<void (int)> onResult) {
             menu = std::move (shown);
             target = options.getTargetComponent();
             minimumWidth = options.getMinimumWidth();

@@ -103,7 +103,7 @@ struct RoutingMenuFixture : testing::Test
         kit = std::make_unique<MainComponentKit> (inputs, outputs);
         component = kit->make();
         component->setHeartbeatRunning (false);
-        component->setRoutingMenuShower (
+        MenuRecorder::of (*component).catchMenus (MenuPresenter::Kind::routing,
             [this] (juce::PopupMenu menu, juce::PopupMenu::Options, std::function<void (int)> answer) {
                 lastMenu = std::move (menu);
                 answerMenu = std::move (answer);
