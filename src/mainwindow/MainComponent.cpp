@@ -27,6 +27,11 @@ MainComponent::MainComponent (AppContext contextToUse)
     jassert (context.engine != nullptr && context.settings != nullptr);
     setOpaque (true);
     pluginEditors = std::make_unique<PluginWindows> (engine, openWindows);
+    // The file choosers the window keeps close with its other windows.
+    openWindows.closeWith (this, [this] {
+        sessionChooser.reset();
+        recordingChooser.reset();
+    });
     presetCommands = std::make_unique<ChainPresetCommands> (
         engine, banner, *pluginEditors,
         ChainPresetCommands::Hooks { [this]() -> DialogPresenter& { return *dialogs; }, [this] { refreshStrips(); } });
@@ -87,6 +92,7 @@ MainComponent::~MainComponent()
     // the Routing windows act through this component, the audio settings
     // listen to the device manager.
     openWindows.closeAll();
+    openWindows.forget (this);
 
     remoteServer.stop();
     stopTimer();

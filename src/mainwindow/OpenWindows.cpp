@@ -1,5 +1,7 @@
 #include "mainwindow/OpenWindows.h"
 
+#include <algorithm>
+
 namespace tarvik
 {
 
@@ -30,6 +32,28 @@ void OpenWindows::closeAll()
         // dismissal, and every callback looks first whether its target is there.
         delete window.getComponent();
     }
+
+    // A close may forget its owner, or another's: each runs from a copy.
+    const auto owned = closes;
+
+    for (const auto& [owner, close] : owned)
+        if (std::any_of (closes.begin(), closes.end(), [owner = owner] (const auto& c) { return c.first == owner; }))
+            close();
+}
+
+void OpenWindows::closeWith (const void* owner, std::function<void()> close)
+{
+    jassert (close != nullptr);
+    forget (owner);
+
+    if (close != nullptr)
+        closes.emplace_back (owner, std::move (close));
+}
+
+void OpenWindows::forget (const void* owner)
+{
+    closes.erase (std::remove_if (closes.begin(), closes.end(), [owner] (const auto& c) { return c.first == owner; }),
+                  closes.end());
 }
 
 int OpenWindows::getNumOpen() const

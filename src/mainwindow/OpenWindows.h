@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace tarvik
 {
 
@@ -33,9 +37,16 @@ public:
     }
 
     /** Dismisses every pop-up menu, then deletes every kept window that is
-        still open, the newest first. A window that closes by itself is
-        simply forgotten. */
+        still open, the newest first, then calls every close its owners left
+        (closeWith). A window that closes by itself is simply forgotten. */
     void closeAll();
+
+    /** For windows their owner keeps itself (the plug-in editors, the file
+        choosers): closeAll calls close (not empty) with the rest. One close
+        per owner, the last given; the owner calls forget before it goes. */
+    void closeWith (const void* owner, std::function<void()> close);
+    /** Drops the owner's close; nothing when it left none. */
+    void forget (const void* owner);
 
     /** How many kept windows are open now. */
     int getNumOpen() const;
@@ -47,6 +58,7 @@ private:
     void add (juce::Component* window);
 
     juce::Array<juce::Component::SafePointer<juce::Component>> windows;
+    std::vector<std::pair<const void*, std::function<void()>>> closes;
 
     JUCE_DECLARE_NON_COPYABLE (OpenWindows)
 };

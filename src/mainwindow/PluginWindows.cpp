@@ -16,10 +16,12 @@ PluginWindows::PluginWindows (AudioEngine& e, OpenWindows& windows) : engine (e)
     // Whatever engine path destroys a slot, its editor closes first: an
     // editor left open on a deleted plug-in would reach into freed memory.
     engine.onSlotDestroying = [this] (PluginSlot& slot) { closePluginWindow (&slot); };
+    openWindows.closeWith (this, [this] { closeAllPluginWindows(); });
 }
 
 PluginWindows::~PluginWindows()
 {
+    openWindows.forget (this);
     engine.onSlotDestroying = nullptr;
     closeAllPluginWindows();
 }

@@ -116,6 +116,21 @@ TEST_F (MainComponentPlugins, theGenericEditorOpensUnderItsBarAndClosesThroughIt
     EXPECT_NE (kit.engine.mixer().getChain (0)->getSlot (0), nullptr) << "closing the window keeps the plug-in";
 }
 
+TEST_F (MainComponentPlugins, closingEveryOpenWindowClosesTheEditorsAndThePickerWithTheRest)
+{
+    ASSERT_NE (insertKeyed (0), nullptr);
+    main->pluginWindows().openPluginEditor (0, 0);
+    ASSERT_EQ (main->pluginWindows().countPluginWindows(), 1);
+    main->pluginWindows().showSidechainPicker (0, 0, { 100, 100, 20, 20 });
+    ASSERT_TRUE (test::pumpUntil ([] { return findPicker() != nullptr; }, 3000));
+
+    // What the tear-down does first of all, before the engine goes.
+    main->getOpenWindows().closeAll();
+    EXPECT_EQ (main->pluginWindows().countPluginWindows(), 0);
+    EXPECT_EQ (findPicker(), nullptr);
+    EXPECT_NE (kit.engine.mixer().getChain (0)->getSlot (0), nullptr) << "the plug-in stays";
+}
+
 TEST_F (MainComponentPlugins, everyEnginePathThatDestroysASlotClosesItsWindowWhileThePluginLives)
 {
     struct Case
