@@ -93,7 +93,7 @@ struct SandboxedWindow
     void settle()
     {
         test::pumpUntil ([this] { return main->getSlotJobs().getNumPending() == 0
-                                         && main->getStateReads().getNumPending() == 0; }, 120000);
+                                         && main->sessions().getStateReads().getNumPending() == 0; }, 120000);
         test::pumpFor (20);
     }
 
@@ -160,7 +160,7 @@ void BM_HangingPluginStateForAutosave (benchmark::State& state)
     double total = 0.0;
 
     for (auto _ : state)
-        total += window.measure ([&] { window.main->autosaveSession(); });
+        total += window.measure ([&] { window.main->sessions().autosaveSession(); });
 
     report (state, total);
 }
@@ -211,7 +211,7 @@ void BM_AutosaveFifty (benchmark::State& state)
     double total = 0.0;
 
     for (auto _ : state)
-        total += window.measure ([&] { window.main->autosaveSession(); });
+        total += window.measure ([&] { window.main->sessions().autosaveSession(); });
 
     report (state, total);
 }

@@ -423,8 +423,9 @@ void TarvikApplication::shutdown()
     platform::QuitSignals::uninstall();
 
     if (auto* content = getMainComponent())
-        if (! content->autosaveSessionAtQuit())
-            std::cerr << "Couldn't write the autosave to " << content->getAutosaveFile().getFullPathName() << "." << std::endl;
+        if (! content->sessions().autosaveSessionAtQuit())
+            std::cerr << "Couldn't write the autosave to " << content->sessions().getAutosaveFile().getFullPathName()
+                      << "." << std::endl;
 
     orvel::telemetry::Sender::getInstance().stop();
     consentPrompter.reset();

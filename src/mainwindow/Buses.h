@@ -53,7 +53,7 @@ public:
         /** The strips follow the new layout, then a banner offers Undo to the snapshot. */
         virtual void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot) = 0;
         /** True when a snapshot taken now waits on no sandbox child; else again
-            runs once the plug-ins' states were read (MainComponent::readyForSnapshot). */
+            runs once the plug-ins' states were read (SessionCommands::readyForSnapshot). */
         virtual bool readyForSnapshot (std::function<void()> again) = 0;
         /** The strips' scroller shows the last strips. */
         virtual void scrollStripsToRightEnd() = 0;

@@ -61,6 +61,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     buildRecordingCommands();
 
     makeAudioDevices();
+    makeSessionCommands();
     makeRoutingCommands();
     wireVolunteerView();
     wireHomeScreen();
@@ -80,7 +81,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     guardEngineerControls();
     volunteerMode->restoreVolunteerLock();
 
-    resetSessionChanges(); // the mix as the window found it
+    sessionCommands->resetSessionChanges(); // the mix as the window found it
     startTimer (timerIntervalMs);
     scheduleStartupCalls();
 }
@@ -209,8 +210,6 @@ void MainComponent::buildStripArea()
 
 void MainComponent::readSessionSettings()
 {
-    const auto sessionPath = settings().getValue ("sessionFile");
-    currentSessionFile = juce::File::isAbsolutePath (sessionPath) ? juce::File (sessionPath) : juce::File();
     recentPluginIds = platform::readSettingLines (settings(), "recentPlugins");
 }
 

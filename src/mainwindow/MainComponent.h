@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/PluginSlotJobs.h"
-#include "engine/PluginStateReads.h"
 #include "mainwindow/AppContext.h"
 #include "mainwindow/AudioDevices.h"
 #include "mainwindow/Buses.h"
@@ -12,7 +11,6 @@
 #include "mainwindow/DeviceListScanner.h"
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/EngineerPin.h"
-#include "mainwindow/FileChooserPresenter.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/ModeBand.h"
 #include "mainwindow/MenuPresenter.h"
@@ -23,6 +21,7 @@
 #include "mainwindow/RouteBanner.h"
 #include "mainwindow/RoutingCommands.h"
 #include "mainwindow/SafeMode.h"
+#include "mainwindow/SessionCommands.h"
 #include "mainwindow/ShowControl.h"
 #include "mainwindow/UserKeyCommands.h"
 #include "mainwindow/VolunteerMode.h"
@@ -128,31 +127,10 @@ public:
         confirmed; null: the application's quit. Tests put in their own. */
     void setQuitHandler (std::function<void()> handler) { quitHandler = std::move (handler); }
 
-    /** Changes to the session since it was last saved or opened: every
-        mixer action, command and remote action counts one. */
-    int getSessionChanges() const noexcept { return sessionChanges; }
-    /** Counts one change of the session. */
-    void noteSessionChange();
-    /** With changes not saved, asks "Save changes to ...?" (Save, Don't
-        save, Cancel) and runs then after a save that worked or on Don't
-        save; without changes runs then at once. Nothing on Cancel. */
-    void askToSaveChanges (std::function<void()> then);
-    /** Counts one change when the mix differs from the one seen last (the
-        heartbeat calls it). */
-    void lookForSessionChanges();
-
-    /** Writes the session to the autosave file in the application data
-        folder. Returns false when it could not be written. With sandboxed
-        plug-ins running it writes their last states at once and writes
-        again once they gave their states (PluginStateReads). */
-    bool autosaveSession();
-    /** The autosave at the program's end, when no message loop runs any
-        more: the sandboxed plug-ins' states are read side by side and waited
-        for (within their bound); a child that did not answer keeps its last. */
-    bool autosaveSessionAtQuit();
-
-    /** The file autosaveSession writes. */
-    juce::File getAutosaveFile() const;
+    /** The session files, their changes, the autosave and the state reads
+        of the sandboxed plug-ins (SessionCommands). */
+    SessionCommands& sessions() noexcept { return *sessionCommands; }
+    const SessionCommands& sessions() const noexcept { return *sessionCommands; }
 
     /** True while uploads should wait: sound on a channel less than a minute
         ago, or a scene fade running. */
@@ -190,47 +168,6 @@ public:
     /** The picker's name of each "type|device" key: the device name, with
         " (type)" when two keys share it. */
     static juce::StringArray deviceDisplayNames (const juce::StringArray& keys);
-
-    //==============================================================================
-    // Session files (MainComponentSessionFiles.cpp: save and open;
-    // MainComponentSessions.cpp: new, close, the recent list).
-
-    static constexpr int maxRecentSessions = 8;
-
-    /** Save (false) writes the session to the current file, or goes on as
-        Save as when it is untitled; Save as (true) opens the save dialog at
-        the current file, or at "Untitled" in Documents. A failed write shows
-        "Couldn't save" and changes nothing. */
-    void saveSession (bool saveAs);
-    /** The save dialog's result: writes the session to the file with the
-        session extension (asking first when that changed the name onto a
-        file that exists). An empty file does nothing. */
-    void writeSessionTo (const juce::File& chosen);
-    /** The Open dialog; afterLoaded (may be empty) runs once a chosen file
-        was loaded. */
-    void showOpenSessionDialog (std::function<void()> afterLoaded = {});
-    /** Opens a session file. A file that is no session leaves the mix, the
-        current file and the recent list as they were and says why. */
-    void loadSession (const juce::File& file);
-    /** Asks before clearing; on "Clear" the session is new and afterCleared
-        (may be empty) runs. */
-    void confirmNewSession (std::function<void()> afterCleared = {});
-    /** Autosaves and shows the home screen (not while volunteer mode is locked). */
-    void closeSession();
-    /** The quick-setup wizard built the mix: a new untitled session; the
-        notes (may be empty) are shown in one box. */
-    void quickSetupFinished (const juce::StringArray& notes);
-    /** Puts the file first in the recent list, without a second copy, at most
-        maxRecentSessions. */
-    void addRecentSession (const juce::File& file);
-    /** The paths of "recentSessions", newest first (any line end; no blank lines). */
-    static juce::StringArray readRecentSessions (const juce::PropertySet& settings);
-    /** True once closeSession ran; never cleared. */
-    bool isSessionClosed() const noexcept { return sessionClosed; }
-    /** The user's Documents folder, where untitled sessions are saved first. */
-    static juce::File documentsFolder();
-    /** Tests put in their own chooser presenter; null restores the system's. */
-    void setFileChooserPresenter (std::unique_ptr<FileChooserPresenter> presenter);
 
     /** This product's name, id and features line for the consent cards. */
     static orvel::privacy::PrivacyAppInfo privacyAppInfo();
@@ -323,14 +260,12 @@ public:
 
     /** The slot commands under way off the message thread. */
     PluginSlotJobs& getSlotJobs() noexcept { return *slotJobs; }
-    PluginStateReads& getStateReads() noexcept { return *stateReads; }
 
     /** The scanner of the home screen's device list. */
     DeviceListScanner& getDeviceScanner() noexcept { return *deviceScanner; }
     /** The audio devices and the routing kept with each of them. */
     AudioDevices& devices() noexcept { return *audioDevices; }
     const AudioDevices& devices() const noexcept { return *audioDevices; }
-    const juce::File& getCurrentSessionFile() const noexcept { return currentSessionFile; }
     const juce::OwnedArray<ChannelStripView>& getChannelStrips() const noexcept { return channelStrips; }
     const juce::OwnedArray<BusStripView>& getBusStrips() const noexcept { return busStrips; }
     const juce::OwnedArray<juce::TextButton>& getMixSelectorButtons() const noexcept { return mixSelectorButtons; }
@@ -414,19 +349,6 @@ public:
 
     /** The undo of the channel and bus commands. */
     CommandUndo& undo() noexcept { return *commandUndo; }
-    /** Runs step once the running sandboxed plug-ins' states were read off
-        this thread (at once when there is none), with the states they gave
-        (session::CachedSandboxStates), so a snapshot it takes never waits on
-        a child; steps asked meanwhile follow in order. A banner says so when
-        the reads take longer than a moment. */
-    void afterPluginStates (std::function<void()> step);
-    /** True when a snapshot taken now waits on no child (nothing sandboxed
-        runs, or a step of afterPluginStates runs); else again goes to
-        afterPluginStates and the command waits for it. */
-    bool readyForSnapshot (std::function<void()> again);
-    static constexpr int stateReadsMomentMs = 150;
-    static constexpr const char* readingStatesHeadline = "Reading the plugins' settings";
-
 
     /** The bus and group commands. */
     Buses& buses() noexcept { return *busCommands; }
@@ -685,6 +607,7 @@ private:
     void wireMasterPanel();
     void readSessionSettings();
     void makeAudioDevices(); // MainComponentRoutingHosts.cpp
+    void makeSessionCommands(); // MainComponentSessionHosts.cpp
     void makeRoutingCommands();
     void wireVolunteerView(); // MainComponentVolunteer.cpp
     void guardEngineerControls(); // once every callback it wraps is wired
@@ -724,16 +647,6 @@ private:
     /** Shows a channel, focus, count or bus menu at the anchor, through the menu presenter. */
     void showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult);
     void leaveHomeScreen();
-    void newSession();
-    void setCurrentSessionFile (const juce::File& file);
-    void writeSessionAs (const juce::File& target);
-    /** A save that worked: no changes any more, and what waited for it goes on. */
-    void sessionSaved();
-    /** The Open dialog itself, once the changes were seen to. */
-    void launchOpenDialog (std::function<void()> afterLoaded);
-    void showSaveFailure (const juce::File& file);
-    void launchSessionChooser (const FileChooserPresenter::Request& request,
-                               std::function<void (const juce::File&)> onChosen);
     void showNameDialog();
     void refreshWelcomeAudio();
     void showWelcomeAudio (const juce::StringArray& deviceKeys);
@@ -813,9 +726,6 @@ private:
     std::unique_ptr<PluginWindows> pluginEditors;
     juce::Component::SafePointer<PluginSearch> pluginSearch;
     std::unique_ptr<ChainPresetCommands> presetCommands;
-    std::unique_ptr<juce::FileChooser> sessionChooser;
-    std::unique_ptr<FileChooserPresenter> fileChoosers = std::make_unique<NativeFileChooserPresenter>();
-    bool sessionClosed = false;
     juce::SortedSet<int> channelSelection, busSelection;
     int busSelectionAnchor = -1;
     int selectionAnchor = 0, selectionCursor = 0;
@@ -823,17 +733,11 @@ private:
     Swatches swatches;
     int mixTarget = -1;
     juce::uint32 elapsedStartMs = 0;
-    juce::File currentSessionFile;
     juce::StringArray recentPluginIds;
     /** The slot commands that wait on a sandbox child (insert, replace,
         copy, restart, try loading), run off the message thread. */
     std::unique_ptr<PluginSlotJobs> slotJobs = std::make_unique<PluginSlotJobs> (engine);
     std::unique_ptr<SafeMode> safeModeCommands;
-    /** The sandboxed plug-ins' state reads of the autosave and the undo
-        snapshots, and the steps waiting for a round of them. */
-    std::unique_ptr<PluginStateReads> stateReads = std::make_unique<PluginStateReads> (engine);
-    std::vector<std::function<void()>> stepsAfterStates;
-    int autosaveRounds = 0;
     /** The home screen's device list, scanned on a thread of its own. */
     std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();
     float meterHolds[128] {};
@@ -860,13 +764,6 @@ private:
     juce::Array<juce::Component::SafePointer<juce::DialogWindow>> routingWindows;
     std::function<juce::String()> logonNameSource;
     std::function<void()> quitHandler;
-    int sessionChanges = 0;
-    juce::uint64 lastMixFingerprint = 0;
-    /** A hash of what the strips edit in the engine. */
-    juce::uint64 mixFingerprint() const;
-    /** No changes from the mix as it is now (a save, an open, a new session). */
-    void resetSessionChanges();
-    std::function<void()> afterSessionSaved; // what waits for the save dialog's write
     double lastLoudTimeMs = -1.0e9;
     juce::uint32 tickCount = 0;
     int autoBypassedSeen = 0;
@@ -893,6 +790,9 @@ private:
     class DesksHost;
     std::unique_ptr<Desks::Host> desksHost;
     std::unique_ptr<Desks> deskCommands;
+    class SessionsHost;
+    std::unique_ptr<SessionCommands::Host> sessionsHost;
+    std::unique_ptr<SessionCommands> sessionCommands;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

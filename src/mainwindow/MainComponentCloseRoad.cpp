@@ -1,6 +1,5 @@
 // The close road and the home screen: the close button and Ctrl+W go to the
-// home screen first, the autosave, the default routing of a device and the
-// quick-setup dialog.
+// home screen first, and the quick-setup dialog.
 #include "mainwindow/MainComponent.h"
 #include "mainwindow/DialogSteps.h"
 
@@ -13,65 +12,6 @@
 
 namespace tarvik
 {
-
-juce::File MainComponent::getAutosaveFile() const
-{
-    return context.appDataFolder.getChildFile (juce::String (session::autosaveName) + session::fileExtension);
-}
-
-bool MainComponent::autosaveSession()
-{
-    // The device's routing first, so the autosave and the settings agree.
-    devices().rememberDeviceRouting();
-
-    if (context.appDataFolder == juce::File())
-        return false;
-
-    if (! stateReads->anyToRead())
-        return writeSessionFile (engine.session().createSessionTree(), getAutosaveFile());
-
-    // No child is waited on here: the file is written at once with the
-    // states the sandboxed plug-ins gave last, and once more when they have
-    // answered (side by side, off this thread) with what they gave in time.
-    // Only the latest autosave's second write goes out.
-    juce::ValueTree tree;
-
-    {
-        const session::CachedSandboxStates cached;
-        tree = engine.session().createSessionTree();
-    }
-
-    const auto written = writeSessionFile (tree, getAutosaveFile());
-    const auto round = ++autosaveRounds;
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-
-    stateReads->read ([safeThis, round, tree, file = getAutosaveFile()] (const PluginStateReads::States& states)
-    {
-        if (safeThis == nullptr || safeThis->autosaveRounds != round || states.empty())
-            return;
-
-        auto fresh = tree.createCopy();
-        session::putStates (fresh, states);
-        writeSessionFile (fresh, file);
-    });
-
-    return written;
-}
-
-bool MainComponent::autosaveSessionAtQuit()
-{
-    ++autosaveRounds; // a round still under way writes nothing after this
-    devices().rememberDeviceRouting();
-
-    if (context.appDataFolder == juce::File())
-        return false;
-
-    const auto states = stateReads->readAndWait();
-    const session::CachedSandboxStates cached;
-    auto tree = engine.session().createSessionTree();
-    session::putStates (tree, states);
-    return writeSessionFile (tree, getAutosaveFile());
-}
 
 bool MainComponent::requestHomeScreen()
 {
@@ -114,12 +54,12 @@ bool MainComponent::requestHomeScreen()
                               "you're back in the mixer).",
                               "Go to the home screen", "Cancel", [safeThis] (int result) {
                                   if (safeThis != nullptr && result == 1)
-                                      safeThis->closeSession();
+                                      safeThis->sessions().closeSession();
                               });
         return true;
     }
 
-    closeSession();
+    sessions().closeSession();
     return true;
 }
 
@@ -162,7 +102,7 @@ void MainComponent::showQuickSetup()
     juce::Component::SafePointer<MainComponent> safeThis (this);
     wizardView->onBuilt = [safeThis] (juce::StringArray notes) {
         if (safeThis != nullptr)
-            safeThis->quickSetupFinished (notes);
+            safeThis->sessions().quickSetupFinished (notes);
     };
     wizardView->onClose = [safeThis, close = makeCloseDialogStep (dialog)] {
         if (safeThis != nullptr)

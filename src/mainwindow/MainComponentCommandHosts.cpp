@@ -15,12 +15,12 @@ class MainComponent::UndoHost final : public CommandUndo::Host
 public:
     explicit UndoHost (MainComponent& m) : owner (m) {}
 
-    void noteSessionChange() override { owner.noteSessionChange(); }
+    void noteSessionChange() override { owner.sessions().noteSessionChange(); }
     void clearChannelSelection() override { owner.channelSelection.clear(); }
     void rebuildStrips() override { owner.rebuildStrips(); }
     void refreshStrips() override { owner.refreshStrips(); }
     void rememberDeviceRouting() override { owner.devices().rememberDeviceRouting(); }
-    void autosaveSession() override { owner.autosaveSession(); }
+    void autosaveSession() override { owner.sessions().autosaveSession(); }
 
 private:
     MainComponent& owner;
@@ -65,7 +65,10 @@ public:
         owner.commandUndo->showUndoBanner (headline, detail, std::move (snapshot));
     }
 
-    bool readyForSnapshot (std::function<void()> again) override { return owner.readyForSnapshot (std::move (again)); }
+    bool readyForSnapshot (std::function<void()> again) override
+    {
+        return owner.sessions().readyForSnapshot (std::move (again));
+    }
 
     void scrollStripsToShow (int position) override
     {
@@ -110,7 +113,10 @@ public:
         owner.commandUndo->showUndoBanner (headline, detail, std::move (snapshot));
     }
 
-    bool readyForSnapshot (std::function<void()> again) override { return owner.readyForSnapshot (std::move (again)); }
+    bool readyForSnapshot (std::function<void()> again) override
+    {
+        return owner.sessions().readyForSnapshot (std::move (again));
+    }
 
     void scrollStripsToRightEnd() override
     {

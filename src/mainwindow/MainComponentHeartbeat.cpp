@@ -78,7 +78,7 @@ void MainComponent::heartbeat()
     if (tickCount % 3600 == 0)
     {
         ++heartbeatCounts.autosaves;
-        autosaveSession();
+        sessions().autosaveSession();
     }
 }
 
@@ -168,7 +168,7 @@ void MainComponent::runHousekeeping()
 {
     ++heartbeatCounts.housekeeping;
     engine.chains().checkSandboxedPlugins();
-    lookForSessionChanges();
+    sessions().lookForSessionChanges();
 
     for (auto* strip : channelStrips)
         strip->refreshInserts();
@@ -209,7 +209,7 @@ juce::String MainComponent::sessionNameFor (const juce::File& sessionFile)
 TopBar::Status MainComponent::buildTopBarStatus()
 {
     TopBar::Status status;
-    status.sessionName = sessionNameFor (currentSessionFile);
+    status.sessionName = sessionNameFor (sessions().getCurrentSessionFile());
     status.elapsed = formatElapsed ((juce::int64) (juce::Time::getMillisecondCounter() - elapsedStartMs));
     status.cpuLoad = juce::jlimit (0.0, 1.0, engine.deviceManager.getCpuUsage());
     status.latencyMs = engine.chains().getLatencyMs();

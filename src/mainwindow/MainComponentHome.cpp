@@ -1,4 +1,5 @@
-// The home screen: its callbacks, and the sample rate and buffer size it changes.
+// The home screen: its callbacks, leaving it, and the sample rate and buffer
+// size it changes.
 #include "mainwindow/MainComponent.h"
 
 #include "engine/AudioEngine.h"
@@ -10,8 +11,8 @@ void MainComponent::wireHomeScreen()
 {
     homeScreen.setVersionText (versionText);
     homeScreen.onContinue = [this] { leaveHomeScreen(); };
-    homeScreen.onNewSession = [this] { confirmNewSession ([this] { leaveHomeScreen(); }); };
-    homeScreen.onOpen = [this] { showOpenSessionDialog ([this] { leaveHomeScreen(); }); };
+    homeScreen.onNewSession = [this] { sessions().confirmNewSession ([this] { leaveHomeScreen(); }); };
+    homeScreen.onOpen = [this] { sessions().showOpenSessionDialog ([this] { leaveHomeScreen(); }); };
     homeScreen.onVolunteer = [this] {
         leaveHomeScreen();
         volunteerMode->showVolunteerLock();
@@ -25,11 +26,11 @@ void MainComponent::wireHomeScreen()
     homeScreen.onChangeName = [this] { showNameDialog(); };
     homeScreen.onOpenRecent = [this] (const juce::File& file) {
         juce::Component::SafePointer<MainComponent> self (this);
-        askToSaveChanges ([self, file] {
+        sessions().askToSaveChanges ([self, file] {
             if (self == nullptr)
                 return;
 
-            self->loadSession (file);
+            self->sessions().loadSession (file);
             self->leaveHomeScreen();
         });
     };
@@ -48,6 +49,12 @@ void MainComponent::wireHomeScreen()
         if (changed && homeScreen.isVisible())
             showWelcomeAudio (devices().homeScreenDeviceKeys (false));
     };
+}
+
+void MainComponent::leaveHomeScreen()
+{
+    homeScreen.setVisible (false);
+    grabKeyboardFocus();
 }
 
 void MainComponent::applyDeviceSetup (bool sampleRate, double rate, int bufferSize)

@@ -182,10 +182,10 @@ void MainComponent::handleMainMenuResult (int itemId)
 
     switch (itemId)
     {
-        case newSessionItem:     confirmNewSession ({}); break;
-        case openSessionItem:    showOpenSessionDialog ({}); break;
-        case saveSessionItem:    saveSession (false); break;
-        case saveSessionAsItem:  saveSession (true); break;
+        case newSessionItem:     sessions().confirmNewSession ({}); break;
+        case openSessionItem:    sessions().showOpenSessionDialog ({}); break;
+        case saveSessionItem:    sessions().saveSession (false); break;
+        case saveSessionAsItem:  sessions().saveSession (true); break;
         case audioSettingsItem:  showAudioSettings(); break;
         case pluginManagerItem:  safeMode().showPluginManager(); break;
         case autoBypassItem:     engine.chains().clearAutoBypass(); refreshStrips(); break;

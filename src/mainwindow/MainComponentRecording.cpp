@@ -23,7 +23,7 @@ void MainComponent::buildRecordingCommands()
         homeScreen.setTakeText (recording ? "Recording " + label + ": the take keeps going. Stop it from REC in the mixer."
                                           : juce::String());
     };
-    hooks.sessionFile = [this] { return currentSessionFile; };
+    hooks.sessionFile = [this] { return sessions().getCurrentSessionFile(); };
     hooks.dialogs = [this]() -> DialogPresenter& { return getDialogs(); };
     hooks.armedChanged = [this] {
         for (auto* strip : channelStrips)

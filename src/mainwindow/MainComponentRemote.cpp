@@ -191,7 +191,7 @@ bool MainComponent::setRemoteEnabled (bool on)
 StatusSnapshot MainComponent::buildStatusSnapshot()
 {
     StatusSnapshot snapshot;
-    snapshot.session = sessionNameFor (currentSessionFile);
+    snapshot.session = sessionNameFor (sessions().getCurrentSessionFile());
 
     if (auto* scenes = engine.sceneManager.get())
     {
@@ -256,7 +256,7 @@ void MainComponent::publishStatusSnapshot()
 //==============================================================================
 juce::var MainComponent::handleRemoteAction (const juce::var& request)
 {
-    noteSessionChange(); // a plug-in control the phone set is not in the strips' view of the mix
+    sessions().noteSessionChange(); // a plug-in control the phone set is not in the strips' view of the mix
     const auto action = request["action"].toString();
 
     if (action == "channel" || action == "fader" || action == "plugin" || action == "control")

@@ -173,7 +173,7 @@ void MainComponent::refreshBusSelection()
 
 void MainComponent::chainsChanged (int)
 {
-    noteSessionChange();
+    sessions().noteSessionChange();
     masterPanel.refreshChainList();
 }
 

@@ -54,7 +54,7 @@ void MainComponent::removePlugin (int target, int slot)
 void MainComponent::insertPlugin (int target, int slot, const juce::PluginDescription& description,
                                   const std::vector<int>& targets)
 {
-    noteSessionChange();
+    sessions().noteSessionChange();
 
     // A sandboxed plug-in is made off the message thread; each answer comes
     // back here. A replaced plug-in stays until the new one exists: one that
@@ -69,7 +69,7 @@ void MainComponent::insertPlugin (int target, int slot, const juce::PluginDescri
 
         if (ok)
         {
-            self->noteSessionChange();
+            self->sessions().noteSessionChange();
 
             if (replacing)
                 orvel::telemetry::Session::countFeature ("plugin_remove");
@@ -128,7 +128,7 @@ void MainComponent::rememberRecentPlugin (const juce::PluginDescription& descrip
 
 void MainComponent::toggleBypass (int target, int slot)
 {
-    noteSessionChange();
+    sessions().noteSessionChange();
     if (auto* record = slotAt (target, slot))
     {
         const auto reason = record->autoBypassReason.load();
@@ -165,7 +165,7 @@ void MainComponent::toggleBypass (int target, int slot)
 
 void MainComponent::movePlugin (int fromTarget, int fromSlot, int toTarget, int toSlot, bool copy)
 {
-    noteSessionChange();
+    sessions().noteSessionChange();
     auto* destination = engine.mixer().targetExists (toTarget) ? engine.mixer().getChain (toTarget) : nullptr;
 
     if (destination == nullptr)

@@ -41,11 +41,12 @@ void MainComponent::refreshWelcome()
     homeScreen.setDeskMode (engine.getRoutingMode() != RoutingMode::mixed);
     homeScreen.setLastSession (makeLastSession());
 
-    auto recent = readRecentSessions (settings());
+    auto recent = SessionCommands::readRecentSessions (settings());
+    const auto& sessionFile = sessions().getCurrentSessionFile();
 
     // The current file is the Continue card, not a recent tile.
-    if (isExistingFile (currentSessionFile))
-        recent.removeString (currentSessionFile.getFullPathName());
+    if (isExistingFile (sessionFile))
+        recent.removeString (sessionFile.getFullPathName());
 
     homeScreen.setRecentSessions (recent);
     homeScreen.resized();
@@ -55,13 +56,14 @@ void MainComponent::refreshWelcome()
 
 WelcomeView::LastSession MainComponent::makeLastSession() const
 {
-    const auto autosave = context.appDataFolder == juce::File() ? juce::File() : getAutosaveFile();
-    const bool haveSession = isExistingFile (currentSessionFile);
+    const auto autosave = context.appDataFolder == juce::File() ? juce::File() : sessions().getAutosaveFile();
+    const auto& sessionFile = sessions().getCurrentSessionFile();
+    const bool haveSession = isExistingFile (sessionFile);
     const bool haveAutosave = isExistingFile (autosave);
 
     WelcomeView::LastSession last;
-    last.available = haveSession || haveAutosave || sessionClosed;
-    last.title = haveSession ? currentSessionFile.getFileNameWithoutExtension() : juce::String ("Your last mix");
+    last.available = haveSession || haveAutosave || sessions().isSessionClosed();
+    last.title = haveSession ? sessionFile.getFileNameWithoutExtension() : juce::String ("Your last mix");
     last.channelCount = engine.channelsInUse.load();
 
     if (engine.sceneManager != nullptr)
@@ -73,7 +75,7 @@ WelcomeView::LastSession MainComponent::makeLastSession() const
     }
 
     if (haveSession)
-        last.modifiedMs = currentSessionFile.getLastModificationTime().toMilliseconds();
+        last.modifiedMs = sessionFile.getLastModificationTime().toMilliseconds();
     else if (haveAutosave)
         last.modifiedMs = autosave.getLastModificationTime().toMilliseconds();
 

@@ -114,7 +114,7 @@ std::unique_ptr<MainComponent> makeHolding (test::MainComponentKit& kit, Held& h
     auto component = kit.make();
     component->setHeartbeatRunning (false);
     component->setDialogPresenter (std::make_unique<HoldingDialogs> (held));
-    component->setFileChooserPresenter (std::make_unique<HoldingChoosers> (held));
+    component->sessions().setFileChooserPresenter (std::make_unique<HoldingChoosers> (held));
 
     const auto keep = [&held] (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)> onResult) {
         held.results.push_back (std::move (onResult));
@@ -167,10 +167,10 @@ const std::vector<ResultPath>& resultPaths()
         { "routing-mode question", [] (MainComponent& c) { c.routing().confirmRoutingMode (&c, true); } },
         { "remove-channels question", [] (MainComponent& c) { c.channels().confirmRemoveChannels ({ 0, 1 }); } },
         { "Add channels dialog", [] (MainComponent& c) { c.channels().showAddChannelsDialog(); } },
-        { "New session question", [] (MainComponent& c) { c.confirmNewSession(); } },
+        { "New session question", [] (MainComponent& c) { c.sessions().confirmNewSession(); } },
         { "Engineer PIN", [] (MainComponent& c) { c.volunteer().showEngineerUnlock(); } },
         { "safe-mode notice", [] (MainComponent& c) { c.safeMode().showSafeModeNotice(); } },
-        { "open-session chooser", [] (MainComponent& c) { c.showOpenSessionDialog(); } },
+        { "open-session chooser", [] (MainComponent& c) { c.sessions().showOpenSessionDialog(); } },
         { "plug-in slot menu", [] (MainComponent& c) { c.showSlotMenu (0, 0, nullptr); } },
         { "REC menu", [] (MainComponent& c) { c.getRecordingCommands().recordButtonClicked(); } },
         { "main menu", [] (MainComponent& c) { c.showMainMenu(); } },

@@ -63,7 +63,7 @@ protected:
 TEST_F (RealSessionDialogs, aNameTypedInTheSaveDialogIsWrittenWithTheSessionExtension)
 {
     ASSERT_TRUE (kit.folder.file ("home/Documents").createDirectory());
-    component->saveSession (false);
+    component->sessions().saveSession (false);
     ASSERT_TRUE (test::pumpUntil ([] { return dialogsOnDesktop().size() == 1; }, 3000));
     auto* box = dialogsOnDesktop().getFirst();
     EXPECT_EQ (box->getName(), "Save Orvel Rack session");
@@ -80,16 +80,16 @@ TEST_F (RealSessionDialogs, aNameTypedInTheSaveDialogIsWrittenWithTheSessionExte
     const auto written = kit.folder.file ("home/Documents/Sunday.orvelrack");
     ASSERT_TRUE (test::pumpUntil ([&] { return written.existsAsFile(); }, 3000));
     EXPECT_TRUE (written.loadFileAsString().contains ("Pulpit"));
-    EXPECT_EQ (component->getCurrentSessionFile(), written);
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), written);
     EXPECT_TRUE (test::pumpUntil ([] { return dialogsOnDesktop().isEmpty(); }, 3000));
 }
 
 TEST_F (RealSessionDialogs, aSecondSessionDialogReplacesTheFirstAndAClosedWindowTakesItsDialogAlong)
 {
-    component->saveSession (true);
+    component->sessions().saveSession (true);
     ASSERT_TRUE (test::pumpUntil ([] { return dialogsOnDesktop().size() == 1; }, 3000));
 
-    component->showOpenSessionDialog();
+    component->sessions().showOpenSessionDialog();
     ASSERT_TRUE (test::pumpUntil ([] {
         const auto boxes = dialogsOnDesktop();
         return boxes.size() == 1 && boxes.getFirst()->getName() == "Open a Orvel Rack session";

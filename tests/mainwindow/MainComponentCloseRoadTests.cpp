@@ -67,7 +67,7 @@ TEST (MainComponentCloseRoad, theCloseButtonGoesHomeFirstAndQuitsOnlyFromHome)
 
         EXPECT_EQ (component->requestHomeScreen(), c.taken);
         EXPECT_EQ (component->getHomeScreen().isVisible(), c.homeAfter);
-        EXPECT_EQ (component->getAutosaveFile().existsAsFile(), c.autosaved);
+        EXPECT_EQ (component->sessions().getAutosaveFile().existsAsFile(), c.autosaved);
         // Locked, the close asks for the engineer PIN, and for nothing else.
         if (c.before == Before::locked)
         {
@@ -117,7 +117,7 @@ TEST (MainComponentCloseRoad, theAutosaveLoadsAndStoresTheDevicesRoutingFirst)
     autoRouteOneToOne (kit.engine, 8, 2);
     ASSERT_TRUE (kit.settings->getValue ("deviceRouting").isEmpty());
 
-    ASSERT_TRUE (component->autosaveSession());
+    ASSERT_TRUE (component->sessions().autosaveSession());
 
     // The routing in force is kept for this device.
     juce::ValueTree stored;
@@ -128,7 +128,8 @@ TEST (MainComponentCloseRoad, theAutosaveLoadsAndStoresTheDevicesRoutingFirst)
 
     AudioEngine other;
     other.prepare (48000.0, 256, 12, 2);
-    EXPECT_TRUE (other.session().loadSessionTree (readSessionFile (component->getAutosaveFile()), false).isEmpty());
+    const auto autosave = readSessionFile (component->sessions().getAutosaveFile());
+    EXPECT_TRUE (other.session().loadSessionTree (autosave, false).isEmpty());
     EXPECT_EQ (other.channels[0]->name, "Pulpit");
 }
 

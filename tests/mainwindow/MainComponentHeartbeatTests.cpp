@@ -134,7 +134,7 @@ TEST_F (Heartbeat, theDutiesRunOnTheirTicks)
         EXPECT_EQ (c.autosaves, e.autosaves) << "after tick " << e.ticks;
     }
 
-    EXPECT_TRUE (component->getAutosaveFile().existsAsFile());
+    EXPECT_TRUE (component->sessions().getAutosaveFile().existsAsFile());
 }
 
 TEST_F (Heartbeat, theStateIsBuiltOnlyWhileTheRemoteRunsOrTheVolunteerViewShows)

@@ -423,7 +423,7 @@ TEST_F (MainMenu, aForgottenRoutingStaysForgottenThroughAutosavesAndTheShutdownU
     EXPECT_FALSE (storedHasKey());
 
     // The autosave (every two minutes) and the shutdown keep it forgotten.
-    ASSERT_TRUE (component->autosaveSession());
+    ASSERT_TRUE (component->sessions().autosaveSession());
     component->devices().rememberDeviceRouting();
     EXPECT_FALSE (hasDeviceRouting (component->devices().getDeviceRouting(), key));
     EXPECT_FALSE (storedHasKey());

@@ -48,12 +48,12 @@ protected:
         component = kit.make();
         auto presenter = std::make_unique<RecordingChoosers>();
         choosers = presenter.get();
-        component->setFileChooserPresenter (std::move (presenter));
+        component->sessions().setFileChooserPresenter (std::move (presenter));
     }
 
     juce::File file (const juce::String& path) const { return kit.folder.file (path); }
     juce::String setting (const char* key) const { return kit.settings->getValue (key); }
-    juce::StringArray recent() const { return MainComponent::readRecentSessions (*kit.settings); }
+    juce::StringArray recent() const { return SessionCommands::readRecentSessions (*kit.settings); }
 
     /** A session of the kit's engine with channel 0 named so, written to path. */
     juce::File writeSession (const juce::String& path, const juce::String& channelName)
@@ -76,34 +76,34 @@ protected:
 TEST_F (SessionFilesTest, theRecentListIsNewestFirstWithoutCopiesAtMostEightAndReadsAnyLineEnd)
 {
     for (int i = 1; i <= 9; ++i)
-        component->addRecentSession (file ("show" + juce::String (i) + ".orvelrack"));
+        component->sessions().addRecentSession (file ("show" + juce::String (i) + ".orvelrack"));
 
     auto list = recent();
-    ASSERT_EQ (list.size(), MainComponent::maxRecentSessions);
+    ASSERT_EQ (list.size(), SessionCommands::maxRecentSessions);
     EXPECT_EQ (list[0], file ("show9.orvelrack").getFullPathName());
     EXPECT_EQ (list[7], file ("show2.orvelrack").getFullPathName()); // the first one was pushed out
 
     // Again: to the top, once; another spelling is another file.
-    component->addRecentSession (file ("show5.orvelrack"));
-    component->addRecentSession (file ("SHOW5.orvelrack"));
+    component->sessions().addRecentSession (file ("show5.orvelrack"));
+    component->sessions().addRecentSession (file ("SHOW5.orvelrack"));
     list = recent();
-    EXPECT_EQ (list.size(), MainComponent::maxRecentSessions);
+    EXPECT_EQ (list.size(), SessionCommands::maxRecentSessions);
     EXPECT_EQ (list[0], file ("SHOW5.orvelrack").getFullPathName());
     EXPECT_EQ (list[1], file ("show5.orvelrack").getFullPathName());
     list.removeString (file ("show5.orvelrack").getFullPathName());
-    EXPECT_EQ (list.size(), MainComponent::maxRecentSessions - 1);
+    EXPECT_EQ (list.size(), SessionCommands::maxRecentSessions - 1);
 
     // Lines written elsewhere: CR, LF and CR LF each end one; blank lines are no entries.
     kit.settings->setValue ("recentSessions", "/a.orvelrack\r/b.orvelrack\n/c.orvelrack\r\n\r\n   \n/d.orvelrack");
     EXPECT_EQ (recent(), juce::StringArray ("/a.orvelrack", "/b.orvelrack", "/c.orvelrack", "/d.orvelrack"));
-    component->addRecentSession (juce::File ("/c.orvelrack"));
+    component->sessions().addRecentSession (juce::File ("/c.orvelrack"));
     EXPECT_EQ (setting ("recentSessions"), "/c.orvelrack\n/a.orvelrack\n/b.orvelrack\n/d.orvelrack");
 }
 
 TEST_F (SessionFilesTest, saveOnAnUntitledSessionAsksAtUntitledInDocumentsAndSaveAsAtTheCurrentFile)
 {
-    ASSERT_EQ (component->getCurrentSessionFile(), juce::File());
-    component->saveSession (false);
+    ASSERT_EQ (component->sessions().getCurrentSessionFile(), juce::File());
+    component->sessions().saveSession (false);
 
     ASSERT_EQ (choosers->requests.size(), 1u);
     const auto request = choosers->requests[0];
@@ -115,23 +115,23 @@ TEST_F (SessionFilesTest, saveOnAnUntitledSessionAsksAtUntitledInDocumentsAndSav
     const auto show = file ("shows/Sunday.orvelrack");
     choosers->answer (show);
     ASSERT_TRUE (show.existsAsFile());
-    EXPECT_EQ (component->getCurrentSessionFile(), show);
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), show);
     EXPECT_EQ (setting ("sessionFile"), show.getFullPathName());
     EXPECT_EQ (recent(), juce::StringArray (show.getFullPathName()));
     EXPECT_EQ (usage.count ("session_save"), 0);
     EXPECT_TRUE (kit.dialogs->shown.empty());
 
     // Save now writes the file in place, counts, and leaves the recent list alone.
-    component->addRecentSession (file ("other.orvelrack"));
+    component->sessions().addRecentSession (file ("other.orvelrack"));
     const auto listBefore = setting ("recentSessions");
     kit.engine.channels[0]->name = "Lectern";
-    component->saveSession (false);
+    component->sessions().saveSession (false);
     EXPECT_EQ (choosers->requests.size(), 1u);
     EXPECT_TRUE (show.loadFileAsString().contains ("Lectern"));
     EXPECT_EQ (usage.count ("session_save"), 1);
     EXPECT_EQ (setting ("recentSessions"), listBefore);
 
-    component->saveSession (true);
+    component->sessions().saveSession (true);
     ASSERT_EQ (choosers->requests.size(), 2u);
     EXPECT_EQ (choosers->requests[1].initialFile, show);
 }
@@ -139,43 +139,43 @@ TEST_F (SessionFilesTest, saveOnAnUntitledSessionAsksAtUntitledInDocumentsAndSav
 TEST_F (SessionFilesTest, aNameInTheOlderExtensionIsSavedAsTheNewOneAndAFileThereIsAskedAbout)
 {
     // Nothing there: written at once under the new extension.
-    component->writeSessionTo (file ("Friday.tarvik"));
+    component->sessions().writeSessionTo (file ("Friday.tarvik"));
     EXPECT_TRUE (file ("Friday.orvelrack").existsAsFile());
     EXPECT_FALSE (file ("Friday.tarvik").exists());
-    EXPECT_EQ (component->getCurrentSessionFile(), file ("Friday.orvelrack"));
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), file ("Friday.orvelrack"));
     EXPECT_TRUE (kit.dialogs->shown.empty());
 
     // A file under the fixed name: asked, and "Cancel" keeps it.
     const auto sunday = file ("Sunday.orvelrack");
     ASSERT_TRUE (sunday.replaceWithText ("last week's mix"));
     kit.dialogs->answer = 0;
-    component->writeSessionTo (file ("Sunday.tarvik"));
+    component->sessions().writeSessionTo (file ("Sunday.tarvik"));
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].kind, "question");
     EXPECT_TRUE (kit.dialogs->shown[0].text.contains ("Sunday.orvelrack")) << kit.dialogs->shown[0].text;
     EXPECT_EQ (sunday.loadFileAsString(), "last week's mix");
-    EXPECT_EQ (component->getCurrentSessionFile(), file ("Friday.orvelrack"));
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), file ("Friday.orvelrack"));
 
     kit.dialogs->answer = 1;
-    component->writeSessionTo (file ("Sunday"));
+    component->sessions().writeSessionTo (file ("Sunday"));
     EXPECT_EQ (kit.dialogs->shown.size(), 2u);
     EXPECT_TRUE (sunday.loadFileAsString().contains ("Pulpit"));
-    EXPECT_EQ (component->getCurrentSessionFile(), sunday);
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), sunday);
 
     // The name the dialog itself warned about is not asked about twice.
-    component->writeSessionTo (sunday);
+    component->sessions().writeSessionTo (sunday);
     EXPECT_EQ (kit.dialogs->shown.size(), 2u);
 
     // A cancelled dialog does nothing.
-    component->writeSessionTo (juce::File());
-    EXPECT_EQ (component->getCurrentSessionFile(), sunday);
+    component->sessions().writeSessionTo (juce::File());
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), sunday);
 }
 
 TEST_F (SessionFilesTest, aSaveThatCannotBeWrittenSaysSoAndKeepsTheFileAndTheSettings)
 {
     const auto current = writeSession ("current.orvelrack", "Before");
-    component->loadSession (current);
-    ASSERT_EQ (component->getCurrentSessionFile(), current);
+    component->sessions().loadSession (current);
+    ASSERT_EQ (component->sessions().getCurrentSessionFile(), current);
     const auto listBefore = setting ("recentSessions");
 
     ASSERT_TRUE (file ("plain").replaceWithText ("a file, not a folder"));
@@ -196,11 +196,11 @@ TEST_F (SessionFilesTest, aSaveThatCannotBeWrittenSaysSoAndKeepsTheFileAndTheSet
     for (const auto& target : targets)
     {
         kit.dialogs->shown.clear();
-        component->writeSessionTo (target);
+        component->sessions().writeSessionTo (target);
         ASSERT_EQ (kit.dialogs->shown.size(), 1u) << target.getFullPathName();
         EXPECT_EQ (kit.dialogs->shown[0].title, "Couldn't save");
         EXPECT_EQ (kit.dialogs->shown[0].text, "Orvel Rack couldn't write " + target.getFullPathName());
-        EXPECT_EQ (component->getCurrentSessionFile(), current);
+        EXPECT_EQ (component->sessions().getCurrentSessionFile(), current);
         EXPECT_EQ (setting ("sessionFile"), current.getFullPathName());
         EXPECT_EQ (setting ("recentSessions"), listBefore);
     }
@@ -211,7 +211,7 @@ TEST_F (SessionFilesTest, aSaveThatCannotBeWrittenSaysSoAndKeepsTheFileAndTheSet
     const auto kept = current.loadFileAsString();
     ASSERT_TRUE (current.deleteFile() && current.getChildFile ("inside.wav").create());
     kit.dialogs->shown.clear();
-    component->saveSession (false);
+    component->sessions().saveSession (false);
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].text, "Orvel Rack couldn't write " + current.getFullPathName());
     EXPECT_EQ (usage.count ("session_save"), 0);
@@ -220,15 +220,15 @@ TEST_F (SessionFilesTest, aSaveThatCannotBeWrittenSaysSoAndKeepsTheFileAndTheSet
 
 TEST_F (SessionFilesTest, everySuccessfulSaveWritesTheAutosaveAgain)
 {
-    const auto autosave = component->getAutosaveFile();
-    ASSERT_TRUE (component->autosaveSession());
+    const auto autosave = component->sessions().getAutosaveFile();
+    ASSERT_TRUE (component->sessions().autosaveSession());
 
     kit.engine.channels[0]->name = "Choir";
-    component->writeSessionTo (file ("Show.orvelrack"));
+    component->sessions().writeSessionTo (file ("Show.orvelrack"));
     EXPECT_TRUE (autosave.loadFileAsString().contains ("Choir"));
 
     kit.engine.channels[0]->name = "Band";
-    component->saveSession (false);
+    component->sessions().saveSession (false);
     EXPECT_TRUE (autosave.loadFileAsString().contains ("Band"));
 }
 
@@ -254,8 +254,8 @@ TEST_F (SessionFilesTest, aFileThatIsNoSessionChangesNothingAndSaysWhyAlone)
     };
 
     const auto current = writeSession ("current.orvelrack", "Pulpit");
-    component->loadSession (current);
-    ASSERT_EQ (component->getCurrentSessionFile(), current);
+    component->sessions().loadSession (current);
+    ASSERT_EQ (component->sessions().getCurrentSessionFile(), current);
     const auto listBefore = setting ("recentSessions");
     int failedReads = 0, failedLoads = 0;
 
@@ -267,12 +267,12 @@ TEST_F (SessionFilesTest, aFileThatIsNoSessionChangesNothingAndSaysWhyAlone)
         kit.dialogs->shown.clear();
         const auto others = kit.folder.get().findChildFiles (juce::File::findFilesAndDirectories, true).size();
 
-        component->loadSession (target);
+        component->sessions().loadSession (target);
 
         failedReads += bad.parses ? 0 : 1;
         ++failedLoads;
         EXPECT_EQ (kit.engine.channels[0]->name, "Pulpit") << bad.name;
-        EXPECT_EQ (component->getCurrentSessionFile(), current) << bad.name;
+        EXPECT_EQ (component->sessions().getCurrentSessionFile(), current) << bad.name;
         EXPECT_EQ (setting ("recentSessions"), listBefore) << bad.name;
         EXPECT_EQ (kit.folder.get().findChildFiles (juce::File::findFilesAndDirectories, true).size(), others) << bad.name;
         ASSERT_EQ (kit.dialogs->shown.size(), 1u) << bad.name;
@@ -288,9 +288,9 @@ TEST_F (SessionFilesTest, aFileThatIsNoSessionChangesNothingAndSaysWhyAlone)
 TEST_F (SessionFilesTest, anOpenedSessionBecomesTheCurrentFileAndSlotsThatDidNotLoadAreNamedWithTheRedSlotHint)
 {
     const auto good = writeSession ("Good.orvelrack", "Keys");
-    component->loadSession (good);
+    component->sessions().loadSession (good);
     EXPECT_EQ (kit.engine.channels[0]->name, "Keys");
-    EXPECT_EQ (component->getCurrentSessionFile(), good);
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), good);
     EXPECT_EQ (setting ("sessionFile"), good.getFullPathName());
     EXPECT_EQ (recent(), juce::StringArray (good.getFullPathName()));
     EXPECT_EQ (usage.count ("session_open"), 1);
@@ -308,7 +308,7 @@ TEST_F (SessionFilesTest, anOpenedSessionBecomesTheCurrentFileAndSlotsThatDidNot
 
     const auto older = file ("Older.tarvik");
     ASSERT_TRUE (writeSessionFile (tree, older));
-    component->loadSession (older);
+    component->sessions().loadSession (older);
 
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "Some plugins didn't load");
@@ -316,14 +316,14 @@ TEST_F (SessionFilesTest, anOpenedSessionBecomesTheCurrentFileAndSlotsThatDidNot
     EXPECT_TRUE (kit.dialogs->shown[0].text.contains (session::unreadableDescriptionMessage)) << kit.dialogs->shown[0].text;
     EXPECT_TRUE (kit.dialogs->shown[0].text.endsWith ("\n\nTheir settings are kept. Click a red slot to try again."));
     EXPECT_EQ (usage.errors ("plugin_load_failed"), 1);
-    EXPECT_EQ (component->getCurrentSessionFile(), older);
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), older);
     EXPECT_EQ (recent(), juce::StringArray (older.getFullPathName(), good.getFullPathName()));
 }
 
 TEST_F (SessionFilesTest, theOpenDialogStartsAtTheCurrentFileOrDocumentsAndLoadsOnlyAChosenFile)
 {
     int loaded = 0;
-    component->showOpenSessionDialog ([&loaded] { ++loaded; });
+    component->sessions().showOpenSessionDialog ([&loaded] { ++loaded; });
     ASSERT_EQ (choosers->requests.size(), 1u);
     EXPECT_EQ (choosers->requests[0].title, "Open a Orvel Rack session");
     EXPECT_EQ (choosers->requests[0].initialFile, file ("home/Documents"));
@@ -332,26 +332,26 @@ TEST_F (SessionFilesTest, theOpenDialogStartsAtTheCurrentFileOrDocumentsAndLoads
 
     // Cancelled, or a folder: nothing, and no callback.
     choosers->answer (juce::File());
-    component->showOpenSessionDialog ([&loaded] { ++loaded; });
+    component->sessions().showOpenSessionDialog ([&loaded] { ++loaded; });
     choosers->answer (kit.folder.get());
     EXPECT_EQ (loaded, 0);
-    EXPECT_EQ (component->getCurrentSessionFile(), juce::File());
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), juce::File());
 
     const auto show = writeSession ("Show.orvelrack", "Drums");
-    component->showOpenSessionDialog ([&loaded] { ++loaded; });
+    component->sessions().showOpenSessionDialog ([&loaded] { ++loaded; });
     choosers->answer (show);
     EXPECT_EQ (loaded, 1);
     EXPECT_EQ (kit.engine.channels[0]->name, "Drums");
 
-    component->showOpenSessionDialog();
+    component->sessions().showOpenSessionDialog();
     EXPECT_EQ (choosers->requests.back().initialFile, show);
 }
 
 TEST_F (SessionFilesTest, aWindowClosedWhileADialogIsUpIgnoresItsAnswer)
 {
-    component->saveSession (true);
+    component->sessions().saveSession (true);
     auto saveAnswer = std::move (choosers->pending);
-    component->showOpenSessionDialog ([] { FAIL() << "the window is gone"; });
+    component->sessions().showOpenSessionDialog ([] { FAIL() << "the window is gone"; });
     auto openAnswer = std::move (choosers->pending);
     const auto show = writeSession ("Show.orvelrack", "Drums");
 
@@ -365,43 +365,43 @@ TEST_F (SessionFilesTest, aWindowClosedWhileADialogIsUpIgnoresItsAnswer)
 TEST_F (SessionFilesTest, newSessionClearsOnlyOnClearAndLeavesTheRecentList)
 {
     const auto show = writeSession ("Show.orvelrack", "Pulpit");
-    component->loadSession (show);
+    component->sessions().loadSession (show);
     kit.dialogs->shown.clear();
     int cleared = 0;
 
     kit.dialogs->answer = 0;
-    component->confirmNewSession ([&cleared] { ++cleared; });
+    component->sessions().confirmNewSession ([&cleared] { ++cleared; });
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "New session");
     EXPECT_EQ (kit.dialogs->shown[0].text, "Clear every channel and remove all plugins?");
     EXPECT_EQ (cleared, 0);
     EXPECT_EQ (kit.engine.channels[0]->name, "Pulpit");
-    EXPECT_EQ (component->getCurrentSessionFile(), show);
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), show);
 
     kit.dialogs->answer = 1;
-    component->confirmNewSession ([&cleared] { ++cleared; });
+    component->sessions().confirmNewSession ([&cleared] { ++cleared; });
     EXPECT_EQ (cleared, 1);
     EXPECT_NE (kit.engine.channels[0]->name, "Pulpit");
-    EXPECT_EQ (component->getCurrentSessionFile(), juce::File());
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), juce::File());
     EXPECT_EQ (setting ("sessionFile"), "");
     EXPECT_EQ (usage.count ("session_new"), 1);
     EXPECT_EQ (recent(), juce::StringArray (show.getFullPathName()));
 
     // Save on it asks for a name again.
-    component->saveSession (false);
+    component->sessions().saveSession (false);
     EXPECT_EQ (choosers->requests.size(), 1u);
 }
 
 TEST_F (SessionFilesTest, afterTheQuickSetupTheMixIsUntitledAndItsNotesAreShownInOneBox)
 {
-    component->loadSession (writeSession ("Show.orvelrack", "Pulpit"));
+    component->sessions().loadSession (writeSession ("Show.orvelrack", "Pulpit"));
 
-    component->quickSetupFinished ({});
-    EXPECT_EQ (component->getCurrentSessionFile(), juce::File());
+    component->sessions().quickSetupFinished ({});
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), juce::File());
     EXPECT_EQ (setting ("sessionFile"), "");
     EXPECT_TRUE (kit.dialogs->shown.empty());
 
-    component->quickSetupFinished ({ "Input 3 is silent.", "Bus 2 has no output." });
+    component->sessions().quickSetupFinished ({ "Input 3 is silent.", "Bus 2 has no output." });
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "Your mix is ready, with a few notes");
     EXPECT_EQ (kit.dialogs->shown[0].text, "Input 3 is silent.\n\nBus 2 has no output.");
@@ -447,23 +447,23 @@ TEST_F (SessionFilesTest, openPluginWindowsStayThroughACancelledNewSessionAndClo
 
     openOne();
     kit.dialogs->answer = 0;
-    component->confirmNewSession();
+    component->sessions().confirmNewSession();
     EXPECT_EQ (component->pluginWindows().countPluginWindows(), 1);
 
     kit.dialogs->answer = 1;
-    component->confirmNewSession();
+    component->sessions().confirmNewSession();
     EXPECT_EQ (component->pluginWindows().countPluginWindows(), 0);
 
     openOne();
-    component->loadSession (show);
+    component->sessions().loadSession (show);
     EXPECT_EQ (component->pluginWindows().countPluginWindows(), 0);
 
     openOne();
-    component->quickSetupFinished ({});
+    component->sessions().quickSetupFinished ({});
     EXPECT_EQ (component->pluginWindows().countPluginWindows(), 0);
 
     openOne();
-    component->closeSession();
+    component->sessions().closeSession();
     EXPECT_EQ (component->pluginWindows().countPluginWindows(), 0);
 }
 
@@ -478,11 +478,11 @@ TEST (SessionFilesClose, closingAutosavesAndShowsTheHomeScreenUnlessVolunteerMod
         kit.engine.channels[0]->name = "Pulpit";
         auto component = kit.make();
         ASSERT_EQ (component->volunteer().isVolunteerLocked(), locked);
-        EXPECT_FALSE (component->isSessionClosed());
+        EXPECT_FALSE (component->sessions().isSessionClosed());
 
-        component->closeSession();
-        EXPECT_TRUE (component->getAutosaveFile().loadFileAsString().contains ("Pulpit")) << locked;
-        EXPECT_TRUE (component->isSessionClosed());
+        component->sessions().closeSession();
+        EXPECT_TRUE (component->sessions().getAutosaveFile().loadFileAsString().contains ("Pulpit")) << locked;
+        EXPECT_TRUE (component->sessions().isSessionClosed());
         EXPECT_EQ (component->getHomeScreen().isVisible(), ! locked);
     }
 }

@@ -77,7 +77,7 @@ protected:
 
     bool settle()
     {
-        return test::pumpUntil ([this] { return main->getStateReads().getNumPending() == 0; }, 20000);
+        return test::pumpUntil ([this] { return main->sessions().getStateReads().getNumPending() == 0; }, 20000);
     }
 
     test::MainComponentKit kit;
@@ -94,12 +94,12 @@ TEST_F (MainComponentStateReads, theAutosaveWaitsOnNoChildAndHoldsWhatTheChildre
 
     {
         const test::ScopedLongWaitsFail guard;
-        ASSERT_TRUE (main->autosaveSession());
-        EXPECT_TRUE (main->getAutosaveFile().existsAsFile()) << "written at once";
+        ASSERT_TRUE (main->sessions().autosaveSession());
+        EXPECT_TRUE (main->sessions().getAutosaveFile().existsAsFile()) << "written at once";
         ASSERT_TRUE (settle());
     }
 
-    const auto saved = readSessionFile (main->getAutosaveFile());
+    const auto saved = readSessionFile (main->sessions().getAutosaveFile());
     const auto fresh = gain->sandboxed->getCachedState();
     ASSERT_FALSE (fresh.isEmpty()) << "the child gave its state";
     EXPECT_EQ (firstInsertOf (saved, 0)["state"].toString(), fresh.toBase64Encoding());

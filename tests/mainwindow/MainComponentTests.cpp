@@ -97,7 +97,7 @@ TEST (MainComponent, readsItsListsAndStoresFromTheSettingsDroppingBlankAndDamage
     EXPECT_EQ (component->devices().getManualDesks(), juce::StringArray ({ "ALSA|Desk USB" }));
     EXPECT_TRUE (component->devices().getDeviceRouting().isValid());
     EXPECT_EQ (component->devices().getDeviceRouting().getNumChildren(), 0);
-    EXPECT_EQ (component->getCurrentSessionFile(), juce::File ("/shows/Sunday.orvelrack"));
+    EXPECT_EQ (component->sessions().getCurrentSessionFile(), juce::File ("/shows/Sunday.orvelrack"));
 }
 
 TEST (MainComponent, keepsOnlyAFourDigitPinAndStoresAnyNewOne)
@@ -173,12 +173,13 @@ TEST (MainComponent, savesTheSessionTreeToTheAutosaveFile)
     kit.engine.channels[0]->name = "Pulpit";
     auto component = kit.make();
 
-    ASSERT_TRUE (component->autosaveSession());
-    EXPECT_EQ (component->getAutosaveFile(), kit.folder.file ("appdata/Autosave.orvelrack"));
+    ASSERT_TRUE (component->sessions().autosaveSession());
+    EXPECT_EQ (component->sessions().getAutosaveFile(), kit.folder.file ("appdata/Autosave.orvelrack"));
 
     AudioEngine other;
     other.prepare (48000.0, 256, 12, 2);
-    EXPECT_TRUE (other.session().loadSessionTree (readSessionFile (component->getAutosaveFile()), false).isEmpty());
+    const auto autosave = readSessionFile (component->sessions().getAutosaveFile());
+    EXPECT_TRUE (other.session().loadSessionTree (autosave, false).isEmpty());
     EXPECT_EQ (other.channels[0]->name, "Pulpit");
 }
 

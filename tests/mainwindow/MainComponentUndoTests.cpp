@@ -101,7 +101,7 @@ TEST_P (UndoAfterReplacement, leavesTheNewSessionAsItIs)
     // A saved three-channel session to open.
     kit.engine.mixer().setChannelCount (3);
     const auto file = kit.folder.file ("Three.orvelrack");
-    main->writeSessionTo (file);
+    main->sessions().writeSessionTo (file);
     ASSERT_TRUE (file.existsAsFile());
     kit.engine.mixer().setChannelCount (channels);
     main->rebuildStrips();
@@ -113,13 +113,13 @@ TEST_P (UndoAfterReplacement, leavesTheNewSessionAsItIs)
 
     switch (GetParam())
     {
-        case Replacement::open: main->loadSession (file); break;
+        case Replacement::open: main->sessions().loadSession (file); break;
         case Replacement::newSession:
             kit.dialogs->answer = 1;
-            main->confirmNewSession();
+            main->sessions().confirmNewSession();
             break;
-        case Replacement::quickSetup: main->quickSetupFinished ({}); break;
-        case Replacement::close: main->closeSession(); break;
+        case Replacement::quickSetup: main->sessions().quickSetupFinished ({}); break;
+        case Replacement::close: main->sessions().closeSession(); break;
     }
 
     EXPECT_FALSE (banner().isVisible());

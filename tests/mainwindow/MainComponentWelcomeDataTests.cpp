@@ -82,13 +82,13 @@ TEST (MainComponentWelcomeData, theContinueCardFollowsTheSessionFileTheAutosaveA
     EXPECT_EQ (last.channelCount, kit.engine.channelsInUse.load());
 
     // A session file wins; once deleted the autosave's time stands in.
-    ASSERT_TRUE (component->autosaveSession());
-    const auto autosave = component->getAutosaveFile();
+    ASSERT_TRUE (component->sessions().autosaveSession());
+    const auto autosave = component->sessions().getAutosaveFile();
     ASSERT_TRUE (autosave.setLastModificationTime (juce::Time (2025, 0, 2, 10, 0)));
     const auto session = kit.folder.file ("Sunday.orvelrack");
     ASSERT_TRUE (writeSessionFile (kit.engine.session().createSessionTree(), session));
     ASSERT_TRUE (session.setLastModificationTime (juce::Time (2026, 5, 7, 9, 30)));
-    component->loadSession (session);
+    component->sessions().loadSession (session);
 
     last = component->makeLastSession();
     EXPECT_TRUE (last.available);
@@ -106,7 +106,7 @@ TEST (MainComponentWelcomeData, theContinueCardFollowsTheSessionFileTheAutosaveA
     ASSERT_TRUE (autosave.createDirectory());
     ASSERT_TRUE (autosave.getChildFile ("keep").replaceWithText ("x"));
     EXPECT_FALSE (component->makeLastSession().available);
-    component->closeSession(); // its autosave cannot be written over the folder
+    component->sessions().closeSession(); // its autosave cannot be written over the folder
     last = component->makeLastSession();
     EXPECT_TRUE (last.available);
     EXPECT_EQ (last.modifiedMs, 0);
@@ -132,7 +132,7 @@ TEST (MainComponentWelcomeData, theRecentTilesLeaveOutTheCurrentFileAndWhatIsNoF
                                                                   kit.folder.file ("Folder.orvelrack").getFullPathName(),
                                                                   paths[0], paths[1], paths[2] }
                                                   .joinIntoString ("\n"));
-    component->loadSession (juce::File (paths[2]));
+    component->sessions().loadSession (juce::File (paths[2]));
     kit.settings->setValue ("recentSessions", juce::StringArray { paths[1], kit.folder.file ("Gone.orvelrack").getFullPathName(),
                                                                   kit.folder.file ("Folder.orvelrack").getFullPathName(),
                                                                   paths[2], paths[0], paths[1] }

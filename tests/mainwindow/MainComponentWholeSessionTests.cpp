@@ -39,7 +39,7 @@ struct WholeSession : testing::Test
         component->setHeartbeatRunning (false);
         auto presenter = std::make_unique<HeldChoosers>();
         choosers = presenter.get();
-        component->setFileChooserPresenter (std::move (presenter));
+        component->sessions().setFileChooserPresenter (std::move (presenter));
     }
 
     /** A session of the kit's engine with channel 1 named so. */
@@ -58,7 +58,7 @@ struct WholeSession : testing::Test
     {
         AudioEngine reader;
         reader.prepare (48000.0, 256, 12, 2);
-        reader.session().loadSessionTree (readSessionFile (component->getAutosaveFile()), false);
+        reader.session().loadSessionTree (readSessionFile (component->sessions().getAutosaveFile()), false);
         return reader.channels[0]->name;
     }
 
@@ -77,15 +77,16 @@ TEST_F (WholeSession, everyChangeOfTheWholeSessionRewritesTheAutosaveAtOnce)
     };
 
     const Case cases[] = {
-        { "Open", {}, [] (WholeSession& t) { t.component->loadSession (t.writeSession ("Opened", "Opened")); } },
+        { "Open", {},
+          [] (WholeSession& t) { t.component->sessions().loadSession (t.writeSession ("Opened", "Opened")); } },
         { "New", {}, [] (WholeSession& t) {
               t.kit.dialogs->answer = 1; // "Clear"
-              t.component->confirmNewSession();
+              t.component->sessions().confirmNewSession();
           } },
-        { "Close", {}, [] (WholeSession& t) { t.component->closeSession(); } },
+        { "Close", {}, [] (WholeSession& t) { t.component->sessions().closeSession(); } },
         { "quick setup's Build my mix", {}, [] (WholeSession& t) {
               t.kit.engine.channels[0]->name = "Built"; // as the wizard builds it
-              t.component->quickSetupFinished ({});
+              t.component->sessions().quickSetupFinished ({});
           } },
         { "an undo of a command", [] (WholeSession& t) {
               t.kit.engine.channels[0]->name = "Before the command";
@@ -108,7 +109,7 @@ TEST_F (WholeSession, everyChangeOfTheWholeSessionRewritesTheAutosaveAtOnce)
         // What a crash would bring back until now.
         const auto kept = kit.engine.channels[0]->name;
         kit.engine.channels[0]->name = "Stale";
-        ASSERT_TRUE (component->autosaveSession());
+        ASSERT_TRUE (component->sessions().autosaveSession());
         kit.engine.channels[0]->name = kept;
 
         c.change (*this);
@@ -143,15 +144,15 @@ TEST_F (WholeSession, everyKindOfEditCountsAsAChangeAndOnlySaveAndOpenClearTheCo
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        component->loadSession (writeSession ("Show", "Pulpit"));
-        ASSERT_EQ (component->getSessionChanges(), 0) << "an opened session has no changes";
+        component->sessions().loadSession (writeSession ("Show", "Pulpit"));
+        ASSERT_EQ (component->sessions().getSessionChanges(), 0) << "an opened session has no changes";
 
         c.edit (*this);
-        component->lookForSessionChanges(); // as the heartbeat does
-        EXPECT_GT (component->getSessionChanges(), 0);
+        component->sessions().lookForSessionChanges(); // as the heartbeat does
+        EXPECT_GT (component->sessions().getSessionChanges(), 0);
 
-        component->saveSession (false);
-        EXPECT_EQ (component->getSessionChanges(), 0) << "a save leaves none";
+        component->sessions().saveSession (false);
+        EXPECT_EQ (component->sessions().getSessionChanges(), 0) << "a save leaves none";
     }
 }
 
@@ -182,13 +183,13 @@ TEST_F (WholeSession, openAndNewAskBeforeTheyReplaceAMixWithChanges)
         SCOPED_TRACE (c.name);
         const auto show = writeSession ("Show", "Pulpit");
 
-        component->loadSession (show);
+        component->sessions().loadSession (show);
 
         if (! c.titled)
         {
             kit.dialogs->answer = 1; // "Clear": nothing changed yet, so the New box asks
-            component->confirmNewSession();
-            ASSERT_EQ (component->getCurrentSessionFile(), juce::File());
+            component->sessions().confirmNewSession();
+            ASSERT_EQ (component->sessions().getCurrentSessionFile(), juce::File());
         }
 
         choosers->requests.clear();
@@ -198,9 +199,9 @@ TEST_F (WholeSession, openAndNewAskBeforeTheyReplaceAMixWithChanges)
         kit.dialogs->answers = { c.answer };
 
         if (c.open)
-            component->showOpenSessionDialog();
+            component->sessions().showOpenSessionDialog();
         else
-            component->confirmNewSession();
+            component->sessions().confirmNewSession();
 
         ASSERT_FALSE (kit.dialogs->shown.empty());
         EXPECT_EQ (kit.dialogs->shown[0].kind, "three-way");
@@ -234,7 +235,7 @@ TEST_F (WholeSession, aForgottenRoutingStaysForgottenThroughARestartUntilTheRout
     const auto key = component->devices().makeCurrentDeviceKey();
     component->devices().setCurrentDeviceKey (key);
     autoRouteOneToOne (kit.engine, 8, 8);
-    ASSERT_TRUE (component->autosaveSession());
+    ASSERT_TRUE (component->sessions().autosaveSession());
 
     const auto stored = [this, &key] {
         juce::ValueTree store;
@@ -251,12 +252,12 @@ TEST_F (WholeSession, aForgottenRoutingStaysForgottenThroughARestartUntilTheRout
     component = kit.make();
     component->setHeartbeatRunning (false);
     ASSERT_EQ (component->devices().getCurrentDeviceKey(), key);
-    ASSERT_TRUE (component->autosaveSession());
+    ASSERT_TRUE (component->sessions().autosaveSession());
     EXPECT_FALSE (stored()) << "the restart stored the forgotten routing again";
 
     // A routing of its own from then on is kept again.
     component->devices().routeAutomatically (false);
-    ASSERT_TRUE (component->autosaveSession());
+    ASSERT_TRUE (component->sessions().autosaveSession());
     EXPECT_TRUE (stored());
     component.reset();
     component = kit.make();

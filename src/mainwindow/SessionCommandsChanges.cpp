@@ -3,9 +3,10 @@
 // slot and remote actions count themselves; the edits the strips make
 // straight in the engine (faders, trims, pans, mutes, names) are seen by the
 // heartbeat, which compares the mix with the one it saw last.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/SessionCommands.h"
 
 #include "engine/AudioEngine.h"
+#include "mainwindow/DialogPresenter.h"
 
 #include <cstring>
 
@@ -27,7 +28,7 @@ void mixIn (juce::uint64& hash, float value) noexcept
 }
 } // namespace
 
-juce::uint64 MainComponent::mixFingerprint() const
+juce::uint64 SessionCommands::mixFingerprint() const
 {
     juce::uint64 hash = 1469598103934665603ull;
     mixIn (hash, (juce::uint64) engine.channelsInUse.load());
@@ -66,12 +67,12 @@ juce::uint64 MainComponent::mixFingerprint() const
     return hash;
 }
 
-void MainComponent::noteSessionChange()
+void SessionCommands::noteSessionChange()
 {
     ++sessionChanges;
 }
 
-void MainComponent::lookForSessionChanges()
+void SessionCommands::lookForSessionChanges()
 {
     const auto now = mixFingerprint();
 
@@ -82,13 +83,13 @@ void MainComponent::lookForSessionChanges()
     }
 }
 
-void MainComponent::resetSessionChanges()
+void SessionCommands::resetSessionChanges()
 {
     sessionChanges = 0;
     lastMixFingerprint = mixFingerprint();
 }
 
-void MainComponent::askToSaveChanges (std::function<void()> then)
+void SessionCommands::askToSaveChanges (std::function<void()> then)
 {
     // An edit of the last moments that the heartbeat has not seen yet counts too.
     lookForSessionChanges();
@@ -103,24 +104,24 @@ void MainComponent::askToSaveChanges (std::function<void()> then)
 
     const auto name = currentSessionFile != juce::File() ? currentSessionFile.getFileNameWithoutExtension()
                                                          : juce::String ("this mix");
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    dialogs->askThreeWay ("Save changes to " + name + "?", "The changes are lost if you don't save them.", "Save",
-                          "Don't save", "Cancel", [safeThis, then = std::move (then)] (int result) {
-                              if (safeThis == nullptr || result == 0)
-                                  return;
+    juce::WeakReference<SessionCommands> safeThis (this);
+    dialogs().askThreeWay ("Save changes to " + name + "?", "The changes are lost if you don't save them.", "Save",
+                           "Don't save", "Cancel", [safeThis, then = std::move (then)] (int result) {
+                               if (safeThis == nullptr || result == 0)
+                                   return;
 
-                              if (result == 2)
-                              {
-                                  if (then != nullptr)
-                                      then();
+                               if (result == 2)
+                               {
+                                   if (then != nullptr)
+                                       then();
 
-                                  return;
-                              }
+                                   return;
+                               }
 
-                              // Goes on only once the mix is safely written.
-                              safeThis->afterSessionSaved = then;
-                              safeThis->saveSession (false);
-                          });
+                               // Goes on only once the mix is safely written.
+                               safeThis->afterSessionSaved = then;
+                               safeThis->saveSession (false);
+                           });
 }
 
 } // namespace tarvik

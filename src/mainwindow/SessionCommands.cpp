@@ -1,12 +1,15 @@
 // Session files: Save, Save as, Open and the load of a chosen file. The
-// dialogs are asynchronous; every callback holds a safe pointer, so a window
-// closed while one is up ignores its answer. Writes go through a temporary
+// dialogs are asynchronous; every callback holds a weak reference, so
+// commands gone while one is up ignore its answer. Writes go through a temporary
 // file beside the target, so a failed save keeps the file that was there.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/SessionCommands.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/session/SessionFile.h"
 #include "engine/session/SessionIds.h"
+#include "mainwindow/CommandUndo.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/PluginWindows.h"
 #include "telemetry/Session.h"
 
 namespace tarvik
@@ -20,25 +23,43 @@ constexpr const char* pluginsHint = "Their settings are kept. Click a red slot t
 constexpr const char* notOpenedTitle = "Couldn't open the session";
 } // namespace
 
-juce::File MainComponent::documentsFolder()
+SessionCommands::SessionCommands (Host& hostToUse, AudioEngine& engineToUse, const AppContext& contextToUse,
+                                  RouteBanner& bannerToUse, PluginWindows& windows, CommandUndo& undo,
+                                  AudioDevices& devices)
+    : host (hostToUse),
+      engine (engineToUse),
+      context (contextToUse),
+      banner (bannerToUse),
+      pluginWindows (windows),
+      commandUndo (undo),
+      audioDevices (devices),
+      stateReads (engineToUse)
+{
+    const auto sessionPath = settings().getValue ("sessionFile");
+    currentSessionFile = juce::File::isAbsolutePath (sessionPath) ? juce::File (sessionPath) : juce::File();
+}
+
+SessionCommands::~SessionCommands() = default;
+
+juce::File SessionCommands::documentsFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 }
 
-void MainComponent::setFileChooserPresenter (std::unique_ptr<FileChooserPresenter> presenter)
+void SessionCommands::setFileChooserPresenter (std::unique_ptr<FileChooserPresenter> presenter)
 {
     sessionChooser.reset();
     fileChoosers = presenter != nullptr ? std::move (presenter) : std::make_unique<NativeFileChooserPresenter>();
 }
 
-void MainComponent::launchSessionChooser (const FileChooserPresenter::Request& request,
-                                          std::function<void (const juce::File&)> onChosen)
+void SessionCommands::launchSessionChooser (const FileChooserPresenter::Request& request,
+                                            std::function<void (const juce::File&)> onChosen)
 {
     // The new dialog replaces the one that was up: one session dialog at a time.
     sessionChooser = fileChoosers->launch (request, std::move (onChosen));
 }
 
-void MainComponent::saveSession (bool saveAs)
+void SessionCommands::saveSession (bool saveAs)
 {
     if (! saveAs && currentSessionFile != juce::File())
     {
@@ -65,14 +86,14 @@ void MainComponent::saveSession (bool saveAs)
     request.patterns = juce::String ("*") + session::fileExtension;
     request.save = true;
 
-    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::WeakReference<SessionCommands> safeThis (this);
     launchSessionChooser (request, [safeThis] (const juce::File& chosen) {
         if (safeThis != nullptr)
             safeThis->writeSessionTo (chosen);
     });
 }
 
-void MainComponent::writeSessionTo (const juce::File& chosen)
+void SessionCommands::writeSessionTo (const juce::File& chosen)
 {
     if (chosen == juce::File())
     {
@@ -86,27 +107,27 @@ void MainComponent::writeSessionTo (const juce::File& chosen)
     // another file that is there, so that one is asked about here.
     if (target != chosen && target.existsAsFile())
     {
-        juce::Component::SafePointer<MainComponent> safeThis (this);
-        dialogs->askQuestion ("Replace \"" + target.getFileName() + "\"?",
-                              "Sessions are saved with the " + juce::String (session::fileExtension)
-                                  + " extension, and \"" + target.getFileName() + "\" already exists in "
-                                  + target.getParentDirectory().getFullPathName() + ". Replace it?",
-                              "Replace", "Cancel", [safeThis, target] (int result) {
-                                  if (safeThis == nullptr)
-                                      return;
+        juce::WeakReference<SessionCommands> safeThis (this);
+        dialogs().askQuestion ("Replace \"" + target.getFileName() + "\"?",
+                               "Sessions are saved with the " + juce::String (session::fileExtension)
+                                   + " extension, and \"" + target.getFileName() + "\" already exists in "
+                                   + target.getParentDirectory().getFullPathName() + ". Replace it?",
+                               "Replace", "Cancel", [safeThis, target] (int result) {
+                                   if (safeThis == nullptr)
+                                       return;
 
-                                  if (result == 1)
-                                      safeThis->writeSessionAs (target);
-                                  else
-                                      safeThis->afterSessionSaved = nullptr;
-                              });
+                                   if (result == 1)
+                                       safeThis->writeSessionAs (target);
+                                   else
+                                       safeThis->afterSessionSaved = nullptr;
+                               });
         return;
     }
 
     writeSessionAs (target);
 }
 
-void MainComponent::writeSessionAs (const juce::File& target)
+void SessionCommands::writeSessionAs (const juce::File& target)
 {
     if (! writeSessionFile (engine.session().createSessionTree(), target))
     {
@@ -120,7 +141,7 @@ void MainComponent::writeSessionAs (const juce::File& target)
     sessionSaved();
 }
 
-void MainComponent::sessionSaved()
+void SessionCommands::sessionSaved()
 {
     resetSessionChanges();
 
@@ -128,29 +149,29 @@ void MainComponent::sessionSaved()
         then();
 }
 
-void MainComponent::showSaveFailure (const juce::File& file)
+void SessionCommands::showSaveFailure (const juce::File& file)
 {
     afterSessionSaved = nullptr; // nothing replaces a mix that could not be saved
-    dialogs->showMessage ("Couldn't save", "Orvel Rack couldn't write " + file.getFullPathName());
+    dialogs().showMessage ("Couldn't save", "Orvel Rack couldn't write " + file.getFullPathName());
 }
 
-void MainComponent::showOpenSessionDialog (std::function<void()> afterLoaded)
+void SessionCommands::showOpenSessionDialog (std::function<void()> afterLoaded)
 {
-    juce::Component::SafePointer<MainComponent> self (this);
+    juce::WeakReference<SessionCommands> self (this);
     askToSaveChanges ([self, afterLoaded = std::move (afterLoaded)]() mutable {
         if (self != nullptr)
             self->launchOpenDialog (std::move (afterLoaded));
     });
 }
 
-void MainComponent::launchOpenDialog (std::function<void()> afterLoaded)
+void SessionCommands::launchOpenDialog (std::function<void()> afterLoaded)
 {
     FileChooserPresenter::Request request;
     request.title = openTitle;
     request.initialFile = currentSessionFile.existsAsFile() ? currentSessionFile : documentsFolder();
     request.patterns = juce::String ("*") + session::fileExtension + ";*" + session::legacyExtension;
 
-    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::WeakReference<SessionCommands> safeThis (this);
     launchSessionChooser (request, [safeThis, afterLoaded = std::move (afterLoaded)] (const juce::File& chosen) {
         if (safeThis == nullptr || ! chosen.existsAsFile())
             return;
@@ -162,7 +183,7 @@ void MainComponent::launchOpenDialog (std::function<void()> afterLoaded)
     });
 }
 
-void MainComponent::loadSession (const juce::File& file)
+void SessionCommands::loadSession (const juce::File& file)
 {
     const auto tree = readSessionFile (file);
 
@@ -171,7 +192,7 @@ void MainComponent::loadSession (const juce::File& file)
     else
         orvel::telemetry::Session::reportError ("session_load_failed");
 
-    pluginWindows().closeAllPluginWindows();
+    pluginWindows.closeAllPluginWindows();
     const auto problems = engine.session().loadSessionTree (tree, false);
 
     if (! problems.isEmpty())
@@ -182,7 +203,7 @@ void MainComponent::loadSession (const juce::File& file)
 
     if (accepted)
     {
-        commandUndo->dropUndoSnapshot();
+        commandUndo.dropUndoSnapshot();
         setCurrentSessionFile (file);
         addRecentSession (file);
         resetSessionChanges();
@@ -191,7 +212,7 @@ void MainComponent::loadSession (const juce::File& file)
         autosaveSession();
     }
 
-    refreshStrips();
+    host.refreshStrips();
 
     if (problems.isEmpty())
         return;
@@ -199,9 +220,9 @@ void MainComponent::loadSession (const juce::File& file)
     // A file that is no session loaded nothing: the sentence about red slots
     // would not be true.
     if (! accepted)
-        dialogs->showMessage (notOpenedTitle, problems[0]);
+        dialogs().showMessage (notOpenedTitle, problems[0]);
     else
-        dialogs->showMessage (pluginsTitle, problems.joinIntoString ("\n") + "\n\n" + pluginsHint);
+        dialogs().showMessage (pluginsTitle, problems.joinIntoString ("\n") + "\n\n" + pluginsHint);
 }
 
 } // namespace tarvik

@@ -1,9 +1,14 @@
-// Sessions: New session, Close session, the clean slate after
-// the quick setup, the recent list and leaving the home screen.
-#include "mainwindow/MainComponent.h"
+// Sessions: New session, Close session, the clean slate after the quick
+// setup and the recent list.
+#include "mainwindow/SessionCommands.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/session/SessionFile.h"
+#include "mainwindow/AudioDevices.h"
+#include "mainwindow/CommandUndo.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/PluginWindows.h"
+#include "mainwindow/RouteBanner.h"
 #include "telemetry/Session.h"
 
 #include <iostream>
@@ -11,22 +16,15 @@
 namespace tarvik
 {
 
-void MainComponent::leaveHomeScreen()
-{
-    homeScreen.setVisible (false);
-    grabKeyboardFocus();
-}
-
-
-void MainComponent::setCurrentSessionFile (const juce::File& file)
+void SessionCommands::setCurrentSessionFile (const juce::File& file)
 {
     currentSessionFile = file;
     settings().setValue ("sessionFile", file == juce::File() ? juce::String() : file.getFullPathName());
 }
 
-void MainComponent::confirmNewSession (std::function<void()> afterCleared)
+void SessionCommands::confirmNewSession (std::function<void()> afterCleared)
 {
-    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::WeakReference<SessionCommands> safeThis (this);
     lookForSessionChanges();
 
     // With changes not saved, their question is the one asked.
@@ -44,28 +42,28 @@ void MainComponent::confirmNewSession (std::function<void()> afterCleared)
         return;
     }
 
-    dialogs->askQuestion ("New session", "Clear every channel and remove all plugins?", "Clear", "Cancel",
-                          [safeThis, afterCleared = std::move (afterCleared)] (int result) {
-                              if (safeThis == nullptr || result != 1)
-                                  return;
+    dialogs().askQuestion ("New session", "Clear every channel and remove all plugins?", "Clear", "Cancel",
+                           [safeThis, afterCleared = std::move (afterCleared)] (int result) {
+                               if (safeThis == nullptr || result != 1)
+                                   return;
 
-                              safeThis->newSession();
+                               safeThis->newSession();
 
-                              if (afterCleared != nullptr)
-                                  afterCleared();
-                          });
+                               if (afterCleared != nullptr)
+                                   afterCleared();
+                           });
 }
 
-void MainComponent::newSession()
+void SessionCommands::newSession()
 {
-    pluginWindows().closeAllPluginWindows();
-    commandUndo->dropUndoSnapshot();
+    pluginWindows.closeAllPluginWindows();
+    commandUndo.dropUndoSnapshot();
     engine.session().resetSession();
     orvel::telemetry::Session::countFeature ("session_new");
     setCurrentSessionFile ({});
-    devices().resetRoutingForDevice();
-    devices().clearForgottenRouting();
-    refreshStrips();
+    audioDevices.resetRoutingForDevice();
+    audioDevices.clearForgottenRouting();
+    host.refreshStrips();
     resetSessionChanges();
 
     // A crash from now on brings back the new session, not the one cleared.
@@ -73,10 +71,10 @@ void MainComponent::newSession()
         std::cerr << "Couldn't write the autosave to " << getAutosaveFile().getFullPathName() << "." << std::endl;
 }
 
-void MainComponent::closeSession()
+void SessionCommands::closeSession()
 {
-    pluginWindows().closeAllPluginWindows();
-    commandUndo->dropUndoSnapshot();
+    pluginWindows.closeAllPluginWindows();
+    commandUndo.dropUndoSnapshot();
 
     if (! autosaveSession())
         std::cerr << "Couldn't write the autosave to " << getAutosaveFile().getFullPathName() << "." << std::endl;
@@ -84,14 +82,13 @@ void MainComponent::closeSession()
     sessionClosed = true;
 
     // The volunteer view stays in front while it is locked.
-    if (! volunteerMode->isVolunteerLocked())
-        showHomeScreen();
+    host.showHomeScreen();
 }
 
-void MainComponent::quickSetupFinished (const juce::StringArray& notes)
+void SessionCommands::quickSetupFinished (const juce::StringArray& notes)
 {
-    pluginWindows().closeAllPluginWindows();
-    commandUndo->dropUndoSnapshot();
+    pluginWindows.closeAllPluginWindows();
+    commandUndo.dropUndoSnapshot();
     setCurrentSessionFile ({});
 
     // A mix the user has just built plays: it was made for the device in
@@ -99,9 +96,9 @@ void MainComponent::quickSetupFinished (const juce::StringArray& notes)
     if (engine.outputsSilenced.exchange (false))
         banner.close();
 
-    devices().setAwaitedDeskKey ({});
-    rebuildStrips();
-    refreshStrips();
+    audioDevices.setAwaitedDeskKey ({});
+    host.rebuildStrips();
+    host.refreshStrips();
 
     // The built mix is work of its own: changes until it is saved.
     lookForSessionChanges();
@@ -111,10 +108,10 @@ void MainComponent::quickSetupFinished (const juce::StringArray& notes)
         std::cerr << "Couldn't write the autosave to " << getAutosaveFile().getFullPathName() << "." << std::endl;
 
     if (! notes.isEmpty())
-        dialogs->showMessage ("Your mix is ready, with a few notes", notes.joinIntoString ("\n\n"));
+        dialogs().showMessage ("Your mix is ready, with a few notes", notes.joinIntoString ("\n\n"));
 }
 
-juce::StringArray MainComponent::readRecentSessions (const juce::PropertySet& settings)
+juce::StringArray SessionCommands::readRecentSessions (const juce::PropertySet& settings)
 {
     juce::StringArray lines;
     lines.addLines (settings.getValue ("recentSessions"));
@@ -126,7 +123,7 @@ juce::StringArray MainComponent::readRecentSessions (const juce::PropertySet& se
     return lines;
 }
 
-void MainComponent::addRecentSession (const juce::File& file)
+void SessionCommands::addRecentSession (const juce::File& file)
 {
     auto lines = readRecentSessions (settings());
     const auto path = file.getFullPathName();
