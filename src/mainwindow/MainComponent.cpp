@@ -29,7 +29,8 @@ MainComponent::MainComponent (AppContext contextToUse)
     pluginEditors = std::make_unique<PluginWindows> (engine, openWindows);
     // The file choosers the window keeps close with its other windows.
     openWindows.closeWith (this, [this] {
-        sessionChooser.reset();
+        if (sessionCommands != nullptr)
+            sessionCommands->closeSessionChooser();
         recordingChooser.reset();
     });
     presetCommands = std::make_unique<ChainPresetCommands> (
