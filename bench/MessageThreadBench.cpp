@@ -286,7 +286,7 @@ void BM_HomeScreenDeviceList (benchmark::State& state)
     test::MainComponentKit kit;
     auto main = kit.make();
     main->setHeartbeatRunning (false);
-    main->showHomeScreen();
+    main->home().showHomeScreen();
     StallProbe probe;
     double total = 0.0;
 
@@ -294,7 +294,7 @@ void BM_HomeScreenDeviceList (benchmark::State& state)
     {
         const auto scans = main->getDeviceScanner().getScanCount();
         probe.start();
-        main->showHomeScreen();
+        main->home().showHomeScreen();
         test::pumpUntil ([&] { return main->getDeviceScanner().getScanCount() > scans; }, 10000);
         total += probe.stop();
     }

@@ -267,20 +267,20 @@ void TarvikApplication::finishStartup (const CommandLineOptions& options)
         juce::Component::SafePointer<MainComponent> safeContent (content);
         juce::MessageManager::callAsync ([safeContent] {
             if (safeContent != nullptr)
-                safeContent->showQuickSetup();
+                safeContent->home().showQuickSetup();
         });
     }
 
     for (int i = 0; i < (int) plan.boxes.size(); ++i)
     {
         if (i == plan.boxesBeforeHome && plan.showHomeScreen)
-            content->showHomeScreen();
+            content->home().showHomeScreen();
 
         content->getDialogs().showMessage (plan.boxes[(size_t) i].title, plan.boxes[(size_t) i].text);
     }
 
     if (plan.showHomeScreen && plan.boxesBeforeHome >= (int) plan.boxes.size())
-        content->showHomeScreen();
+        content->home().showHomeScreen();
 
     // Over whatever start-up showed, as their commands open them.
     if (! options.openWindows.isEmpty())

@@ -11,6 +11,7 @@
 #include "mainwindow/DeviceListScanner.h"
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/EngineerPin.h"
+#include "mainwindow/HomeScreen.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/ModeBand.h"
 #include "mainwindow/MenuPresenter.h"
@@ -119,14 +120,8 @@ public:
     //==============================================================================
     // The application's calls.
 
-    /** The window's close button asks here first. Returns true when the close
-        was taken (for example by going to the home screen, or by asking
-        before a quit while a take runs). */
-    bool requestHomeScreen();
-    /** What quits the program once the close from the home screen was
-        confirmed; null: the application's quit. Tests put in their own. */
-    void setQuitHandler (std::function<void()> handler) { quitHandler = std::move (handler); }
-
+    /** The close road, the home screen's data and the quick setup (HomeScreen). */
+    HomeScreen& home() noexcept { return *homeController; }
     /** The session files, their changes, the autosave and the state reads
         of the sandboxed plug-ins (SessionCommands). */
     SessionCommands& sessions() noexcept { return *sessionCommands; }
@@ -140,34 +135,6 @@ public:
     // Volunteer mode (VolunteerMode; the window's side in MainComponentVolunteer.cpp).
 
     VolunteerMode& volunteer() noexcept { return *volunteerMode; }
-
-    /** Fills the home screen and shows it in front with the focus; nothing
-        while volunteer mode is locked. */
-    void showHomeScreen();
-    /** The quick-setup wizard in its own dialog; its Build or Skip ends it. */
-    void showQuickSetup();
-    /** The quick-setup dialog while it is up, else null. */
-    juce::DialogWindow* getQuickSetupDialog() const noexcept { return quickSetupDialog.getComponent(); }
-    //==============================================================================
-    // The home screen's data (MainComponentWelcomeData.cpp).
-
-    static constexpr int maxUserNameLength = 30;
-
-    /** The name the greeting uses, possibly empty: the stored "userName",
-        else the first name of the logon name. */
-    juce::String getUserName() const;
-    /** The rule of getUserName on a stored name and a logon name. */
-    static juce::String chooseGreetingName (const juce::String& stored, const juce::String& logon);
-    /** Tests put in their own logon name; null restores the system's. */
-    void setLogonNameSource (std::function<juce::String()> source);
-    /** The name dialog's result: on Save (1) the text, trimmed and cut, is
-        stored (an empty one too) and greeted. */
-    void saveUserNameFromDialog (int result, const juce::String& text);
-    /** The Continue card of the last mix as the home screen shows it now. */
-    WelcomeView::LastSession makeLastSession() const;
-    /** The picker's name of each "type|device" key: the device name, with
-        " (type)" when two keys share it. */
-    static juce::StringArray deviceDisplayNames (const juce::StringArray& keys);
 
     /** This product's name, id and features line for the consent cards. */
     static orvel::privacy::PrivacyAppInfo privacyAppInfo();
@@ -607,7 +574,7 @@ private:
     void wireMasterPanel();
     void readSessionSettings();
     void makeAudioDevices(); // MainComponentRoutingHosts.cpp
-    void makeSessionCommands(); // MainComponentSessionHosts.cpp
+    void makeSessionCommands(); // and the home screen: MainComponentSessionHosts.cpp
     void makeRoutingCommands();
     void wireVolunteerView(); // MainComponentVolunteer.cpp
     void guardEngineerControls(); // once every callback it wraps is wired
@@ -646,11 +613,6 @@ private:
     void showRecordingMenu();
     /** Shows a channel, focus, count or bus menu at the anchor, through the menu presenter. */
     void showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult);
-    void leaveHomeScreen();
-    void showNameDialog();
-    void refreshWelcomeAudio();
-    void showWelcomeAudio (const juce::StringArray& deviceKeys);
-    void applyDeviceSetup (bool sampleRate, double rate, int bufferSize);
     void recoverRecordingAtStartup();
     void stopRecording();
     /** The record and marker user keys; false for keys of other kinds. */
@@ -666,7 +628,6 @@ private:
     void publishStatusSnapshot();
     bool isRemoteChannel (int channel) const;
     juce::var makeChannelDetail (int channel, std::vector<RemotePluginRequests::Insert>& asks);
-    void refreshWelcome();
     void updateRecordingStatus();
     void rebuildMixSelector();
     void styleSelector (juce::TextButton& button);
@@ -753,7 +714,6 @@ private:
     std::unique_ptr<UserKeyCommands> userKeyController;
     std::unique_ptr<ShowControl> showController;
     WelcomeView homeScreen;
-    juce::Component::SafePointer<juce::DialogWindow> quickSetupDialog;
     /** The open phone remote panel's dialog: its panel reads remoteServer,
         so it never outlives this component. */
     juce::Component::SafePointer<juce::DialogWindow> remotePanelDialog;
@@ -762,8 +722,6 @@ private:
     /** The open Routing windows: their buttons call this component's
         mixer actions, so they never outlive it. */
     juce::Array<juce::Component::SafePointer<juce::DialogWindow>> routingWindows;
-    std::function<juce::String()> logonNameSource;
-    std::function<void()> quitHandler;
     double lastLoudTimeMs = -1.0e9;
     juce::uint32 tickCount = 0;
     int autoBypassedSeen = 0;
@@ -793,6 +751,9 @@ private:
     class SessionsHost;
     std::unique_ptr<SessionCommands::Host> sessionsHost;
     std::unique_ptr<SessionCommands> sessionCommands;
+    class HomeHost;
+    std::unique_ptr<HomeScreen::Host> homeHost;
+    std::unique_ptr<HomeScreen> homeController;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -117,7 +117,7 @@ void MainComponent::pushMeters()
         if (tickCount % 30 == 0)
         {
             ++heartbeatCounts.welcomeRefreshes;
-            refreshWelcome();
+            home().refreshWelcome();
         }
     }
     else

@@ -1,8 +1,6 @@
-// The home screen: its callbacks, leaving it, and the sample rate and buffer
-// size it changes.
+// The home screen's callbacks, wired to the home screen and the session
+// commands.
 #include "mainwindow/MainComponent.h"
-
-#include "engine/AudioEngine.h"
 
 namespace tarvik
 {
@@ -10,20 +8,20 @@ namespace tarvik
 void MainComponent::wireHomeScreen()
 {
     homeScreen.setVersionText (versionText);
-    homeScreen.onContinue = [this] { leaveHomeScreen(); };
-    homeScreen.onNewSession = [this] { sessions().confirmNewSession ([this] { leaveHomeScreen(); }); };
-    homeScreen.onOpen = [this] { sessions().showOpenSessionDialog ([this] { leaveHomeScreen(); }); };
+    homeScreen.onContinue = [this] { home().leaveHomeScreen(); };
+    homeScreen.onNewSession = [this] { sessions().confirmNewSession ([this] { home().leaveHomeScreen(); }); };
+    homeScreen.onOpen = [this] { sessions().showOpenSessionDialog ([this] { home().leaveHomeScreen(); }); };
     homeScreen.onVolunteer = [this] {
-        leaveHomeScreen();
+        home().leaveHomeScreen();
         volunteerMode->showVolunteerLock();
     };
     homeScreen.onInputsOutputs = [this] { routing().showRoutingWindow(); };
     homeScreen.onMoreSettings = [this] { showAudioSettings(); };
     homeScreen.onLearn = [this] {
-        leaveHomeScreen();
+        home().leaveHomeScreen();
         showLearn (true);
     };
-    homeScreen.onChangeName = [this] { showNameDialog(); };
+    homeScreen.onChangeName = [this] { home().showNameDialog(); };
     homeScreen.onOpenRecent = [this] (const juce::File& file) {
         juce::Component::SafePointer<MainComponent> self (this);
         sessions().askToSaveChanges ([self, file] {
@@ -31,15 +29,15 @@ void MainComponent::wireHomeScreen()
                 return;
 
             self->sessions().loadSession (file);
-            self->leaveHomeScreen();
+            self->home().leaveHomeScreen();
         });
     };
     homeScreen.onDeviceChosen = [this] (const juce::String& key) {
         devices().switchToAudioDevice (key);
-        refreshWelcomeAudio();
+        home().refreshWelcomeAudio();
     };
-    homeScreen.onSampleRateChosen = [this] (double rate) { applyDeviceSetup (true, rate, 0); };
-    homeScreen.onBufferSizeChosen = [this] (int samples) { applyDeviceSetup (false, 0.0, samples); };
+    homeScreen.onSampleRateChosen = [this] (double rate) { home().applyDeviceSetup (true, rate, 0); };
+    homeScreen.onBufferSizeChosen = [this] (int samples) { home().applyDeviceSetup (false, 0.0, samples); };
     addChildComponent (homeScreen);
 
     // A scan that found another list than the one shown updates the screen
@@ -47,41 +45,8 @@ void MainComponent::wireHomeScreen()
     deviceScanner->onScanned = [this] (bool changed)
     {
         if (changed && homeScreen.isVisible())
-            showWelcomeAudio (devices().homeScreenDeviceKeys (false));
+            home().showWelcomeAudio (devices().homeScreenDeviceKeys (false));
     };
-}
-
-void MainComponent::leaveHomeScreen()
-{
-    homeScreen.setVisible (false);
-    grabKeyboardFocus();
-}
-
-void MainComponent::applyDeviceSetup (bool sampleRate, double rate, int bufferSize)
-{
-    auto& devices = engine.deviceManager;
-    const auto before = devices.getAudioDeviceSetup();
-    auto wanted = before;
-
-    if (sampleRate)
-        wanted.sampleRate = rate;
-    else
-        wanted.bufferSize = bufferSize;
-
-    auto error = devices.setAudioDeviceSetup (wanted, true);
-
-    if (error.isNotEmpty())
-    {
-        // A set-up the device refused leaves it closed: the show goes on with the one that worked.
-        const auto restoreError = devices.setAudioDeviceSetup (before, true);
-
-        if (restoreError.isNotEmpty())
-            error << "\n\nThe previous set-up could not be opened again either: " << restoreError;
-
-        dialogs->showMessage (sampleRate ? "Couldn't change the sample rate" : "Couldn't change the buffer size", error);
-    }
-
-    refreshWelcomeAudio();
 }
 
 } // namespace tarvik

@@ -192,7 +192,7 @@ void MainComponent::handleMainMenuResult (int itemId)
         case aboutItem:          showAbout(); break;
         case sandboxItem:        toggleSandbox(); break;
         case latencyItem:        toggleLatencyCompensation(); break;
-        case quickSetupItem:     showQuickSetup(); break;
+        case quickSetupItem:     home().showQuickSetup(); break;
         case autoRouteItem:      devices().toggleAutoRoute(); break;
         case autoSwitchItem:     devices().toggleAutoSwitchToDesk(); break;
         case routeInsertsItem:   devices().routeAutomatically (true); break;
@@ -214,12 +214,12 @@ void MainComponent::handleMainMenuResult (int itemId)
         case privacyItem:        showPrivacyPanel(); break;
         case learnItem:          showLearn (learnPanel == nullptr); break;
         case helpCardsItem:      toggleHelpCards(); break;
-        case welcomePageItem:    showHomeScreen(); break;
+        case welcomePageItem:    home().showHomeScreen(); break;
         case welcomeAtStartItem:
             platform::writeSettingBool (settings(), "welcome.atStart",
                                         ! platform::readSettingBool (settings(), "welcome.atStart", true));
             break;
-        case closeSessionItem:   requestHomeScreen(); break;
+        case closeSessionItem:   home().requestHomeScreen(); break;
         case audioIOItem:        routing().showAudioIOPage (0); break;
         default:                 break; // dismissed, or no item of this menu
     }

@@ -21,7 +21,7 @@ bool MainComponent::openNamedWindow (const juce::String& name)
     if (volunteerMode->refuseWhileLocked (std::nullopt))
         return true;
 
-    if (name == "quick-setup")         showQuickSetup();
+    if (name == "quick-setup")         home().showQuickSetup();
     else if (name == "audio-settings") showAudioSettings();
     else if (name == "plugin-manager") safeMode().showPluginManager();
     else if (name == "routing")        routing().showRoutingWindow();

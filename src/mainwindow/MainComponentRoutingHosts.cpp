@@ -22,7 +22,7 @@ public:
     void refreshWelcomeAudio() override
     {
         if (owner.homeScreen.isVisible())
-            owner.refreshWelcomeAudio();
+            owner.home().refreshWelcomeAudio();
     }
 
     bool isDeskRoutingMode() override { return owner.routing().isDeskRoutingMode(); }
@@ -72,7 +72,7 @@ public:
     void refreshWelcome() override
     {
         if (owner.homeScreen.isVisible())
-            owner.refreshWelcome();
+            owner.home().refreshWelcome();
     }
 
     void showNewGroupDialog (const std::vector<int>& channels) override { owner.buses().showNewGroupDialog (channels); }

@@ -14,7 +14,7 @@ public:
 
     bool refuseWhileLocked (std::optional<volunteer::Allowed> request) override { return owner.volunteerMode->refuseWhileLocked (request); }
     bool handleSelectionKey (const juce::KeyPress& key) override { return owner.handleSelectionKey (key); }
-    bool requestHomeScreen() override { return owner.requestHomeScreen(); }
+    bool requestHomeScreen() override { return owner.home().requestHomeScreen(); }
     double now() override { return owner.now(); }
     DialogPresenter& dialogs() override { return owner.getDialogs(); }
 

@@ -115,7 +115,7 @@ void MainComponent::closeWindowsForLock()
     routing().closeAudioIOPage();
     deskCommands->closeDeskDialogs();
     userKeyController->closeUserKeyEditor();
-    delete quickSetupDialog.getComponent();
+    home().closeQuickSetup();
     showLearn (false);
     showController->cancelTriggerLearning();
 

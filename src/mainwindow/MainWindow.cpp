@@ -26,7 +26,7 @@ MainWindow::MainWindow (const juce::String& title, juce::Colour background, AppC
 
 void MainWindow::closeButtonPressed()
 {
-    if (mainComponent != nullptr && mainComponent->requestHomeScreen())
+    if (mainComponent != nullptr && mainComponent->home().requestHomeScreen())
         return;
 
     if (auto* app = juce::JUCEApplicationBase::getInstance())

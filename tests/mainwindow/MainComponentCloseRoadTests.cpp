@@ -63,9 +63,9 @@ TEST (MainComponentCloseRoad, theCloseButtonGoesHomeFirstAndQuitsOnlyFromHome)
         }
 
         if (c.before == Before::homeShowing)
-            component->showHomeScreen();
+            component->home().showHomeScreen();
 
-        EXPECT_EQ (component->requestHomeScreen(), c.taken);
+        EXPECT_EQ (component->home().requestHomeScreen(), c.taken);
         EXPECT_EQ (component->getHomeScreen().isVisible(), c.homeAfter);
         EXPECT_EQ (component->sessions().getAutosaveFile().existsAsFile(), c.autosaved);
         // Locked, the close asks for the engineer PIN, and for nothing else.
@@ -101,7 +101,7 @@ TEST (MainComponentCloseRoad, theHomeScreenNeverCoversTheLockedVolunteerView)
     kit.seedVolunteerLock();
     auto component = kit.make();
 
-    component->showHomeScreen();
+    component->home().showHomeScreen();
     EXPECT_FALSE (component->getHomeScreen().isVisible());
 }
 
@@ -192,10 +192,10 @@ TEST (MainComponentCloseRoad, theQuickSetupDialogIsCountedAndItsDoneEndsItOnlyWh
     component->addToDesktop (0);
     component->setVisible (true);
 
-    component->showQuickSetup();
+    component->home().showQuickSetup();
     EXPECT_EQ (usage.count ("page_quick_setup"), 1);
 
-    juce::Component::SafePointer<juce::DialogWindow> dialog (component->getQuickSetupDialog());
+    juce::Component::SafePointer<juce::DialogWindow> dialog (component->home().getQuickSetupDialog());
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Quick setup");
     EXPECT_TRUE (dialog->isCurrentlyModal());
@@ -211,7 +211,7 @@ TEST (MainComponentCloseRoad, theQuickSetupDialogIsCountedAndItsDoneEndsItOnlyWh
     done();
     test::pumpFor (100);
     EXPECT_EQ (dialog, nullptr);
-    EXPECT_EQ (component->getQuickSetupDialog(), nullptr);
+    EXPECT_EQ (component->home().getQuickSetupDialog(), nullptr);
     EXPECT_TRUE (kit.settings->getBoolValue ("setupDone", false));
 
     // A second done after the dialog went does nothing.

@@ -112,8 +112,8 @@ TEST_F (DeviceRoad, aMixBuiltWithQuickSetupAfterTheDeskWasLostPlays)
     ASSERT_EQ (component->getBanner().getHeadline(), "Lost Behringer WING");
 
     // "Build my mix", clicked on the wizard the main menu opens.
-    component->showQuickSetup();
-    auto* dialog = component->getQuickSetupDialog();
+    component->home().showQuickSetup();
+    auto* dialog = component->home().getQuickSetupDialog();
     ASSERT_NE (dialog, nullptr);
     auto* wizard = dynamic_cast<QuickSetupWizard*> (dialog->getContentComponent());
     ASSERT_NE (wizard, nullptr);

@@ -65,7 +65,7 @@ TEST_F (JackStart, aDeviceChosenOnTheHomeScreenAfterAStartWithoutOnePlaysThrough
     // The home screen lists the devices each time it shows; the client may
     // take a moment to register.
     ASSERT_TRUE (test::pumpUntil ([&] {
-        component->showHomeScreen();
+        component->home().showHomeScreen();
         return pickOnHomeScreen (sineClientName);
     }, 10000)) << "the home screen never offered the sine client";
 

@@ -33,7 +33,7 @@ TEST (MainComponentWelcomeData, theGreetingTakesTheStoredNameElseAFirstNameOfThe
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (MainComponent::chooseGreetingName (c.stored, c.logon), juce::String (c.greeted))
+        EXPECT_EQ (HomeScreen::chooseGreetingName (c.stored, c.logon), juce::String (c.greeted))
             << "stored \"" << c.stored << "\", logon \"" << c.logon << "\"";
 
     EXPECT_EQ (platform::fullNameFromComment ("Ann Lee,,,"), "Ann Lee");
@@ -44,7 +44,7 @@ TEST (MainComponentWelcomeData, theNameDialogStoresThirtyCharactersAndAnEmptySav
 {
     test::MainComponentKit kit;
     auto component = kit.make();
-    component->setLogonNameSource ([] { return juce::String ("Ann Lee"); });
+    component->home().setLogonNameSource ([] { return juce::String ("Ann Lee"); });
     auto& home = component->getHomeScreen();
 
     kit.dialogs->answer = 1;
@@ -75,7 +75,7 @@ TEST (MainComponentWelcomeData, theContinueCardFollowsTheSessionFileTheAutosaveA
     auto component = kit.make();
 
     // A first start: nothing to continue.
-    auto last = component->makeLastSession();
+    auto last = component->home().makeLastSession();
     EXPECT_FALSE (last.available);
     EXPECT_EQ (last.title, "Your last mix");
     EXPECT_EQ (last.modifiedMs, 0);
@@ -90,13 +90,13 @@ TEST (MainComponentWelcomeData, theContinueCardFollowsTheSessionFileTheAutosaveA
     ASSERT_TRUE (session.setLastModificationTime (juce::Time (2026, 5, 7, 9, 30)));
     component->sessions().loadSession (session);
 
-    last = component->makeLastSession();
+    last = component->home().makeLastSession();
     EXPECT_TRUE (last.available);
     EXPECT_EQ (last.title, "Sunday");
     EXPECT_EQ (last.modifiedMs, session.getLastModificationTime().toMilliseconds());
 
     ASSERT_TRUE (session.deleteFile());
-    last = component->makeLastSession();
+    last = component->home().makeLastSession();
     EXPECT_TRUE (last.available);
     EXPECT_EQ (last.title, "Your last mix");
     EXPECT_EQ (last.modifiedMs, autosave.getLastModificationTime().toMilliseconds());
@@ -105,9 +105,9 @@ TEST (MainComponentWelcomeData, theContinueCardFollowsTheSessionFileTheAutosaveA
     ASSERT_TRUE (autosave.deleteFile());
     ASSERT_TRUE (autosave.createDirectory());
     ASSERT_TRUE (autosave.getChildFile ("keep").replaceWithText ("x"));
-    EXPECT_FALSE (component->makeLastSession().available);
+    EXPECT_FALSE (component->home().makeLastSession().available);
     component->sessions().closeSession(); // its autosave cannot be written over the folder
-    last = component->makeLastSession();
+    last = component->home().makeLastSession();
     EXPECT_TRUE (last.available);
     EXPECT_EQ (last.modifiedMs, 0);
     EXPECT_TRUE (autosave.isDirectory());
@@ -137,7 +137,7 @@ TEST (MainComponentWelcomeData, theRecentTilesLeaveOutTheCurrentFileAndWhatIsNoF
                                                                   kit.folder.file ("Folder.orvelrack").getFullPathName(),
                                                                   paths[2], paths[0], paths[1] }
                                                   .joinIntoString ("\n"));
-    component->showHomeScreen();
+    component->home().showHomeScreen();
 
     const auto& shown = component->getHomeScreen().getRecentSessions();
     EXPECT_EQ (shown, (juce::StringArray { paths[1], paths[0] }));
@@ -145,7 +145,7 @@ TEST (MainComponentWelcomeData, theRecentTilesLeaveOutTheCurrentFileAndWhatIsNoF
 
 TEST (MainComponentWelcomeData, devicesSharingANameAreToldApartByTheirType)
 {
-    EXPECT_EQ (MainComponent::deviceDisplayNames ({ "ALSA|Scarlett", "JACK|Scarlett", "ALSA|Onboard", "JACK|system", "bare" }),
+    EXPECT_EQ (HomeScreen::deviceDisplayNames ({ "ALSA|Scarlett", "JACK|Scarlett", "ALSA|Onboard", "JACK|system", "bare" }),
                (juce::StringArray { "Scarlett (ALSA)", "Scarlett (JACK)", "Onboard", "system", "" }));
 
     // Hundreds of devices stay one name each.
@@ -154,7 +154,7 @@ TEST (MainComponentWelcomeData, devicesSharingANameAreToldApartByTheirType)
     for (int i = 0; i < 300; ++i)
         many.add ("ALSA|Device " + juce::String (i));
 
-    const auto names = MainComponent::deviceDisplayNames (many);
+    const auto names = HomeScreen::deviceDisplayNames (many);
     ASSERT_EQ (names.size(), 300);
     EXPECT_EQ (names[299], "Device 299");
 }
@@ -163,7 +163,7 @@ TEST (MainComponentWelcomeData, theAudioStatusNamesTheProblemOfTheDevice)
 {
     test::MainComponentKit kit;
     auto component = kit.make();
-    component->showHomeScreen();
+    component->home().showHomeScreen();
     const auto& status = component->getHomeScreen().getAudioStatus();
 
     // No device open: the list decides.

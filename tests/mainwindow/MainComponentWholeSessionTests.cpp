@@ -273,19 +273,19 @@ TEST_F (WholeSession, theCloseFromTheHomeScreenWhileATakeRunsAsksAndTheHomeScree
     ASSERT_TRUE (
         kit.engine.recording().startRecording (kit.folder.file ("take").getFullPathName(), false, "Take", error))
         << error;
-    component->showHomeScreen();
+    component->home().showHomeScreen();
     component->getRecordingCommands().updateRecordingStatus();
     EXPECT_TRUE (component->getHomeScreen().getTakeText().startsWith ("Recording ")) << "the home screen shows no take";
 
     int quits = 0;
-    component->setQuitHandler ([&quits] { ++quits; });
+    component->home().setQuitHandler ([&quits] { ++quits; });
 
     for (const auto answer : { 0, 1 })
     {
         SCOPED_TRACE (answer == 1 ? "Quit" : "Cancel");
         kit.dialogs->shown.clear();
         kit.dialogs->answer = answer;
-        EXPECT_TRUE (component->requestHomeScreen()) << "the close was taken, not passed on to quit at once";
+        EXPECT_TRUE (component->home().requestHomeScreen()) << "the close was taken, not passed on to quit at once";
         ASSERT_EQ (kit.dialogs->shown.size(), 1u);
         EXPECT_EQ (kit.dialogs->shown[0].title, "Orvel Rack is recording");
         EXPECT_EQ (quits, answer);

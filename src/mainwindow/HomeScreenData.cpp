@@ -1,8 +1,11 @@
 // What the home screen shows: the audio status, the last mix, the recent
 // sessions and the name it greets, and the dialog that sets that name.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/HomeScreen.h"
 
 #include "engine/AudioEngine.h"
+#include "mainwindow/AudioDevices.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/SessionCommands.h"
 #include "platform/LogonName.h"
 #include "routing/RoutingState.h"
 
@@ -35,14 +38,14 @@ juce::String cleanName (const juce::String& text)
 } // namespace
 
 //==============================================================================
-void MainComponent::refreshWelcome()
+void HomeScreen::refreshWelcome()
 {
     homeScreen.setUserName (getUserName());
     homeScreen.setDeskMode (engine.getRoutingMode() != RoutingMode::mixed);
     homeScreen.setLastSession (makeLastSession());
 
     auto recent = SessionCommands::readRecentSessions (settings());
-    const auto& sessionFile = sessions().getCurrentSessionFile();
+    const auto& sessionFile = sessions.getCurrentSessionFile();
 
     // The current file is the Continue card, not a recent tile.
     if (isExistingFile (sessionFile))
@@ -54,15 +57,15 @@ void MainComponent::refreshWelcome()
     refreshWelcomeAudio();
 }
 
-WelcomeView::LastSession MainComponent::makeLastSession() const
+WelcomeView::LastSession HomeScreen::makeLastSession() const
 {
-    const auto autosave = context.appDataFolder == juce::File() ? juce::File() : sessions().getAutosaveFile();
-    const auto& sessionFile = sessions().getCurrentSessionFile();
+    const auto autosave = context.appDataFolder == juce::File() ? juce::File() : sessions.getAutosaveFile();
+    const auto& sessionFile = sessions.getCurrentSessionFile();
     const bool haveSession = isExistingFile (sessionFile);
     const bool haveAutosave = isExistingFile (autosave);
 
     WelcomeView::LastSession last;
-    last.available = haveSession || haveAutosave || sessions().isSessionClosed();
+    last.available = haveSession || haveAutosave || sessions.isSessionClosed();
     last.title = haveSession ? sessionFile.getFileNameWithoutExtension() : juce::String ("Your last mix");
     last.channelCount = engine.channelsInUse.load();
 
@@ -82,7 +85,7 @@ WelcomeView::LastSession MainComponent::makeLastSession() const
     return last;
 }
 
-juce::StringArray MainComponent::deviceDisplayNames (const juce::StringArray& keys)
+juce::StringArray HomeScreen::deviceDisplayNames (const juce::StringArray& keys)
 {
     auto namePart = [] (const juce::String& key) {
         return key.contains ("|") ? key.fromFirstOccurrenceOf ("|", false, false) : juce::String();
@@ -105,12 +108,12 @@ juce::StringArray MainComponent::deviceDisplayNames (const juce::StringArray& ke
     return names;
 }
 
-void MainComponent::refreshWelcomeAudio()
+void HomeScreen::refreshWelcomeAudio()
 {
-    showWelcomeAudio (devices().homeScreenDeviceKeys());
+    showWelcomeAudio (audioDevices.homeScreenDeviceKeys());
 }
 
-void MainComponent::showWelcomeAudio (const juce::StringArray& deviceKeys)
+void HomeScreen::showWelcomeAudio (const juce::StringArray& deviceKeys)
 {
     WelcomeView::AudioStatus status;
     status.deviceKeys = deviceKeys;
@@ -119,7 +122,7 @@ void MainComponent::showWelcomeAudio (const juce::StringArray& deviceKeys)
 
     if (auto* device = engine.deviceManager.getCurrentAudioDevice())
     {
-        status.currentDeviceKey = devices().makeCurrentDeviceKey();
+        status.currentDeviceKey = audioDevices.makeCurrentDeviceKey();
         status.sampleRates = device->getAvailableSampleRates();
         status.currentSampleRate = device->getCurrentSampleRate();
         status.bufferSizes = device->getAvailableBufferSizes();
@@ -142,7 +145,7 @@ void MainComponent::showWelcomeAudio (const juce::StringArray& deviceKeys)
 }
 
 //==============================================================================
-juce::String MainComponent::chooseGreetingName (const juce::String& stored, const juce::String& logon)
+juce::String HomeScreen::chooseGreetingName (const juce::String& stored, const juce::String& logon)
 {
     const auto typed = cleanName (stored).substring (0, maxUserNameLength).trim();
 
@@ -162,28 +165,28 @@ juce::String MainComponent::chooseGreetingName (const juce::String& stored, cons
     return word.substring (0, maxUserNameLength);
 }
 
-juce::String MainComponent::getUserName() const
+juce::String HomeScreen::getUserName() const
 {
     return chooseGreetingName (settings().getValue ("userName"),
                                logonNameSource != nullptr ? logonNameSource() : platform::logonName());
 }
 
-void MainComponent::setLogonNameSource (std::function<juce::String()> source)
+void HomeScreen::setLogonNameSource (std::function<juce::String()> source)
 {
     logonNameSource = std::move (source);
 }
 
-void MainComponent::showNameDialog()
+void HomeScreen::showNameDialog()
 {
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    dialogs->askLabelledText ("Your name", "What should the welcome page call you?", "name", "First name",
-                              getUserName(), "Save", "Cancel", [safeThis] (int result, const juce::String& text) {
-                                  if (safeThis != nullptr)
-                                      safeThis->saveUserNameFromDialog (result, text);
-                              });
+    juce::WeakReference<HomeScreen> safeThis (this);
+    dialogs().askLabelledText ("Your name", "What should the welcome page call you?", "name", "First name",
+                               getUserName(), "Save", "Cancel", [safeThis] (int result, const juce::String& text) {
+                                   if (safeThis != nullptr)
+                                       safeThis->saveUserNameFromDialog (result, text);
+                               });
 }
 
-void MainComponent::saveUserNameFromDialog (int result, const juce::String& text)
+void HomeScreen::saveUserNameFromDialog (int result, const juce::String& text)
 {
     if (result != 1)
         return;
