@@ -16,7 +16,7 @@ struct Panel
     {
         orvelui::initUiKit();
         panel = std::make_unique<orvelui::LearnPanel> ("Orvel Rack", tarvik::MainComponent::versionText,
-                                                      tarvik::MainComponent::buildLessons());
+                                                      tarvik::WindowSettings::buildLessons());
         panel->setSize (360, 828);
     }
 

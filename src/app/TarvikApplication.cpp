@@ -212,7 +212,7 @@ bool TarvikApplication::canShowPrivacyPrompt() const
 void TarvikApplication::startConsentPrompter()
 {
     if (auto* content = getMainComponent())
-        consentPrompter = std::make_unique<orvel::privacy::Prompter> (*content, MainComponent::privacyAppInfo(),
+        consentPrompter = std::make_unique<orvel::privacy::Prompter> (*content, WindowSettings::privacyAppInfo(),
                                                                        [this] { return canShowPrivacyPrompt(); });
 }
 
@@ -223,7 +223,8 @@ void TarvikApplication::schedulePrivacyScreen (const CommandLineOptions& options
 
     juce::Timer::callAfterDelay (privacyScreenDelayMs, [this, which = options.privacyCard] {
         if (auto* content = getMainComponent())
-            content->getOpenWindows().keep (orvel::privacy::showPrivacyCard (*content, MainComponent::privacyAppInfo(), which));
+            content->getOpenWindows().keep (
+                orvel::privacy::showPrivacyCard (*content, WindowSettings::privacyAppInfo(), which));
     });
 }
 

@@ -27,6 +27,8 @@ MainComponent::MainComponent (AppContext contextToUse)
     jassert (context.engine != nullptr && context.settings != nullptr);
     setOpaque (true);
     pluginEditors = std::make_unique<PluginWindows> (engine, openWindows);
+    settingsController = std::make_unique<WindowSettings> (engine, settings(), openWindows, topBar, *this,
+                                                           [this] { refreshStrips(); });
     // The file choosers the window keeps close with its other windows.
     openWindows.closeWith (this, [this] {
         if (sessionCommands != nullptr)
@@ -52,7 +54,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     wireMasterPanel();
 
     openAudioSettingsButton.getProperties().set ("primary", true);
-    openAudioSettingsButton.onClick = [this] { showAudioSettings(); };
+    openAudioSettingsButton.onClick = [this] { windowSettings().showAudioSettings(); };
     addChildComponent (openAudioSettingsButton);
 
     readSessionSettings();

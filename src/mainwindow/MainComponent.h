@@ -25,11 +25,11 @@
 #include "mainwindow/SessionCommands.h"
 #include "mainwindow/ShowControl.h"
 #include "mainwindow/UserKeyCommands.h"
-#include "mainwindow/VolunteerMode.h"
 #include "mainwindow/VolunteerLock.h"
+#include "mainwindow/VolunteerMode.h"
+#include "mainwindow/WindowSettings.h"
 #include "plugins/ChainPresets.h"
 #include "plugins/PluginSearch.h"
-#include "privacy/PrivacyAppInfo.h"
 #include "remote/RemoteServer.h"
 #include "remote/StatusSnapshot.h"
 #include "routing/InterfaceInfo.h"
@@ -43,7 +43,6 @@
 #include "show/UserKeyEditor.h"
 #include "show/UserKeysBar.h"
 #include "show/VolunteerView.h"
-#include "ui/LearnPanel.h"
 #include "views/BusStripView.h"
 #include "views/ChannelStripView.h"
 #include "views/MasterPanel.h"
@@ -136,39 +135,9 @@ public:
 
     VolunteerMode& volunteer() noexcept { return *volunteerMode; }
 
-    /** This product's name, id and features line for the consent cards. */
-    static orvel::privacy::PrivacyAppInfo privacyAppInfo();
-
-    /** The privacy settings card over the window (the "Privacy" command). */
-    void showPrivacyPanel();
-
-    //==============================================================================
-    // Learn, skins and audio settings (MainComponentSettings.cpp, the lessons
-    // in MainComponentLessons.cpp).
-
-    /** Opens the learn panel as a column at the right (storing this version
-        under "learn.seen" and clearing the top bar's Learn dot) or closes it;
-        asking for the state in place does nothing. */
-    void showLearn (bool open);
-    /** The learn panel's lessons for this version, in the order they show. */
-    static std::vector<orvelui::Lesson> buildLessons();
-    /** The panel's close cross: closes it on the next turn of the message
-        loop; nothing when the window or the panel is gone by then. */
-    void closeLearnLater();
-    /** The open learn panel, or null. */
-    orvelui::LearnPanel* getLearnPanel() const noexcept { return learnPanel.get(); }
-
-    /** Switches the program to skin 0..4 (clamped) while the default look and
-        feel is the kit's, stores the kit's skin under "skin" in any case,
-        then refreshes, lays out and repaints the window. */
-    void changeSkin (int index);
-
-    /** Opens the modal "Audio settings" dialog on the engine's device
-        manager with every device channel on; returns at once. */
-    void showAudioSettings();
-    static constexpr const char* audioSettingsTitle = "Audio settings";
-    static constexpr int audioSettingsWidth = 560, audioSettingsHeight = 520;
-    static constexpr int maxDeviceChannels = 128;
+    /** The learn panel, the skin, the audio settings dialog and the privacy
+        card (WindowSettings). */
+    WindowSettings& windowSettings() noexcept { return *settingsController; }
 
     /** Every box, question and text dialog of the window goes through this. */
     DialogPresenter& getDialogs() noexcept { return *dialogs; }
@@ -657,7 +626,7 @@ private:
     std::unique_ptr<VolunteerMode> volunteerMode;
 
     TopBar topBar;
-    std::unique_ptr<orvelui::LearnPanel> learnPanel;
+    std::unique_ptr<WindowSettings> settingsController; // owns the learn panel, a child placed by the layout
     juce::Component headerRow;
     juce::OwnedArray<juce::TextButton> mixSelectorButtons;
     juce::TextButton addBusButton { "+ Add bus" };

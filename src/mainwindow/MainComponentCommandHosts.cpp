@@ -140,7 +140,7 @@ public:
     InterfaceInfo identifyDevice (const juce::String& key) override { return owner.devices().identifyDevice (key); }
     juce::String currentDeviceKey() override { return owner.devices().getCurrentDeviceKey(); }
     void getDeviceChannelCounts (int& inputs, int& outputs) override { owner.devices().getDeviceChannelCounts (inputs, outputs); }
-    void showAudioSettings() override { owner.showAudioSettings(); }
+    void showAudioSettings() override { owner.windowSettings().showAudioSettings(); }
     juce::Array<int> getStripChannels() override { return owner.getStripChannels(); }
     ChannelStripView* findChannelStrip (int channel) override { return owner.findChannelStrip (channel); }
     void refreshChainList() override { owner.masterPanel.refreshChainList(); }

@@ -16,10 +16,10 @@ void MainComponent::wireHomeScreen()
         volunteerMode->showVolunteerLock();
     };
     homeScreen.onInputsOutputs = [this] { routing().showRoutingWindow(); };
-    homeScreen.onMoreSettings = [this] { showAudioSettings(); };
+    homeScreen.onMoreSettings = [this] { windowSettings().showAudioSettings(); };
     homeScreen.onLearn = [this] {
         home().leaveHomeScreen();
-        showLearn (true);
+        windowSettings().showLearn (true);
     };
     homeScreen.onChangeName = [this] { home().showNameDialog(); };
     homeScreen.onOpenRecent = [this] (const juce::File& file) {

@@ -35,7 +35,7 @@ void MainComponent::resized()
     MainLayout::Shown shown;
     shown.modeBand = modeBand.isVisible();
     shown.banner = banner.isVisible();
-    shown.learnPanel = learnPanel != nullptr;
+    shown.learnPanel = windowSettings().getLearnPanel() != nullptr;
     const auto layout = MainLayout::compute (getWidth(), getHeight(), shown);
 
     topBar.setBounds (layout.topBar);
@@ -48,7 +48,7 @@ void MainComponent::resized()
     volunteerView.setBounds (layout.volunteer);
     homeScreen.setBounds (layout.home);
 
-    if (learnPanel != nullptr)
+    if (auto* learnPanel = windowSettings().getLearnPanel())
         learnPanel->setBounds (layout.learnPanel);
 
     masterPanel.setBounds (layout.master);

@@ -119,7 +119,7 @@ juce::PopupMenu MainComponent::makeMainMenu()
     addRoutingSection (menu);
     menu.addSeparator();
 
-    menu.addItem (learnItem, "Learn Orvel Rack (and what's new)", true, learnPanel != nullptr);
+    menu.addItem (learnItem, "Learn Orvel Rack (and what's new)", true, windowSettings().getLearnPanel() != nullptr);
     menu.addItem (aboutItem, "About Orvel Rack");
     return menu;
 }
@@ -176,7 +176,7 @@ void MainComponent::handleMainMenuResult (int itemId)
 {
     if (itemId >= skinItemBase && itemId < skinItemBase + orvelui::numSkins)
     {
-        changeSkin (itemId - skinItemBase);
+        windowSettings().changeSkin (itemId - skinItemBase);
         return;
     }
 
@@ -186,7 +186,7 @@ void MainComponent::handleMainMenuResult (int itemId)
         case openSessionItem:    sessions().showOpenSessionDialog ({}); break;
         case saveSessionItem:    sessions().saveSession (false); break;
         case saveSessionAsItem:  sessions().saveSession (true); break;
-        case audioSettingsItem:  showAudioSettings(); break;
+        case audioSettingsItem:  windowSettings().showAudioSettings(); break;
         case pluginManagerItem:  safeMode().showPluginManager(); break;
         case autoBypassItem:     engine.chains().clearAutoBypass(); refreshStrips(); break;
         case aboutItem:          showAbout(); break;
@@ -211,8 +211,8 @@ void MainComponent::handleMainMenuResult (int itemId)
         case remoteItem:         showRemotePanel(); break;
         case volunteerItem:      volunteerMode->showVolunteerLock(); break;
         case routingWindowItem:  routing().showRoutingWindow(); break;
-        case privacyItem:        showPrivacyPanel(); break;
-        case learnItem:          showLearn (learnPanel == nullptr); break;
+        case privacyItem:        windowSettings().showPrivacyPanel(); break;
+        case learnItem:          windowSettings().showLearn (windowSettings().getLearnPanel() == nullptr); break;
         case helpCardsItem:      toggleHelpCards(); break;
         case welcomePageItem:    home().showHomeScreen(); break;
         case welcomeAtStartItem:

@@ -9,7 +9,7 @@ namespace tarvik
 
 void MainComponent::wireMasterPanel()
 {
-    masterPanel.onAudioSettings = [this] { showAudioSettings(); };
+    masterPanel.onAudioSettings = [this] { windowSettings().showAudioSettings(); };
     masterPanel.onPluginManager = [this] { safeMode().showPluginManager(); };
     masterPanel.onRouting = [this] { routing().showRoutingWindow(); };
     masterPanel.onMainOutput = [this] { showBusOutputMenu (-1, masterPanel.getOutputButton()); };

@@ -22,7 +22,7 @@ bool MainComponent::openNamedWindow (const juce::String& name)
         return true;
 
     if (name == "quick-setup")         home().showQuickSetup();
-    else if (name == "audio-settings") showAudioSettings();
+    else if (name == "audio-settings") windowSettings().showAudioSettings();
     else if (name == "plugin-manager") safeMode().showPluginManager();
     else if (name == "routing")        routing().showRoutingWindow();
     else if (name == "audio-io")       routing().showAudioIOPage (0);
@@ -31,8 +31,8 @@ bool MainComponent::openNamedWindow (const juce::String& name)
     else if (name == "remote-panel")   showRemotePanel();
     else if (name == "scene-list")     showController->showSceneList();
     else if (name == "plugin-search")  showPluginSearch (0, 0, nullptr); // channel 1's first slot
-    else if (name == "learn")          showLearn (true);
-    else if (name == "privacy")        showPrivacyPanel();
+    else if (name == "learn")          windowSettings().showLearn (true);
+    else if (name == "privacy")        windowSettings().showPrivacyPanel();
     else if (name == "about")          showAbout();
     else if (name == "main-menu")      showMainMenu();
     else                               return false;

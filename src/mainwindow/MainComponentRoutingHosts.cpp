@@ -17,7 +17,7 @@ public:
     void updateModeBand() override { owner.routing().updateModeBand(); }
     void showDeskNetworkPage (int page, const juce::String& family) override { owner.desks().showDeskNetworkPage (page, family); }
     void showDeskGuide() override { owner.desks().showDeskGuide(); }
-    void showAudioSettings() override { owner.showAudioSettings(); }
+    void showAudioSettings() override { owner.windowSettings().showAudioSettings(); }
 
     void refreshWelcomeAudio() override
     {

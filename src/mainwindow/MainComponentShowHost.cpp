@@ -22,7 +22,7 @@ public:
     void showAudioIOPage (int tab) override { owner.routing().showAudioIOPage (tab); }
     void showRoutingWindow() override { owner.routing().showRoutingWindow(); }
     void showPluginManager() override { owner.safeMode().showPluginManager(); }
-    void showAudioSettings() override { owner.showAudioSettings(); }
+    void showAudioSettings() override { owner.windowSettings().showAudioSettings(); }
     int getMixTarget() override { return owner.mixTarget; }
     void setMixTarget (int target) override { owner.setMixTarget (target); }
     bool performRecordingKey (int key, bool pressed) override { return owner.performRecordingKey (key, pressed); }

@@ -116,7 +116,7 @@ void MainComponent::closeWindowsForLock()
     deskCommands->closeDeskDialogs();
     userKeyController->closeUserKeyEditor();
     home().closeQuickSetup();
-    showLearn (false);
+    windowSettings().showLearn (false);
     showController->cancelTriggerLearning();
 
     // Then whatever else waits modal: pop-up menus, call-outs (the running

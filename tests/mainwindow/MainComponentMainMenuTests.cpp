@@ -184,7 +184,7 @@ TEST_F (MainMenu, theStateOfTheMomentEnablesTicksAndNamesItsItems)
     // auto-bypassed plug-ins, switches off and another skin.
     ASSERT_TRUE (component->setRemoteEnabled (true));
     component->getHomeScreen().setVisible (true);
-    component->showLearn (true);
+    component->windowSettings().showLearn (true);
     juce::PluginDescription description;
     description.name = "Comp";
     auto slot = session::makeOfflineSlot (description, {}, {}, "offline");

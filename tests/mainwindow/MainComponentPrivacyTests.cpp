@@ -14,7 +14,7 @@ TEST (MainComponentPrivacy, thePrivacyCommandShowsTheSettingsCardOverTheWholeWin
     test::ScopedEnvironment support ("ORVEL_AUDIO_SUPPORT_DIR", kit.folder.file ("support").getFullPathName());
     auto component = kit.make();
 
-    component->showPrivacyPanel();
+    component->windowSettings().showPrivacyPanel();
     auto* overlay = dynamic_cast<orvel::privacy::Overlay*> (component->getChildComponent (component->getNumChildComponents() - 1));
     ASSERT_NE (overlay, nullptr) << "in front of every view";
     EXPECT_EQ (overlay->getBounds(), component->getLocalBounds());
@@ -27,7 +27,7 @@ TEST (MainComponentPrivacy, thePrivacyCommandShowsTheSettingsCardOverTheWholeWin
     component.reset();
     EXPECT_EQ (safe, nullptr);
 
-    const auto info = MainComponent::privacyAppInfo();
+    const auto info = WindowSettings::privacyAppInfo();
     EXPECT_EQ (info.appName, "Orvel Rack");
     EXPECT_EQ (info.productId, "orvel-rack");
     EXPECT_EQ (info.featuresText, "Features used: scenes, routing, plug-in search, presets, the phone remote");

@@ -28,12 +28,12 @@ TEST (MainComponentLearn, openingStoresTheVersionClearsTheDotCountsOnceAndTakesT
     auto& bar = component->getTopBar();
     ASSERT_TRUE (bar.isLearnDotShown()) << "nothing seen yet";
 
-    component->showLearn (false);
-    EXPECT_EQ (component->getLearnPanel(), nullptr);
+    component->windowSettings().showLearn (false);
+    EXPECT_EQ (component->windowSettings().getLearnPanel(), nullptr);
     EXPECT_FALSE (kit.settings->containsKey ("learn.seen")) << "closing while closed stores nothing";
 
-    component->showLearn (true);
-    auto* panel = component->getLearnPanel();
+    component->windowSettings().showLearn (true);
+    auto* panel = component->windowSettings().getLearnPanel();
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getParentComponent(), component.get());
     EXPECT_TRUE (panel->isVisible());
@@ -45,12 +45,12 @@ TEST (MainComponentLearn, openingStoresTheVersionClearsTheDotCountsOnceAndTakesT
     EXPECT_FALSE (bar.isLearnDotShown());
     EXPECT_EQ (usage.count ("learn_open"), 1);
 
-    component->showLearn (true);
-    EXPECT_EQ (component->getLearnPanel(), panel) << "open while open: the same panel";
+    component->windowSettings().showLearn (true);
+    EXPECT_EQ (component->windowSettings().getLearnPanel(), panel) << "open while open: the same panel";
     EXPECT_EQ (usage.count ("learn_open"), 1);
 
-    component->showLearn (false);
-    EXPECT_EQ (component->getLearnPanel(), nullptr);
+    component->windowSettings().showLearn (false);
+    EXPECT_EQ (component->windowSettings().getLearnPanel(), nullptr);
     EXPECT_EQ (component->getMasterPanel().getRight(), 1440 - 24) << "laid out again without it";
     EXPECT_EQ (kit.settings->getValue ("learn.seen"), "0.28.0") << "closing keeps what was seen";
     EXPECT_EQ (usage.count ("learn_open"), 1);
@@ -58,10 +58,10 @@ TEST (MainComponentLearn, openingStoresTheVersionClearsTheDotCountsOnceAndTakesT
     // A narrow window gives it a third of the width; the top bar's Learn toggles it.
     component->setSize (1020, 720);
     test::clickAt (bar.getLearnButton(), { 5.0f, 5.0f });
-    ASSERT_NE (component->getLearnPanel(), nullptr) << "the top bar's Learn opens it";
-    EXPECT_EQ (component->getLearnPanel()->getWidth(), 340);
+    ASSERT_NE (component->windowSettings().getLearnPanel(), nullptr) << "the top bar's Learn opens it";
+    EXPECT_EQ (component->windowSettings().getLearnPanel()->getWidth(), 340);
     test::clickAt (bar.getLearnButton(), { 5.0f, 5.0f });
-    EXPECT_EQ (component->getLearnPanel(), nullptr) << "and closes it";
+    EXPECT_EQ (component->windowSettings().getLearnPanel(), nullptr) << "and closes it";
     EXPECT_EQ (usage.count ("learn_open"), 2);
 
     // The home screen's Learn leaves the home screen for the panel.
@@ -69,7 +69,7 @@ TEST (MainComponentLearn, openingStoresTheVersionClearsTheDotCountsOnceAndTakesT
     ASSERT_TRUE (component->getHomeScreen().isVisible());
     component->getHomeScreen().onLearn();
     EXPECT_FALSE (component->getHomeScreen().isVisible());
-    EXPECT_NE (component->getLearnPanel(), nullptr);
+    EXPECT_NE (component->windowSettings().getLearnPanel(), nullptr);
     EXPECT_EQ (usage.count ("learn_open"), 3);
 }
 
@@ -93,28 +93,28 @@ TEST (MainComponentLearn, theCloseCrossClosesOnTheNextLoopTurnAndNeverTouchesAWi
     test::MainComponentKit kit;
     auto component = kit.make();
     component->setSize (1440, 900);
-    component->showLearn (true);
-    auto* panel = component->getLearnPanel();
+    component->windowSettings().showLearn (true);
+    auto* panel = component->windowSettings().getLearnPanel();
     ASSERT_NE (panel, nullptr);
     const auto cross = panel->getCloseArea().getCentre().toFloat();
 
     panel->mouseUp (test::mouseAt (*panel, cross, test::leftButton));
-    EXPECT_EQ (component->getLearnPanel(), panel) << "not during the click";
-    EXPECT_TRUE (test::pumpUntil ([&] { return component->getLearnPanel() == nullptr; }));
+    EXPECT_EQ (component->windowSettings().getLearnPanel(), panel) << "not during the click";
+    EXPECT_TRUE (test::pumpUntil ([&] { return component->windowSettings().getLearnPanel() == nullptr; }));
 
     // Closed by the button in between: the posted close finds nothing to do.
-    component->showLearn (true);
-    panel = component->getLearnPanel();
+    component->windowSettings().showLearn (true);
+    panel = component->windowSettings().getLearnPanel();
     panel->mouseUp (test::mouseAt (*panel, cross, test::leftButton));
-    component->showLearn (false);
-    component->showLearn (true);
-    ASSERT_NE (component->getLearnPanel(), nullptr);
+    component->windowSettings().showLearn (false);
+    component->windowSettings().showLearn (true);
+    ASSERT_NE (component->windowSettings().getLearnPanel(), nullptr);
     test::pumpFor (50);
-    EXPECT_EQ (component->getLearnPanel(), nullptr) << "the posted close closes what is open then";
+    EXPECT_EQ (component->windowSettings().getLearnPanel(), nullptr) << "the posted close closes what is open then";
 
     // The window goes before the loop turns: the posted close must not touch it.
-    component->showLearn (true);
-    panel = component->getLearnPanel();
+    component->windowSettings().showLearn (true);
+    panel = component->windowSettings().getLearnPanel();
     panel->mouseUp (test::mouseAt (*panel, cross, test::leftButton));
     component.reset();
     test::pumpFor (50);
@@ -122,7 +122,7 @@ TEST (MainComponentLearn, theCloseCrossClosesOnTheNextLoopTurnAndNeverTouchesAWi
 
 TEST (MainComponentLearn, theLessonsAreTheTenOfThisVersionWithOnlyTheFirstNew)
 {
-    const auto lessons = MainComponent::buildLessons();
+    const auto lessons = WindowSettings::buildLessons();
     ASSERT_EQ (lessons.size(), 10u);
 
     struct Expected { const char* title; int steps; };
@@ -198,7 +198,7 @@ TEST_F (MainComponentSkins, eachSkinShowsTheWindowBackgroundAndAStripCardAsItsMa
 
     for (const auto skin : { 1, 2, 3, 4, 0 })
     {
-        component->changeSkin (skin);
+        component->windowSettings().changeSkin (skin);
         ++changes;
         const auto image = test::renderComponent (*component);
 
@@ -212,17 +212,17 @@ TEST_F (MainComponentSkins, eachSkinShowsTheWindowBackgroundAndAStripCardAsItsMa
     }
 
     // The same skin twice: counted twice, stored, nothing recoloured.
-    component->changeSkin (2);
+    component->windowSettings().changeSkin (2);
     const auto first = test::renderComponent (*component);
-    component->changeSkin (2);
+    component->windowSettings().changeSkin (2);
     EXPECT_EQ (usage.count ("skin_change"), changes + 2);
     EXPECT_EQ (kit.settings->getIntValue ("skin", -1), 2);
     EXPECT_TRUE (test::pixelIs (test::renderComponent (*component), background.x, background.y, first.getPixelAt (background.x, background.y), 0));
 
     // Out of range: the kit's clamp decides what is stored.
-    component->changeSkin (9);
+    component->windowSettings().changeSkin (9);
     EXPECT_EQ (kit.settings->getIntValue ("skin", -1), 4);
-    component->changeSkin (-3);
+    component->windowSettings().changeSkin (-3);
     EXPECT_EQ (kit.settings->getIntValue ("skin", -1), 0);
 }
 
@@ -233,7 +233,7 @@ TEST_F (MainComponentSkins, withAnotherDefaultLookAndFeelTheSkinStaysYetIsStored
     juce::LookAndFeel_V4 other;
     juce::LookAndFeel::setDefaultLookAndFeel (&other);
 
-    component->changeSkin (3);
+    component->windowSettings().changeSkin (3);
     EXPECT_EQ (orvelui::currentSkin(), 0);
     EXPECT_EQ (kit.settings->getValue ("skin"), "0");
     EXPECT_EQ (usage.count ("skin_change"), 1);
@@ -306,7 +306,7 @@ TEST (MainComponentAudioSettings, theDialogIsFixedInSizeClosesWithEscapeAndLeave
 
     EXPECT_EQ (describeChildren (*component), before);
     EXPECT_EQ (kit.settings->getAllProperties().getDescription(), settingsBefore);
-    EXPECT_EQ (component->getLearnPanel(), nullptr);
+    EXPECT_EQ (component->windowSettings().getLearnPanel(), nullptr);
 
     // "Open audio settings" under an empty strip panel opens it too.
     test::MainComponentKit emptyKit (0, 2);

@@ -201,7 +201,7 @@ TEST_P (HeaderRow, noControlCoversAnotherAndEachKeepsItsWholeHitAreaWithNoneToEi
     // After the size, so the panel takes its share of this width: at 1000 px
     // the row is left 369 px, the narrowest it gets.
     if (learn)
-        component->showLearn (true);
+        component->windowSettings().showLearn (true);
 
     const juce::StringArray names { "Drummer in-ear", "Keys wedge", "Livestream", "Vocal wedges", "Bass in-ear",
                                     "Guitar wedge", "Choir monitors", "Lobby speakers" };

@@ -376,7 +376,7 @@ TEST_F (Volunteer, whileLockedTheTopBarTheModeBandAndTheBannerLeadOnlyToTheUnloc
 
     ASSERT_TRUE (test::clickAndWait (bar.getLearnButton()));
     EXPECT_EQ (unlocksAsked(), 1) << "Learn";
-    EXPECT_EQ (component->getLearnPanel(), nullptr);
+    EXPECT_EQ (component->windowSettings().getLearnPanel(), nullptr);
 
     ASSERT_TRUE (test::clickAndWait (bar.getRecordButton()));
     EXPECT_EQ (unlocksAsked(), 2) << "REC";
@@ -417,7 +417,7 @@ TEST_F (Volunteer, whileLockedTheTopBarTheModeBandAndTheBannerLeadOnlyToTheUnloc
     ASSERT_FALSE (component->volunteer().isVolunteerLocked());
     EXPECT_TRUE (component->getModeBand().mixInsteadButton.isEnabled());
     ASSERT_TRUE (test::clickAndWait (bar.getLearnButton()));
-    EXPECT_NE (component->getLearnPanel(), nullptr);
+    EXPECT_NE (component->windowSettings().getLearnPanel(), nullptr);
     EXPECT_EQ (component->getBanner().getOfferedActions(), juce::StringArray ("Switch to it"));
 }
 

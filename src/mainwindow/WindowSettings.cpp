@@ -1,9 +1,13 @@
-// The learn panel, the skin change and the audio settings dialog: small
-// window-level commands that the top bar, the home screen, the master panel
-// and the main menu reach.
-#include "mainwindow/MainComponent.h"
+// The learn panel, the skin change, the audio settings dialog and the
+// privacy card: small window-level commands that the top bar, the home
+// screen, the master panel and the main menu reach.
+#include "mainwindow/WindowSettings.h"
 
 #include "engine/AudioEngine.h"
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/OpenWindows.h"
+#include "privacy/Overlay.h"
+#include "privacy/PrivacyScreens.h"
 #include "telemetry/Session.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Skins.h"
@@ -14,7 +18,20 @@
 namespace tarvik
 {
 
-void MainComponent::showLearn (bool open)
+WindowSettings::WindowSettings (AudioEngine& engineToUse, juce::PropertySet& settingsToUse, OpenWindows& windows,
+                                TopBar& bar, juce::Component& windowToUse, std::function<void()> refreshStripsToUse)
+    : engine (engineToUse),
+      settings (settingsToUse),
+      openWindows (windows),
+      topBar (bar),
+      window (windowToUse),
+      refreshStrips (std::move (refreshStripsToUse))
+{
+}
+
+WindowSettings::~WindowSettings() = default;
+
+void WindowSettings::showLearn (bool open)
 {
     if (open == (learnPanel != nullptr))
         return;
@@ -23,34 +40,35 @@ void MainComponent::showLearn (bool open)
     {
         auto closing = std::move (learnPanel);
         closing.reset();
-        resized();
+        window.resized();
         return;
     }
 
-    learnPanel = std::make_unique<orvelui::LearnPanel> (productName, versionText, buildLessons());
+    learnPanel = std::make_unique<orvelui::LearnPanel> (MainComponent::productName, MainComponent::versionText,
+                                                        buildLessons());
     learnPanel->onClose = [this] { closeLearnLater(); };
-    addAndMakeVisible (*learnPanel);
+    window.addAndMakeVisible (*learnPanel);
 
-    settings().setValue ("learn.seen", versionText);
+    settings.setValue ("learn.seen", MainComponent::versionText);
 
     if (topBar.isLearnDotShown())
         topBar.setLearnDot (false);
 
     orvel::telemetry::Session::countFeature ("learn_open");
-    resized();
+    window.resized();
 }
 
-void MainComponent::closeLearnLater()
+void WindowSettings::closeLearnLater()
 {
     // The cross calls this from inside the panel's own mouse handling, so the
     // panel goes on the next turn of the message loop, never under its caller.
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)] {
+    juce::MessageManager::callAsync ([safe = juce::WeakReference<WindowSettings> (this)] {
         if (safe != nullptr && safe->learnPanel != nullptr)
             safe->showLearn (false);
     });
 }
 
-void MainComponent::changeSkin (int index)
+void WindowSettings::changeSkin (int index)
 {
     if (auto* kit = dynamic_cast<orvelui::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
     {
@@ -61,19 +79,19 @@ void MainComponent::changeSkin (int index)
             topLevel.add (desktop.getComponent (i));
 
         // A window not on the desktop yet gets its colours switched too.
-        topLevel.addIfNotAlreadyThere (getTopLevelComponent());
+        topLevel.addIfNotAlreadyThere (window.getTopLevelComponent());
         orvelui::applySkin (index, *kit, topLevel);
     }
 
-    settings().setValue ("skin", orvelui::currentSkin());
+    settings.setValue ("skin", orvelui::currentSkin());
     orvel::telemetry::Session::countFeature ("skin_change");
 
     refreshStrips();
-    resized();
-    repaint();
+    window.resized();
+    window.repaint();
 }
 
-void MainComponent::showAudioSettings()
+void WindowSettings::showAudioSettings()
 {
     // Every channel of the device stays on: the engine routes them itself.
     auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (engine.deviceManager,
@@ -87,11 +105,21 @@ void MainComponent::showAudioSettings()
     options.content.setOwned (selector.release());
     options.dialogTitle = audioSettingsTitle;
     options.dialogBackgroundColour = Theme::panel;
-    options.componentToCentreAround = this;
+    options.componentToCentreAround = &window;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = false;
     openWindows.keep (options.launchAsync());
+}
+
+orvel::privacy::PrivacyAppInfo WindowSettings::privacyAppInfo()
+{
+    return { "Orvel Rack", "orvel-rack", "Features used: scenes, routing, plug-in search, presets, the phone remote" };
+}
+
+void WindowSettings::showPrivacyPanel()
+{
+    openWindows.keep (orvel::privacy::showPrivacySettings (window, privacyAppInfo(), {}));
 }
 
 } // namespace tarvik

@@ -1,5 +1,5 @@
 // The lessons of the learn panel for this version, in the order they show.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/WindowSettings.h"
 
 namespace tarvik
 {
@@ -19,7 +19,7 @@ namespace
     }
 }
 
-std::vector<orvelui::Lesson> MainComponent::buildLessons()
+std::vector<orvelui::Lesson> WindowSettings::buildLessons()
 {
     std::vector<orvelui::Lesson> lessons;
 
