@@ -122,7 +122,7 @@ void remoteStatusSnapshot (benchmark::State& state)
     auto& m = mixer();
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (m.component->buildStatusSnapshot().toJson());
+        benchmark::DoNotOptimize (m.component->remote().buildStatusSnapshot().toJson());
 }
 BENCHMARK (remoteStatusSnapshot)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);
 

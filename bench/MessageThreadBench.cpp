@@ -112,7 +112,7 @@ struct SandboxedWindow
         elsewhere, as the server's pool thread does. */
     void actForPhone (const juce::String& json)
     {
-        auto result = main->handleRemoteAction (juce::JSON::parse (json));
+        auto result = main->remote().handleRemoteAction (juce::JSON::parse (json));
 
         if (const auto later = RemoteServer::takeLaterAnswer (result))
         {

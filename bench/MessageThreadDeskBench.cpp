@@ -77,7 +77,7 @@ void deskSwitchFromThePhone (benchmark::State& state)
         // The action as the server hands it to the window, then the posted
         // result, which shows the banner: the window's share of the switch.
         auto started = juce::Time::getMillisecondCounterHiRes();
-        benchmark::DoNotOptimize (w.component->performShowAction ("desk", -1, through));
+        benchmark::DoNotOptimize (w.component->remote().performShowAction ("desk", -1, through));
         auto held = msSince (started);
 
         state.PauseTiming();
@@ -105,7 +105,7 @@ void statusSnapshotWithAWingRouting (benchmark::State& state)
     for (auto _ : state)
     {
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        benchmark::DoNotOptimize (w.component->buildStatusSnapshot());
+        benchmark::DoNotOptimize (w.component->remote().buildStatusSnapshot());
         total += msSince (started);
     }
 

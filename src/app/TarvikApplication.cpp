@@ -299,7 +299,7 @@ void TarvikApplication::finishStartup (const CommandLineOptions& options)
         juce::Component::SafePointer<MainComponent> safeContent (content);
         juce::MessageManager::callAsync ([safeContent] {
             if (safeContent != nullptr)
-                safeContent->showRemotePanel();
+                safeContent->remote().showRemotePanel();
         });
     }
 }

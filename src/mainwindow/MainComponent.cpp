@@ -72,7 +72,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     userKeyController->connect();
     buildAddTile();
     buildRoutingControls();
-    startRemoteFromSettings();
+    makeRemote();
 
     engine.addChangeListener (this);
     engine.deviceManager.addChangeListener (this);
@@ -98,7 +98,7 @@ MainComponent::~MainComponent()
     openWindows.closeAll();
     openWindows.forget (this);
 
-    remoteServer.stop();
+    remote().stop();
     stopTimer();
 
     // A take running now is stopped and its files closed; the finishing of a
@@ -246,20 +246,6 @@ void MainComponent::buildRoutingControls()
     addChildComponent (modeBand);
 
     homeScreen.onModeChosen = [this] (bool desk) { routing().confirmRoutingMode (this, desk); };
-}
-
-void MainComponent::startRemoteFromSettings()
-{
-    bool mustStore = false;
-    const auto pin = chooseRemotePin (settings().getValue ("remote.pin"), mustStore);
-
-    if (mustStore)
-        settings().setValue ("remote.pin", pin);
-
-    remoteServer.setPin (pin);
-
-    if (platform::readSettingBool (settings(), "remote.enabled", false))
-        setRemoteEnabled (true);
 }
 
 void MainComponent::scheduleStartupCalls()

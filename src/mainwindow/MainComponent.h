@@ -16,9 +16,9 @@
 #include "mainwindow/ModeBand.h"
 #include "mainwindow/MenuPresenter.h"
 #include "mainwindow/OpenWindows.h"
+#include "mainwindow/PhoneRemote.h"
 #include "mainwindow/PluginWindows.h"
 #include "mainwindow/RecordingCommands.h"
-#include "mainwindow/RemotePluginRequests.h"
 #include "mainwindow/RouteBanner.h"
 #include "mainwindow/RoutingCommands.h"
 #include "mainwindow/SafeMode.h"
@@ -30,8 +30,6 @@
 #include "mainwindow/WindowSettings.h"
 #include "plugins/ChainPresets.h"
 #include "plugins/PluginSearch.h"
-#include "remote/RemoteServer.h"
-#include "remote/StatusSnapshot.h"
 #include "routing/InterfaceInfo.h"
 #include "routing/RoutingState.h"
 #include "setup/AudioIOPanel.h"
@@ -65,32 +63,23 @@ namespace tarvik
 class AudioEngine;
 class PluginSlot;
 
-/** A remote action's result object: exactly "ok" and "message", in that order. */
-juce::var makeActionResult (bool ok, const juce::String& message);
-
-/** "offline" (no loaded plug-in), else "auto" (auto-bypassed), else "off"
-    (bypassed), else "on". Message thread. */
-juce::String pluginStatusText (const PluginSlot& slot);
 struct PluginSlot;
 
 /** The window's content and the hub of the program's views: owns every view
-    of the window and the phone-remote server, implements the interfaces the
-    views and the remote call, and wires each view's callbacks to the feature
-    operations. Owned by the MainWindow; the engine, the settings and the
-    marker of its AppContext outlive it. Message thread only, except
-    getRemoteState (pool threads, under the state lock) and the MIDI input
-    callback (the MIDI thread, which only posts).
+    of the window and the controllers (the phone remote's among them),
+    implements the interfaces the views call, and wires each view's callbacks
+    to the feature operations. Owned by the MainWindow; the engine, the
+    settings and the marker of its AppContext outlive it. Message thread
+    only, except the MIDI input callback (the MIDI thread, which only posts).
 
     Its bodies live in files per concern: construction and wiring here in
     MainComponent.cpp, layout and painting, the mixer actions, sessions and
-    autosave, the phone remote, the show controls, devices and recording,
-    menus and dialogs. */
+    autosave, the show controls, devices and recording, menus and dialogs. */
 class MainComponent final : public juce::Component,
                             public MixerActions,
                             public juce::DragAndDropContainer,
                             private juce::Timer,
-                            public juce::ChangeListener,
-                            public RemoteServer::Host
+                            public juce::ChangeListener
 {
 public:
     /** The colour swatches of the header row and the tile after the last
@@ -191,7 +180,6 @@ public:
     juce::Component& getStripContainer() noexcept { return stripContainer; }
     juce::Component& getHeaderRow() noexcept { return headerRow; }
     juce::TextButton& getOpenAudioSettingsButton() noexcept { return openAudioSettingsButton; }
-    RemoteServer& getRemoteServer() noexcept { return remoteServer; }
     const juce::StringArray& getRecentPluginIds() const noexcept { return recentPluginIds; }
 
     /** The slot commands under way off the message thread. */
@@ -420,9 +408,6 @@ public:
     };
     const HeartbeatCounts& getHeartbeatCounts() const noexcept { return heartbeatCounts; }
 
-    /** Replaces the phone remote's state text under the state lock. */
-    void publishRemoteState (const juce::String& json);
-
     //==============================================================================
     // MixerActions
     void selectChannel (int channel, int modifierFlags) override;
@@ -452,46 +437,8 @@ public:
     void showBusInputMenu (int bus, juce::Component* anchor) override;
 
     //==============================================================================
-    // RemoteServer::Host
-    /** The state text the heartbeat last built, "{}" before; any thread. */
-    juce::String getRemoteState() override;
-    juce::var handleRemoteAction (const juce::var& request) override;
-
-    /** Stores the wish in "remote.enabled" first, then starts or stops the
-        phone remote. Returns false (with a banner) when no port of the range
-        could be listened on. */
-    bool setRemoteEnabled (bool enabled);
-
-    /** Opens the "Phone & tablet remote" panel on the server and settings in
-        a dialog of its own and returns that dialog at once; while one is open
-        it is brought to the front instead (MainComponentRemotePanel.cpp). */
-    juce::DialogWindow* showRemotePanel();
-
-    /** The engineer actions "channel", "fader", "plugin" and "control";
-        refused while volunteer mode is locked. Message thread. */
-    juce::var handleRemoteChannelAction (const juce::var& request);
-
-    /** The show actions "go", "back", "mute" and "desk" of the phone and the
-        volunteer view; returns the result object ("ok", "message"). */
-    juce::var performShowAction (const juce::String& action, int channel = -1, bool state = false);
-
-    /** The show state as the phones and the volunteer view see it now. */
-    StatusSnapshot buildStatusSnapshot();
-
-    /** How long the remote waits for a sandboxed plug-in's child, and how
-        long one that missed that wait is left alone. */
-    static constexpr int remoteRequestTimeoutMs = RemotePluginRequests::requestTimeoutMs;
-    static constexpr int remoteActionBudgetMs = RemotePluginRequests::sheetBudgetMs;
-    static constexpr juce::uint32 remoteQuietMs = RemotePluginRequests::quietMs;
-
-    /** The PIN kept when the stored text is exactly four ASCII digits, else
-        a new random one; sets stored true when the settings must be written. */
-    static juce::String chooseRemotePin (const juce::String& storedText, bool& mustStore);
-
-    /** The phone remote's options: the product's ports, listening on every
-        interface, or only on the address in "ORVEL_REMOTE_LISTEN" when that
-        is set (the program tests keep it on loopback). */
-    static RemoteServer::Options remoteServerOptions();
+    /** The phone remote: its server, state text, actions and panel (PhoneRemote). */
+    PhoneRemote& remote() noexcept { return *phoneRemote; }
 
     //==============================================================================
     // juce::Component
@@ -551,7 +498,7 @@ private:
     void wireHomeScreen();
     void buildAddTile();
     void buildRoutingControls();
-    void startRemoteFromSettings();
+    void makeRemote(); // MainComponentRemoteHost.cpp
     void scheduleStartupCalls();
 
     juce::PropertiesFile& settings() const noexcept { return *context.settings; }
@@ -594,9 +541,6 @@ private:
     void runHousekeeping();
     void refreshTopBar();
     bool stripLayoutChanged() const;
-    void publishStatusSnapshot();
-    bool isRemoteChannel (int channel) const;
-    juce::var makeChannelDetail (int channel, std::vector<RemotePluginRequests::Insert>& asks);
     void updateRecordingStatus();
     void rebuildMixSelector();
     void styleSelector (juce::TextButton& button);
@@ -671,10 +615,6 @@ private:
     /** The home screen's device list, scanned on a thread of its own. */
     std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();
     float meterHolds[128] {};
-    juce::CriticalSection stateLock;
-    juce::String stateText { "{}" };
-    /** The phone's requests that wait on sandbox children, off the message thread. */
-    std::unique_ptr<RemotePluginRequests> remoteRequests = std::make_unique<RemotePluginRequests>();
     VolunteerView volunteerView;
     AddTile addTile;
     UserKeysBar userKeysBar;
@@ -683,9 +623,6 @@ private:
     std::unique_ptr<UserKeyCommands> userKeyController;
     std::unique_ptr<ShowControl> showController;
     WelcomeView homeScreen;
-    /** The open phone remote panel's dialog: its panel reads remoteServer,
-        so it never outlives this component. */
-    juce::Component::SafePointer<juce::DialogWindow> remotePanelDialog;
     juce::Component::SafePointer<AudioIOPanel> audioIOPanel;
     juce::Component::SafePointer<juce::DialogWindow> audioIODialog;
     /** The open Routing windows: their buttons call this component's
@@ -703,7 +640,6 @@ private:
     int insertRows = 6;
     juce::Rectangle<int> headerArea, stripPanelArea, legendArea;
 
-    RemoteServer remoteServer { *this, remoteServerOptions() };
     // The controllers (MainComponentCommandHosts.cpp), after all they use.
     class UndoHost;
     std::unique_ptr<CommandUndo::Host> undoHost;
@@ -723,6 +659,9 @@ private:
     class HomeHost;
     std::unique_ptr<HomeScreen::Host> homeHost;
     std::unique_ptr<HomeScreen> homeController;
+    class RemoteHost;
+    std::unique_ptr<PhoneRemote::Host> remoteHost;
+    std::unique_ptr<PhoneRemote> phoneRemote;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -54,8 +54,11 @@ void MainComponent::heartbeat()
 
     updateHolds();
 
-    if (tickCount % 3 == 0 && (remoteServer.isRunning() || volunteerView.isVisible()))
-        publishStatusSnapshot();
+    if (tickCount % 3 == 0 && (remote().isRunning() || volunteerView.isVisible()))
+    {
+        ++heartbeatCounts.snapshots;
+        remote().publishStatusSnapshot();
+    }
 
     if (fading)
         followFade();
@@ -247,12 +250,6 @@ void MainComponent::refreshTopBar()
                    "Menu > Engine > Line up channels.";
 
     topBar.setTooltip (tooltip);
-}
-
-void MainComponent::publishRemoteState (const juce::String& json)
-{
-    const juce::ScopedLock sl (stateLock);
-    stateText = json;
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -107,7 +107,7 @@ juce::PopupMenu MainComponent::makeMainMenu()
     menu.addSeparator();
 
     menu.addSectionHeader ("Remote & volunteers");
-    menu.addItem (remoteItem, juce::String ("Phone & tablet remote") + (remoteServer.isRunning() ? " (on)..." : "..."));
+    menu.addItem (remoteItem, juce::String ("Phone & tablet remote") + (remote().isRunning() ? " (on)..." : "..."));
     menu.addItem (volunteerItem, "Volunteer mode (lock everything but scenes and mutes)...");
     menu.addSeparator();
 
@@ -208,7 +208,7 @@ void MainComponent::handleMainMenuResult (int itemId)
         case channelNamesItem:   deskCommands->showDeskNetworkPage (3, juce::String()); break;
         case x32Item:            deskCommands->showDeskNetworkPage (0, juce::String ("X32")); break;
         case wingCardItem:       deskCommands->showDeskNetworkPage (0, juce::String ("WING card")); break;
-        case remoteItem:         showRemotePanel(); break;
+        case remoteItem:         remote().showRemotePanel(); break;
         case volunteerItem:      volunteerMode->showVolunteerLock(); break;
         case routingWindowItem:  routing().showRoutingWindow(); break;
         case privacyItem:        windowSettings().showPrivacyPanel(); break;

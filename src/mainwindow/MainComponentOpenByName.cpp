@@ -28,7 +28,7 @@ bool MainComponent::openNamedWindow (const juce::String& name)
     else if (name == "audio-io")       routing().showAudioIOPage (0);
     else if (name == "user-key")       userKeyController->showUserKeyEditor (0);
     else if (name == "desk-guide")     deskCommands->showDeskGuide();
-    else if (name == "remote-panel")   showRemotePanel();
+    else if (name == "remote-panel")   remote().showRemotePanel();
     else if (name == "scene-list")     showController->showSceneList();
     else if (name == "plugin-search")  showPluginSearch (0, 0, nullptr); // channel 1's first slot
     else if (name == "learn")          windowSettings().showLearn (true);

@@ -19,7 +19,7 @@ public:
 
     DialogPresenter& dialogs() override { return owner.getDialogs(); }
     double now() override { return owner.now(); }
-    StatusSnapshot buildStatusSnapshot() override { return owner.buildStatusSnapshot(); }
+    StatusSnapshot buildStatusSnapshot() override { return owner.remote().buildStatusSnapshot(); }
     void closeWindowsForLock() override { owner.closeWindowsForLock(); }
 
     void showLockAbove (bool locked) override
@@ -59,11 +59,11 @@ std::unique_ptr<juce::ComponentTraverser> MainComponent::createKeyboardFocusTrav
 
 void MainComponent::wireVolunteerView()
 {
-    volunteerView.onGo = [this] { performShowAction ("go"); };
-    volunteerView.onBack = [this] { performShowAction ("back"); };
+    volunteerView.onGo = [this] { remote().performShowAction ("go"); };
+    volunteerView.onBack = [this] { remote().performShowAction ("back"); };
     volunteerView.onEngineer = [this] { volunteerMode->showEngineerUnlock(); };
-    volunteerView.onMute = [this] (int channel, bool muted) { performShowAction ("mute", channel, muted); };
-    volunteerView.onDesk = [this] (bool through) { performShowAction ("desk", -1, through); };
+    volunteerView.onMute = [this] (int channel, bool muted) { remote().performShowAction ("mute", channel, muted); };
+    volunteerView.onDesk = [this] (bool through) { remote().performShowAction ("desk", -1, through); };
     addChildComponent (volunteerView);
 }
 
@@ -106,7 +106,7 @@ void MainComponent::closeWindowsForLock()
                 if (auto* slot = chain->getSlot (i); slot != nullptr && slot->sandboxed != nullptr)
                     slot->sandboxed->hideEditor();
 
-    delete remotePanelDialog.getComponent();
+    remote().closeRemotePanel();
 
     for (auto& window : routingWindows)
         delete window.getComponent();

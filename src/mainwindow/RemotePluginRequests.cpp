@@ -1,6 +1,6 @@
 #include "mainwindow/RemotePluginRequests.h"
 
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/PhoneRemote.h"
 
 namespace tarvik
 {

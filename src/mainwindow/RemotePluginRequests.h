@@ -23,7 +23,7 @@ namespace tarvik
     asks it again nor offers its controls (a child that hangs is then taken
     out by the health sweep, as any hung child is).
 
-    Owned by the main window; the destructor waits for the requests under way
+    Owned by the phone remote (PhoneRemote); the destructor waits for the requests under way
     (each ends within its wait). The quiet list: any thread; the rest:
     message thread. */
 class RemotePluginRequests

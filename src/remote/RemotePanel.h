@@ -12,10 +12,10 @@ namespace tarvik
 /** The "Phone & tablet remote" page: the switch that runs the phone remote,
     the QR code and the addresses a phone opens, the PIN in large digits, a
     new PIN and the number of phones connected. It reads everything from the
-    main component's server once a second and keeps nothing of its own.
+    window's server once a second and keeps nothing of its own.
 
-    Owned by its dialog (the main component opens it); the server and the
-    settings are not owned and outlive it. Message thread only. */
+    Owned by its dialog (the window's PhoneRemote opens it); the server and
+    the settings are not owned and outlive it. Message thread only. */
 class RemotePanel : public juce::Component,
                     private juce::Timer
 {

@@ -19,7 +19,7 @@ namespace tarvik
     "/api/ping", and "/api/state" and "/api/action" behind the "x-orvel-pin"
     header, with wrong PINs limited per client address and overall.
 
-    Owned by the main component for its whole life. start, stop and setPin are
+    Owned by the window's PhoneRemote for its whole life. start, stop and setPin are
     called on the message thread. This thread ("Orvel Rack remote") accepts
     connections and reads every request as it arrives, waiting on all open
     connections at once, so a client that sends slowly holds no thread; only a

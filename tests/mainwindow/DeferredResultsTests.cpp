@@ -275,7 +275,7 @@ TEST (DeferredResults, panelCallbacksAfterTheirMainComponentOrDialogHasGoneDoNot
 
     // The remote panel goes with the main component; its close button's
     // callback, kept, finds no dialog.
-    juce::Component::SafePointer<juce::DialogWindow> remote (component->showRemotePanel());
+    juce::Component::SafePointer<juce::DialogWindow> remote (component->remote().showRemotePanel());
     ASSERT_NE (remote, nullptr);
     auto* remotePanel = dynamic_cast<RemotePanel*> (remote->getContentComponent());
     ASSERT_NE (remotePanel, nullptr);

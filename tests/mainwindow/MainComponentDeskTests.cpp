@@ -216,7 +216,7 @@ struct MainComponentDeskRemote : MainComponentDesk
         component.reset();
         component = kit.make();
         component->desks().setDeskPort (desk.getPort());
-        EXPECT_TRUE (component->setRemoteEnabled (true));
+        EXPECT_TRUE (component->remote().setRemoteEnabled (true));
     }
 
     /** Posts the action and pumps the message thread until the phone has its
@@ -224,7 +224,7 @@ struct MainComponentDeskRemote : MainComponentDesk
         messages, saw the desk switch still at work. */
     juce::var act (const juce::String& body)
     {
-        auto& server = component->getRemoteServer();
+        auto& server = component->remote().getRemoteServer();
         auto answer = postAction (server.getPort(), server.getPin(), body);
         sawSwitchRunning = false;
         EXPECT_TRUE (test::pumpUntil ([&]
@@ -238,7 +238,7 @@ struct MainComponentDeskRemote : MainComponentDesk
 
     bool sawSwitchRunning = false;
 
-    juce::var state() { return juce::JSON::parse (component->getRemoteState()); }
+    juce::var state() { return juce::JSON::parse (component->remote().getRemoteState()); }
 
     test::ScopedEnvironment listen { "ORVEL_REMOTE_LISTEN", "127.0.0.1" };
 };
@@ -327,7 +327,7 @@ TEST_F (MainComponentDesk, theVolunteerDeskButtonRunsOffTheWindowAndReportsAChan
     EXPECT_TRUE (banner.getDetail().startsWith ("The FOH WING switched to its own mics, but channel 5 did not follow.")) << banner.getDetail();
     EXPECT_EQ (banner.getTone(), RouteBanner::problem);
     EXPECT_FALSE (kit.settings->getBoolValue ("remote.deskThrough", true)) << "the desk switched";
-    EXPECT_FALSE (component->buildStatusSnapshot().deskThrough);
+    EXPECT_FALSE (component->remote().buildStatusSnapshot().deskThrough);
 }
 
 // A switch on the desk a desk page is reading waits for the read to end:

@@ -141,10 +141,10 @@ TEST_F (Heartbeat, theStateIsBuiltOnlyWhileTheRemoteRunsOrTheVolunteerViewShows)
 {
     ticks (30);
     EXPECT_EQ (component->getHeartbeatCounts().snapshots, 0);
-    EXPECT_EQ (component->getRemoteState(), "{}");
+    EXPECT_EQ (component->remote().getRemoteState(), "{}");
 
-    component->publishRemoteState ("{\"ok\":true}");
-    EXPECT_EQ (component->getRemoteState(), "{\"ok\":true}");
+    component->remote().publishRemoteState ("{\"ok\":true}");
+    EXPECT_EQ (component->remote().getRemoteState(), "{\"ok\":true}");
 }
 
 TEST_F (Heartbeat, aSceneFadeShowsItsProgressAndTheFadersFollowIt)

@@ -182,7 +182,7 @@ TEST_F (MainMenu, theStateOfTheMomentEnablesTicksAndNamesItsItems)
 
     // The remote running, the home screen showing, the Learn panel open,
     // auto-bypassed plug-ins, switches off and another skin.
-    ASSERT_TRUE (component->setRemoteEnabled (true));
+    ASSERT_TRUE (component->remote().setRemoteEnabled (true));
     component->getHomeScreen().setVisible (true);
     component->windowSettings().showLearn (true);
     juce::PluginDescription description;
@@ -213,7 +213,7 @@ TEST_F (MainMenu, theStateOfTheMomentEnablesTicksAndNamesItsItems)
     component->devices().rememberDeviceRouting();
     EXPECT_EQ (line (16), "16 Forget the routing remembered for this interface");
 
-    component->setRemoteEnabled (false);
+    component->remote().setRemoteEnabled (false);
 }
 
 TEST_F (MainMenu, whileLockedOnlyTheUnlockShowsAndDismissingItDoesNothing)

@@ -29,7 +29,7 @@ protected:
     /** Opens the panel; the dialog and its panel, or nulls. */
     void open()
     {
-        dialog = main->showRemotePanel();
+        dialog = main->remote().showRemotePanel();
         panel = dialog != nullptr ? dynamic_cast<RemotePanel*> (dialog->getContentComponent()) : nullptr;
     }
 
@@ -60,7 +60,7 @@ TEST_F (MainComponentRemotePanel, theDialogIsAFixedPageCentredOnTheWindowThatEsc
     EXPECT_FALSE (panel->getSwitch().getToggleState()) << "the remote is off by default";
 
     // Asked again while it is open: the same dialog, not a second one.
-    EXPECT_EQ (main->showRemotePanel(), dialog.getComponent());
+    EXPECT_EQ (main->remote().showRemotePanel(), dialog.getComponent());
     EXPECT_EQ (usage.count ("page_remote"), 1);
 
     ASSERT_TRUE (test::grabFocusUntilHeld (*dialog, true));
@@ -68,14 +68,14 @@ TEST_F (MainComponentRemotePanel, theDialogIsAFixedPageCentredOnTheWindowThatEsc
     ASSERT_NE (peer, nullptr);
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (test::pumpUntil ([&] { return dialog == nullptr && panel == nullptr; })) << "Escape closes and deletes it";
-    EXPECT_FALSE (main->getRemoteServer().isRunning()) << "closing the panel leaves the server alone";
+    EXPECT_FALSE (main->remote().getRemoteServer().isRunning()) << "closing the panel leaves the server alone";
 }
 
 TEST_F (MainComponentRemotePanel, theSwitchRunsTheWindowsRemoteAndDoneClosesThePanel)
 {
     open();
     ASSERT_NE (panel, nullptr);
-    auto& server = main->getRemoteServer();
+    auto& server = main->remote().getRemoteServer();
 
     ASSERT_TRUE (test::clickAndWait (panel->getSwitch()));
     ASSERT_TRUE (server.isRunning()) << "the flip goes to setRemoteEnabled";

@@ -42,7 +42,7 @@ protected:
         loop running. */
     juce::var act (const juce::String& json)
     {
-        auto result = main->handleRemoteAction (parse (json));
+        auto result = main->remote().handleRemoteAction (parse (json));
 
         if (const auto later = RemoteServer::takeLaterAnswer (result))
         {
@@ -79,7 +79,7 @@ protected:
 
 TEST_F (MainComponentRemote, scenesAnswerByTheirNamesAndNoScenesOrNoneCurrentAreSaid)
 {
-    auto state = parse (main->buildStatusSnapshot().toJson());
+    auto state = parse (main->remote().buildStatusSnapshot().toJson());
     EXPECT_EQ ((int) state["scene"]["index"], -1);
     EXPECT_EQ ((int) state["scene"]["count"], 0);
     EXPECT_EQ (state["scene"]["next"].toString(), "");
@@ -103,7 +103,7 @@ TEST_F (MainComponentRemote, scenesAnswerByTheirNamesAndNoScenesOrNoneCurrentAre
     scenes.removeScene (0);
     ASSERT_EQ (scenes.getCurrentIndex(), -1);
 
-    state = parse (main->buildStatusSnapshot().toJson());
+    state = parse (main->remote().buildStatusSnapshot().toJson());
     EXPECT_EQ (state["scene"]["next"].toString(), "A");
     EXPECT_EQ (state["scene"]["name"].toString(), "");
     EXPECT_EQ (message (act ("{\"action\": \"back\"}")), "Done");
@@ -152,7 +152,7 @@ TEST_F (MainComponentRemote, muteAndFaderChangeOnlyTheirChannelWithTheirAnswers)
     act ("{\"action\": \"fader\", \"channel\": 2, \"db\": -200}");
     EXPECT_FLOAT_EQ (ch.faderDb.load(), -60.0f);
 
-    const auto state = parse (main->buildStatusSnapshot().toJson());
+    const auto state = parse (main->remote().buildStatusSnapshot().toJson());
     EXPECT_EQ ((double) state["channels"][2]["fader"], -60.0);
 }
 
@@ -183,7 +183,7 @@ TEST_F (MainComponentRemote, whileLockedEveryActionGetsItsAnswerAndOnlyTheShowAc
     scenes.recall (0);
 
     main->volunteer().setVolunteerLocked (true);
-    EXPECT_FALSE ((bool) parse (main->buildStatusSnapshot().toJson())["engineer"]);
+    EXPECT_FALSE ((bool) parse (main->remote().buildStatusSnapshot().toJson())["engineer"]);
 
     const juce::String refused ("Volunteer mode is on: faders and plugins are locked. Unlock it on the computer.");
     struct Case
@@ -372,7 +372,7 @@ TEST_F (MainComponentRemote, slowChildrenCostTheChannelSheetAtMostItsBudgetAndAr
     auto started = juce::Time::getMillisecondCounter();
     auto detail = act (R"({"action": "channel", "channel": 0})")["channel"];
     auto took = juce::Time::getMillisecondCounter() - started;
-    EXPECT_LT (took, (juce::uint32) MainComponent::remoteActionBudgetMs + 250);
+    EXPECT_LT (took, (juce::uint32) PhoneRemote::remoteActionBudgetMs + 250);
     ASSERT_EQ (detail["plugins"].size(), 3);
 
     for (int i = 0; i < 3; ++i)

@@ -230,7 +230,7 @@ TEST_F (MainComponentSafeMode, thePhoneAndTheVolunteerViewTellSafeModeUntilTheHe
     main->volunteer().setVolunteerLocked (true);
 
     const auto health = [this] {
-        const auto state = juce::JSON::parse (main->buildStatusSnapshot().toJson())["health"];
+        const auto state = juce::JSON::parse (main->remote().buildStatusSnapshot().toJson())["health"];
         return state["level"].toString() + " " + state["text"].toString();
     };
 

@@ -30,8 +30,8 @@ TEST (MainComponent, startsWithTheAlwaysShownViewsVisibleAndTheRestHidden)
     EXPECT_TRUE ((bool) component->getOpenAudioSettingsButton().getProperties()["primary"]);
     EXPECT_FALSE (component->volunteer().isVolunteerLocked());
     EXPECT_EQ (component->getMixTarget(), -1);
-    EXPECT_EQ (component->getRemoteState(), "{}");
-    EXPECT_FALSE (component->getRemoteServer().isRunning());
+    EXPECT_EQ (component->remote().getRemoteState(), "{}");
+    EXPECT_FALSE (component->remote().getRemoteServer().isRunning());
     EXPECT_FALSE (component->isShowLive());
 }
 
@@ -111,7 +111,7 @@ TEST (MainComponent, keepsOnlyAFourDigitPinAndStoresAnyNewOne)
         kit.settings->setValue ("remote.pin", juce::String::fromUTF8 (c.stored));
         auto component = kit.make();
 
-        const auto pin = component->getRemoteServer().getPin();
+        const auto pin = component->remote().getRemoteServer().getPin();
         EXPECT_EQ (kit.settings->getValue ("remote.pin"), pin) << c.stored;
         EXPECT_EQ (pin.length(), 4) << c.stored;
         EXPECT_TRUE (pin.containsOnly ("0123456789")) << c.stored;

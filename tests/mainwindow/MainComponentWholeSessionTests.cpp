@@ -137,7 +137,7 @@ TEST_F (WholeSession, everyKindOfEditCountsAsAChangeAndOnlySaveAndOpenClearTheCo
           } },
         { "a command", [] (WholeSession& t) { t.component->channels().addChannels (-1, true, 1); } },
         { "a remote action", [] (WholeSession& t) {
-              t.component->handleRemoteAction (juce::JSON::parse (R"({"action": "mute", "channel": 0, "muted": true})"));
+              t.component->remote().handleRemoteAction (juce::JSON::parse (R"({"action": "mute", "channel": 0, "muted": true})"));
           } },
     };
 

@@ -1,10 +1,13 @@
 // The phone remote: its PIN, its state text, its actions and the channel
 // detail of the phone's channel sheet.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/PhoneRemote.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/chains/PluginSlot.h"
 #include "engine/scenes/SceneManager.h"
+#include "mainwindow/Desks.h"
+#include "mainwindow/RouteBanner.h"
+#include "mainwindow/SafeMode.h"
 #include "mainwindow/VolunteerLock.h"
 #include "platform/SettingsValues.h"
 #include "plugins/PluginControlDispatch.h"
@@ -139,7 +142,7 @@ juce::String pluginStatusText (const PluginSlot& slot)
 }
 
 //==============================================================================
-juce::String MainComponent::chooseRemotePin (const juce::String& storedText, bool& mustStore)
+juce::String PhoneRemote::chooseRemotePin (const juce::String& storedText, bool& mustStore)
 {
     // Only four ASCII digits make a PIN a phone can type: anything else
     // (other lengths, letters, which the server would drop and leave an
@@ -149,23 +152,55 @@ juce::String MainComponent::chooseRemotePin (const juce::String& storedText, boo
     return isPin ? storedText : RemoteServer::makeRandomPin();
 }
 
-RemoteServer::Options MainComponent::remoteServerOptions()
+RemoteServer::Options PhoneRemote::remoteServerOptions()
 {
     RemoteServer::Options options;
     options.listenAddress = juce::SystemStats::getEnvironmentVariable ("ORVEL_REMOTE_LISTEN", {}).trim();
     return options;
 }
 
-juce::String MainComponent::getRemoteState()
+PhoneRemote::PhoneRemote (Host& hostToUse, AudioEngine& engineToUse, juce::PropertySet& settingsToUse,
+                          RouteBanner& bannerToUse, OpenWindows& windows, Desks& desksToUse, SafeMode& safeModeToUse)
+    : host (hostToUse),
+      engine (engineToUse),
+      settings (settingsToUse),
+      banner (bannerToUse),
+      openWindows (windows),
+      desks (desksToUse),
+      safeMode (safeModeToUse)
+{
+}
+
+void PhoneRemote::startFromSettings()
+{
+    bool mustStore = false;
+    const auto pin = chooseRemotePin (settings.getValue ("remote.pin"), mustStore);
+
+    if (mustStore)
+        settings.setValue ("remote.pin", pin);
+
+    remoteServer.setPin (pin);
+
+    if (platform::readSettingBool (settings, "remote.enabled", false))
+        setRemoteEnabled (true);
+}
+
+juce::String PhoneRemote::getRemoteState()
 {
     const juce::ScopedLock sl (stateLock);
     return stateText;
 }
 
-bool MainComponent::setRemoteEnabled (bool on)
+void PhoneRemote::publishRemoteState (const juce::String& json)
+{
+    const juce::ScopedLock sl (stateLock);
+    stateText = json;
+}
+
+bool PhoneRemote::setRemoteEnabled (bool on)
 {
     // The wish is kept whatever happens, so the next start tries again.
-    platform::writeSettingBool (settings(), "remote.enabled", on);
+    platform::writeSettingBool (settings, "remote.enabled", on);
 
     if (! on)
     {
@@ -188,10 +223,10 @@ bool MainComponent::setRemoteEnabled (bool on)
 }
 
 //==============================================================================
-StatusSnapshot MainComponent::buildStatusSnapshot()
+StatusSnapshot PhoneRemote::buildStatusSnapshot()
 {
     StatusSnapshot snapshot;
-    snapshot.session = sessionNameFor (sessions().getCurrentSessionFile());
+    snapshot.session = host.sessionName();
 
     if (auto* scenes = engine.sceneManager.get())
     {
@@ -205,18 +240,18 @@ StatusSnapshot MainComponent::buildStatusSnapshot()
             snapshot.nextSceneName = scenes->getScene (snapshot.sceneIndex + 1)->name;
     }
 
-    snapshot.engineer = ! volunteerMode->isVolunteerLocked();
-    const auto& desk = deskCommands->readSavedDesk();
+    snapshot.engineer = ! host.isVolunteerLocked();
+    const auto& desk = desks.readSavedDesk();
     snapshot.deskAvailable = desk.available;
     snapshot.deskName = desk.name;
-    snapshot.deskThrough = platform::readSettingBool (settings(), "remote.deskThrough", true);
+    snapshot.deskThrough = platform::readSettingBool (settings, "remote.deskThrough", true);
 
     snapshot.cpu = juce::jlimit (0.0, 1.0, engine.deviceManager.getCpuUsage());
     snapshot.latencyMs = engine.chains().getLatencyMs();
     snapshot.setHealth (engine.deviceManager.getCurrentAudioDevice() != nullptr, engine.outputsSilenced.load(),
-                        safeMode().isHoldingPluginsBack(), engine.chains().countAutoBypassed());
+                        safeMode.isHoldingPluginsBack(), engine.chains().countAutoBypassed());
 
-    const auto strips = getStripChannels();
+    const auto strips = host.getStripChannels();
     snapshot.channels.reserve ((size_t) strips.size());
 
     for (const auto index : strips)
@@ -232,7 +267,7 @@ StatusSnapshot MainComponent::buildStatusSnapshot()
         entry.colour = channel->colour;
         entry.mute = channel->mute.load();
         entry.stereo = channel->stereo.load();
-        entry.level = getMeterHold (index);
+        entry.level = host.getMeterHold (index);
         entry.faderDb = channel->faderDb.load();
         entry.pluginCount = channel->chain.getNumSlots();
         snapshot.channels.push_back (std::move (entry));
@@ -241,22 +276,19 @@ StatusSnapshot MainComponent::buildStatusSnapshot()
     return snapshot;
 }
 
-void MainComponent::publishStatusSnapshot()
+void PhoneRemote::publishStatusSnapshot()
 {
-    ++heartbeatCounts.snapshots;
     const auto snapshot = buildStatusSnapshot();
-
-    if (volunteerView.isVisible())
-        volunteerView.update (snapshot);
+    host.showOnVolunteerView (snapshot);
 
     if (remoteServer.isRunning())
         publishRemoteState (snapshot.toJson());
 }
 
 //==============================================================================
-juce::var MainComponent::handleRemoteAction (const juce::var& request)
+juce::var PhoneRemote::handleRemoteAction (const juce::var& request)
 {
-    sessions().noteSessionChange(); // a plug-in control the phone set is not in the strips' view of the mix
+    host.noteSessionChange(); // a plug-in control the phone set is not in the strips' view of the mix
     const auto action = request["action"].toString();
 
     if (action == "channel" || action == "fader" || action == "plugin" || action == "control")
@@ -277,7 +309,7 @@ juce::var MainComponent::handleRemoteAction (const juce::var& request)
     return performShowAction (action, channel, on);
 }
 
-bool MainComponent::isRemoteChannel (int channel) const
+bool PhoneRemote::isRemoteChannel (int channel) const
 {
     // The hidden second half of a stereo pair is no channel of its own: its
     // flags do nothing audible and come back when the pair splits.
@@ -285,7 +317,7 @@ bool MainComponent::isRemoteChannel (int channel) const
            && ! engine.channels[channel]->hidden.load();
 }
 
-juce::var MainComponent::performShowAction (const juce::String& action, int channel, bool state)
+juce::var PhoneRemote::performShowAction (const juce::String& action, int channel, bool state)
 {
     if (action == "go" || action == "back")
     {
@@ -299,7 +331,7 @@ juce::var MainComponent::performShowAction (const juce::String& action, int chan
         else
             scenes->back();
 
-        refreshStrips();
+        host.refreshStrips();
         const auto current = scenes->getCurrentIndex();
 
         if (current >= 0 && current < scenes->getNumScenes())
@@ -316,8 +348,7 @@ juce::var MainComponent::performShowAction (const juce::String& action, int chan
         auto& target = *engine.channels[channel];
         target.mute.store (state);
 
-        if (auto* strip = findChannelStrip (channel))
-            strip->refreshRouting();
+        host.refreshChannelStrip (channel);
 
         return makeActionResult (true, target.name + (state ? " muted" : " on"));
     }
@@ -326,11 +357,11 @@ juce::var MainComponent::performShowAction (const juce::String& action, int chan
     {
         // The menu's switch runs on a job of its own; two at once would race
         // on the same desk.
-        if (deskCommands->isDeskSwitchRunning())
+        if (desks.isDeskSwitchRunning())
             return makeActionResult (false, WingPanel::busyText);
 
         // Nothing to talk to: refused at once, without a job.
-        if (! hasSavedDeskRouting (settings()))
+        if (! hasSavedDeskRouting (settings))
         {
             banner.show (RouteBanner::problem, "Couldn't switch the desk", noDeskSetUpText, {}, 0);
             return makeActionResult (false, noDeskSetUpText);
@@ -340,7 +371,7 @@ juce::var MainComponent::performShowAction (const juce::String& action, int chan
         // The phone's pool thread waits for the job's own answer within its
         // wait, else it answers with this one and the next state tells.
         RemoteServer::LaterAnswer::Ptr later (new RemoteServer::LaterAnswer());
-        deskCommands->startDeskSwitch (state, true, later);
+        desks.startDeskSwitch (state, true, later);
         return RemoteServer::withLaterAnswer (makeActionResult (true, deskSwitchingText), later);
     }
 
@@ -348,11 +379,11 @@ juce::var MainComponent::performShowAction (const juce::String& action, int chan
 }
 
 //==============================================================================
-juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
+juce::var PhoneRemote::handleRemoteChannelAction (const juce::var& request)
 {
     const auto action = request["action"].toString();
 
-    if (volunteerMode->isVolunteerLocked() && ! volunteer::forRemoteAction (action))
+    if (host.isVolunteerLocked() && ! volunteer::forRemoteAction (action))
         return makeActionResult (false, volunteer::refusedRemoteMessage);
 
     auto channel = -1;
@@ -378,7 +409,7 @@ juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
 
         RemoteServer::LaterAnswer::Ptr later (new RemoteServer::LaterAnswer());
         const auto now = result.clone();
-        remoteRequests->fillControls (result, std::move (asks),
+        remoteRequests.fillControls (result, std::move (asks),
                                       juce::Time::getMillisecondCounter() + (juce::uint32) remoteActionBudgetMs, later);
         return RemoteServer::withLaterAnswer (now, later);
     }
@@ -392,8 +423,7 @@ juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
 
         target.faderDb.store (juce::jlimit (-60.0f, 10.0f, (float) db));
 
-        if (auto* strip = findChannelStrip (channel))
-            strip->refreshRouting();
+        host.refreshChannelStrip (channel);
 
         return makeActionResult (true, {});
     }
@@ -440,7 +470,7 @@ juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
 
         slot->bypassed.store (! on);
         engine.mixer().updateLatencyCompensation();
-        refreshStrips();
+        host.refreshStrips();
         return makeActionResult (true, pluginName + (on ? " on" : " off"));
     }
 
@@ -451,7 +481,7 @@ juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
     auto& processor = *slot->processor;
     juce::String text;
 
-    if (slot->isCrashedOrHung() || remoteRequests->isQuiet (&processor))
+    if (slot->isCrashedOrHung() || remoteRequests.isQuiet (&processor))
         return makeActionResult (false, "That control isn't there any more");
 
     // A sandboxed plug-in's child is asked on the remote's own pool thread.
@@ -463,7 +493,7 @@ juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
             return makeActionResult (false, "That control isn't there any more");
 
         RemoteServer::LaterAnswer::Ptr later (new RemoteServer::LaterAnswer());
-        remoteRequests->setControl (&processor, std::move (set), id, (float) value, later);
+        remoteRequests.setControl (&processor, std::move (set), id, (float) value, later);
         return RemoteServer::withLaterAnswer (makeActionResult (false, "That control isn't there any more"), later);
     }
 
@@ -477,7 +507,7 @@ juce::var MainComponent::handleRemoteChannelAction (const juce::var& request)
     return result;
 }
 
-juce::var MainComponent::makeChannelDetail (int channel, std::vector<RemotePluginRequests::Insert>& asks)
+juce::var PhoneRemote::makeChannelDetail (int channel, std::vector<RemotePluginRequests::Insert>& asks)
 {
     auto& target = *engine.channels[channel];
     auto* detail = new juce::DynamicObject();
@@ -518,7 +548,7 @@ juce::var MainComponent::makeChannelDetail (int channel, std::vector<RemotePlugi
         // A plug-in in the process lists its controls at once; a sandboxed
         // one's child is asked later, off this thread, unless it stopped or
         // missed a wait a short while ago.
-        if (slot->processor != nullptr && ! slot->isCrashedOrHung() && ! remoteRequests->isQuiet (slot->processor.get()))
+        if (slot->processor != nullptr && ! slot->isCrashedOrHung() && ! remoteRequests.isQuiet (slot->processor.get()))
         {
             if (slot->sandboxed == nullptr)
                 insert->setProperty ("controls", controlsToJson (getPluginControls (*slot->processor)));

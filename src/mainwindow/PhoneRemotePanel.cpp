@@ -1,7 +1,8 @@
 // The phone remote's panel in its dialog.
-#include "mainwindow/MainComponent.h"
-#include "mainwindow/DialogSteps.h"
+#include "mainwindow/PhoneRemote.h"
 
+#include "mainwindow/DialogSteps.h"
+#include "mainwindow/OpenWindows.h"
 #include "remote/RemotePanel.h"
 #include "telemetry/Session.h"
 #include "ui/Skins.h"
@@ -9,11 +10,11 @@
 namespace tarvik
 {
 
-juce::DialogWindow* MainComponent::showRemotePanel()
+juce::DialogWindow* PhoneRemote::showRemotePanel()
 {
     // The panel shows the phone's PIN and switches the remote: not over the
     // locked view (the "--remote-panel" start included).
-    if (volunteerMode->refuseWhileLocked (std::nullopt))
+    if (host.refuseWhileLocked (std::nullopt))
         return nullptr;
 
     if (remotePanelDialog != nullptr)
@@ -23,14 +24,14 @@ juce::DialogWindow* MainComponent::showRemotePanel()
     }
 
     orvel::telemetry::Session::countFeature ("page_remote");
-    auto panel = std::make_unique<RemotePanel> (remoteServer, settings());
+    auto panel = std::make_unique<RemotePanel> (remoteServer, settings);
     auto* shownPanel = panel.get();
 
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (panel.release());
     options.dialogTitle = RemotePanel::title;
     options.dialogBackgroundColour = orvelui::shown (RemotePanel::tileDesign);
-    options.componentToCentreAround = this;
+    options.componentToCentreAround = host.window();
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = false;
@@ -41,21 +42,26 @@ juce::DialogWindow* MainComponent::showRemotePanel()
     // switches to the native one, which would leave the page 2 by 28 pixels
     // larger than it is laid out for.
     dialog->setContentComponentSize (RemotePanel::panelWidth, RemotePanel::panelHeight);
-    dialog->centreAroundComponent (this, dialog->getWidth(), dialog->getHeight());
+    dialog->centreAroundComponent (host.window(), dialog->getWidth(), dialog->getHeight());
 
-    // The dialog may outlive the window's content and the other way round:
-    // each callback looks first whether its target is still there.
+    // The dialog may outlive the remote and the other way round: each
+    // callback looks first whether its target is still there.
     juce::Component::SafePointer<juce::DialogWindow> safeDialog (dialog);
-    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::WeakReference<PhoneRemote> safeThis (this);
 
     shownPanel->onClose = makeCloseDialogStep (safeDialog);
 
     shownPanel->onEnabledChanged = [safeThis] (bool on) {
-        if (safeThis != nullptr)
-            safeThis->setRemoteEnabled (on);
+        if (auto* remote = safeThis.get())
+            remote->setRemoteEnabled (on);
     };
 
     return dialog;
+}
+
+void PhoneRemote::closeRemotePanel()
+{
+    delete remotePanelDialog.getComponent();
 }
 
 } // namespace tarvik

@@ -1,0 +1,51 @@
+// The window's side of the phone remote (PhoneRemote): the strips, the
+// meter holds, the session's name, the volunteer lock and view it asks for.
+#include "mainwindow/MainComponent.h"
+
+namespace tarvik
+{
+
+/** The window side of the phone remote. Owned by the main component. */
+class MainComponent::RemoteHost final : public PhoneRemote::Host
+{
+public:
+    explicit RemoteHost (MainComponent& m) : owner (m) {}
+
+    bool refuseWhileLocked (std::optional<volunteer::Allowed> request) override
+    {
+        return owner.volunteerMode->refuseWhileLocked (request);
+    }
+
+    bool isVolunteerLocked() override { return owner.volunteerMode->isVolunteerLocked(); }
+    juce::String sessionName() override { return sessionNameFor (owner.sessions().getCurrentSessionFile()); }
+    juce::Array<int> getStripChannels() override { return owner.getStripChannels(); }
+    float getMeterHold (int channel) override { return owner.getMeterHold (channel); }
+    void refreshStrips() override { owner.refreshStrips(); }
+    void noteSessionChange() override { owner.sessions().noteSessionChange(); }
+    juce::Component* window() override { return &owner; }
+
+    void refreshChannelStrip (int channel) override
+    {
+        if (auto* strip = owner.findChannelStrip (channel))
+            strip->refreshRouting();
+    }
+
+    void showOnVolunteerView (const StatusSnapshot& snapshot) override
+    {
+        if (owner.volunteerView.isVisible())
+            owner.volunteerView.update (snapshot);
+    }
+
+private:
+    MainComponent& owner;
+};
+
+void MainComponent::makeRemote()
+{
+    remoteHost = std::make_unique<RemoteHost> (*this);
+    phoneRemote = std::make_unique<PhoneRemote> (*remoteHost, engine, settings(), banner, openWindows, *deskCommands,
+                                                 *safeModeCommands);
+    phoneRemote->startFromSettings();
+}
+
+} // namespace tarvik
