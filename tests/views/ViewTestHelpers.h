@@ -32,15 +32,20 @@ inline void clickAt (juce::Component& component, juce::Point<float> position, ju
 }
 
 /** Clicks a button as the framework does (its click message arrives later)
-    and runs messages until onClick ran; false when it never did. */
+    and runs messages until onClick ran; false when it never did. A click
+    that closes the button's window may delete the button meanwhile. */
 inline bool clickAndWait (juce::Button& button)
 {
     auto done = false;
     const auto before = button.onClick;
+    juce::Component::SafePointer<juce::Button> stillThere (&button);
     button.onClick = [&] { if (before != nullptr) before(); done = true; };
     button.triggerClick();
     const auto arrived = pumpUntil ([&] { return done; });
-    button.onClick = before;
+
+    if (stillThere != nullptr)
+        stillThere->onClick = before;
+
     return arrived;
 }
 
