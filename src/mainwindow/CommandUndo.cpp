@@ -4,7 +4,9 @@
 #include "mainwindow/CommandUndo.h"
 
 #include "engine/AudioEngine.h"
+#include "engine/PluginSlotJobs.h"
 #include "engine/session/RunningMarker.h"
+#include "engine/session/SessionFile.h"
 #include "mainwindow/PluginWindows.h"
 #include "mainwindow/RouteBanner.h"
 
@@ -12,8 +14,9 @@ namespace tarvik
 {
 
 CommandUndo::CommandUndo (Host& hostToUse, AudioEngine& engineToUse, const AppContext& contextToUse, RouteBanner& bannerToUse,
-                          PluginWindows& windows)
-    : host (hostToUse), engine (engineToUse), context (contextToUse), banner (bannerToUse), pluginWindows (windows)
+                          PluginWindows& windows, PluginSlotJobs& jobs)
+    : host (hostToUse), engine (engineToUse), context (contextToUse), banner (bannerToUse), pluginWindows (windows),
+      slotJobs (jobs)
 {
 }
 
@@ -51,7 +54,14 @@ void CommandUndo::undoToSnapshot (const juce::ValueTree& snapshot)
     // A run that started after a crash keeps the other makers' plug-ins held
     // back until the user starts them; an undo must not start them instead.
     const auto safeMode = context.marker != nullptr && context.marker->existedAtStart;
-    engine.session().loadSessionTree (snapshot, safeMode);
+
+    // Loaded here, each sandboxed plug-in would hold the window while its
+    // child starts, loads and takes its state: the load holds the other
+    // makers' plug-ins back, and the slot jobs start them.
+    engine.session().loadSessionTree (snapshot, true);
+
+    if (! safeMode)
+        startHeldBackPlugins();
 
     host.clearChannelSelection();
     host.rebuildStrips();
@@ -62,6 +72,38 @@ void CommandUndo::undoToSnapshot (const juce::ValueTree& snapshot)
 
     // The session as a whole was replaced: the autosave follows at once.
     host.autosaveSession();
+}
+
+void CommandUndo::startHeldBackPlugins()
+{
+    struct Held
+    {
+        int target = 0, index = 0;
+    };
+
+    std::vector<Held> held;
+
+    for (auto target : allTargetIds())
+    {
+        auto* chain = engine.mixer().getChain (target);
+
+        for (int index = 0; chain != nullptr && index < chain->getNumSlots(); ++index)
+            if (auto* slot = chain->getSlot (index); slot != nullptr && slot->processor == nullptr
+                                                     && slot->message == session::heldBackMessage)
+            {
+                slot->message = comingBackMessage;
+                held.push_back ({ target, index });
+            }
+    }
+
+    juce::WeakReference<CommandUndo> safeThis (this);
+
+    // Each result puts its slot in (or its reason on the offline slot).
+    for (const auto& h : held)
+        slotJobs.tryLoad (h.target, h.index, [safeThis] (bool, const juce::String&) {
+            if (safeThis != nullptr)
+                safeThis->host.refreshStrips();
+        });
 }
 
 void CommandUndo::dropUndoSnapshot()

@@ -10,6 +10,7 @@ namespace tarvik
 {
 
 class AudioEngine;
+class PluginSlotJobs;
 class PluginWindows;
 class RouteBanner;
 
@@ -19,10 +20,11 @@ class RouteBanner;
     session replaced as a whole drops it.
 
     Keeps only a weak hold on that snapshot. Owned by the main component,
-    which outlives it with the engine, the banner, the plug-in windows and
-    the context (its marker tells safe mode); it tells the window through
-    its Host. Message thread only; the banner's action does nothing once it
-    is gone. */
+    which outlives it with the engine, the banner, the plug-in windows, the
+    slot jobs (which bring the sandboxed plug-ins back) and the context (its
+    marker tells safe mode); it tells the window through its Host. Message
+    thread only; the banner's action and the loads' results do nothing once
+    it is gone. */
 class CommandUndo
 {
 public:
@@ -40,15 +42,17 @@ public:
         virtual void autosaveSession() = 0;
     };
 
-    CommandUndo (Host& host, AudioEngine& engine, const AppContext& context, RouteBanner& banner, PluginWindows& windows);
+    CommandUndo (Host& host, AudioEngine& engine, const AppContext& context, RouteBanner& banner, PluginWindows& windows,
+                 PluginSlotJobs& slotJobs);
 
     static constexpr int undoBannerSeconds = 20;
     /** The strips follow the new layout, then a good banner with one "Undo"
         action that loads the snapshot; the banner's action alone holds it. */
     void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot);
-    /** Puts the whole session back as the snapshot holds it (in safe mode
-        while the run still is in it) and hides the banner. Nothing for an
-        invalid tree. */
+    /** Puts the whole session back as the snapshot holds it and hides the
+        banner; the other makers' plug-ins come back on the slot jobs, off the
+        window's thread (in safe mode, while the run still is in it, they stay
+        held back). Nothing for an invalid tree. */
     void undoToSnapshot (const juce::ValueTree& snapshot);
     /** The session was replaced as a whole: the last command's snapshot is
         dropped and its banner hidden. */
@@ -56,12 +60,19 @@ public:
     /** True while a banner's Undo still holds a snapshot. */
     bool hasUndoSnapshot() const;
 
+    /** What a held-back plug-in of the undone session says while its slot
+        job brings it back. */
+    static constexpr const char* comingBackMessage = "Still loading after the undo.";
+
 private:
+    void startHeldBackPlugins();
+
     Host& host;
     AudioEngine& engine;
     const AppContext& context;
     RouteBanner& banner;
     PluginWindows& pluginWindows;
+    PluginSlotJobs& slotJobs;
     std::weak_ptr<juce::ValueTree> undoSnapshot; // held by the banner's Undo action
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CommandUndo)

@@ -188,11 +188,13 @@ TEST_F (UndoInSafeMode, undoKeepsTheHeldBackPluginsOfflineUntilTheyAreStarted)
     EXPECT_EQ (heldBack()->processor, nullptr) << "still held back";
     EXPECT_EQ (heldBack()->sandboxed, nullptr) << "no child was started";
 
-    // Once the user started them, an undo loads them as any session load does.
+    // Once the user started them, an undo loads them as any session load
+    // does, on a slot job.
     marker.existedAtStart = false;
     main->channels().addChannels (-1, false, 1);
     ASSERT_NE (undoButton(), nullptr);
     undoButton()->onClick();
+    ASSERT_TRUE (test::pumpUntil ([&] { return main->getSlotJobs().getNumPending() == 0; }, 60000));
     ASSERT_NE (heldBack(), nullptr);
     EXPECT_NE (heldBack()->processor, nullptr);
 }
