@@ -1,5 +1,6 @@
 #include "desks/DeskDiscovery.h"
 #include "desks/testdesk/TestDesk.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,18 @@ const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
 
 std::vector<DiscoveryTarget> at (const test::TestDesk& desk) { return { { desk.getIp(), desk.getPort() } }; }
 
+// A search waits out its time-out: the program searches on a thread of its
+// own, and so do the tests.
+std::vector<DeskFound> searchForWings (const std::vector<DiscoveryTarget>& targets)
+{
+    return test::offMessageThreadValue ([&] { return discoverWingsAt (targets, discoveryMs); });
+}
+
 TEST (WingDiscovery, aWingAnsweringOnLoopbackIsFoundWithItsFields)
 {
     test::TestDesk desk;
     desk.setWingDiscoveryAnswer ("WING,127.0.0.1,Stage,wing-compact,S123,3.0.5");
-    const auto found = discoverWingsAt (at (desk), discoveryMs);
+    const auto found = searchForWings (at (desk));
     ASSERT_EQ (found.size(), 1u);
     EXPECT_EQ (found[0].ip, "127.0.0.1");
     EXPECT_EQ (found[0].name, "Stage");
@@ -34,7 +42,7 @@ TEST (WingDiscovery, anAnswerWithTheNullAddressIsListedWithTheSendersAddress)
 {
     test::TestDesk desk;
     desk.setWingDiscoveryAnswer ("WING,0.0.0.0,Stage,wing,S1,3.0");
-    const auto found = discoverWingsAt (at (desk), discoveryMs);
+    const auto found = searchForWings (at (desk));
     ASSERT_EQ (found.size(), 1u);
     EXPECT_EQ (found[0].ip, "127.0.0.1");
     EXPECT_TRUE (found[0].claimedIp.isEmpty());
@@ -44,7 +52,7 @@ TEST (WingDiscovery, anAnswerNamingAnotherAddressKeepsTheSenderAndShowsBoth)
 {
     test::TestDesk desk;
     desk.setWingDiscoveryAnswer ("WING,127.0.0.9,Stage,wing,S1,3.0");
-    const auto found = discoverWingsAt (at (desk), discoveryMs);
+    const auto found = searchForWings (at (desk));
     ASSERT_EQ (found.size(), 1u);
     EXPECT_EQ (found[0].ip, "127.0.0.1");
     EXPECT_EQ (found[0].claimedIp, "127.0.0.9");
@@ -58,10 +66,9 @@ TEST (WingDiscovery, oneWingHeardTwiceIsListedOnceAndTwoSerialsTwice)
     first.setAnswerRepeats (2);
     second.setWingDiscoveryAnswer ("WING,127.0.0.1,B,wing,S2,3.0");
     twin.setWingDiscoveryAnswer ("WING,127.0.0.1,A again,wing,S1,3.0");
-    const auto found = discoverWingsAt ({ { first.getIp(), first.getPort() },
-                                          { second.getIp(), second.getPort() },
-                                          { twin.getIp(), twin.getPort() } },
-                                        discoveryMs);
+    const auto found = searchForWings ({ { first.getIp(), first.getPort() },
+                                         { second.getIp(), second.getPort() },
+                                         { twin.getIp(), twin.getPort() } });
     // The three desks answer in any order; the list keeps one S1 and one S2.
     ASSERT_EQ (found.size(), 2u);
     juce::StringArray ids;
@@ -74,7 +81,7 @@ TEST (WingDiscovery, oneWingHeardTwiceIsListedOnceAndTwoSerialsTwice)
 TEST (WingDiscovery, nothingAnsweringGivesAnEmptyListAfterTheTimeOut)
 {
     test::TestDesk desk; // no discovery answer set
-    EXPECT_TRUE (discoverWingsAt (at (desk), discoveryMs).empty());
+    EXPECT_TRUE (searchForWings (at (desk)).empty());
     EXPECT_EQ (desk.getLog().size(), 1u);
 }
 
@@ -82,7 +89,7 @@ TEST (WingDiscovery, desksTextsAreCappedAndStrippedOfControlCharacters)
 {
     test::TestDesk desk;
     desk.setWingDiscoveryAnswer ("WING,127.0.0.1,St\x1b[2Jage\x07," + juce::String::repeatedString ("x", 300) + ",S1,3.0");
-    const auto found = discoverWingsAt (at (desk), discoveryMs);
+    const auto found = searchForWings (at (desk));
     ASSERT_EQ (found.size(), 1u);
     EXPECT_EQ (found[0].name, "St[2Jage");
     EXPECT_EQ (found[0].model.length(), 64);
@@ -152,7 +159,9 @@ TEST (X32Discovery, anX32AnsweringTwiceIsListedOnceAndAnXR18NotAtAll)
     x32.setReply ("/xinfo", xinfo ({ "0.0.0.0", "FOH", "X32", "4.06" }).arguments);
     x32.setAnswerRepeats (2);
     xr18.setReply ("/xinfo", xinfo ({ "127.0.0.1", "Rack", "XR18", "1.18" }).arguments);
-    const auto found = discoverX32sAt ({ { x32.getIp(), x32.getPort() }, { xr18.getIp(), xr18.getPort() } }, discoveryMs);
+    const auto found = test::offMessageThreadValue ([&] {
+        return discoverX32sAt ({ { x32.getIp(), x32.getPort() }, { xr18.getIp(), xr18.getPort() } }, discoveryMs);
+    });
     ASSERT_EQ (found.size(), 1u);
     EXPECT_EQ (found[0].ip, "127.0.0.1");
     EXPECT_EQ (found[0].name, "FOH");

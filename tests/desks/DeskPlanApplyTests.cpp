@@ -1,6 +1,7 @@
 #include "desks/DeskFactory.h"
 #include "desks/DeskPlanApply.h"
 #include "desks/testdesk/TestDesk.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,11 @@ namespace
 {
 class ApplyDeskPlanTest : public testing::Test
 {
+    // The desk's own calls are what these tests drive and time: they wait on
+    // the desk's answers by design, and the program makes them on its desk
+    // jobs (the window's and the panels' tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theDesksCallsWaitByDesign;
+
 protected:
     void SetUp() override
     {

@@ -5,6 +5,7 @@
 #include "desks/X32State.h"
 #include "desks/testdesk/WingTable.h"
 #include "desks/testdesk/X32Table.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -456,6 +457,11 @@ void PrintTo (const Repair& repair, std::ostream* out)
 
 class DeskRepair : public testing::TestWithParam<Repair>
 {
+    // The desk's own calls are what these tests drive and time: they wait on
+    // the desk's answers by design, and the program makes them on its desk
+    // jobs (the window's and the panels' tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theDesksCallsWaitByDesign;
+
 };
 
 TEST_P (DeskRepair, holdsOnTheTestDesk)

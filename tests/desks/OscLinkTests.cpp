@@ -15,6 +15,11 @@ constexpr int shortTimeoutMs = 100;
 
 class OscLinkTest : public testing::Test
 {
+    // The desk's own calls are what these tests drive and time: they wait on
+    // the desk's answers by design, and the program makes them on its desk
+    // jobs (the window's and the panels' tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theDesksCallsWaitByDesign;
+
 protected:
     void SetUp() override
     {
@@ -56,7 +61,7 @@ TEST (OscLinkClosed, aLinkWithoutAnIpNeitherSendsNorAsks)
     EXPECT_FALSE (link.isOpen());
     OscMessage reply;
     EXPECT_FALSE (link.send ("/io/altsw", OscArg::ofInt (1)));
-    EXPECT_FALSE (link.query ("/io/altsw", reply, shortTimeoutMs));
+    EXPECT_FALSE (test::offMessageThreadValue ([&] { return link.query ("/io/altsw", reply, shortTimeoutMs); }));
     test::pumpFor (20);
     EXPECT_TRUE (desk.getLog().empty());
 }

@@ -2,6 +2,7 @@
 #include "desks/DeskPlanApply.h"
 #include "desks/WingState.h"
 #include "desks/testdesk/WingTable.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,11 @@ test::WingModel stageModel (const juce::String& io)
 /** A WING on loopback driven through the desk interface, as the desk panel does. */
 class WingDeskTest : public testing::TestWithParam<const char*>
 {
+    // The desk's own calls are what these tests drive and time: they wait on
+    // the desk's answers by design, and the program makes them on its desk
+    // jobs (the window's and the panels' tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theDesksCallsWaitByDesign;
+
 protected:
     void SetUp() override
     {
@@ -185,7 +191,7 @@ TEST (WingDeskDriver, aFailedReadLeavesTheCallersTreeAlone)
     test::loadWing (desk, model);
     juce::ValueTree tree ("Saved");
     juce::String error;
-    EXPECT_FALSE (driver->readState (link, tree, error, {}));
+    EXPECT_FALSE (test::offMessageThreadValue ([&] { return driver->readState (link, tree, error, {}); }));
     EXPECT_EQ (tree.getType().toString(), "Saved");
     EXPECT_TRUE (error.startsWith ("There's no option card"));
 }

@@ -1,6 +1,7 @@
 #include "desks/DeskFactory.h"
 #include "desks/WingState.h"
 #include "desks/testdesk/WingTable.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,11 @@ WingModel busyModel (const juce::String& io)
 
 class WingReadTest : public testing::Test
 {
+    // The desk's own calls are what these tests drive and time: they wait on
+    // the desk's answers by design, and the program makes them on its desk
+    // jobs (the window's and the panels' tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theDesksCallsWaitByDesign;
+
 protected:
     bool read (const juce::String& io)
     {
@@ -242,7 +248,7 @@ TEST (WingReadClosed, aLinkThatIsNotOpenGivesTheNoAnswerText)
     OscLink link ("", 2223);
     WingState state;
     juce::String error;
-    EXPECT_FALSE (readWingState (link, state, error, {}, "USB"));
+    EXPECT_FALSE (test::offMessageThreadValue ([&] { return readWingState (link, state, error, {}, "USB"); }));
     EXPECT_TRUE (error.startsWith ("No answer from a WING at "));
 }
 

@@ -1,6 +1,7 @@
 #include "desks/DeskFactory.h"
 #include "desks/X32State.h"
 #include "desks/testdesk/X32Table.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,11 @@ test::X32Model stageModel()
 /** An X32 on loopback driven through the desk interface, as the desk panel does. */
 class X32DeskTest : public testing::Test
 {
+    // The desk's own calls are what these tests drive and time: they wait on
+    // the desk's answers by design, and the program makes them on its desk
+    // jobs (the window's and the panels' tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theDesksCallsWaitByDesign;
+
 protected:
     void SetUp() override
     {
@@ -176,7 +182,13 @@ struct StopCase
     const char* error;
 };
 
-class X32ReadStops : public testing::TestWithParam<StopCase> {};
+class X32ReadStops : public testing::TestWithParam<StopCase>
+{
+    // The desk's own calls are what these tests drive and time: they wait on
+    // the desk's answers by design, and the program makes them on its desk
+    // jobs (the window's and the panels' tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theDesksCallsWaitByDesign;
+};
 
 TEST_P (X32ReadStops, atTheFirstRequiredQueryWithoutAnswer)
 {
@@ -212,7 +224,13 @@ struct CardModeCase
     int channels;
 };
 
-class X32CardMode : public testing::TestWithParam<CardModeCase> {};
+class X32CardMode : public testing::TestWithParam<CardModeCase>
+{
+    // The desk's own calls are what these tests drive and time: they wait on
+    // the desk's answers by design, and the program makes them on its desk
+    // jobs (the window's and the panels' tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theDesksCallsWaitByDesign;
+};
 
 TEST_P (X32CardMode, givesTheChannelsTheCardCarries)
 {

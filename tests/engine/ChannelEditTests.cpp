@@ -645,6 +645,11 @@ TEST_F (ChannelEditFixture, duplicatingAChannelNotInUseDoesNothing)
     itself as the child) on channel 1, which returns on output 1. */
 class SandboxedChannelMove : public testing::Test
 {
+    // The calls that wait on a sandbox child are what these tests drive and
+    // time, on the test's own thread; the program makes them on its slot and
+    // load jobs (the window's tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theChildsCallsWaitByDesign;
+
 protected:
     static constexpr int block = 256;
 

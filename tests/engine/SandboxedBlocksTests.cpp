@@ -35,6 +35,11 @@ void PrintTo (const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 class SandboxedBlocks : public testing::TestWithParam<ChainCase>
 {
+    // The calls that wait on a sandbox child are what these tests drive and
+    // time, on the test's own thread; the program makes them on its slot and
+    // load jobs (the window's tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theChildsCallsWaitByDesign;
+
 protected:
     SandboxedBlocks() { sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack")); }
 

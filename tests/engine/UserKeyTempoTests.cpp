@@ -161,6 +161,11 @@ protected:
 /** Tempo keys on a plug-in that runs in a sandbox child (the real program). */
 class SandboxedTempoKeys : public TempoKeys
 {
+    // The calls that wait on a sandbox child are what these tests drive and
+    // time, on the test's own thread; the program makes them on its slot and
+    // load jobs (the window's tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theChildsCallsWaitByDesign;
+
 protected:
     SandboxedTempoKeys()
     {

@@ -112,7 +112,6 @@ struct MainComponentDesk : testing::Test
     test::TestDesk desk;
     test::MainComponentKit kit;
     std::unique_ptr<MainComponent> component;
-    test::ScopedLongWaitsFail windowNeverWaitsOnTheDesk;
 };
 
 TEST_F (MainComponentDesk, deskOnlyStaysUpOfferingBackThroughWhichSwitchesBackForTwelveSeconds)

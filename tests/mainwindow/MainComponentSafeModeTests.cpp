@@ -41,8 +41,10 @@ protected:
     PluginSlot* insert (int target, const juce::String& name)
     {
         juce::String error;
+        const auto type = scan (name);
 
-        if (! kit.engine.chains().insertPlugin (target, scan (name), -1, error))
+        // A sandboxed insert waits on its child: off the window's thread, as the program inserts.
+        if (! test::offMessageThreadValue ([&] { return kit.engine.chains().insertPlugin (target, type, -1, error); }))
         {
             ADD_FAILURE() << error;
             return nullptr;

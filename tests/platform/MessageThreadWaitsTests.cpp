@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include "platform/MessageThreadWaits.h"
 #include "support/TestSupport.h"
@@ -46,6 +47,27 @@ TEST (MessageThreadWaits, theSameWaitOnAThreadOfItsOwnReportsNothing)
 
     EXPECT_TRUE (heard.empty());
     EXPECT_EQ (countLongWaitsOnMessageThread(), before);
+}
+
+// What every test program has on from its first test: a test whose message
+// thread waits on a child, a desk or a device scan fails, unless it says it
+// means to.
+TEST (MessageThreadWaits, aLongWaitOnTheMessageThreadFailsTheTestItRunsIn)
+{
+    EXPECT_NONFATAL_FAILURE (markLongWait ("a desk's answer"), "The message thread waited on a desk's answer");
+}
+
+TEST (MessageThreadWaits, aTestThatAllowsTheWaitPassesAndTheFailingComesBackAfter)
+{
+    const auto before = countLongWaitsOnMessageThread();
+
+    {
+        const test::ScopedLongWaitsAllowed theWaitIsWhatThisTestIsAbout;
+        markLongWait ("a sandbox child's answer");
+    }
+
+    EXPECT_EQ (countLongWaitsOnMessageThread(), before + 1) << "still counted";
+    EXPECT_NONFATAL_FAILURE (markLongWait ("a sandbox child's answer"), "waited on a sandbox child's answer");
 }
 
 } // namespace

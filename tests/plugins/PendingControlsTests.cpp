@@ -31,6 +31,11 @@ void PrintTo (const PendingCase& c, std::ostream* os) { *os << c.name; }
 
 class PendingControls : public testing::TestWithParam<PendingCase>
 {
+    // The calls that wait on a sandbox child are what these tests drive and
+    // time, on the test's own thread; the program makes them on its slot and
+    // load jobs (the window's tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theChildsCallsWaitByDesign;
+
 protected:
     PendingControls()
     {

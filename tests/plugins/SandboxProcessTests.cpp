@@ -50,6 +50,11 @@ bool pipeNamesExist (const juce::String& pipeName)
 
 class SandboxProcessTest : public testing::Test
 {
+    // The calls that wait on a sandbox child are what these tests drive and
+    // time, on the test's own thread; the program makes them on its slot and
+    // load jobs (the window's tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theChildsCallsWaitByDesign;
+
 protected:
     void TearDown() override
     {

@@ -20,6 +20,11 @@ constexpr int shortScanTimeoutMs = 15000;
 
 class SandboxScannerTest : public testing::Test
 {
+    // The calls that wait on a sandbox child are what these tests drive and
+    // time, on the test's own thread; the program makes them on its slot and
+    // load jobs (the window's tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theChildsCallsWaitByDesign;
+
 protected:
     void SetUp() override { sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack")); }
 

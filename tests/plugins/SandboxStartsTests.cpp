@@ -16,6 +16,11 @@ using namespace sandbox;
 
 class SandboxStartsTest : public testing::Test
 {
+    // The calls that wait on a sandbox child are what these tests drive and
+    // time, on the test's own thread; the program makes them on its slot and
+    // load jobs (the window's tests hold the guard for that).
+    const test::ScopedLongWaitsAllowed theChildsCallsWaitByDesign;
+
 protected:
     SandboxStartsTest() { SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/orvel_sandbox_test_worker")); }
 

@@ -57,7 +57,9 @@ protected:
     int insertKeyed (int target)
     {
         juce::String error;
-        EXPECT_TRUE (engine.chains().insertPlugin (target, scan ("OrvelTestSidechain"), -1, error)) << error;
+        const auto type = scan ("OrvelTestSidechain");
+        // A sandboxed one waits on its child: off the window's thread, as the program inserts.
+        EXPECT_TRUE (test::offMessageThreadValue ([&] { return engine.chains().insertPlugin (target, type, -1, error); })) << error;
         return engine.mixer().getChain (target)->getNumSlots() - 1;
     }
 
@@ -135,6 +137,12 @@ TEST_P (PickerOnRealPlugin, aTickAddsPreWithMuteUnlitAndThePillsFlipTheModeBitsO
         { 3, Spot::name, { 2 } },
     };
 
+    // A tick that turns the side-chain on or off prepares the plug-in again,
+    // and a sandboxed one still waits on its child for that on the window's
+    // thread (PluginChain::setSideChainActive); let pass until it moves onto
+    // a job, so that the picker is what is tested here.
+    const test::ScopedLongWaitsAllowed sideChainPrepareStillWaits;
+
     for (const auto& step : steps)
     {
         click (list, step.code, step.spot);
@@ -168,6 +176,11 @@ TEST_P (PickerOnRealPlugin, anotherPluginMovedIntoItsPlaceKeepsItsOwnKeys)
 {
     const auto mine = insertKeyed (0);
     const auto theirs = insertKeyed (1);
+
+    // Keying a sandboxed plug-in and moving it to another chain prepare it
+    // again, which still waits on its child on the window's thread (as the
+    // tick above); let pass until those move onto a job.
+    const test::ScopedLongWaitsAllowed keyingAndMovingStillWait;
     engine.chains().setKeySources (0, mine, { 3 });
     engine.chains().setKeySources (1, theirs, { 4 });
     List list (engine, 0, mine);

@@ -113,7 +113,6 @@ struct DeskPanelOperations : testing::Test
     std::unique_ptr<WingPanel> panel;
     std::vector<Result> results;
     std::vector<wing::Strip> matched;
-    test::ScopedLongWaitsFail windowNeverWaitsOnTheDesk;
 };
 
 TEST_F (DeskPanelOperations, setUpSwitchAndRestoreRoundTripOnBothFamilies)

@@ -76,6 +76,20 @@ private:
     static constexpr const char* worldVariable = "ORVEL_TEST_WORLD";
     juce::File root;
 };
+
+/** From the first test to the last, a wait on a sandbox child, the network
+    or a device scan on the message thread fails the test it runs in; the
+    program's own reporter is back for what runs after the tests (the
+    objects that outlive them). */
+class LongWaitsFail : public testing::Environment
+{
+public:
+    void SetUp() override { previous = tarvik::test::failLongWaitsOnMessageThread(); }
+    void TearDown() override { tarvik::platform::setLongWaitReporter (previous); }
+
+private:
+    tarvik::platform::LongWaitReporter previous = nullptr;
+};
 } // namespace
 
 // Every test program runs its tests on the thread that JUCE takes as the
@@ -87,5 +101,6 @@ int main (int argc, char** argv)
     tarvik::platform::prepareWindowSystem();
     installXErrorHandler();
     juce::ScopedJuceInitialiser_GUI juce;
+    testing::AddGlobalTestEnvironment (new LongWaitsFail()); // gtest owns it
     return RUN_ALL_TESTS();
 }

@@ -41,13 +41,22 @@ namespace
 {
     void failLongWait (const char* road)
     {
-        ADD_FAILURE() << "The message thread waited on " << road << ".";
+        ADD_FAILURE() << "The message thread waited on " << road
+                      << "; run it with test::offMessageThread, or hold a test::ScopedLongWaitsAllowed"
+                         " where the wait on the message thread is what the test is about.";
     }
+
+    void allowLongWait (const char*) {}
 }
 
-ScopedLongWaitsFail::ScopedLongWaitsFail() : previous (platform::setLongWaitReporter (failLongWait)) {}
+platform::LongWaitReporter failLongWaitsOnMessageThread()
+{
+    return platform::setLongWaitReporter (failLongWait);
+}
 
-ScopedLongWaitsFail::~ScopedLongWaitsFail()
+ScopedLongWaitsAllowed::ScopedLongWaitsAllowed() : previous (platform::setLongWaitReporter (allowLongWait)) {}
+
+ScopedLongWaitsAllowed::~ScopedLongWaitsAllowed()
 {
     platform::setLongWaitReporter (previous);
 }

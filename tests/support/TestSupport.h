@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageThreadWaits.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -17,19 +19,37 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
     when the work has ended. Call from the message thread. */
 void offMessageThread (const std::function<void()>& work);
 
-/** For its scope a wait on a sandbox child, the network or a device scan
-    that runs on the message thread fails the running test (the program
-    only writes a line). Tests of the window's roads hold one. */
-class ScopedLongWaitsFail
+/** The same for work that returns what it found (a default-constructible
+    value): returns what work returned. */
+template <typename Work>
+auto offMessageThreadValue (Work&& work) -> decltype (work())
+{
+    decltype (work()) result {};
+    offMessageThread ([&] { result = work(); });
+    return result;
+}
+
+/** A wait on a sandbox child, the network or a device scan that runs on
+    the message thread fails the running test (the program only writes a
+    line). Every test program has this on from its first test to its last
+    (TestMain's environment); it returns the reporter it replaced. */
+platform::LongWaitReporter failLongWaitsOnMessageThread();
+
+/** For its scope such a wait on the message thread is let pass: for a test
+    that drives a child, a desk or a device scan on the message thread on
+    purpose, where the wait itself is what it tests (say why beside it). The
+    window's roads never hold one; a road of the program that still waits
+    on the message thread is named beside the one that lets it pass. */
+class ScopedLongWaitsAllowed
 {
 public:
-    ScopedLongWaitsFail();
-    ~ScopedLongWaitsFail();
+    ScopedLongWaitsAllowed();
+    ~ScopedLongWaitsAllowed();
 
 private:
-    void (*previous) (const char*) = nullptr;
+    platform::LongWaitReporter previous = nullptr;
 
-    JUCE_DECLARE_NON_COPYABLE (ScopedLongWaitsFail)
+    JUCE_DECLARE_NON_COPYABLE (ScopedLongWaitsAllowed)
 };
 
 /** Runs the message loop for about the given time. */
