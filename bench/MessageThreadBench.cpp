@@ -92,7 +92,7 @@ struct SandboxedWindow
 
     void settle()
     {
-        test::pumpUntil ([this] { return main->getSlotJobs().getNumPending() == 0
+        test::pumpUntil ([this] { return main->slots().getSlotJobs().getNumPending() == 0
                                          && main->sessions().getStateReads().getNumPending() == 0; }, 120000);
         test::pumpFor (20);
     }
@@ -143,10 +143,10 @@ void BM_HangingPluginInsert (benchmark::State& state)
 
     for (auto _ : state)
     {
-        total += window.measure ([&] { window.main->insertPlugin (0, -1, hang, { 0 }); });
+        total += window.measure ([&] { window.main->slots().insertPlugin (0, -1, hang, { 0 }); });
         state.PauseTiming();
         window.kit.engine.chains().checkSandboxedPlugins();
-        window.main->removePlugin (0, 0);
+        window.main->slots().removePlugin (0, 0);
         state.ResumeTiming();
     }
 
@@ -175,9 +175,9 @@ void BM_HangingPluginRestart (benchmark::State& state)
     {
         state.PauseTiming();
         window.kit.engine.chains().checkSandboxedPlugins();
-        window.main->showSlotMenu (0, 0, nullptr);
+        window.main->slots().showSlotMenu (0, 0, nullptr);
         state.ResumeTiming();
-        total += window.measure ([&] { window.answer (MainComponent::slotRestart); });
+        total += window.measure ([&] { window.answer (SlotCommands::slotRestart); });
     }
 
     report (state, total);
@@ -245,7 +245,7 @@ void BM_RemoteChannelSheetSlowChild (benchmark::State& state)
         total += window.measure ([&] { window.actForPhone (R"({"action": "channel", "channel": 0})"); });
         state.PauseTiming();
         // Asked again next time: the quiet list forgets children that go.
-        window.main->removePlugin (0, 0);
+        window.main->slots().removePlugin (0, 0);
         window.insertOnChannels ("OrvelTestSlowControls", 1);
         state.ResumeTiming();
     }
@@ -265,7 +265,7 @@ void BM_RemoteControlSlowChild (benchmark::State& state)
             window.actForPhone (R"({"action": "control", "channel": 0, "slot": 0, "id": 0, "value": 0.5})");
         });
         state.PauseTiming();
-        window.main->removePlugin (0, 0);
+        window.main->slots().removePlugin (0, 0);
         window.insertOnChannels ("OrvelTestSlowControls", 1);
         state.ResumeTiming();
     }

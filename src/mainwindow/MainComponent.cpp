@@ -38,8 +38,9 @@ MainComponent::MainComponent (AppContext contextToUse)
     presetCommands = std::make_unique<ChainPresetCommands> (
         engine, banner, *pluginEditors,
         ChainPresetCommands::Hooks { [this]() -> DialogPresenter& { return *dialogs; }, [this] { refreshStrips(); } });
+    makeSlotCommands();
     safeModeCommands = std::make_unique<SafeMode> (
-        context, banner, openWindows, *slotJobs, *this,
+        context, banner, openWindows, slots().getSlotJobs(), *this,
         SafeMode::Hooks { [this]() -> DialogPresenter& { return *dialogs; }, [this] { refreshStrips(); } });
 
     makeVolunteerMode(); // MainComponentVolunteer.cpp
@@ -56,8 +57,6 @@ MainComponent::MainComponent (AppContext contextToUse)
     openAudioSettingsButton.getProperties().set ("primary", true);
     openAudioSettingsButton.onClick = [this] { windowSettings().showAudioSettings(); };
     addChildComponent (openAudioSettingsButton);
-
-    readSessionSettings();
 
     banner.onVisibilityChanged = [this] { resized(); };
     addChildComponent (banner);
@@ -209,11 +208,6 @@ void MainComponent::buildStripArea()
     stripViewport.setScrollBarThickness (10);
     stripViewport.setSingleStepSizes (stripScrollStep, stripScrollStep);
     addAndMakeVisible (stripViewport);
-}
-
-void MainComponent::readSessionSettings()
-{
-    recentPluginIds = platform::readSettingLines (settings(), "recentPlugins");
 }
 
 void MainComponent::buildAddTile()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/PluginSlotJobs.h"
 #include "mainwindow/AppContext.h"
 #include "mainwindow/AudioDevices.h"
 #include "mainwindow/Buses.h"
@@ -24,12 +23,12 @@
 #include "mainwindow/SafeMode.h"
 #include "mainwindow/SessionCommands.h"
 #include "mainwindow/ShowControl.h"
+#include "mainwindow/SlotCommands.h"
 #include "mainwindow/UserKeyCommands.h"
 #include "mainwindow/VolunteerLock.h"
 #include "mainwindow/VolunteerMode.h"
 #include "mainwindow/WindowSettings.h"
 #include "plugins/ChainPresets.h"
-#include "plugins/PluginSearch.h"
 #include "routing/InterfaceInfo.h"
 #include "routing/RoutingState.h"
 #include "setup/AudioIOPanel.h"
@@ -180,10 +179,6 @@ public:
     juce::Component& getStripContainer() noexcept { return stripContainer; }
     juce::Component& getHeaderRow() noexcept { return headerRow; }
     juce::TextButton& getOpenAudioSettingsButton() noexcept { return openAudioSettingsButton; }
-    const juce::StringArray& getRecentPluginIds() const noexcept { return recentPluginIds; }
-
-    /** The slot commands under way off the message thread. */
-    PluginSlotJobs& getSlotJobs() noexcept { return *slotJobs; }
 
     /** The scanner of the home screen's device list. */
     DeviceListScanner& getDeviceScanner() noexcept { return *deviceScanner; }
@@ -282,72 +277,9 @@ public:
     PluginWindows& pluginWindows() noexcept { return *pluginEditors; }
 
     //==============================================================================
-    // Plug-in slot commands (MainComponentSlots.cpp).
-
-    static constexpr int maxRecentPlugins = 8;
-
-    /** Closes the slot's editor, removes the plug-in and counts it. */
-    void removePlugin (int target, int slot);
-
-    /** Loads an offline insert off the message thread; a failure shows
-        "Plugin still not running" with the reason. */
-    void tryLoadFromSlot (int target, int slot);
-    /** Adds the plug-in at the end of the target's chain (slot below 0) or in
-        place of that slot, then at the end of each further target. A
-        replacement is made before the old plug-in goes: when it does not
-        load, the old one stays with its settings. */
-    void insertPlugin (int target, int slot, const juce::PluginDescription& description, const std::vector<int>& targets);
-    /** Puts the plug-in first in the recent list (8 at most) and stores it. */
-    void rememberRecentPlugin (const juce::PluginDescription& description);
-    /** The labels of the plug-ins the target keys, leaving out its own slots. */
-    juce::StringArray getSidechainUsers (int target) override;
-    /** Opens the editor of the index-th of those users. */
-    void openSidechainUser (int target, int index) override;
-
-    //==============================================================================
-    // Slot clicks, the slot and overflow menus and the plug-in search
-    // (MainComponentSlotMenus.cpp). A menu or search keeps the uid of the
-    // plug-in it was opened on and finds it again when the choice comes, so
-    // a chain changed meanwhile (a phone, a preset, a drag, a user key)
-    // never makes it act on another plug-in.
-
-    /** The slot menu's item ids. */
-    enum SlotMenuItem
-    {
-        slotOpenEditor = 1, slotBypass, slotTurnBackOn, slotTryLoad, slotReplace, slotMoveUp,
-        slotMoveDown, slotRemove, slotRestart, slotCopy, slotSidechain
-    };
-
-    /** The overflow menu's add item and its disabled full-chain line. */
-    static constexpr int overflowAddItem = 1000;
-    static constexpr int overflowFullItem = 1001;
-    static constexpr int overflowMenuWidth = 220;
-
-    /** What a slot menu was opened on: the plug-in's uid, the row it opened
-        from, and the ganged buses as they were. */
-    struct SlotMenuContext
-    {
-        juce::String uid;
-        juce::Component::SafePointer<juce::Component> anchor;
-        std::vector<int> gangedBuses;
-    };
-
-    /** The slot's menu: restart, editor, bypass, side-chain or load, then
-        replace, move, copy and remove. Nothing when the slot is gone. */
-    void showSlotMenu (int target, int slot, juce::Component* anchor);
-    /** Carries out a slot menu item on the plug-in of the context wherever
-        it is now; nothing for 0 or when the plug-in is gone. */
-    void handleSlotMenuResult (const SlotMenuContext& context, int itemId);
-    /** Opens the plug-in search to add to the end of the target's chain
-        (slot below 0, every ganged bus for a bus) or to replace the slot; the
-        "No plugins found yet" menu when nothing is installed. */
-    void showPluginSearch (int target, int slot, juce::Component* anchor);
-    /** The "No plugins found yet" menu's answer: its preset ids, or 1 for
-        the plug-in manager; nothing for 0. */
-    void handlePluginSearchChoice (int target, int slot, int result);
-    /** The open plug-in search, or null. */
-    PluginSearch* getPluginSearch() const noexcept { return pluginSearch.getComponent(); }
-    void showChainOverflowMenu (int target, int firstHiddenSlot, juce::Component* anchor) override;
+    /** The insert slots' commands and menus, the plug-in search and the
+        recent plug-ins (SlotCommands.cpp, SlotMenus.cpp). */
+    SlotCommands& slots() noexcept { return *slotCommands; }
 
     //==============================================================================
     /** The presets submenu, saving and loading chain presets (ChainPresetCommands.cpp). */
@@ -417,9 +349,22 @@ public:
     void channelFaderMoved (int channel, float deltaDb) override;
     void channelToggled (int channel, int which, bool on) override;
     int getMixTarget() override;
-    void slotClicked (int target, int slot, juce::Component* anchor, bool rightClick) override;
-    void toggleBypass (int target, int slot) override;
-    void movePlugin (int fromTarget, int fromSlot, int toTarget, int toSlot, bool copy) override;
+    void slotClicked (int target, int slot, juce::Component* anchor, bool rightClick) override
+    {
+        slots().slotClicked (target, slot, anchor, rightClick);
+    }
+    void toggleBypass (int target, int slot) override { slots().toggleBypass (target, slot); }
+    void movePlugin (int fromTarget, int fromSlot, int toTarget, int toSlot, bool copy) override
+    {
+        slots().movePlugin (fromTarget, fromSlot, toTarget, toSlot, copy);
+    }
+    /** The master panel asks while it is made, before the slot commands are. */
+    juce::StringArray getSidechainUsers (int target) override { return SlotCommands::getSidechainUsers (engine, target); }
+    void openSidechainUser (int target, int index) override { slots().openSidechainUser (target, index); }
+    void showChainOverflowMenu (int target, int firstHiddenSlot, juce::Component* anchor) override
+    {
+        slots().showChainOverflowMenu (target, firstHiddenSlot, anchor);
+    }
     void showSidechainPicker (int target, int slot, juce::Rectangle<int> area) override
     {
         pluginWindows().showSidechainPicker (target, slot, area);
@@ -488,7 +433,6 @@ private:
     void buildHeaderRow();
     void buildStripArea();
     void wireMasterPanel();
-    void readSessionSettings();
     void makeAudioDevices(); // MainComponentRoutingHosts.cpp
     void makeSessionCommands(); // and the home screen: MainComponentSessionHosts.cpp
     void makeRoutingCommands();
@@ -502,17 +446,7 @@ private:
     void scheduleStartupCalls();
 
     juce::PropertiesFile& settings() const noexcept { return *context.settings; }
-    /** The slot object at that place, or null (MainComponentSlots.cpp). */
-    PluginSlot* slotAt (int target, int slot);
-    /** Why a move or copy of that slot into toTarget was refused: the plug-in
-        is gone, or the destination is full (MainComponentSlots.cpp). */
-    juce::String refusalReason (int fromTarget, int fromSlot, int toTarget);
-    /** Selects the strip that owns the target as a slot click does. */
-    void selectSlotOwner (int target, bool keepChannelSelection);
-    /** The targets the search adds to: every ganged bus when adding from a
-        bus, else the target alone. */
-    std::vector<int> searchTargets (int target, int slot) const;
-    void showSlotMenuAt (juce::PopupMenu menu, juce::Component* anchor, int minimumWidth, std::function<void (int)> onResult);
+    void makeSlotCommands(); // MainComponentSlotHost.cpp
     /** Shows a routing menu at the anchor (may be null) through the menu presenter. */
     void showRoutingMenuAt (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult);
     double now() const;
@@ -598,7 +532,6 @@ private:
     std::unique_ptr<RoutingCommands::Host> routingHost; // the window side of the routing commands
     std::unique_ptr<RoutingCommands> routingCommands;
     std::unique_ptr<PluginWindows> pluginEditors;
-    juce::Component::SafePointer<PluginSearch> pluginSearch;
     std::unique_ptr<ChainPresetCommands> presetCommands;
     juce::SortedSet<int> channelSelection, busSelection;
     int busSelectionAnchor = -1;
@@ -607,10 +540,9 @@ private:
     Swatches swatches;
     int mixTarget = -1;
     juce::uint32 elapsedStartMs = 0;
-    juce::StringArray recentPluginIds;
-    /** The slot commands that wait on a sandbox child (insert, replace,
-        copy, restart, try loading), run off the message thread. */
-    std::unique_ptr<PluginSlotJobs> slotJobs = std::make_unique<PluginSlotJobs> (engine);
+    class SlotHost;
+    std::unique_ptr<SlotCommands::Host> slotHost; // the window side of the slot commands
+    std::unique_ptr<SlotCommands> slotCommands;
     std::unique_ptr<SafeMode> safeModeCommands;
     /** The home screen's device list, scanned on a thread of its own. */
     std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();

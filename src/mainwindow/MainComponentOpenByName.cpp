@@ -30,7 +30,7 @@ bool MainComponent::openNamedWindow (const juce::String& name)
     else if (name == "desk-guide")     deskCommands->showDeskGuide();
     else if (name == "remote-panel")   remote().showRemotePanel();
     else if (name == "scene-list")     showController->showSceneList();
-    else if (name == "plugin-search")  showPluginSearch (0, 0, nullptr); // channel 1's first slot
+    else if (name == "plugin-search")  slots().showPluginSearch (0, 0, nullptr); // channel 1's first slot
     else if (name == "learn")          windowSettings().showLearn (true);
     else if (name == "privacy")        windowSettings().showPrivacyPanel();
     else if (name == "about")          showAbout();

@@ -171,7 +171,7 @@ const std::vector<ResultPath>& resultPaths()
         { "Engineer PIN", [] (MainComponent& c) { c.volunteer().showEngineerUnlock(); } },
         { "safe-mode notice", [] (MainComponent& c) { c.safeMode().showSafeModeNotice(); } },
         { "open-session chooser", [] (MainComponent& c) { c.sessions().showOpenSessionDialog(); } },
-        { "plug-in slot menu", [] (MainComponent& c) { c.showSlotMenu (0, 0, nullptr); } },
+        { "plug-in slot menu", [] (MainComponent& c) { c.slots().showSlotMenu (0, 0, nullptr); } },
         { "REC menu", [] (MainComponent& c) { c.getRecordingCommands().recordButtonClicked(); } },
         { "main menu", [] (MainComponent& c) { c.showMainMenu(); } },
         { "bus menu", [] (MainComponent& c) { c.showBusMenu (0, nullptr); } },
@@ -185,7 +185,7 @@ const std::vector<ResultPath>& resultPaths()
         { "bus output menu", [] (MainComponent& c) { c.showBusOutputMenu (0, nullptr); } },
         { "channel input menu", [] (MainComponent& c) { c.showChannelInputMenu (0, nullptr); } },
         { "channel output menu", [] (MainComponent& c) { c.showChannelOutputMenu (0, nullptr); } },
-        { "chain overflow menu", [] (MainComponent& c) { c.showChainOverflowMenu (0, 0, nullptr); } },
+        { "chain overflow menu", [] (MainComponent& c) { c.slots().showChainOverflowMenu (0, 0, nullptr); } },
     };
     return paths;
 }

@@ -58,7 +58,7 @@ protected:
     /** Waits until every load the notice started has put its result in. */
     void settle()
     {
-        EXPECT_TRUE (test::pumpUntil ([this] { return main->getSlotJobs().getNumPending() == 0; }, 60000))
+        EXPECT_TRUE (test::pumpUntil ([this] { return main->slots().getSlotJobs().getNumPending() == 0; }, 60000))
             << "a load never ended";
     }
 

@@ -58,7 +58,7 @@ protected:
     /** Waits until every slot command under way has put its result in. */
     void settle()
     {
-        EXPECT_TRUE (test::pumpUntil ([this] { return main->getSlotJobs().getNumPending() == 0; }, 60000))
+        EXPECT_TRUE (test::pumpUntil ([this] { return main->slots().getSlotJobs().getNumPending() == 0; }, 60000))
             << "a slot command never ended";
     }
 
@@ -106,7 +106,7 @@ TEST_F (MainComponentSlotsSandbox, aReplacementThatCrashesAsItLoadsKeepsTheOldPl
     juce::MemoryBlock before;
     test::offMessageThread ([&] { old->processor->getStateInformation (before); });
 
-    main->insertPlugin (0, 0, scan ("OrvelTestCrashOnLoad"), { 0 });
+    main->slots().insertPlugin (0, 0, scan ("OrvelTestCrashOnLoad"), { 0 });
     settle();
 
     ASSERT_EQ (kit.engine.mixer().getChain (0)->getNumSlots(), 1);
@@ -150,7 +150,7 @@ TEST_F (MainComponentSlotsSandbox, aCrashedPluginsMenuRestartsItAfterTheChainCha
     // Meanwhile another plug-in goes in before it.
     auto* other = insert (0, "OrvelTestStereoGain", 0);
     ASSERT_NE (other, nullptr);
-    answer (MainComponent::slotRestart);
+    answer (SlotCommands::slotRestart);
     settle();
 
     EXPECT_EQ (slotAt (0, 0), other);
@@ -162,9 +162,9 @@ TEST_F (MainComponentSlotsSandbox, aCrashedPluginsMenuRestartsItAfterTheChainCha
     EXPECT_TRUE (kit.dialogs->shown.empty());
 
     // A menu whose plug-in went before the answer changes nothing.
-    main->showSlotMenu (0, 1, nullptr);
-    main->removePlugin (0, 1);
-    answer (MainComponent::slotRemove);
+    main->slots().showSlotMenu (0, 1, nullptr);
+    main->slots().removePlugin (0, 1);
+    answer (SlotCommands::slotRemove);
     ASSERT_EQ (kit.engine.mixer().getChain (0)->getNumSlots(), 1);
     EXPECT_EQ (slotAt (0, 0), other);
 }
@@ -258,10 +258,10 @@ TEST_P (MainComponentHangingPlugin, theWindowNeverWaitsOnItsChildAndTheSweepTake
     {
         switch (road)
         {
-            case HangRoad::insert:  main->insertPlugin (target, -1, hang, { target }); break;
-            case HangRoad::replace: main->insertPlugin (target, 0, hang, { target }); break;
+            case HangRoad::insert:  main->slots().insertPlugin (target, -1, hang, { target }); break;
+            case HangRoad::replace: main->slots().insertPlugin (target, 0, hang, { target }); break;
             case HangRoad::copy:    main->movePlugin (target, 0, copyTarget, 0, true); expectedTarget = copyTarget; break;
-            case HangRoad::restart: main->showSlotMenu (target, 0, nullptr); answer (MainComponent::slotRestart); break;
+            case HangRoad::restart: main->slots().showSlotMenu (target, 0, nullptr); answer (SlotCommands::slotRestart); break;
             case HangRoad::tryLoad: main->slotClicked (target, 0, nullptr, false); break;
         }
 

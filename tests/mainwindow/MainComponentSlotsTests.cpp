@@ -59,10 +59,10 @@ protected:
 
     void TearDown() override
     {
-        if (auto* search = main->getPluginSearch())
+        if (auto* search = main->slots().getPluginSearch())
             search->dismiss();
 
-        test::pumpUntil ([this] { return main->getPluginSearch() == nullptr; }, 3000);
+        test::pumpUntil ([this] { return main->slots().getPluginSearch() == nullptr; }, 3000);
         main.reset();
     }
 
@@ -127,7 +127,7 @@ protected:
     /** Chooses the first plug-in row of the open search whose name is name. */
     void choosePlugin (const juce::String& name)
     {
-        auto* search = main->getPluginSearch();
+        auto* search = main->slots().getPluginSearch();
         ASSERT_NE (search, nullptr);
         const auto& rows = search->getRows();
 
@@ -136,7 +136,7 @@ protected:
             if (rows[i].kind == PluginSearch::pluginKind && rows[i].text == name)
             {
                 search->choose ((int) i);
-                ASSERT_TRUE (test::pumpUntil ([this] { return main->getPluginSearch() == nullptr; }, 3000));
+                ASSERT_TRUE (test::pumpUntil ([this] { return main->slots().getPluginSearch() == nullptr; }, 3000));
                 test::pumpUntil ([] { return false; }, 100); // the choice runs once the box is gone
                 return;
             }
@@ -209,7 +209,7 @@ TEST_F (MainComponentSlots, aReplacementThatDoesNotLoadKeepsTheOldPluginWithItsS
     test::fakeOf (old)->gain = 0.25f;
     auto missing = test::makeFakeDescription (test::FakeKind::gain, 7.0); // never scanned
 
-    main->insertPlugin (0, 0, missing, { 0 });
+    main->slots().insertPlugin (0, 0, missing, { 0 });
 
     ASSERT_EQ (kit.engine.mixer().getChain (0)->getNumSlots(), 1);
     EXPECT_EQ (slotAt (0, 0), old);
@@ -218,7 +218,7 @@ TEST_F (MainComponentSlots, aReplacementThatDoesNotLoadKeepsTheOldPluginWithItsS
     EXPECT_EQ (usage.errors ("plugin_load_failed"), 1);
     EXPECT_EQ (usage.count ("plugin_remove"), 0);
 
-    main->insertPlugin (0, 0, known (2.0), { 0 });
+    main->slots().insertPlugin (0, 0, known (2.0), { 0 });
     EXPECT_EQ (slotAt (0, 0)->description.name, "Gain 2");
     EXPECT_EQ (kit.engine.mixer().getChain (0)->getNumSlots(), 1);
     EXPECT_EQ (usage.count ("plugin_remove"), 1);
@@ -230,7 +230,7 @@ TEST_F (MainComponentSlots, addingToAFullChainSaysSoAndTheOtherSelectedBusesStil
     for (int i = 0; i < engine::maxSlotsPerChain; ++i)
         insert (bus (1), 1.0);
 
-    main->insertPlugin (bus (1), -1, known (3.0), { bus (1), bus (2), bus (3) });
+    main->slots().insertPlugin (bus (1), -1, known (3.0), { bus (1), bus (2), bus (3) });
 
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "Couldn't add plugin");
@@ -242,14 +242,14 @@ TEST_F (MainComponentSlots, addingToAFullChainSaysSoAndTheOtherSelectedBusesStil
 TEST_F (MainComponentSlots, theRecentListKeepsEightDistinctPluginsNewestFirst)
 {
     for (double gain : { 1.0, 2.0, 1.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 9.0 })
-        main->rememberRecentPlugin (known (gain));
+        main->slots().rememberRecentPlugin (known (gain));
 
     juce::StringArray expected;
 
     for (double gain : { 9.0, 8.0, 7.0, 6.0, 5.0, 4.0, 3.0, 1.0 })
         expected.add (known (gain).createIdentifierString());
 
-    EXPECT_EQ (main->getRecentPluginIds(), expected) << "2 fell out, 1 and 9 are there once";
+    EXPECT_EQ (main->slots().getRecentPluginIds(), expected) << "2 fell out, 1 and 9 are there once";
     EXPECT_EQ (kit.settings->getValue ("recentPlugins"), expected.joinIntoString ("\n"));
 }
 
@@ -339,12 +339,12 @@ TEST_F (MainComponentSlots, theMenuOfAPluginNotLoadedOffersToLoadItAndAKeyablePl
     ASSERT_TRUE (kit.engine.chains().insertPlugin (0, keyable, -1, error)) << error;
     kit.engine.chains().setKeySources (0, 1, { 2 });
 
-    main->showSlotMenu (0, 0, nullptr);
+    main->slots().showSlotMenu (0, 0, nullptr);
     EXPECT_EQ (lastMenu().joinIntoString ("|"), "# Ghost Verb|4 Try loading it now|-|5 Replace...|6 Move up [off]|7 Move down|-|8 Remove");
-    answerMenu (MainComponent::slotTryLoad);
+    answerMenu (SlotCommands::slotTryLoad);
     EXPECT_EQ (lastBox(), juce::String ("Plugin still not running: ") + Chains::notInstalledMessage);
 
-    main->showSlotMenu (0, 1, nullptr);
+    main->slots().showSlotMenu (0, 1, nullptr);
     EXPECT_TRUE (lastMenu().contains (juce::String (juce::CharPointer_UTF8 ("11 Sidechain\xe2\x80\xa6 [x]")))) << lastMenu().joinIntoString ("|");
 
     // A left click on the offline slot tries to load it.
@@ -366,14 +366,14 @@ TEST_F (MainComponentSlots, aMenuActsOnThePluginItWasOpenedOnWhereverTheChainMov
 
     // Each menu opens on "Gain 2" at index 1; a plug-in is then put in
     // before it (a phone, a preset, another strip's drag) before the answer.
-    for (const auto& step : { Step { "bypass", MainComponent::slotBypass, "Gain 9, Gain 1, Gain 2" },
-                              Step { "move up", MainComponent::slotMoveUp, "Gain 9, Gain 2, Gain 1" },
-                              Step { "remove", MainComponent::slotRemove, "Gain 9, Gain 1" } })
+    for (const auto& step : { Step { "bypass", SlotCommands::slotBypass, "Gain 9, Gain 1, Gain 2" },
+                              Step { "move up", SlotCommands::slotMoveUp, "Gain 9, Gain 2, Gain 1" },
+                              Step { "remove", SlotCommands::slotRemove, "Gain 9, Gain 1" } })
     {
         kit.engine.mixer().getChain (0)->clear();
         insert (0, 1.0);
         insert (0, 2.0);
-        main->showSlotMenu (0, 1, nullptr);
+        main->slots().showSlotMenu (0, 1, nullptr);
 
         juce::String error;
         ASSERT_TRUE (kit.engine.chains().insertPlugin (0, known (9.0), 0, error)) << error;
@@ -381,7 +381,7 @@ TEST_F (MainComponentSlots, aMenuActsOnThePluginItWasOpenedOnWhereverTheChainMov
 
         EXPECT_EQ (chainNames (0), step.after) << step.what;
 
-        if (step.item == MainComponent::slotBypass)
+        if (step.item == SlotCommands::slotBypass)
         {
             EXPECT_TRUE (slotAt (0, 2)->bypassed.load()) << "Gain 2 switched off";
             EXPECT_FALSE (slotAt (0, 1)->bypassed.load()) << "not what sits at its old index";
@@ -389,9 +389,9 @@ TEST_F (MainComponentSlots, aMenuActsOnThePluginItWasOpenedOnWhereverTheChainMov
     }
 
     // Gone by the time the answer comes: nothing happens.
-    main->showSlotMenu (0, 1, nullptr);
-    main->removePlugin (0, 1);
-    answerMenu (MainComponent::slotRemove);
+    main->slots().showSlotMenu (0, 1, nullptr);
+    main->slots().removePlugin (0, 1);
+    answerMenu (SlotCommands::slotRemove);
     EXPECT_EQ (chainNames (0), "Gain 9");
 }
 
@@ -407,7 +407,7 @@ TEST_F (MainComponentSlots, copyGoesToTheEndOfEveryOtherSelectedChannelAndKeepsT
     // A right click on a selected channel's slot keeps the selection.
     main->slotClicked (1, 0, nullptr, true);
     ASSERT_TRUE (lastMenu().contains ("10 Copy to the other selected channels")) << lastMenu().joinIntoString ("|");
-    answerMenu (MainComponent::slotCopy);
+    answerMenu (SlotCommands::slotCopy);
 
     EXPECT_EQ (chainNames (0), "Gain 1");
     EXPECT_EQ (chainNames (1), "Gain 1");
@@ -436,9 +436,9 @@ TEST_F (MainComponentSlots, aCopyToAFullSelectedBusSaysWhichBusAndWhy)
     main->selectBus (1, 0);
     main->selectBus (2, MixerActions::commandFlag);
     main->selectBus (3, MixerActions::commandFlag);
-    main->showSlotMenu (bus (1), 0, nullptr);
+    main->slots().showSlotMenu (bus (1), 0, nullptr);
     ASSERT_TRUE (lastMenu().contains ("10 Copy to the other selected buses")) << lastMenu().joinIntoString ("|");
-    answerMenu (MainComponent::slotCopy);
+    answerMenu (SlotCommands::slotCopy);
 
     EXPECT_EQ (chainNames (bus (2)), "Gain 1");
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
@@ -451,7 +451,7 @@ TEST_F (MainComponentSlots, aClickBeyondTheLastSlotSearchesToAddAndAFullChainEnd
     insert (0, 1.0);
     main->slotClicked (0, 1, nullptr, false);
 
-    auto* search = main->getPluginSearch();
+    auto* search = main->slots().getPluginSearch();
     ASSERT_NE (search, nullptr);
     EXPECT_EQ (search->getTitle(), "Add to " + kit.engine.mixer().getTargetName (0));
     EXPECT_EQ (dynamic_cast<juce::CallOutBox*> (search->getParentComponent())->getParentComponent(), main.get());
@@ -467,8 +467,8 @@ TEST_F (MainComponentSlots, aClickBeyondTheLastSlotSearchesToAddAndAFullChainEnd
     synth.isInstrument = true;
     ASSERT_TRUE (kit.engine.knownPlugins.addType (synth));
     main->slotClicked (0, 2, nullptr, false);
-    ASSERT_NE (main->getPluginSearch(), nullptr);
-    const auto& rows = main->getPluginSearch()->getRows();
+    ASSERT_NE (main->slots().getPluginSearch(), nullptr);
+    const auto& rows = main->slots().getPluginSearch()->getRows();
     ASSERT_GE (rows.size(), 2u);
     EXPECT_EQ (rows[0].text, "RECENTLY USED");
     EXPECT_EQ (rows[1].text, "Gain 1");
@@ -476,8 +476,8 @@ TEST_F (MainComponentSlots, aClickBeyondTheLastSlotSearchesToAddAndAFullChainEnd
     for (const auto& row : rows)
         EXPECT_NE (row.text, "Synth") << "an instrument";
 
-    main->getPluginSearch()->dismiss();
-    ASSERT_TRUE (test::pumpUntil ([this] { return main->getPluginSearch() == nullptr; }, 3000));
+    main->slots().getPluginSearch()->dismiss();
+    ASSERT_TRUE (test::pumpUntil ([this] { return main->slots().getPluginSearch() == nullptr; }, 3000));
 
     while (kit.engine.mixer().getChain (0)->getNumSlots() < engine::maxSlotsPerChain)
         insert (0, 2.0);
@@ -497,8 +497,8 @@ TEST_F (MainComponentSlots, fromAnEmptySlotOfASelectedBusThePluginGoesToAllSelec
     main->selectBus (3, MixerActions::commandFlag);
 
     main->slotClicked (bus (2), 0, nullptr, false);
-    ASSERT_NE (main->getPluginSearch(), nullptr);
-    EXPECT_EQ (main->getPluginSearch()->getTitle(), "Add to 3 selected buses");
+    ASSERT_NE (main->slots().getPluginSearch(), nullptr);
+    EXPECT_EQ (main->slots().getPluginSearch()->getTitle(), "Add to 3 selected buses");
     choosePlugin ("Gain 4");
 
     for (int b = 1; b <= 3; ++b)
@@ -511,9 +511,9 @@ TEST_F (MainComponentSlots, fromAnEmptySlotOfASelectedBusThePluginGoesToAllSelec
     known (5.0);
     juce::Component anchor;
     main->slotClicked (bus (2), 0, &anchor, true);
-    answerMenu (MainComponent::slotReplace);
-    ASSERT_NE (main->getPluginSearch(), nullptr);
-    EXPECT_EQ (main->getPluginSearch()->getTitle(), "Replace Gain 4 with");
+    answerMenu (SlotCommands::slotReplace);
+    ASSERT_NE (main->slots().getPluginSearch(), nullptr);
+    EXPECT_EQ (main->slots().getPluginSearch()->getTitle(), "Replace Gain 4 with");
     choosePlugin ("Gain 5");
 
     EXPECT_EQ (chainNames (bus (1)), "Gain 4");
@@ -528,9 +528,9 @@ TEST_F (MainComponentSlots, aReplacementChosenAfterThePluginMovedReplacesItWhere
     known (6.0);
     juce::Component anchor;
     keepMenus();
-    main->showSlotMenu (0, 1, &anchor);
-    answerMenu (MainComponent::slotReplace);
-    ASSERT_NE (main->getPluginSearch(), nullptr);
+    main->slots().showSlotMenu (0, 1, &anchor);
+    answerMenu (SlotCommands::slotReplace);
+    ASSERT_NE (main->slots().getPluginSearch(), nullptr);
 
     main->movePlugin (0, 1, 0, 0, false); // "Gain 2, Gain 1"
     choosePlugin ("Gain 6");
@@ -546,7 +546,7 @@ TEST_F (MainComponentSlots, withNothingInstalledTheSearchIsAMenuThatOpensThePlug
     juce::Component anchor;
     main->slotClicked (0, 0, &anchor, false);
 
-    EXPECT_EQ (main->getPluginSearch(), nullptr);
+    EXPECT_EQ (main->slots().getPluginSearch(), nullptr);
     EXPECT_EQ (lastMenu().joinIntoString ("|"), "# No plugins found yet|1 Scan for plugins...");
     EXPECT_EQ (menus.back().options.getTargetComponent(), &anchor);
 
@@ -574,12 +574,12 @@ TEST_F (MainComponentSlots, theOverflowMenuListsTheHiddenPluginsAndAFullChainSay
         insert (2, 1.0 + i);
 
     slotAt (2, 8)->bypassed = true;
-    main->showChainOverflowMenu (2, 7, nullptr);
+    main->slots().showChainOverflowMenu (2, 7, nullptr);
 
     EXPECT_EQ (lastMenu().joinIntoString ("|"),
                "# More plug-ins on Keys|8 8. Gain 8|9 9. Gain 9 (off)|10 10. Gain 10|-"
                "|1000 Add a plug-in... [off]|1001 This chain is full (10 plug-ins) [off]");
-    EXPECT_EQ (menus.back().options.getMinimumWidth(), MainComponent::overflowMenuWidth);
+    EXPECT_EQ (menus.back().options.getMinimumWidth(), SlotCommands::overflowMenuWidth);
     EXPECT_TRUE (main->isChannelSelected (2));
     EXPECT_EQ (main->getChannelSelection().size(), 1);
 
@@ -591,13 +591,13 @@ TEST_F (MainComponentSlots, theOverflowMenuListsTheHiddenPluginsAndAFullChainSay
     main->pluginWindows().closeAllPluginWindows();
 
     // With room, "Add a plug-in..." searches to add.
-    main->removePlugin (2, 0);
+    main->slots().removePlugin (2, 0);
     juce::Component anchor;
-    main->showChainOverflowMenu (2, 7, &anchor);
+    main->slots().showChainOverflowMenu (2, 7, &anchor);
     EXPECT_TRUE (lastMenu().contains ("1000 Add a plug-in...")) << lastMenu().joinIntoString ("|");
-    answerMenu (MainComponent::overflowAddItem);
-    ASSERT_NE (main->getPluginSearch(), nullptr);
-    EXPECT_EQ (main->getPluginSearch()->getTitle(), "Add to Keys");
+    answerMenu (SlotCommands::overflowAddItem);
+    ASSERT_NE (main->slots().getPluginSearch(), nullptr);
+    EXPECT_EQ (main->slots().getPluginSearch()->getTitle(), "Add to Keys");
 }
 
 } // namespace

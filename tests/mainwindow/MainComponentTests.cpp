@@ -93,7 +93,7 @@ TEST (MainComponent, readsItsListsAndStoresFromTheSettingsDroppingBlankAndDamage
     kit.settings->setValue ("sessionFile", "/shows/Sunday.orvelrack");
     auto component = kit.make();
 
-    EXPECT_EQ (component->getRecentPluginIds(), juce::StringArray ({ "Orvel Gate", "Third Comp" }));
+    EXPECT_EQ (component->slots().getRecentPluginIds(), juce::StringArray ({ "Orvel Gate", "Third Comp" }));
     EXPECT_EQ (component->devices().getManualDesks(), juce::StringArray ({ "ALSA|Desk USB" }));
     EXPECT_TRUE (component->devices().getDeviceRouting().isValid());
     EXPECT_EQ (component->devices().getDeviceRouting().getNumChildren(), 0);

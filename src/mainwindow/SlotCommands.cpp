@@ -2,9 +2,11 @@
 // plug-in made before the old one goes), removing, bypassing (ganged buses
 // follow where the same plug-in sits), moving and copying between chains,
 // the recent plug-ins, and the plug-ins a strip keys.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/SlotCommands.h"
 
 #include "engine/AudioEngine.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/PluginWindows.h"
 #include "platform/SettingsValues.h"
 #include "telemetry/Session.h"
 
@@ -27,13 +29,25 @@ int sourceCodeOf (int target)
 }
 } // namespace
 
-PluginSlot* MainComponent::slotAt (int target, int slot)
+SlotCommands::SlotCommands (Host& h, AudioEngine& e, juce::PropertySet& s, DialogPresenter& boxes,
+                            MenuPresenter& menuPresenter, OpenWindows& windows, PluginWindows& editors,
+                            ChainPresetCommands& presets, juce::Component& w)
+    : host (h), engine (e), settings (s), dialogs (boxes), menus (menuPresenter), openWindows (windows),
+      pluginWindows (editors),
+      chainPresets (presets), window (w), recentPluginIds (platform::readSettingLines (s, "recentPlugins")),
+      slotJobs (std::make_unique<PluginSlotJobs> (e))
+{
+}
+
+SlotCommands::~SlotCommands() = default;
+
+PluginSlot* SlotCommands::slotAt (int target, int slot)
 {
     auto* chain = engine.mixer().getChain (target);
     return chain != nullptr ? chain->getSlot (slot) : nullptr;
 }
 
-juce::String MainComponent::refusalReason (int fromTarget, int fromSlot, int toTarget)
+juce::String SlotCommands::refusalReason (int fromTarget, int fromSlot, int toTarget)
 {
     // The engine gives no reason for a refused move, and none for a copy
     // whose ends are gone: the window finds it.
@@ -44,22 +58,22 @@ juce::String MainComponent::refusalReason (int fromTarget, int fromSlot, int toT
            " plugins.";
 }
 
-void MainComponent::removePlugin (int target, int slot)
+void SlotCommands::removePlugin (int target, int slot)
 {
-    pluginWindows().closePluginWindow (slotAt (target, slot));
+    pluginWindows.closePluginWindow (slotAt (target, slot));
     engine.chains().removePlugin (target, slot);
     orvel::telemetry::Session::countFeature ("plugin_remove");
 }
 
-void MainComponent::insertPlugin (int target, int slot, const juce::PluginDescription& description,
+void SlotCommands::insertPlugin (int target, int slot, const juce::PluginDescription& description,
                                   const std::vector<int>& targets)
 {
-    sessions().noteSessionChange();
+    host.noteSessionChange();
 
     // A sandboxed plug-in is made off the message thread; each answer comes
     // back here. A replaced plug-in stays until the new one exists: one that
     // does not load must not cost the user the plug-in and its settings.
-    juce::Component::SafePointer<MainComponent> self (this);
+    juce::WeakReference<SlotCommands> self (this);
     const auto replacing = slot >= 0;
 
     auto firstDone = [self, description, replacing] (bool ok, const juce::String& error)
@@ -69,7 +83,7 @@ void MainComponent::insertPlugin (int target, int slot, const juce::PluginDescri
 
         if (ok)
         {
-            self->sessions().noteSessionChange();
+            self->host.noteSessionChange();
 
             if (replacing)
                 orvel::telemetry::Session::countFeature ("plugin_remove");
@@ -81,11 +95,11 @@ void MainComponent::insertPlugin (int target, int slot, const juce::PluginDescri
         }
         else
         {
-            self->dialogs->showMessage ("Couldn't add plugin", error);
+            self->dialogs.showMessage ("Couldn't add plugin", error);
             orvel::telemetry::Session::reportError ("plugin_load_failed");
         }
 
-        self->refreshStrips();
+        self->host.refreshStrips();
     };
 
     if (replacing)
@@ -104,17 +118,17 @@ void MainComponent::insertPlugin (int target, int slot, const juce::PluginDescri
                 return;
 
             if (! ok)
-                self->dialogs->showMessage ("Couldn't add the plugin to " + self->engine.mixer().getTargetName (other),
-                                            error);
+                self->dialogs.showMessage ("Couldn't add the plugin to " + self->engine.mixer().getTargetName (other),
+                                           error);
 
-            self->refreshStrips();
+            self->host.refreshStrips();
         });
     }
 
-    refreshStrips();
+    host.refreshStrips();
 }
 
-void MainComponent::rememberRecentPlugin (const juce::PluginDescription& description)
+void SlotCommands::rememberRecentPlugin (const juce::PluginDescription& description)
 {
     const auto id = description.createIdentifierString();
     recentPluginIds.removeString (id, false);
@@ -123,12 +137,12 @@ void MainComponent::rememberRecentPlugin (const juce::PluginDescription& descrip
     while (recentPluginIds.size() > maxRecentPlugins)
         recentPluginIds.remove (recentPluginIds.size() - 1);
 
-    settings().setValue ("recentPlugins", recentPluginIds.joinIntoString ("\n"));
+    settings.setValue ("recentPlugins", recentPluginIds.joinIntoString ("\n"));
 }
 
-void MainComponent::toggleBypass (int target, int slot)
+void SlotCommands::toggleBypass (int target, int slot)
 {
-    sessions().noteSessionChange();
+    host.noteSessionChange();
     if (auto* record = slotAt (target, slot))
     {
         const auto reason = record->autoBypassReason.load();
@@ -147,7 +161,7 @@ void MainComponent::toggleBypass (int target, int slot)
 
         if (isBusTarget (target))
         {
-            for (auto bus : getGangedBuses (target - engine::busTargetBase))
+            for (auto bus : host.getGangedBuses (target - engine::busTargetBase))
             {
                 auto* other = slotAt (engine::busTargetBase + bus, slot);
 
@@ -157,15 +171,15 @@ void MainComponent::toggleBypass (int target, int slot)
         }
 
         engine.mixer().updateLatencyCompensation();
-        refreshStrips();
+        host.refreshStrips();
     }
 
     engine.userKeys.refreshPluginKeys (engine);
 }
 
-void MainComponent::movePlugin (int fromTarget, int fromSlot, int toTarget, int toSlot, bool copy)
+void SlotCommands::movePlugin (int fromTarget, int fromSlot, int toTarget, int toSlot, bool copy)
 {
-    sessions().noteSessionChange();
+    host.noteSessionChange();
     auto* destination = engine.mixer().targetExists (toTarget) ? engine.mixer().getChain (toTarget) : nullptr;
 
     if (destination == nullptr)
@@ -178,7 +192,7 @@ void MainComponent::movePlugin (int fromTarget, int fromSlot, int toTarget, int 
     if (copy)
     {
         // The refusal's reason is found now, while the ends are as they were.
-        juce::Component::SafePointer<MainComponent> self (this);
+        juce::WeakReference<SlotCommands> self (this);
         slotJobs->copy (fromTarget, fromSlot, toTarget, toSlot, [self, refusal = reason()] (bool ok, const juce::String& copyError)
         {
             if (self == nullptr)
@@ -187,9 +201,9 @@ void MainComponent::movePlugin (int fromTarget, int fromSlot, int toTarget, int 
             if (ok)
                 orvel::telemetry::Session::countFeature ("plugin_copy");
             else
-                self->dialogs->showMessage ("Couldn't copy the plugin", copyError.isNotEmpty() ? copyError : refusal);
+                self->dialogs.showMessage ("Couldn't copy the plugin", copyError.isNotEmpty() ? copyError : refusal);
 
-            self->refreshStrips();
+            self->host.refreshStrips();
         });
     }
     else if (engine.chains().movePlugin (fromTarget, fromSlot, toTarget, toSlot))
@@ -198,13 +212,13 @@ void MainComponent::movePlugin (int fromTarget, int fromSlot, int toTarget, int 
     }
     else if (fromTarget != toTarget || slotAt (fromTarget, fromSlot) == nullptr)
     {
-        dialogs->showMessage ("Couldn't move the plugin", reason());
+        dialogs.showMessage ("Couldn't move the plugin", reason());
     }
 
-    refreshStrips();
+    host.refreshStrips();
 }
 
-juce::StringArray MainComponent::getSidechainUsers (int target)
+juce::StringArray SlotCommands::getSidechainUsers (AudioEngine& engine, int target)
 {
     juce::StringArray labels;
 
@@ -215,14 +229,14 @@ juce::StringArray MainComponent::getSidechainUsers (int target)
     return labels;
 }
 
-void MainComponent::openSidechainUser (int target, int index)
+void SlotCommands::openSidechainUser (int target, int index)
 {
     int n = 0;
 
     for (const auto& user : engine.chains().getKeyUsers (sourceCodeOf (target)))
         if (user.target != target && n++ == index)
         {
-            pluginWindows().openPluginEditor (user.target, user.slot);
+            pluginWindows.openPluginEditor (user.target, user.slot);
             return;
         }
 }

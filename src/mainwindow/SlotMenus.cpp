@@ -2,10 +2,15 @@
 // plug-ins a strip cannot show, and the plug-in search. Every deferred
 // answer finds its plug-in again by uid: between opening and choosing, the
 // chain may have changed under the menu.
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/SlotCommands.h"
 #include "ui/CallOuts.h"
 
 #include "engine/AudioEngine.h"
+#include "mainwindow/ChainPresetCommands.h"
+#include "mainwindow/DialogPresenter.h"
+#include "mainwindow/MenuPresenter.h"
+#include "mainwindow/OpenWindows.h"
+#include "mainwindow/PluginWindows.h"
 #include "plugins/SidechainPicker.h"
 #include "telemetry/Session.h"
 
@@ -25,7 +30,7 @@ bool isKnownTarget (int target)
 }
 } // namespace
 
-void MainComponent::showSlotMenuAt (juce::PopupMenu menu, juce::Component* anchor, int minimumWidth,
+void SlotCommands::showSlotMenuAt (juce::PopupMenu menu, juce::Component* anchor, int minimumWidth,
                                     std::function<void (int)> onResult)
 {
     auto options = juce::PopupMenu::Options().withTargetComponent (anchor);
@@ -39,22 +44,22 @@ void MainComponent::showSlotMenuAt (juce::PopupMenu menu, juce::Component* ancho
     menus.showMenu (MenuPresenter::Kind::slot, std::move (menu), std::move (options), std::move (onResult));
 }
 
-void MainComponent::selectSlotOwner (int target, bool keepChannelSelection)
+void SlotCommands::selectSlotOwner (int target, bool keepChannelSelection)
 {
     if (isBusTarget (target))
     {
-        if (! busSelection.contains (busOf (target)))
-            selectBus (busOf (target), 0);
+        if (! host.getBusSelection().contains (busOf (target)))
+            host.selectBus (busOf (target));
     }
     else if (isChannelTarget (target))
     {
-        if (! keepChannelSelection || ! channelSelection.contains (target))
-            selectChannel (target, 0);
+        if (! keepChannelSelection || ! host.getChannelSelection().contains (target))
+            host.selectChannel (target);
     }
 }
 
 //==============================================================================
-void MainComponent::slotClicked (int target, int slot, juce::Component* anchor, bool rightClick)
+void SlotCommands::slotClicked (int target, int slot, juce::Component* anchor, bool rightClick)
 {
     selectSlotOwner (target, true);
     auto* chain = engine.mixer().getChain (target);
@@ -81,31 +86,31 @@ void MainComponent::slotClicked (int target, int slot, juce::Component* anchor, 
 
     if (record->processor != nullptr)
     {
-        pluginWindows().openPluginEditor (target, slot);
+        pluginWindows.openPluginEditor (target, slot);
         return;
     }
 
     tryLoadFromSlot (target, slot);
-    refreshStrips();
+    host.refreshStrips();
 }
 
-void MainComponent::tryLoadFromSlot (int target, int slot)
+void SlotCommands::tryLoadFromSlot (int target, int slot)
 {
-    juce::Component::SafePointer<MainComponent> self (this);
+    juce::WeakReference<SlotCommands> self (this);
     slotJobs->tryLoad (target, slot, [self] (bool ok, const juce::String& error)
     {
         if (self == nullptr)
             return;
 
         if (! ok)
-            self->dialogs->showMessage ("Plugin still not running", error);
+            self->dialogs.showMessage ("Plugin still not running", error);
 
-        self->refreshStrips();
+        self->host.refreshStrips();
     });
 }
 
 //==============================================================================
-void MainComponent::showSlotMenu (int target, int slot, juce::Component* anchor)
+void SlotCommands::showSlotMenu (int target, int slot, juce::Component* anchor)
 {
     auto* chain = engine.mixer().getChain (target);
     auto* record = chain != nullptr ? chain->getSlot (slot) : nullptr;
@@ -147,13 +152,13 @@ void MainComponent::showSlotMenu (int target, int slot, juce::Component* anchor)
 
     SlotMenuContext context { record->uid, anchor, {} };
 
-    if (isChannelTarget (target) && channelSelection.size() > 1)
+    if (isChannelTarget (target) && host.getChannelSelection().size() > 1)
     {
         menu.addItem (slotCopy, "Copy to the other selected channels");
     }
     else if (isBusTarget (target))
     {
-        context.gangedBuses = getGangedBuses (busOf (target));
+        context.gangedBuses = host.getGangedBuses (busOf (target));
 
         if (context.gangedBuses.size() >= 2)
             menu.addItem (slotCopy, "Copy to the other selected buses");
@@ -162,7 +167,7 @@ void MainComponent::showSlotMenu (int target, int slot, juce::Component* anchor)
     menu.addSeparator();
     menu.addItem (slotRemove, "Remove");
 
-    juce::Component::SafePointer<MainComponent> self (this);
+    juce::WeakReference<SlotCommands> self (this);
     showSlotMenuAt (std::move (menu), anchor, 0, [self, context] (int result)
     {
         if (self != nullptr)
@@ -170,7 +175,7 @@ void MainComponent::showSlotMenu (int target, int slot, juce::Component* anchor)
     });
 }
 
-void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int itemId)
+void SlotCommands::handleSlotMenuResult (const SlotMenuContext& context, int itemId)
 {
     int target = -1, slot = -1;
     auto* record = itemId != 0 ? engine.mixer().findSlotByUid (context.uid, &target, &slot) : nullptr;
@@ -183,7 +188,7 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
     switch (itemId)
     {
         case slotOpenEditor:
-            pluginWindows().openPluginEditor (target, slot);
+            pluginWindows.openPluginEditor (target, slot);
             break;
 
         case slotBypass:
@@ -228,16 +233,16 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
 
         case slotRestart:
         {
-            juce::Component::SafePointer<MainComponent> self (this);
+            juce::WeakReference<SlotCommands> self (this);
             slotJobs->restart (target, slot, [self] (bool ok, const juce::String& restartError)
             {
                 if (self == nullptr)
                     return;
 
                 if (! ok)
-                    self->dialogs->showMessage ("Couldn't restart the plugin", restartError);
+                    self->dialogs.showMessage ("Couldn't restart the plugin", restartError);
 
-                self->refreshStrips();
+                self->host.refreshStrips();
             });
             break;
         }
@@ -247,13 +252,13 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
             std::vector<int> destinations;
 
             if (isChannelTarget (target))
-                for (const auto channel : channelSelection)
+                for (const auto channel : host.getChannelSelection())
                     destinations.push_back (channel);
             else if (isBusTarget (target))
                 for (const auto bus : context.gangedBuses)
                     destinations.push_back (engine::busTargetBase + bus);
 
-            juce::Component::SafePointer<MainComponent> self (this);
+            juce::WeakReference<SlotCommands> self (this);
 
             for (const auto destination : destinations)
             {
@@ -267,11 +272,11 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
                         return;
 
                     if (! ok)
-                        self->dialogs->showMessage ("Couldn't copy to " +
-                                                        self->engine.mixer().getTargetName (destination),
-                                                    copyError.isNotEmpty() ? copyError : refusal);
+                        self->dialogs.showMessage ("Couldn't copy to " +
+                                                       self->engine.mixer().getTargetName (destination),
+                                                   copyError.isNotEmpty() ? copyError : refusal);
 
-                    self->refreshStrips();
+                    self->host.refreshStrips();
                 });
             }
             break;
@@ -280,18 +285,18 @@ void MainComponent::handleSlotMenuResult (const SlotMenuContext& context, int it
         case slotSidechain:
             openWindows.keep (sidechain::showPicker (engine, target, slot,
                                                      context.anchor != nullptr ? context.anchor->getScreenBounds()
-                                                                               : getScreenBounds()));
+                                                                               : window.getScreenBounds()));
             break;
 
         default:
             break;
     }
 
-    refreshStrips();
+    host.refreshStrips();
 }
 
 //==============================================================================
-void MainComponent::showChainOverflowMenu (int target, int firstHiddenSlot, juce::Component* anchor)
+void SlotCommands::showChainOverflowMenu (int target, int firstHiddenSlot, juce::Component* anchor)
 {
     selectSlotOwner (target, false);
     auto* chain = engine.mixer().getChain (target);
@@ -322,7 +327,7 @@ void MainComponent::showChainOverflowMenu (int target, int firstHiddenSlot, juce
     if (full)
         menu.addItem (overflowFullItem, "This chain is full (" + juce::String (engine::maxSlotsPerChain) + " plug-ins)", false);
 
-    juce::Component::SafePointer<MainComponent> self (this);
+    juce::WeakReference<SlotCommands> self (this);
     juce::Component::SafePointer<juce::Component> anchorPointer (anchor);
 
     showSlotMenuAt (std::move (menu), anchor, overflowMenuWidth, [self, target, anchorPointer, uids] (int result)
@@ -341,12 +346,12 @@ void MainComponent::showChainOverflowMenu (int target, int firstHiddenSlot, juce
         int foundTarget = -1, foundSlot = -1;
 
         if (result <= (int) uids.size() && self->engine.mixer().findSlotByUid (uids[(size_t) result - 1], &foundTarget, &foundSlot) != nullptr)
-            self->pluginWindows().openPluginEditor (foundTarget, foundSlot);
+            self->pluginWindows.openPluginEditor (foundTarget, foundSlot);
     });
 }
 
 //==============================================================================
-std::vector<int> MainComponent::searchTargets (int target, int slot) const
+std::vector<int> SlotCommands::searchTargets (int target, int slot) const
 {
     // Adding from a bus in a selection adds to every selected bus; a
     // replacement only ever touches the clicked slot.
@@ -355,13 +360,13 @@ std::vector<int> MainComponent::searchTargets (int target, int slot) const
 
     std::vector<int> targets;
 
-    for (const auto bus : getGangedBuses (busOf (target)))
+    for (const auto bus : host.getGangedBuses (busOf (target)))
         targets.push_back (engine::busTargetBase + bus);
 
     return targets;
 }
 
-void MainComponent::showPluginSearch (int target, int slot, juce::Component* anchor)
+void SlotCommands::showPluginSearch (int target, int slot, juce::Component* anchor)
 {
     juce::Array<juce::PluginDescription> types;
 
@@ -393,7 +398,7 @@ void MainComponent::showPluginSearch (int target, int slot, juce::Component* anc
         menu.addSectionHeader ("No plugins found yet");
         menu.addItem (1, "Scan for plugins...");
 
-        juce::Component::SafePointer<MainComponent> self (this);
+        juce::WeakReference<SlotCommands> self (this);
         showSlotMenuAt (std::move (menu), anchor, 0, [self, target, slot] (int result)
         {
             if (self != nullptr)
@@ -427,7 +432,7 @@ void MainComponent::showPluginSearch (int target, int slot, juce::Component* anc
         presets = chainpresets::presetsForTarget (chainpresets::findPresets (chainpresets::presetsFolder()), target);
 
     auto panel = std::make_unique<PluginSearch> (title, std::move (types), std::move (recents), std::move (presets));
-    juce::Component::SafePointer<MainComponent> self (this);
+    juce::WeakReference<SlotCommands> self (this);
 
     panel->onPlugin = [self, target, slot, targets, replacedUid] (const juce::PluginDescription& description)
     {
@@ -445,28 +450,28 @@ void MainComponent::showPluginSearch (int target, int slot, juce::Component* anc
         if (self->engine.mixer().findSlotByUid (replacedUid, &foundTarget, &foundSlot) != nullptr)
             self->insertPlugin (foundTarget, foundSlot, description, { foundTarget });
         else
-            self->refreshStrips();
+            self->host.refreshStrips();
     };
 
     panel->onPreset = [self, targets] (const chainpresets::Preset& preset)
     {
         if (self != nullptr)
-            self->chainPresets().loadChainPreset (preset, targets, false);
+            self->chainPresets.loadChainPreset (preset, targets, false);
     };
 
     panel->onManage = [self]
     {
         if (self != nullptr)
-            self->safeMode().showPluginManager();
+            self->host.showPluginManager();
     };
 
     pluginSearch = panel.get();
-    const auto area = anchor != nullptr ? getLocalArea (anchor, anchor->getLocalBounds())
-                                        : getLocalBounds().withSizeKeepingCentre (1, 1);
-    openWindows.keep (orvelui::launchCallOut (std::move (panel), area, this));
+    const auto area = anchor != nullptr ? window.getLocalArea (anchor, anchor->getLocalBounds())
+                                        : window.getLocalBounds().withSizeKeepingCentre (1, 1);
+    openWindows.keep (orvelui::launchCallOut (std::move (panel), area, &window));
 }
 
-void MainComponent::handlePluginSearchChoice (int target, int slot, int result)
+void SlotCommands::handlePluginSearchChoice (int target, int slot, int result)
 {
     if (result == 0)
         return;
@@ -476,8 +481,8 @@ void MainComponent::handlePluginSearchChoice (int target, int slot, int result)
     if (slot < 0)
         presets = chainpresets::presetsForTarget (chainpresets::findPresets (chainpresets::presetsFolder()), target);
 
-    if (! chainPresets().handleChainPresetChoice (result, presets, searchTargets (target, slot)) && result == 1)
-        safeMode().showPluginManager();
+    if (! chainPresets.handleChainPresetChoice (result, presets, searchTargets (target, slot)) && result == 1)
+        host.showPluginManager();
 }
 
 } // namespace tarvik
