@@ -51,8 +51,9 @@ juce::String targetsText (AudioEngine& engine, const std::vector<int>& targets)
 }
 } // namespace
 
-ChainPresetCommands::ChainPresetCommands (AudioEngine& e, RouteBanner& b, PluginWindows& windows, Hooks h)
-    : engine (e), banner (b), pluginWindows (windows), hooks (std::move (h))
+ChainPresetCommands::ChainPresetCommands (AudioEngine& e, RouteBanner& b, DialogPresenter& boxes,
+                                          PluginWindows& windows, std::function<void()> refresh)
+    : engine (e), banner (b), dialogs (boxes), pluginWindows (windows), refreshStrips (std::move (refresh))
 {
 }
 
@@ -163,15 +164,15 @@ void ChainPresetCommands::showSaveChainPresetDialog (int targetId)
     const auto name = engine.mixer().getTargetName (targetId);
     juce::WeakReference<ChainPresetCommands> self (this);
 
-    dialogs().askText ("Save as a " + word + " preset",
-                       "A name for the plugins on " + name + " (with their settings). It shows up on every " + word
-                           + " here and in " + siblingName + ".",
-                       name, "Save", "Cancel",
-                       [self, targetId, busKind] (int result, const juce::String& typed)
-                       {
-                           if (self != nullptr)
-                               self->confirmChainPresetSave (result, targetId, typed, busKind);
-                       });
+    dialogs.askText ("Save as a " + word + " preset",
+                     "A name for the plugins on " + name + " (with their settings). It shows up on every " + word
+                         + " here and in " + siblingName + ".",
+                     name, "Save", "Cancel",
+                     [self, targetId, busKind] (int result, const juce::String& typed)
+                     {
+                         if (self != nullptr)
+                             self->confirmChainPresetSave (result, targetId, typed, busKind);
+                     });
 }
 
 void ChainPresetCommands::confirmChainPresetSave (int result, int targetId, const juce::String& typedName, bool busKind)
@@ -185,13 +186,13 @@ void ChainPresetCommands::confirmChainPresetSave (int result, int targetId, cons
     if (file && file->existsAsFile())
     {
         juce::WeakReference<ChainPresetCommands> self (this);
-        dialogs().askQuestion ("Replace the preset?", "There is already a preset called " + quoted (name) + ". Replace it?",
-                               "Replace", "Cancel",
-                               [self, targetId, name, busKind] (int answer)
-                               {
-                                   if (self != nullptr && answer == 1)
-                                       self->saveChainPreset (targetId, name, busKind);
-                               });
+        dialogs.askQuestion ("Replace the preset?", "There is already a preset called " + quoted (name) + ". Replace it?",
+                             "Replace", "Cancel",
+                             [self, targetId, name, busKind] (int answer)
+                             {
+                                 if (self != nullptr && answer == 1)
+                                     self->saveChainPreset (targetId, name, busKind);
+                             });
         return;
     }
 
@@ -205,7 +206,7 @@ void ChainPresetCommands::saveChainPreset (int targetId, const juce::String& nam
 
     if (! chainpresets::savePreset (engine, targetId, name, error, folder))
     {
-        dialogs().showMessage ("Couldn't save the preset", error);
+        dialogs.showMessage ("Couldn't save the preset", error);
         return;
     }
 
@@ -241,11 +242,11 @@ void ChainPresetCommands::loadChainPreset (const chainpresets::Preset& preset, c
         reached = reached || result.loaded + result.offline.size() > 0;
     }
 
-    hooks.refreshStrips();
+    refreshStrips();
 
     if (! reached)
     {
-        dialogs().showMessage ("Couldn't load " + quoted (preset.name), errors.joinIntoString ("\n"));
+        dialogs.showMessage ("Couldn't load " + quoted (preset.name), errors.joinIntoString ("\n"));
         orvel::telemetry::Session::reportError ("preset_load_failed");
         return;
     }

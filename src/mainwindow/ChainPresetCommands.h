@@ -20,27 +20,22 @@ class RouteBanner;
     is replaced), loading a preset onto one or several targets, and the
     banner or box that tells how it went.
 
-    Owned by the main component; the engine, the banner, the plug-in windows
-    and the dialogs outlive it. Calls chainpresets, the engine, the plug-in
-    windows (closed before a replace) and the window through its two hooks.
+    Owned by the main component; the engine, the banner, the window's dialog
+    presenter and the plug-in windows outlive it. Calls chainpresets, the
+    engine, the plug-in windows (closed before a replace), the dialogs and
+    the window's refresh of the strips.
     Message thread only; a dialog's answer does nothing once it is gone. */
 class ChainPresetCommands
 {
 public:
-    struct Hooks
-    {
-        /** Every box and question. */
-        std::function<DialogPresenter&()> dialogs;
-        /** The strips re-read their chains. */
-        std::function<void()> refreshStrips;
-    };
-
     static constexpr int presetMenuBase = 700000;     // + 2i replaces with preset i, + 2i + 1 adds it after
     static constexpr int presetSaveItem = 699999;
     static constexpr int presetFolderItem = 699998;
     static constexpr int presetNoneItem = 699997;
 
-    ChainPresetCommands (AudioEngine& engine, RouteBanner& banner, PluginWindows& pluginWindows, Hooks hooks);
+    /** refreshStrips: the strips re-read their chains. */
+    ChainPresetCommands (AudioEngine& engine, RouteBanner& banner, DialogPresenter& dialogs, PluginWindows& pluginWindows,
+                         std::function<void()> refreshStrips);
 
     /** Appends the presets submenu for the target (named targetName in its
         items) and returns the presets it lists, in the order of their ids. */
@@ -63,12 +58,11 @@ public:
     void setFolderRevealer (std::function<void (const juce::File&)> revealer);
 
 private:
-    DialogPresenter& dialogs() const { return hooks.dialogs(); }
-
     AudioEngine& engine;
     RouteBanner& banner;
+    DialogPresenter& dialogs;
     PluginWindows& pluginWindows;
-    Hooks hooks;
+    std::function<void()> refreshStrips;
     std::function<void (const juce::File&)> revealFolder;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ChainPresetCommands)

@@ -35,13 +35,11 @@ MainComponent::MainComponent (AppContext contextToUse)
             sessionCommands->closeSessionChooser();
         recordingChooser.reset();
     });
-    presetCommands = std::make_unique<ChainPresetCommands> (
-        engine, banner, *pluginEditors,
-        ChainPresetCommands::Hooks { [this]() -> DialogPresenter& { return *dialogs; }, [this] { refreshStrips(); } });
+    presetCommands = std::make_unique<ChainPresetCommands> (engine, banner, *dialogs, *pluginEditors,
+                                                            [this] { refreshStrips(); });
     makeSlotCommands();
-    safeModeCommands = std::make_unique<SafeMode> (
-        context, banner, openWindows, slots().getSlotJobs(), *this,
-        SafeMode::Hooks { [this]() -> DialogPresenter& { return *dialogs; }, [this] { refreshStrips(); } });
+    safeModeCommands = std::make_unique<SafeMode> (context, banner, *dialogs, openWindows, slots().getSlotJobs(), *this,
+                                                   [this] { refreshStrips(); });
 
     makeVolunteerMode(); // MainComponentVolunteer.cpp
     makeShowControl(); // MainComponentShowHost.cpp

@@ -54,9 +54,10 @@ juce::String failureLine (AudioEngine& engine, int target, const juce::String& p
 }
 } // namespace
 
-SafeMode::SafeMode (const AppContext& c, RouteBanner& b, OpenWindows& windows, PluginSlotJobs& jobs, juce::Component& w, Hooks h)
-    : context (c), engine (*c.engine), banner (b), openWindows (windows), slotJobs (jobs), window (w),
-      hooks (std::move (h))
+SafeMode::SafeMode (const AppContext& c, RouteBanner& b, DialogPresenter& boxes, OpenWindows& windows,
+                    PluginSlotJobs& jobs, juce::Component& w, std::function<void()> refresh)
+    : context (c), engine (*c.engine), banner (b), dialogs (boxes), openWindows (windows), slotJobs (jobs), window (w),
+      refreshStrips (std::move (refresh))
 {
     // The scanner speaks on its scanning thread, once per scan; the banner
     // lives on the message thread.
@@ -88,19 +89,19 @@ void SafeMode::showSafeModeNotice()
 
     if (context.marker != nullptr && context.marker->existedAtStart)
     {
-        dialogs().askQuestion ("Recovering from an unexpected shutdown", recoveringText, "Start them", "Not yet",
-                               [self] (int result) { startHeldBackPlugins (self, result); });
+        dialogs.askQuestion ("Recovering from an unexpected shutdown", recoveringText, "Start them", "Not yet",
+                             [self] (int result) { startHeldBackPlugins (self, result); });
         return;
     }
 
     if (const int bypassed = engine.chains().countAutoBypassed(); bypassed > 0)
     {
-        dialogs().askQuestion ("Plugins taken out for safety", juce::String (bypassed) + bypassedText, "Restart",
-                               "Leave bypassed", [self] (int result) { restartBypassedPlugins (self, result); });
+        dialogs.askQuestion ("Plugins taken out for safety", juce::String (bypassed) + bypassedText, "Restart",
+                             "Leave bypassed", [self] (int result) { restartBypassedPlugins (self, result); });
         return;
     }
 
-    dialogs().showMessage ("Safe Mode is armed", armedText);
+    dialogs.showMessage ("Safe Mode is armed", armedText);
 }
 
 namespace
@@ -142,16 +143,16 @@ void SafeMode::runRecoveryRound (const std::vector<RecoveryEntry>& entries, bool
         if (self->banner.getHeadline() == headline)
             self->banner.close();
 
-        self->hooks.refreshStrips();
+        self->refreshStrips();
 
         if (! round->lines.isEmpty())
-            self->dialogs().showMessage (restart ? "Some plugins didn't restart" : "Some plugins didn't start",
-                                         round->lines.joinIntoString ("\n"));
+            self->dialogs.showMessage (restart ? "Some plugins didn't restart" : "Some plugins didn't start",
+                                       round->lines.joinIntoString ("\n"));
     };
 
     if (entries.empty())
     {
-        hooks.refreshStrips();
+        refreshStrips();
         return;
     }
 

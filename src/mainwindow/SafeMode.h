@@ -21,7 +21,8 @@ class RouteBanner;
     no sandbox.
 
     Owned by the main component; the engine, the settings, the marker, the
-    banner, the open windows' owner and the slot jobs outlive it. The
+    banner, the window's dialog presenter, the open windows' owner and the
+    slot jobs outlive it. The
     recoveries run on the slot jobs; the manager's dialog goes to the open
     windows' owner. It installs the engine's scan-unavailable handler (the
     scanning thread, which only posts) and takes it out again when it goes.
@@ -30,17 +31,10 @@ class RouteBanner;
 class SafeMode
 {
 public:
-    struct Hooks
-    {
-        /** Every box and question. */
-        std::function<DialogPresenter&()> dialogs;
-        /** The strips re-read their chains. */
-        std::function<void()> refreshStrips;
-    };
-
-    /** window: what the manager's dialog centres around. */
-    SafeMode (const AppContext& context, RouteBanner& banner, OpenWindows& openWindows, PluginSlotJobs& slotJobs,
-              juce::Component& window, Hooks hooks);
+    /** window: what the manager's dialog centres around; refreshStrips:
+        the strips re-read their chains. */
+    SafeMode (const AppContext& context, RouteBanner& banner, DialogPresenter& dialogs, OpenWindows& openWindows,
+              PluginSlotJobs& slotJobs, juce::Component& window, std::function<void()> refreshStrips);
     ~SafeMode();
 
     /** After an unclean exit offers to start the held-back plug-ins, with
@@ -74,15 +68,14 @@ public:
     juce::DialogWindow* showPluginManager();
 
 private:
-    DialogPresenter& dialogs() const { return hooks.dialogs(); }
-
     AppContext context;
     AudioEngine& engine;
     RouteBanner& banner;
+    DialogPresenter& dialogs;
     OpenWindows& openWindows;
     PluginSlotJobs& slotJobs;
     juce::Component& window;
-    Hooks hooks;
+    std::function<void()> refreshStrips;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SafeMode)
     JUCE_DECLARE_NON_COPYABLE (SafeMode)
