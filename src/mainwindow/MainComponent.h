@@ -349,26 +349,15 @@ public:
     void channelFaderMoved (int channel, float deltaDb) override;
     void channelToggled (int channel, int which, bool on) override;
     int getMixTarget() override;
-    void slotClicked (int target, int slot, juce::Component* anchor, bool rightClick) override
-    {
-        slots().slotClicked (target, slot, anchor, rightClick);
-    }
-    void toggleBypass (int target, int slot) override { slots().toggleBypass (target, slot); }
-    void movePlugin (int fromTarget, int fromSlot, int toTarget, int toSlot, bool copy) override
-    {
-        slots().movePlugin (fromTarget, fromSlot, toTarget, toSlot, copy);
-    }
+    // The insert slots' actions go to the slot commands and the plug-in windows (MainComponentMixer.cpp).
+    void slotClicked (int target, int slot, juce::Component* anchor, bool rightClick) override;
+    void toggleBypass (int target, int slot) override;
+    void movePlugin (int fromTarget, int fromSlot, int toTarget, int toSlot, bool copy) override;
     /** The master panel asks while it is made, before the slot commands are. */
-    juce::StringArray getSidechainUsers (int target) override { return SlotCommands::getSidechainUsers (engine, target); }
-    void openSidechainUser (int target, int index) override { slots().openSidechainUser (target, index); }
-    void showChainOverflowMenu (int target, int firstHiddenSlot, juce::Component* anchor) override
-    {
-        slots().showChainOverflowMenu (target, firstHiddenSlot, anchor);
-    }
-    void showSidechainPicker (int target, int slot, juce::Rectangle<int> area) override
-    {
-        pluginWindows().showSidechainPicker (target, slot, area);
-    }
+    juce::StringArray getSidechainUsers (int target) override;
+    void openSidechainUser (int target, int index) override;
+    void showChainOverflowMenu (int target, int firstHiddenSlot, juce::Component* anchor) override;
+    void showSidechainPicker (int target, int slot, juce::Rectangle<int> area) override;
     void showBusMenu (int bus, juce::Component* anchor) override;
     void showVocalFocusMenu (int channel, juce::Component* anchor) override;
     void showBusOutputMenu (int bus, juce::Component* anchor) override;
