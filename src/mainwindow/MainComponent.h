@@ -28,7 +28,6 @@
 #include "mainwindow/VolunteerLock.h"
 #include "mainwindow/VolunteerMode.h"
 #include "mainwindow/WindowSettings.h"
-#include "plugins/ChainPresets.h"
 #include "routing/InterfaceInfo.h"
 #include "routing/RoutingState.h"
 #include "setup/AudioIOPanel.h"
@@ -273,20 +272,16 @@ public:
     Buses& buses() noexcept { return *busCommands; }
 
     //==============================================================================
-    /** The plug-in editor windows and the side-chain picker (PluginWindows.cpp). */
+    // The plug-in controllers (PluginWindows, SlotCommands behind the Host of
+    // MainComponentSlotHost.cpp, ChainPresetCommands and SafeMode).
+
+    /** The plug-in editor windows and the side-chain picker. */
     PluginWindows& pluginWindows() noexcept { return *pluginEditors; }
-
-    //==============================================================================
-    /** The insert slots' commands and menus, the plug-in search and the
-        recent plug-ins (SlotCommands.cpp, SlotMenus.cpp). */
+    /** The insert slots' commands and menus, the plug-in search and the recent plug-ins. */
     SlotCommands& slots() noexcept { return *slotCommands; }
-
-    //==============================================================================
-    /** The presets submenu, saving and loading chain presets (ChainPresetCommands.cpp). */
+    /** The presets submenu, saving and loading chain presets. */
     ChainPresetCommands& chainPresets() noexcept { return *presetCommands; }
-
-    //==============================================================================
-    /** Safe mode's notice and recoveries, the plug-in manager (SafeMode.cpp). */
+    /** Safe mode's notice and recoveries, the plug-in manager. */
     SafeMode& safeMode() noexcept { return *safeModeCommands; }
 
     //==============================================================================

@@ -35,9 +35,8 @@ struct PluginSlot;
     dialog and menu presenters, the open windows' owner, the plug-in windows
     and the chain presets outlive it. Calls those, and the window through
     its Host (the selections, the strips, the session's change count, the
-    plug-in manager). Message
-    thread only; a menu's, a search's or a job's answer does nothing once it
-    is gone. */
+    plug-in manager). Message thread only; a menu's, a search's or a job's
+    answer does nothing once it is gone. */
 class SlotCommands
 {
 public:
