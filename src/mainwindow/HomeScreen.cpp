@@ -16,12 +16,12 @@
 namespace tarvik
 {
 
-HomeScreen::HomeScreen (Host& hostToUse, AudioEngine& engineToUse, const AppContext& contextToUse,
+HomeScreen::HomeScreen (AudioEngine& engineToUse, const AppContext& contextToUse, DialogPresenter& dialogs,
                         OpenWindows& windows, WelcomeView& view, juce::Component& windowToUse,
                         SessionCommands& sessionsToUse, AudioDevices& devices, VolunteerMode& volunteer)
-    : host (hostToUse),
-      engine (engineToUse),
+    : engine (engineToUse),
       context (contextToUse),
+      dialogPresenter (dialogs),
       openWindows (windows),
       homeScreen (view),
       window (windowToUse),

@@ -34,16 +34,9 @@ class VolunteerMode;
 class HomeScreen
 {
 public:
-    /** What the home screen asks of the window. */
-    struct Host
-    {
-        virtual ~Host() = default;
-        virtual DialogPresenter& dialogs() = 0;
-    };
-
     /** window: what leaving the screen gives the focus, and what the
         quick-setup dialog centres around. */
-    HomeScreen (Host& host, AudioEngine& engine, const AppContext& context, OpenWindows& openWindows,
+    HomeScreen (AudioEngine& engine, const AppContext& context, DialogPresenter& dialogs, OpenWindows& openWindows,
                 WelcomeView& view, juce::Component& window, SessionCommands& sessions, AudioDevices& devices,
                 VolunteerMode& volunteer);
 
@@ -102,12 +95,12 @@ public:
     static juce::StringArray deviceDisplayNames (const juce::StringArray& keys);
 
 private:
-    DialogPresenter& dialogs() const { return host.dialogs(); }
+    DialogPresenter& dialogs() const noexcept { return dialogPresenter; }
     juce::PropertiesFile& settings() const noexcept { return *context.settings; }
 
-    Host& host;
     AudioEngine& engine;
     AppContext context;
+    DialogPresenter& dialogPresenter; // the window's, which stays while it lives
     OpenWindows& openWindows;
     WelcomeView& homeScreen;
     juce::Component& window;

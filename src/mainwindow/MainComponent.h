@@ -572,8 +572,6 @@ private:
     class SessionsHost;
     std::unique_ptr<SessionCommands::Host> sessionsHost;
     std::unique_ptr<SessionCommands> sessionCommands;
-    class HomeHost;
-    std::unique_ptr<HomeScreen::Host> homeHost;
     std::unique_ptr<HomeScreen> homeController;
     class RemoteHost;
     std::unique_ptr<PhoneRemote::Host> remoteHost;
