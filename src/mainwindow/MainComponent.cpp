@@ -8,9 +8,6 @@
 #include "engine/AudioEngine.h"
 #include "platform/SettingsValues.h"
 #include "routing/DeviceRouting.h"
-#include "routing/StripColours.h"
-#include "ui/Skins.h"
-#include "ui/Theme.h"
 
 namespace tarvik
 {
@@ -19,6 +16,8 @@ MainComponent::MainComponent (AppContext contextToUse)
     : context (std::move (contextToUse)),
       engine (*context.engine),
       dialogs (std::make_unique<DialogRelay> (std::make_unique<AlertPresenter> (this, &openWindows))),
+      headerHost (makeHeaderHost()),
+      headerRow (engine, *headerHost),
       masterPanel (engine, *this),
       sceneBar (*engine.sceneManager),
       elapsedStartMs (juce::Time::getMillisecondCounter()),
@@ -170,35 +169,6 @@ void MainComponent::buildTopAndScenes()
     engine.sceneManager->onChange = [this] { showController->refreshSceneControls(); };
 }
 
-void MainComponent::buildHeaderRow()
-{
-    addAndMakeVisible (headerRow);
-
-    addBusButton.setTooltip ("Add a wedge, in-ear or livestream mix");
-    addBusButton.onClick = [this] { busCommands->showAddMixMenu (addBusAnchor()); };
-    headerRow.addAndMakeVisible (addBusButton);
-
-    channelCountButton.setTooltip ("How many channel strips: match your interface, or 8 to 128 "
-                                   "(for example 64 or 128 on a large Dante network)");
-    channelCountButton.onClick = [this] { channelCommands->showChannelCountMenu(); };
-    headerRow.addAndMakeVisible (channelCountButton);
-
-    headerMoreButton.setButtonText (juce::CharPointer_UTF8 ("More  \xe2\x96\xbe"));
-    headerMoreButton.setTooltip ("The mixes and buttons this row has no room for");
-    headerMoreButton.onClick = [this] { showHeaderMoreMenu(); };
-    headerRow.addChildComponent (headerMoreButton);
-
-    std::vector<Swatches::Entry> palette;
-
-    for (const auto& colour : getStripPalette())
-        palette.push_back ({ colour.name, colour.group, colour.argb });
-
-    swatches.setPalette (std::move (palette));
-    swatches.onColourChosen = [this] (juce::uint32 colour) { channelCommands->setSelectionColour (colour); };
-    swatches.currentColour = [this] { return channelCommands->selectionAnchorColour(); };
-    headerRow.addAndMakeVisible (swatches);
-}
-
 void MainComponent::buildStripArea()
 {
     stripViewport.setViewedComponent (&stripContainer, false);
@@ -218,20 +188,12 @@ void MainComponent::buildAddTile()
 
 void MainComponent::buildRoutingControls()
 {
-    routingModeButton.setTooltip ("How Orvel Rack is routed: plug-ins on a desk (each channel back on its own "
-                                  "output, the desk mixes), or mixing in Orvel Rack (every channel to Main)");
-    routingModeButton.setColour (juce::TextButton::buttonColourId, orvelui::shown (0xff2a2213));
-    routingModeButton.setColour (juce::TextButton::textColourOffId, Theme::accent);
-    routingModeButton.onClick = [this] { routing().showRoutingModeMenu (&routingModeButton); };
-    headerRow.addAndMakeVisible (routingModeButton);
-
-    audioIOButton.setButtonText (juce::CharPointer_UTF8 ("Audio I/O setup\xe2\x80\xa6"));
-    audioIOButton.setTooltip ("Every channel's input and output in one grid, and add or remove channels");
-    audioIOButton.onClick = [this] {
+    auto& routingModeButton = headerRow.getRoutingModeButton();
+    routingModeButton.onClick = [this, &routingModeButton] { routing().showRoutingModeMenu (&routingModeButton); };
+    headerRow.getAudioIOButton().onClick = [this] {
         if (! homeScreen.isVisible())
             routing().showAudioIOPage (0);
     };
-    headerRow.addAndMakeVisible (audioIOButton);
 
     modeBand.mixInsteadButton.onClick = [this] { routing().confirmRoutingMode (this, false); };
     modeBand.hideButton.onClick = [this] { routing().hideModeBand(); };

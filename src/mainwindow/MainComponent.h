@@ -10,6 +10,7 @@
 #include "mainwindow/DeviceListScanner.h"
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/EngineerPin.h"
+#include "mainwindow/HeaderRow.h"
 #include "mainwindow/HomeScreen.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/ModeBand.h"
@@ -176,7 +177,8 @@ public:
     VolunteerView& getVolunteerView() noexcept { return volunteerView; }
     juce::Viewport& getStripViewport() noexcept { return stripViewport; }
     juce::Component& getStripContainer() noexcept { return stripContainer; }
-    juce::Component& getHeaderRow() noexcept { return headerRow; }
+    /** The header row above the strips: the mix selectors and its buttons. */
+    HeaderRow& getHeaderRow() noexcept { return headerRow; }
     juce::TextButton& getOpenAudioSettingsButton() noexcept { return openAudioSettingsButton; }
 
     /** The scanner of the home screen's device list. */
@@ -186,21 +188,6 @@ public:
     const AudioDevices& devices() const noexcept { return *audioDevices; }
     const juce::OwnedArray<ChannelStripView>& getChannelStrips() const noexcept { return channelStrips; }
     const juce::OwnedArray<BusStripView>& getBusStrips() const noexcept { return busStrips; }
-    const juce::OwnedArray<juce::TextButton>& getMixSelectorButtons() const noexcept { return mixSelectorButtons; }
-    juce::TextButton& getAddBusButton() noexcept { return addBusButton; }
-    juce::TextButton& getChannelCountButton() noexcept { return channelCountButton; }
-    juce::TextButton& getAudioIOButton() noexcept { return audioIOButton; }
-    juce::TextButton& getRoutingModeButton() noexcept { return routingModeButton; }
-    Swatches& getSwatches() noexcept { return swatches; }
-    /** The header row's "More" button: what does not fit in the row. */
-    juce::TextButton& getHeaderMoreButton() noexcept { return headerMoreButton; }
-    /** Where the header row put its controls, in the row's coordinates. */
-    const HeaderRowLayout& getHeaderLayout() const noexcept { return headerLayout; }
-    /** "Faders show sends to " and the mix, or empty while they show Main. */
-    juce::String sendsText() const;
-    /** Shows the menu of what the header row has no room for: its mixes,
-        "+ Add bus", "Audio I/O setup…" and the channel count. */
-    void showHeaderMoreMenu();
     AddTile& getAddTile() noexcept { return addTile; }
     const juce::SortedSet<int>& getChannelSelection() const noexcept { return channelSelection; }
     int getSelectionAnchor() const noexcept { return selectionAnchor; }
@@ -373,15 +360,11 @@ public:
     // juce::Component
     void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
     /** While locked, a child added is disabled as the mixer is. */
     void childrenChanged() override;
     /** While locked, the focus order holds the volunteer view's controls only. */
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
-    /** The bus whose menu a press opens: a right press on a child whose
-        property "bus" is 0 or more; -1 for anything else. */
-    static int busMenuFor (const juce::MouseEvent& event, const juce::Component* self);
     void parentHierarchyChanged() override;
 
     // juce::ChangeListener
@@ -414,6 +397,7 @@ private:
     void buildTopAndScenes();
     void wireTopBar(); // MainComponentTopBar.cpp
     void buildRecordingCommands(); // MainComponentRecording.cpp
+    std::unique_ptr<HeaderRow::Host> makeHeaderHost(); // MainComponentStripHosts.cpp
     void buildHeaderRow();
     void buildStripArea();
     void wireMasterPanel();
@@ -460,16 +444,8 @@ private:
     void refreshTopBar();
     bool stripLayoutChanged() const;
     void updateRecordingStatus();
-    void rebuildMixSelector();
-    void styleSelector (juce::TextButton& button);
     void repairChannelSelection();
     int longestChain() const;
-    void paintHeaderRow (juce::Graphics&);
-    /** Places the header row's controls (after a resize, a new mix target
-        or new selector texts). */
-    void layOutHeaderRow();
-    /** Where a menu of "+ Add bus" opens: the button, or "More" holding it. */
-    juce::Component* addBusAnchor();
     void paintEmptyState (juce::Graphics&);
     void paintLegend (juce::Graphics&);
 
@@ -489,15 +465,9 @@ private:
 
     TopBar topBar;
     std::unique_ptr<WindowSettings> settingsController; // owns the learn panel, a child placed by the layout
-    juce::Component headerRow;
-    juce::OwnedArray<juce::TextButton> mixSelectorButtons;
-    juce::TextButton addBusButton { "+ Add bus" };
-    juce::TextButton channelCountButton;
-    juce::TextButton routingModeButton;
-    juce::TextButton audioIOButton;
-    juce::TextButton headerMoreButton;
-    juce::String routingModeText, routingModeShortText; // the long text and the one for a narrow row
-    HeaderRowLayout headerLayout;
+    class HeaderHost;
+    std::unique_ptr<HeaderRow::Host> headerHost; // the window side of the header row
+    HeaderRow headerRow;
     ModeBand modeBand;
     StripViewport stripViewport;
     juce::Component stripContainer;
@@ -521,7 +491,6 @@ private:
     int busSelectionAnchor = -1;
     int selectionAnchor = 0, selectionCursor = 0;
     bool busesSelectedLast = false;
-    Swatches swatches;
     int mixTarget = -1;
     juce::uint32 elapsedStartMs = 0;
     class SlotHost;
@@ -554,7 +523,7 @@ private:
     juce::Array<int> stripActiveBuses;
     juce::String stripLayoutKey;
     int insertRows = 6;
-    juce::Rectangle<int> headerArea, stripPanelArea, legendArea;
+    juce::Rectangle<int> stripPanelArea, legendArea;
 
     // The controllers (MainComponentCommandHosts.cpp), after all they use.
     class UndoHost;

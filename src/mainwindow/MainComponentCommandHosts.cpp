@@ -57,7 +57,7 @@ public:
     void repaintColours() override
     {
         owner.masterPanel.repaint();
-        owner.swatches.repaint();
+        owner.headerRow.getSwatches().repaint();
     }
 
     void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot) override
@@ -77,7 +77,7 @@ public:
         viewport.setViewPosition (x, 0);
     }
 
-    juce::Component* channelCountAnchor() override { return &owner.channelCountButton; }
+    juce::Component* channelCountAnchor() override { return &owner.headerRow.getChannelCountButton(); }
 
 private:
     MainComponent& owner;
@@ -106,7 +106,11 @@ public:
     void showBusOutputMenu (int bus, juce::Component* anchor) override { owner.showBusOutputMenu (bus, anchor); }
     void rebuildStrips() override { owner.rebuildStrips(); }
     void refreshStrips() override { owner.refreshStrips(); }
-    void rebuildMixSelector() override { owner.rebuildMixSelector(); }
+    void rebuildMixSelector() override
+    {
+        owner.headerRow.rebuildMixSelector();
+        owner.resized();
+    }
 
     void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot) override
     {
@@ -124,7 +128,7 @@ public:
         viewport.setViewPosition (juce::jmax (0, owner.stripContainer.getWidth() - viewport.getViewWidth()), 0);
     }
 
-    juce::Component* addBusAnchor() override { return owner.addBusAnchor(); }
+    juce::Component* addBusAnchor() override { return owner.headerRow.addBusAnchor(); }
     juce::Component* window() override { return &owner; }
 
 private:

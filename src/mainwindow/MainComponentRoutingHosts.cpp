@@ -51,13 +51,8 @@ public:
     {
         auto changed = false;
 
-        if (owner.routingModeText != look.text)
-        {
-            owner.routingModeText = look.text;
-            owner.routingModeShortText = look.shortText;
-            owner.routingModeButton.setButtonText (look.text); // the header row picks the long or the short one
+        if (owner.headerRow.setRoutingModeTexts (look.text, look.shortText))
             changed = true; // the header row measures the button's text
-        }
 
         if (owner.modeBand.isVisible() != look.showBand)
         {

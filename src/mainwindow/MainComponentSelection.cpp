@@ -162,7 +162,7 @@ void MainComponent::applyChannelSelection()
     // The panel lists the anchor's chain and shows how many are linked; it
     // rebuilds its list here.
     masterPanel.setSelection (selectionAnchor, channelSelection.size());
-    swatches.repaint();
+    headerRow.getSwatches().repaint();
 }
 
 void MainComponent::refreshBusSelection()

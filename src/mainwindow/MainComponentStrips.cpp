@@ -1,10 +1,8 @@
-// The strips, the mix selector and the mix target.
+// The strips and the mix target.
 #include "mainwindow/MainComponent.h"
 
 #include "engine/AudioEngine.h"
 #include "telemetry/Session.h"
-#include "ui/Skins.h"
-#include "ui/Theme.h"
 
 namespace tarvik
 {
@@ -56,10 +54,9 @@ void MainComponent::rebuildStrips()
     refreshBusSelection();
 
     openAudioSettingsButton.setVisible (stripChannelCount == 0);
-    channelCountButton.setButtonText (juce::String (stripChannelCount) + (stripChannelCount == 1 ? " channel" : " channels")
-                                      + juce::String (juce::CharPointer_UTF8 ("  \xe2\x96\xbe")));
-
-    rebuildMixSelector();
+    headerRow.setChannelCount (stripChannelCount);
+    headerRow.rebuildMixSelector();
+    resized();
     applyChannelSelection();
     layoutStrips();
     repaint();
@@ -94,54 +91,6 @@ void MainComponent::repairChannelSelection()
         selectionAnchor = channelSelection.isEmpty() ? 0 : channelSelection.getFirst();
 }
 
-void MainComponent::rebuildMixSelector()
-{
-    mixSelectorButtons.clear();
-
-    const auto addSelector = [this] (const juce::String& text, int bus, const juce::String& tooltip) {
-        auto* button = mixSelectorButtons.add (new juce::TextButton (text));
-        button->getProperties().set ("bus", bus);
-        styleSelector (*button);
-        button->setTooltip (tooltip);
-        button->onClick = [this, bus] { setMixTarget (bus); };
-
-        if (bus >= 0)
-            button->addMouseListener (this, false); // a right press opens the bus menu
-
-        headerRow.addAndMakeVisible (button);
-    };
-
-    addSelector ("Main L/R", -1, "Faders control the main mix");
-
-    for (const auto bus : engine.mixer().getActiveBuses())
-    {
-        if (engine.mixer().isGroupBus (bus))
-            continue;
-
-        const auto& name = engine.buses[bus]->name;
-        addSelector (name, bus, "Faders control each channel's send to " + name + ". Right-click for bus options.");
-    }
-
-    if (mixTarget >= 0 && engine.mixer().isGroupBus (mixTarget))
-        setMixTarget (-1);
-
-    addBusButton.setEnabled (engine.mixer().getActiveBuses().size() < engine::numBuses);
-    resized();
-}
-
-void MainComponent::styleSelector (juce::TextButton& button)
-{
-    const auto bus = (int) button.getProperties().getWithDefault ("bus", -1);
-    const auto isBus = bus >= 0;
-
-    button.setClickingTogglesState (false);
-    button.setColour (juce::TextButton::buttonColourId, Theme::control);
-    button.setColour (juce::TextButton::buttonOnColourId, isBus ? orvelui::shown (0xff3a2e12) : Theme::raised);
-    button.setColour (juce::TextButton::textColourOffId, Theme::textDim);
-    button.setColour (juce::TextButton::textColourOnId, isBus ? Theme::accent : Theme::text);
-    button.setToggleState (bus == mixTarget, juce::dontSendNotification);
-}
-
 void MainComponent::setMixTarget (int target)
 {
     if (target >= 0 && target != mixTarget)
@@ -149,17 +98,13 @@ void MainComponent::setMixTarget (int target)
 
     mixTarget = target;
 
-    for (auto* button : mixSelectorButtons)
-        styleSelector (*button);
-
     for (auto* strip : channelStrips)
         strip->refreshMixTarget();
 
     for (auto* strip : busStrips)
         strip->setMixTarget (strip->getBusIndex() == mixTarget);
 
-    // The selected selector stays in the row and the sends line needs room.
-    layOutHeaderRow();
+    headerRow.mixTargetChanged();
 }
 
 ChannelStripView* MainComponent::findChannelStrip (int channel) const

@@ -69,9 +69,9 @@ TEST_F (BusCommands, theAddMixMenuNamesByTheBusesOfThatKindWhileTheAudioIOPageNa
     test::ScopedUsageCounts usage;
     addBus ("Wedge 1", false);
     addBus ("Wedge 3", false);
-    ASSERT_TRUE (test::clickAndWait (main->getAddBusButton()));
+    ASSERT_TRUE (test::clickAndWait (main->getHeaderRow().getAddBusButton()));
     ASSERT_EQ (menus->count, 1);
-    EXPECT_EQ (menus->target, &main->getAddBusButton());
+    EXPECT_EQ (menus->target, &main->getHeaderRow().getAddBusButton());
     const juce::StringArray expected { "# Add a mix", "1 Mono wedge (pre-fader)", "2 Stereo in-ear (pre-fader)",
                                        "3 Stereo livestream (post-fader)", "4 Stereo effects return (post-fader)", "---",
                                        "# Add a group (as in Orvel Sendra)",
@@ -199,7 +199,8 @@ TEST_F (BusCommands, renameTakesTheTrimmedNameAndAnEmptyOneKeepsTheOld)
     EXPECT_EQ (kit.dialogs->shown[0].title, "Rename bus");
     EXPECT_EQ (kit.dialogs->offeredText, "Wedge 1");
     EXPECT_EQ (bus (b).name, "Drummer");
-    EXPECT_EQ (main->getMixSelectorButtons()[1]->getButtonText(), "Drummer") << "the selector was rebuilt";
+    EXPECT_EQ (main->getHeaderRow().getMixSelectorButtons()[1]->getButtonText(), "Drummer")
+        << "the selector was rebuilt";
 
     kit.dialogs->answerText = "   ";
     main->buses().showRenameBusDialog (b);
@@ -300,7 +301,7 @@ TEST_F (BusCommands, theNinthBusIsRefusedWithTheRoomThereIs)
     EXPECT_EQ (kit.dialogs->shown[1].text, "Orvel Rack has room for 8 buses and groups.");
     EXPECT_EQ (kit.dialogs->shown[2].title, "No more mixes");
     EXPECT_EQ (kit.dialogs->shown[2].text, "Orvel Rack has room for 8 mixes and groups.");
-    EXPECT_FALSE (main->getAddBusButton().isEnabled());
+    EXPECT_FALSE (main->getHeaderRow().getAddBusButton().isEnabled());
 }
 
 TEST_F (BusCommands, theGangedBusesShareTheHeaderAndAPresetLoadsOntoEachOfThem)

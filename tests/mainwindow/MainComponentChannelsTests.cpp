@@ -379,9 +379,9 @@ TEST_F (ChannelCommands, cancellingTheAddDialogAddsNothing)
 TEST_F (ChannelCommands, theChannelCountMenuTicksTheRequestedCountAndOtherNumberAsksForOne)
 {
     kit.engine.mixer().setChannelCount (0);
-    ASSERT_TRUE (test::clickAndWait (main->getChannelCountButton()));
+    ASSERT_TRUE (test::clickAndWait (main->getHeaderRow().getChannelCountButton()));
     ASSERT_EQ (menus->count, 1);
-    EXPECT_EQ (menus->target, &main->getChannelCountButton());
+    EXPECT_EQ (menus->target, &main->getHeaderRow().getChannelCountButton());
 
     const juce::StringArray expected { "# Channel strips", "1 Match my interface (12 inputs) [x]", "---",
                                        "108 8 channels", "116 16 channels   (more than your inputs)",

@@ -132,7 +132,7 @@ TEST_F (ChannelColours, aClickOnASwatchColoursTheSelectionAndAStereoPartnerFollo
     main->selectChannel (1, 0);
     main->selectChannel (2, shift);
 
-    auto& swatches = main->getSwatches();
+    auto& swatches = main->getHeaderRow().getSwatches();
     swatches.setSize (Swatches::firstX + Swatches::step * 12, 40);
     const auto x = (float) (Swatches::firstX + Swatches::step * 5 + 18); // in the gap after Green
     swatches.mouseMove (test::mouseAt (swatches, { x, 20.0f }, {}));

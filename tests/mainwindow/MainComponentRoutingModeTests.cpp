@@ -52,7 +52,10 @@ struct RoutingMode : testing::Test
         });
     }
 
-    void openModeMenu() { component->routing().showRoutingModeMenu (&component->getRoutingModeButton()); }
+    void openModeMenu()
+    {
+        component->routing().showRoutingModeMenu (&component->getHeaderRow().getRoutingModeButton());
+    }
 
     test::MainComponentKit kit { 8, 8 };
     std::unique_ptr<MainComponent> component;
@@ -71,7 +74,7 @@ TEST_F (RoutingMode, theBandShowsInOneToOneModeAndHidingItIsUndoneFromTheMenu)
     for (int i = 0; i < 30; ++i)
         component->heartbeat();
     ASSERT_TRUE (band.isVisible());
-    EXPECT_EQ (component->getRoutingModeButton().getButtonText(), oneToOneText);
+    EXPECT_EQ (component->getHeaderRow().getRoutingModeButton().getButtonText(), oneToOneText);
     EXPECT_EQ (band.getBounds(), juce::Rectangle<int> (0, component->getTopBar().getBottom(), component->getWidth(), 30))
         << "right under the top bar";
     const auto headerTop = component->getHeaderRow().getY();
@@ -82,8 +85,8 @@ TEST_F (RoutingMode, theBandShowsInOneToOneModeAndHidingItIsUndoneFromTheMenu)
     ASSERT_EQ (hide->getButtonText(), "Hide");
     // The tooltip sends the user to the button whose menu brings the line back.
     EXPECT_EQ (hide->getTooltip(), "Hide this line (the routing-mode button above the strips brings it back)");
-    EXPECT_TRUE (component->getHeaderRow().isParentOf (&component->getRoutingModeButton()));
-    EXPECT_TRUE (component->getRoutingModeButton().isVisible());
+    EXPECT_TRUE (component->getHeaderRow().isParentOf (&component->getHeaderRow().getRoutingModeButton()));
+    EXPECT_TRUE (component->getHeaderRow().getRoutingModeButton().isVisible());
     ASSERT_TRUE (test::clickAndWait (*hide));
     EXPECT_FALSE (band.isVisible());
     EXPECT_EQ (kit.settings->getValue ("routing.bandHidden"), "1");
@@ -152,7 +155,7 @@ TEST_F (RoutingMode, theBandShowsOnlyInOneToOneModeWhateverTheSettingHoldsAndThe
         c.route (kit.engine);
         component->routing().updateModeBand();
         EXPECT_EQ (component->getModeBand().isVisible(), c.visible) << c.name;
-        EXPECT_EQ (component->getRoutingModeButton().getButtonText(), c.text) << c.name;
+        EXPECT_EQ (component->getHeaderRow().getRoutingModeButton().getButtonText(), c.text) << c.name;
     }
 }
 
@@ -186,7 +189,7 @@ TEST_F (RoutingMode, cancellingChangesNothingAndRouteItStoresTheModeRoutesAndRef
     EXPECT_EQ (kit.engine.getRoutingMode(), tarvik::RoutingMode::mixed);
     EXPECT_EQ (component->getBanner().getHeadline(), "Routed as a mixer");
     EXPECT_FALSE (component->getModeBand().isVisible());
-    EXPECT_EQ (component->getRoutingModeButton().getButtonText(), "Mix in Orvel Rack" + arrow);
+    EXPECT_EQ (component->getHeaderRow().getRoutingModeButton().getButtonText(), "Mix in Orvel Rack" + arrow);
 
     // The ticked mode asks again and routes again; desk mode has its own texts.
     openModeMenu();

@@ -16,7 +16,7 @@ juce::StringArray selectorTexts (MainComponent& component)
 {
     juce::StringArray texts;
 
-    for (auto* button : component.getMixSelectorButtons())
+    for (auto* button : component.getHeaderRow().getMixSelectorButtons())
         texts.add (button->getButtonText());
 
     return texts;
@@ -37,11 +37,12 @@ TEST (MainComponentStrips, oneStripPerShownChannelAndBusLaidOutEvery106)
     EXPECT_EQ (component->getBusStrips()[0]->getX(), 24 * 106 + 134);
     EXPECT_EQ (component->getStripContainer().getWidth(), 106 * 24 + 128 + 106);
     EXPECT_EQ (component->getStripContainer().getHeight(), component->getStripViewport().getHeight() - 14);
-    EXPECT_EQ (component->getChannelCountButton().getButtonText(), juce::String (juce::CharPointer_UTF8 ("24 channels  \xe2\x96\xbe")));
+    EXPECT_EQ (component->getHeaderRow().getChannelCountButton().getButtonText(),
+               juce::String (juce::CharPointer_UTF8 ("24 channels  \xe2\x96\xbe")));
     EXPECT_FALSE (component->getOpenAudioSettingsButton().isVisible());
     EXPECT_EQ (selectorTexts (*component), juce::StringArray ({ "Main L/R", "Wedges" }));
-    EXPECT_EQ ((int) component->getMixSelectorButtons()[1]->getProperties()["bus"], 0);
-    EXPECT_EQ (component->getMixSelectorButtons()[0]->getTooltip(), "Faders control the main mix");
+    EXPECT_EQ ((int) component->getHeaderRow().getMixSelectorButtons()[1]->getProperties()["bus"], 0);
+    EXPECT_EQ (component->getHeaderRow().getMixSelectorButtons()[0]->getTooltip(), "Faders control the main mix");
 }
 
 TEST (MainComponentStrips, withNoChannelsTheAddTileAndTheAudioSettingsButtonShow)
@@ -53,13 +54,15 @@ TEST (MainComponentStrips, withNoChannelsTheAddTileAndTheAudioSettingsButtonShow
     EXPECT_TRUE (component->getAddTile().isVisible());
     EXPECT_EQ (component->getAddTile().getX(), 0);
     EXPECT_TRUE (component->getOpenAudioSettingsButton().isVisible());
-    EXPECT_EQ (component->getChannelCountButton().getButtonText(), juce::String (juce::CharPointer_UTF8 ("0 channels  \xe2\x96\xbe")));
+    EXPECT_EQ (component->getHeaderRow().getChannelCountButton().getButtonText(),
+               juce::String (juce::CharPointer_UTF8 ("0 channels  \xe2\x96\xbe")));
     EXPECT_TRUE (component->getChannelSelection().isEmpty());
 
     kit.engine.mixer().setChannelCount (1);
     component->rebuildStrips();
     EXPECT_FALSE (component->getOpenAudioSettingsButton().isVisible());
-    EXPECT_EQ (component->getChannelCountButton().getButtonText(), juce::String (juce::CharPointer_UTF8 ("1 channel  \xe2\x96\xbe")));
+    EXPECT_EQ (component->getHeaderRow().getChannelCountButton().getButtonText(),
+               juce::String (juce::CharPointer_UTF8 ("1 channel  \xe2\x96\xbe")));
 }
 
 TEST (MainComponentStrips, pairingHidesAStripAndASelectionOfTheHiddenHalfMovesToItsPartner)
@@ -97,15 +100,15 @@ TEST (MainComponentStrips, aTargetBusThatGoesOrBecomesAGroupGivesTheFadersBackTo
 
     component->setMixTarget (second);
     EXPECT_EQ (component->getMixTarget(), second);
-    EXPECT_TRUE (component->getMixSelectorButtons()[2]->getToggleState());
-    EXPECT_FALSE (component->getMixSelectorButtons()[0]->getToggleState());
+    EXPECT_TRUE (component->getHeaderRow().getMixSelectorButtons()[2]->getToggleState());
+    EXPECT_FALSE (component->getHeaderRow().getMixSelectorButtons()[0]->getToggleState());
     EXPECT_TRUE (component->getBusStrips()[1]->isMixTarget());
 
     kit.engine.mixer().removeBus (second);
     component->rebuildStrips();
     EXPECT_EQ (component->getMixTarget(), -1);
     EXPECT_EQ (selectorTexts (*component), juce::StringArray ({ "Main L/R", "Wedges" }));
-    EXPECT_TRUE (component->getMixSelectorButtons()[0]->getToggleState());
+    EXPECT_TRUE (component->getHeaderRow().getMixSelectorButtons()[0]->getToggleState());
 
     component->setMixTarget (first);
     kit.engine.mixer().setBusIsGroup (first, true);
@@ -119,18 +122,18 @@ TEST (MainComponentStrips, eightBusesDisableAddBus)
 {
     test::MainComponentKit kit;
     auto component = kit.make();
-    EXPECT_TRUE (component->getAddBusButton().isEnabled());
+    EXPECT_TRUE (component->getHeaderRow().getAddBusButton().isEnabled());
 
     for (int i = 0; i < 8; ++i)
         ASSERT_GE (kit.engine.mixer().addBus ("Mix " + juce::String (i + 1), false, false), 0);
 
     component->rebuildStrips();
-    EXPECT_FALSE (component->getAddBusButton().isEnabled());
-    EXPECT_EQ (component->getMixSelectorButtons().size(), 9);
+    EXPECT_FALSE (component->getHeaderRow().getAddBusButton().isEnabled());
+    EXPECT_EQ (component->getHeaderRow().getMixSelectorButtons().size(), 9);
 
     kit.engine.mixer().removeBus (3);
     component->rebuildStrips();
-    EXPECT_TRUE (component->getAddBusButton().isEnabled());
+    EXPECT_TRUE (component->getHeaderRow().getAddBusButton().isEnabled());
 }
 
 TEST (MainComponentStrips, choosingABusTargetCountsOncePerChangeAndMainNever)
@@ -148,7 +151,7 @@ TEST (MainComponentStrips, choosingABusTargetCountsOncePerChangeAndMainNever)
     component->setMixTarget (-1);
     EXPECT_EQ (usage.count ("mix_target"), 1);
 
-    component->getMixSelectorButtons()[1]->triggerClick();
+    component->getHeaderRow().getMixSelectorButtons()[1]->triggerClick();
     EXPECT_TRUE (test::pumpUntil ([&] { return component->getMixTarget() == bus; }, 2000));
     EXPECT_EQ (usage.count ("mix_target"), 2);
 }
@@ -168,14 +171,15 @@ TEST (MainComponentStrips, aRightPressOnABusSelectorOpensThatBussMenuAndOnMainNo
         kit.engine.mixer().addBus ("Mix " + juce::String (i + 1), false, false);
 
     auto component = kit.make();
-    auto& buttons = component->getMixSelectorButtons();
+    auto& row = component->getHeaderRow();
+    auto& buttons = row.getMixSelectorButtons();
     ASSERT_EQ (buttons.size(), 5);
     const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier), left (juce::ModifierKeys::leftButtonModifier);
 
-    EXPECT_EQ (MainComponent::busMenuFor (pressOn (*buttons[4], right), component.get()), 3);
-    EXPECT_EQ (MainComponent::busMenuFor (pressOn (*buttons[4], left), component.get()), -1);
-    EXPECT_EQ (MainComponent::busMenuFor (pressOn (*buttons[0], right), component.get()), -1);
-    EXPECT_EQ (MainComponent::busMenuFor (pressOn (*component, right), component.get()), -1);
+    EXPECT_EQ (HeaderRow::busMenuFor (pressOn (*buttons[4], right), &row), 3);
+    EXPECT_EQ (HeaderRow::busMenuFor (pressOn (*buttons[4], left), &row), -1);
+    EXPECT_EQ (HeaderRow::busMenuFor (pressOn (*buttons[0], right), &row), -1);
+    EXPECT_EQ (HeaderRow::busMenuFor (pressOn (row, right), &row), -1);
 }
 //==============================================================================
 /** The header row at a window width, with or without the Learn panel. */
@@ -252,8 +256,8 @@ TEST_P (HeaderRow, noControlCoversAnotherAndEachKeepsItsWholeHitAreaWithNoneToEi
             }
 
             // What is not in the row is in the "More" menu; the mix in use is always in the row.
-            const auto& header = component->getHeaderLayout();
-            const auto& selectors = component->getMixSelectorButtons();
+            const auto& header = component->getHeaderRow().getHeaderLayout();
+            const auto& selectors = component->getHeaderRow().getMixSelectorButtons();
             ASSERT_EQ (selectors.size(), mixes + 1);
 
             for (int i = 0; i < selectors.size(); ++i)
@@ -266,17 +270,17 @@ TEST_P (HeaderRow, noControlCoversAnotherAndEachKeepsItsWholeHitAreaWithNoneToEi
                     EXPECT_TRUE (selectors[i]->isVisible()) << where << ": the selected mix stays in the row";
             }
 
-            EXPECT_NE (component->getAddBusButton().isVisible(), header.addBusInMenu) << where;
-            EXPECT_NE (component->getAudioIOButton().isVisible(), header.audioIOInMenu) << where;
-            EXPECT_TRUE (component->getRoutingModeButton().isVisible()) << where;
-            EXPECT_EQ (component->getHeaderMoreButton().isVisible(),
+            EXPECT_NE (component->getHeaderRow().getAddBusButton().isVisible(), header.addBusInMenu) << where;
+            EXPECT_NE (component->getHeaderRow().getAudioIOButton().isVisible(), header.audioIOInMenu) << where;
+            EXPECT_TRUE (component->getHeaderRow().getRoutingModeButton().isVisible()) << where;
+            EXPECT_EQ (component->getHeaderRow().getHeaderMoreButton().isVisible(),
                        ! header.selectorsInMenu.empty() || header.addBusInMenu || header.audioIOInMenu
                            || header.channelCountInMenu) << where;
 
             // The sends line: whole, clear of every control, in the row or else in the legend row.
             if (target >= 0)
             {
-                const auto text = component->sendsText();
+                const auto text = component->getHeaderRow().sendsText();
                 EXPECT_EQ (text, "Faders show sends to " + names[target]);
                 const auto needed = orvelui::textWidth (text, orvelui::skinFont (0, 12.0f));
 
@@ -314,7 +318,7 @@ TEST (MainComponentStrips, theSendsLineIsPaintedWhereTheHeaderKeepsItsRoom)
     component->setSize (1000, 900);
     component->setMixTarget (0);
 
-    const auto& header = component->getHeaderLayout();
+    const auto& header = component->getHeaderRow().getHeaderLayout();
     ASSERT_FALSE (header.sendsText.isEmpty());
     const auto image = test::renderComponent (*component);
     const auto area = header.sendsText.translated (component->getHeaderRow().getX(), component->getHeaderRow().getY());

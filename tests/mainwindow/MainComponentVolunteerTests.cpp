@@ -486,8 +486,9 @@ TEST_F (Volunteer, theFocusOrderWhileLockedHoldsOnlyTheViewsOwnControls)
     }
 
     // Disabled as a whole: the strips, the header row, the master panel, the keys.
-    for (auto* part : { (juce::Component*) &component->getStripViewport(), &component->getHeaderRow(),
-                        (juce::Component*) &component->getMasterPanel(), (juce::Component*) &component->getUserKeysBar() })
+    for (auto* part : { (juce::Component*) &component->getStripViewport(), (juce::Component*) &component->getHeaderRow(),
+                        (juce::Component*) &component->getMasterPanel(),
+                        (juce::Component*) &component->getUserKeysBar() })
         EXPECT_FALSE (part->isEnabled());
 
     unlockWith ("2468");
