@@ -18,6 +18,8 @@ MainComponent::MainComponent (AppContext contextToUse)
       dialogs (std::make_unique<DialogRelay> (std::make_unique<AlertPresenter> (this, &openWindows))),
       headerHost (makeHeaderHost()),
       headerRow (engine, *headerHost),
+      stripHost (makeStripHost()),
+      stripArea (engine, *this, *stripHost),
       masterPanel (engine, *this),
       sceneBar (*engine.sceneManager),
       elapsedStartMs (juce::Time::getMillisecondCounter()),
@@ -51,9 +53,6 @@ MainComponent::MainComponent (AppContext contextToUse)
     buildStripArea();
     wireMasterPanel();
 
-    openAudioSettingsButton.getProperties().set ("primary", true);
-    openAudioSettingsButton.onClick = [this] { windowSettings().showAudioSettings(); };
-    addChildComponent (openAudioSettingsButton);
 
     banner.onVisibilityChanged = [this] { resized(); };
     addChildComponent (banner);
@@ -171,19 +170,16 @@ void MainComponent::buildTopAndScenes()
 
 void MainComponent::buildStripArea()
 {
-    stripViewport.setViewedComponent (&stripContainer, false);
-    stripViewport.setScrollBarsShown (false, true, false, false);
-    stripViewport.setScrollBarThickness (10);
-    stripViewport.setSingleStepSizes (stripScrollStep, stripScrollStep);
-    addAndMakeVisible (stripViewport);
+    addAndMakeVisible (stripArea);
+    stripArea.getOpenAudioSettingsButton().onClick = [this] { windowSettings().showAudioSettings(); };
 }
 
 void MainComponent::buildAddTile()
 {
-    stripContainer.addAndMakeVisible (addTile);
+    auto& addTile = stripArea.getAddTile();
     addTile.onMono = [this] { channelCommands->addChannels (-1, false, 1); };
     addTile.onStereo = [this] { channelCommands->addChannels (-1, true, 1); };
-    addTile.onSeveral = [this] { channelCommands->showAddChannelsDialog (&addTile); };
+    addTile.onSeveral = [this, &addTile] { channelCommands->showAddChannelsDialog (&addTile); };
 }
 
 void MainComponent::buildRoutingControls()
@@ -215,17 +211,6 @@ void MainComponent::scheduleStartupCalls()
         if (safeThis != nullptr)
             safeThis->recoverRecordingAtStartup();
     });
-}
-
-//==============================================================================
-bool MainComponent::StripViewport::keyPressed (const juce::KeyPress& key)
-{
-    // These belong to the show controls (GO, Back, channel steps).
-    if (key == juce::KeyPress::pageUpKey || key == juce::KeyPress::pageDownKey
-        || key == juce::KeyPress::leftKey || key == juce::KeyPress::rightKey)
-        return false;
-
-    return juce::Viewport::keyPressed (key);
 }
 
 } // namespace tarvik

@@ -23,6 +23,7 @@
 #include "mainwindow/RoutingCommands.h"
 #include "mainwindow/SafeMode.h"
 #include "mainwindow/SessionCommands.h"
+#include "mainwindow/StripArea.h"
 #include "mainwindow/ShowControl.h"
 #include "mainwindow/SlotCommands.h"
 #include "mainwindow/UserKeyCommands.h"
@@ -90,7 +91,6 @@ public:
     static constexpr int defaultHeight = 900;
     static constexpr int timerIntervalMs = 33;
     static constexpr int recoveryDelayMs = 1200;
-    static constexpr int stripScrollStep = 64;
     static constexpr const char* versionText = "0.28.0";
     static constexpr const char* productName = "Orvel Rack";
 
@@ -175,20 +175,16 @@ public:
     RouteBanner& getBanner() noexcept { return banner; }
     WelcomeView& getHomeScreen() noexcept { return homeScreen; }
     VolunteerView& getVolunteerView() noexcept { return volunteerView; }
-    juce::Viewport& getStripViewport() noexcept { return stripViewport; }
-    juce::Component& getStripContainer() noexcept { return stripContainer; }
+    /** The strips in their scroller, the empty state and the legend. */
+    StripArea& getStripArea() noexcept { return stripArea; }
     /** The header row above the strips: the mix selectors and its buttons. */
     HeaderRow& getHeaderRow() noexcept { return headerRow; }
-    juce::TextButton& getOpenAudioSettingsButton() noexcept { return openAudioSettingsButton; }
 
     /** The scanner of the home screen's device list. */
     DeviceListScanner& getDeviceScanner() noexcept { return *deviceScanner; }
     /** The audio devices and the routing kept with each of them. */
     AudioDevices& devices() noexcept { return *audioDevices; }
     const AudioDevices& devices() const noexcept { return *audioDevices; }
-    const juce::OwnedArray<ChannelStripView>& getChannelStrips() const noexcept { return channelStrips; }
-    const juce::OwnedArray<BusStripView>& getBusStrips() const noexcept { return busStrips; }
-    AddTile& getAddTile() noexcept { return addTile; }
     const juce::SortedSet<int>& getChannelSelection() const noexcept { return channelSelection; }
     int getSelectionAnchor() const noexcept { return selectionAnchor; }
     int getSelectionCursor() const noexcept { return selectionCursor; }
@@ -228,22 +224,12 @@ public:
     bool handleSelectionKey (const juce::KeyPress& key);
 
     //==============================================================================
-    // Strips and the mix target (MainComponentStrips.cpp).
+    // The strips and the header row anew (MainComponentStrips.cpp).
 
     /** Makes every strip and the mix selector anew from the engine's layout. */
     void rebuildStrips();
     /** Every strip re-reads its routing, the master panel its chain list. */
     void refreshStrips();
-    /** -1: the faders control Main; 0..7: they show the channels' sends to that bus. */
-    void setMixTarget (int target);
-    /** The strip showing the channel, or null. */
-    ChannelStripView* findChannelStrip (int channel) const;
-    /** Places the strips in the container and sets their insert rows. */
-    void layoutStrips();
-    /** The insert rows every strip shows now. */
-    int getInsertRows() const noexcept { return insertRows; }
-    /** One character per channel in use: "a" hidden behind its partner, "-" otherwise. */
-    juce::String computeLayoutKey() const;
 
     //==============================================================================
     // The channel and bus commands and their undo (Channels, Buses and
@@ -381,14 +367,6 @@ public:
     using ModeBand = ::tarvik::ModeBand;
     ModeBand& getModeBand() noexcept { return modeBand; }
 
-    /** The horizontal scroller of the strips; leaves the keys of the show
-        controls to the main component's key listener. */
-    class StripViewport final : public juce::Viewport
-    {
-    public:
-        bool keyPressed (const juce::KeyPress& key) override;
-    };
-
 private:
     // Construction steps, in order (MainComponent.cpp).
     void makeShowControl(); // MainComponentShowHost.cpp
@@ -398,6 +376,7 @@ private:
     void wireTopBar(); // MainComponentTopBar.cpp
     void buildRecordingCommands(); // MainComponentRecording.cpp
     std::unique_ptr<HeaderRow::Host> makeHeaderHost(); // MainComponentStripHosts.cpp
+    std::unique_ptr<StripArea::Host> makeStripHost();
     void buildHeaderRow();
     void buildStripArea();
     void wireMasterPanel();
@@ -445,9 +424,6 @@ private:
     bool stripLayoutChanged() const;
     void updateRecordingStatus();
     void repairChannelSelection();
-    int longestChain() const;
-    void paintEmptyState (juce::Graphics&);
-    void paintLegend (juce::Graphics&);
 
     //==============================================================================
     // Members, in construction order.
@@ -469,13 +445,11 @@ private:
     std::unique_ptr<HeaderRow::Host> headerHost; // the window side of the header row
     HeaderRow headerRow;
     ModeBand modeBand;
-    StripViewport stripViewport;
-    juce::Component stripContainer;
-    juce::OwnedArray<ChannelStripView> channelStrips;
-    juce::OwnedArray<BusStripView> busStrips;
+    class StripHost;
+    std::unique_ptr<StripArea::Host> stripHost; // the window side of the strip area
+    StripArea stripArea;
     MasterPanel masterPanel;
     SceneBar sceneBar;
-    juce::TextButton openAudioSettingsButton { "Open audio settings" };
     RouteBanner banner;
     std::unique_ptr<RecordingCommands> recording;
     std::unique_ptr<juce::FileChooser> recordingChooser;
@@ -491,7 +465,6 @@ private:
     int busSelectionAnchor = -1;
     int selectionAnchor = 0, selectionCursor = 0;
     bool busesSelectedLast = false;
-    int mixTarget = -1;
     juce::uint32 elapsedStartMs = 0;
     class SlotHost;
     std::unique_ptr<SlotCommands::Host> slotHost; // the window side of the slot commands
@@ -501,7 +474,6 @@ private:
     std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();
     float meterHolds[128] {};
     VolunteerView volunteerView;
-    AddTile addTile;
     UserKeysBar userKeysBar;
     class ShowHost;
     std::unique_ptr<ShowControl::Host> showHost; // the window side of show control and the user keys
@@ -517,13 +489,6 @@ private:
     juce::uint32 tickCount = 0;
     int autoBypassedSeen = 0;
     HeartbeatCounts heartbeatCounts;
-
-    // What the strips were last built from, and what the layout last gave.
-    int stripChannelCount = -1;
-    juce::Array<int> stripActiveBuses;
-    juce::String stripLayoutKey;
-    int insertRows = 6;
-    juce::Rectangle<int> stripPanelArea, legendArea;
 
     // The controllers (MainComponentCommandHosts.cpp), after all they use.
     class UndoHost;

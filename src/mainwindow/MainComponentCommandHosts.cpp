@@ -38,9 +38,9 @@ public:
     }
 
     DialogPresenter& dialogs() override { return owner.getDialogs(); }
-    ChannelStripView* findChannelStrip (int channel) override { return owner.findChannelStrip (channel); }
-    const juce::OwnedArray<ChannelStripView>& channelStrips() override { return owner.channelStrips; }
-    int stripChannelCount() override { return owner.stripChannelCount; }
+    ChannelStripView* findChannelStrip (int channel) override { return owner.stripArea.findChannelStrip (channel); }
+    const juce::OwnedArray<ChannelStripView>& channelStrips() override { return owner.stripArea.getChannelStrips(); }
+    int stripChannelCount() override { return owner.stripArea.getStripChannelCount(); }
     const juce::SortedSet<int>& channelSelection() override { return owner.channelSelection; }
     int selectionAnchor() override { return owner.selectionAnchor; }
     void selectChannelsOfColour (juce::uint32 colour) override { owner.selectChannelsOfColour (colour); }
@@ -72,7 +72,7 @@ public:
 
     void scrollStripsToShow (int position) override
     {
-        auto& viewport = owner.stripViewport;
+        auto& viewport = owner.stripArea.getStripViewport();
         const auto x = juce::jmax (0, StripLayout::stripPitch * position - viewport.getViewWidth() / 2);
         viewport.setViewPosition (x, 0);
     }
@@ -95,12 +95,12 @@ public:
     }
 
     DialogPresenter& dialogs() override { return owner.getDialogs(); }
-    ChannelStripView* findChannelStrip (int channel) override { return owner.findChannelStrip (channel); }
+    ChannelStripView* findChannelStrip (int channel) override { return owner.stripArea.findChannelStrip (channel); }
     const juce::SortedSet<int>& channelSelection() override { return owner.channelSelection; }
     std::vector<int> getGangedBuses (int bus) override { return owner.getGangedBuses (bus); }
     void selectAllBuses() override { owner.selectAllBuses(); }
-    int getMixTarget() override { return owner.mixTarget; }
-    void setMixTarget (int target) override { owner.setMixTarget (target); }
+    int getMixTarget() override { return owner.stripArea.getMixTarget(); }
+    void setMixTarget (int target) override { owner.stripArea.setMixTarget (target); }
 
     void showBusInputMenu (int bus, juce::Component* anchor) override { owner.showBusInputMenu (bus, anchor); }
     void showBusOutputMenu (int bus, juce::Component* anchor) override { owner.showBusOutputMenu (bus, anchor); }
@@ -124,8 +124,9 @@ public:
 
     void scrollStripsToRightEnd() override
     {
-        auto& viewport = owner.stripViewport;
-        viewport.setViewPosition (juce::jmax (0, owner.stripContainer.getWidth() - viewport.getViewWidth()), 0);
+        auto& viewport = owner.stripArea.getStripViewport();
+        const auto& container = owner.stripArea.getStripContainer();
+        viewport.setViewPosition (juce::jmax (0, container.getWidth() - viewport.getViewWidth()), 0);
     }
 
     juce::Component* addBusAnchor() override { return owner.headerRow.addBusAnchor(); }
@@ -146,7 +147,7 @@ public:
     void getDeviceChannelCounts (int& inputs, int& outputs) override { owner.devices().getDeviceChannelCounts (inputs, outputs); }
     void showAudioSettings() override { owner.windowSettings().showAudioSettings(); }
     juce::Array<int> getStripChannels() override { return owner.getStripChannels(); }
-    ChannelStripView* findChannelStrip (int channel) override { return owner.findChannelStrip (channel); }
+    ChannelStripView* findChannelStrip (int channel) override { return owner.stripArea.findChannelStrip (channel); }
     void refreshChainList() override { owner.masterPanel.refreshChainList(); }
     void setRoutingUndo (juce::ValueTree routing) override { owner.devices().keepRoutingForUndo (routing); }
     void rebuildStrips() override { owner.rebuildStrips(); }

@@ -87,9 +87,7 @@ void MainComponent::heartbeat()
 
 bool MainComponent::stripLayoutChanged() const
 {
-    return juce::jlimit (0, engine.channels.size(), engine.channelsInUse.load()) != stripChannelCount
-        || engine.mixer().getActiveBuses() != stripActiveBuses
-        || computeLayoutKey() != stripLayoutKey;
+    return stripArea.layoutChanged();
 }
 
 void MainComponent::updateStripLayoutIfChanged()
@@ -125,11 +123,7 @@ void MainComponent::pushMeters()
     }
     else
     {
-        for (auto* strip : channelStrips)
-            strip->pollMeters();
-
-        for (auto* strip : busStrips)
-            strip->pollMeters();
+        stripArea.pollMeters();
     }
 
     masterPanel.pollMeters();
@@ -155,10 +149,10 @@ void MainComponent::followFade()
 {
     ++heartbeatCounts.fadeFollows;
 
-    for (auto* strip : channelStrips)
+    for (auto* strip : stripArea.getChannelStrips())
         strip->refreshMixTarget();
 
-    for (auto* strip : busStrips)
+    for (auto* strip : stripArea.getBusStrips())
     {
         strip->refreshRouting();
         strip->refreshFader();
@@ -173,17 +167,7 @@ void MainComponent::runHousekeeping()
     engine.chains().checkSandboxedPlugins();
     sessions().lookForSessionChanges();
 
-    for (auto* strip : channelStrips)
-        strip->refreshInserts();
-
-    for (auto* strip : busStrips)
-        strip->refreshInserts();
-
-    // The rows follow the longest chain; a change lays every strip out again.
-    const auto rows = StripLayout::insertRowsFor (stripContainer.getHeight(), longestChain());
-
-    if (rows != insertRows)
-        layoutStrips();
+    stripArea.refreshInserts();
 
     masterPanel.refreshChainList();
     refreshTopBar();

@@ -8,7 +8,7 @@ namespace tarvik
 
 int MainComponent::getMixTarget()
 {
-    return mixTarget;
+    return stripArea.getMixTarget();
 }
 
 void MainComponent::showChannelMenu (int channel, juce::Component* anchor)

@@ -26,7 +26,7 @@ void MainComponent::buildRecordingCommands()
     hooks.sessionFile = [this] { return sessions().getCurrentSessionFile(); };
     hooks.dialogs = [this]() -> DialogPresenter& { return getDialogs(); };
     hooks.armedChanged = [this] {
-        for (auto* strip : channelStrips)
+        for (auto* strip : stripArea.getChannelStrips())
             strip->pollMeters();
     };
     hooks.showMenu = [this] (const RecordingCommands::Menu& items, std::function<void (int)> onResult) {

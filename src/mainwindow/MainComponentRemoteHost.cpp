@@ -26,7 +26,7 @@ public:
 
     void refreshChannelStrip (int channel) override
     {
-        if (auto* strip = owner.findChannelStrip (channel))
+        if (auto* strip = owner.stripArea.findChannelStrip (channel))
             strip->refreshRouting();
     }
 

@@ -93,12 +93,12 @@ void MainComponent::selectBus (int bus, int modifierFlags)
 
     int anchorPosition = -1, busPosition = -1;
 
-    for (int i = 0; i < busStrips.size(); ++i)
+    for (int i = 0; i < stripArea.getBusStrips().size(); ++i)
     {
-        if (busStrips[i]->getBusIndex() == busSelectionAnchor)
+        if (stripArea.getBusStrips()[i]->getBusIndex() == busSelectionAnchor)
             anchorPosition = i;
 
-        if (busStrips[i]->getBusIndex() == bus)
+        if (stripArea.getBusStrips()[i]->getBusIndex() == bus)
             busPosition = i;
     }
 
@@ -107,7 +107,7 @@ void MainComponent::selectBus (int bus, int modifierFlags)
         busSelection.clear();
 
         for (int i = juce::jmin (anchorPosition, busPosition); i <= juce::jmax (anchorPosition, busPosition); ++i)
-            busSelection.add (busStrips[i]->getBusIndex());
+            busSelection.add (stripArea.getBusStrips()[i]->getBusIndex());
     }
     else if ((modifierFlags & commandFlag) != 0)
     {
@@ -146,7 +146,7 @@ juce::Array<int> MainComponent::getStripChannels() const
 {
     juce::Array<int> channels;
 
-    for (auto* strip : channelStrips)
+    for (auto* strip : stripArea.getChannelStrips())
         channels.add (strip->getChannelIndex());
 
     return channels;
@@ -156,7 +156,7 @@ void MainComponent::applyChannelSelection()
 {
     // setSelected recolours the card and the meters' background, and
     // repaints, only where the state changed.
-    for (auto* strip : channelStrips)
+    for (auto* strip : stripArea.getChannelStrips())
         strip->setSelected (channelSelection.contains (strip->getChannelIndex()));
 
     // The panel lists the anchor's chain and shows how many are linked; it
@@ -167,7 +167,7 @@ void MainComponent::applyChannelSelection()
 
 void MainComponent::refreshBusSelection()
 {
-    for (auto* strip : busStrips)
+    for (auto* strip : stripArea.getBusStrips())
         strip->setSelected (busSelection.contains (strip->getBusIndex()));
 }
 
@@ -183,7 +183,7 @@ void MainComponent::channelFaderMoved (int channel, float deltaDb)
     if (deltaDb == 0.0f || channelSelection.size() < 2 || ! channelSelection.contains (channel))
         return;
 
-    const auto target = mixTarget;
+    const auto target = stripArea.getMixTarget();
 
     for (const auto other : channelSelection)
     {
@@ -191,7 +191,7 @@ void MainComponent::channelFaderMoved (int channel, float deltaDb)
             continue;
 
         // A hidden partner has no strip and no fader of its own.
-        auto* strip = findChannelStrip (other);
+        auto* strip = stripArea.findChannelStrip (other);
 
         if (strip == nullptr)
             continue;
@@ -225,7 +225,7 @@ void MainComponent::channelToggled (int channel, int which, bool on)
 
         (which == muteFlag ? ch.mute : which == soloFlag ? ch.solo : ch.armed).store (on);
 
-        if (auto* strip = findChannelStrip (other))
+        if (auto* strip = stripArea.findChannelStrip (other))
         {
             strip->getMuteButton().setToggleState (ch.mute.load(), juce::dontSendNotification);
             strip->getSoloButton().setToggleState (ch.solo.load(), juce::dontSendNotification);
@@ -239,7 +239,7 @@ void MainComponent::busFaderMoved (int bus, float deltaDb)
     if (deltaDb == 0.0f || busSelection.size() < 2 || ! busSelection.contains (bus))
         return;
 
-    for (auto* strip : busStrips)
+    for (auto* strip : stripArea.getBusStrips())
     {
         const auto other = strip->getBusIndex();
 
@@ -261,7 +261,7 @@ void MainComponent::busToggled (int bus, int which)
         const auto& source = *engine.buses[bus];
         const auto value = which == busMute ? source.mute.load() : source.chain.fxOff.load();
 
-        for (auto* strip : busStrips)
+        for (auto* strip : stripArea.getBusStrips())
         {
             const auto other = strip->getBusIndex();
 
@@ -319,13 +319,13 @@ void MainComponent::moveChannelSelection (int step, bool extend)
 
 void MainComponent::scrollChannelIntoView (int channel)
 {
-    const auto* strip = findChannelStrip (channel);
+    const auto* strip = stripArea.findChannelStrip (channel);
 
     if (strip == nullptr)
         return;
 
-    const auto viewX = stripViewport.getViewPositionX();
-    const auto viewWidth = stripViewport.getViewWidth();
+    const auto viewX = stripArea.getStripViewport().getViewPositionX();
+    const auto viewWidth = stripArea.getStripViewport().getViewWidth();
     auto x = viewX;
 
     if (strip->getX() < viewX)
@@ -336,7 +336,7 @@ void MainComponent::scrollChannelIntoView (int channel)
     x = juce::jmax (0, x);
 
     if (x != viewX)
-        stripViewport.setViewPosition (x, stripViewport.getViewPositionY());
+        stripArea.getStripViewport().setViewPosition (x, stripArea.getStripViewport().getViewPositionY());
 }
 
 void MainComponent::selectAllBuses()
@@ -344,10 +344,10 @@ void MainComponent::selectAllBuses()
     busesSelectedLast = true;
     busSelection.clear();
 
-    for (auto* strip : busStrips)
+    for (auto* strip : stripArea.getBusStrips())
         busSelection.add (strip->getBusIndex());
 
-    busSelectionAnchor = busStrips.isEmpty() ? -1 : busStrips.getFirst()->getBusIndex();
+    busSelectionAnchor = stripArea.getBusStrips().isEmpty() ? -1 : stripArea.getBusStrips().getFirst()->getBusIndex();
     refreshBusSelection();
 }
 
@@ -355,7 +355,7 @@ void MainComponent::selectAllChannels()
 {
     channelSelection.clear();
 
-    for (auto* strip : channelStrips)
+    for (auto* strip : stripArea.getChannelStrips())
         channelSelection.add (strip->getChannelIndex());
 
     applyChannelSelection();
@@ -365,7 +365,7 @@ void MainComponent::selectChannelsOfColour (juce::uint32 colour)
 {
     channelSelection.clear();
 
-    for (auto* strip : channelStrips)
+    for (auto* strip : stripArea.getChannelStrips())
         if (engine.channels[strip->getChannelIndex()]->colour == colour)
             channelSelection.add (strip->getChannelIndex());
 

@@ -23,8 +23,8 @@ public:
     void showRoutingWindow() override { owner.routing().showRoutingWindow(); }
     void showPluginManager() override { owner.safeMode().showPluginManager(); }
     void showAudioSettings() override { owner.windowSettings().showAudioSettings(); }
-    int getMixTarget() override { return owner.mixTarget; }
-    void setMixTarget (int target) override { owner.setMixTarget (target); }
+    int getMixTarget() override { return owner.stripArea.getMixTarget(); }
+    void setMixTarget (int target) override { owner.stripArea.setMixTarget (target); }
     bool performRecordingKey (int key, bool pressed) override { return owner.performRecordingKey (key, pressed); }
     bool isTakeRunning() override { return owner.recording->isTakeRunning(); }
     void moveChannelSelection (int step, bool extend) override { owner.moveChannelSelection (step, extend); }
@@ -32,13 +32,13 @@ public:
 
     void refreshAfterKeyEdit() override
     {
-        for (auto* strip : owner.channelStrips)
+        for (auto* strip : owner.stripArea.getChannelStrips())
         {
             strip->refreshInserts();
             strip->refreshRouting();
         }
 
-        for (auto* strip : owner.busStrips)
+        for (auto* strip : owner.stripArea.getBusStrips())
         {
             strip->refreshInserts();
             strip->refreshRouting();

@@ -1,5 +1,5 @@
-// The window's side of the header row (HeaderRow::Host) and the wiring of
-// the row's buttons to the commands.
+// The window's side of the header row (HeaderRow::Host) and of the strip area
+// (StripArea::Host), and the wiring of the row's buttons to the commands.
 #include "mainwindow/MainComponent.h"
 
 namespace tarvik
@@ -11,8 +11,8 @@ class MainComponent::HeaderHost final : public HeaderRow::Host
 public:
     explicit HeaderHost (MainComponent& m) : owner (m) {}
 
-    int getMixTarget() override { return owner.mixTarget; }
-    void setMixTarget (int target) override { owner.setMixTarget (target); }
+    int getMixTarget() override { return owner.stripArea.getMixTarget(); }
+    void setMixTarget (int target) override { owner.stripArea.setMixTarget (target); }
     void showBusMenu (int bus, juce::Component* anchor) override { owner.showBusMenu (bus, anchor); }
 
     void showMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult) override
@@ -20,7 +20,21 @@ public:
         owner.showRoutingMenuAt (std::move (menu), anchor, std::move (onResult));
     }
 
-    void headerLaidOut() override { owner.repaint (owner.legendArea.getIntersection (owner.getLocalBounds())); }
+    void headerLaidOut() override { owner.stripArea.repaintLegend(); }
+
+private:
+    MainComponent& owner;
+};
+
+/** The window side of the strip area. Owned by the main component. */
+class MainComponent::StripHost final : public StripArea::Host
+{
+public:
+    explicit StripHost (MainComponent& m) : owner (m) {}
+
+    void mixTargetChanged() override { owner.headerRow.mixTargetChanged(); }
+    bool sendsInLegend() override { return owner.headerRow.getHeaderLayout().sendsInLegend; }
+    juce::String sendsText() override { return owner.headerRow.sendsText(); }
 
 private:
     MainComponent& owner;
@@ -29,6 +43,11 @@ private:
 std::unique_ptr<HeaderRow::Host> MainComponent::makeHeaderHost()
 {
     return std::make_unique<HeaderHost> (*this);
+}
+
+std::unique_ptr<StripArea::Host> MainComponent::makeStripHost()
+{
+    return std::make_unique<StripHost> (*this);
 }
 
 void MainComponent::buildHeaderRow()

@@ -162,7 +162,7 @@ TEST_F (BusCommands, removingTheBusTheFadersShowGoesBackToMainAndUndoBringsItAll
     kit.engine.channels[2]->sends[b].store (-4.0f);
     juce::String error;
     ASSERT_TRUE (kit.engine.chains().insertPlugin (engine::busTargetBase + b, known (0.5), -1, error)) << error;
-    main->setMixTarget (b);
+    main->getStripArea().setMixTarget (b);
 
     main->showBusMenu (b, nullptr);
     menus->pick (Buses::busRemove);
@@ -170,7 +170,7 @@ TEST_F (BusCommands, removingTheBusTheFadersShowGoesBackToMainAndUndoBringsItAll
     EXPECT_TRUE (kit.dialogs->shown.empty()) << "no question";
     EXPECT_FALSE (bus (b).inUse.load());
     EXPECT_EQ (main->getMixTarget(), -1);
-    EXPECT_EQ (main->getBusStrips().size(), 0);
+    EXPECT_EQ (main->getStripArea().getBusStrips().size(), 0);
     EXPECT_EQ (banner().getHeadline(), "Removed Wedge 1");
     EXPECT_EQ (banner().getDetail(), "Undo brings back the mix, its sends and its plug-ins.");
     EXPECT_EQ (banner().getCountdownMs(), 20000);
@@ -184,7 +184,7 @@ TEST_F (BusCommands, removingTheBusTheFadersShowGoesBackToMainAndUndoBringsItAll
     ASSERT_EQ (bus (b).chain.getNumSlots(), 1);
     EXPECT_EQ (bus (b).chain.getSlot (0)->description.name, "Gain 0.5");
     EXPECT_NE (bus (b).chain.getSlot (0)->processor, nullptr);
-    EXPECT_EQ (main->getBusStrips().size(), 1);
+    EXPECT_EQ (main->getStripArea().getBusStrips().size(), 1);
 }
 
 TEST_F (BusCommands, renameTakesTheTrimmedNameAndAnEmptyOneKeepsTheOld)

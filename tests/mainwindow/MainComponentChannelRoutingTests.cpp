@@ -324,16 +324,16 @@ TEST_F (ChannelRouting, theStripAndMasterPanelButtonsOpenTheirMenus)
     kit->engine.mixer().addBus ("Drums", true, false);
     component->setSize (MainComponent::defaultWidth, MainComponent::defaultHeight);
     component->heartbeat();
-    ASSERT_GE (component->getChannelStrips().size(), 3);
-    ASSERT_EQ (component->getBusStrips().size(), 1);
+    ASSERT_GE (component->getStripArea().getChannelStrips().size(), 3);
+    ASSERT_EQ (component->getStripArea().getBusStrips().size(), 1);
 
     struct Case
     {
         juce::Button* button;
         juce::String header;
     };
-    auto& strip = *component->getChannelStrips()[2];
-    auto& busStrip = *component->getBusStrips()[0];
+    auto& strip = *component->getStripArea().getChannelStrips()[2];
+    auto& busStrip = *component->getStripArea().getBusStrips()[0];
     auto& master = component->getMasterPanel();
 
     for (const auto& c : { Case { &strip.getInputButton(), "Input for Input 3" },

@@ -44,9 +44,9 @@ protected:
 
 TEST_F (ChannelColours, theFocusMenuOfOneChannelShowsItsRoleTheSwitchAndBothDipsTicked)
 {
-    ASSERT_TRUE (test::clickAndWait (main->findChannelStrip (0)->getFocusButton()));
+    ASSERT_TRUE (test::clickAndWait (main->getStripArea().findChannelStrip (0)->getFocusButton()));
     ASSERT_EQ (menus->count, 1);
-    EXPECT_EQ (menus->target, &main->findChannelStrip (0)->getFocusButton());
+    EXPECT_EQ (menus->target, &main->getStripArea().findChannelStrip (0)->getFocusButton());
 
     const juce::StringArray expected {
         "# Lead Vox: vocal focus (Main L/R only)",
@@ -118,8 +118,8 @@ TEST_F (ChannelColours, aRoleChosenOnOneOfThreeSelectedSetsAllThreeAndAutoFollow
     menus->pick (6);
     EXPECT_EQ (channel (5).focus, roleNeverDips);
     EXPECT_EQ (channel (5).effectiveRole.load(), roleNeverDips);
-    main->findChannelStrip (5)->pollMeters();
-    EXPECT_EQ (main->findChannelStrip (5)->getFocusButton().getButtonText(), "OFF");
+    main->getStripArea().findChannelStrip (5)->pollMeters();
+    EXPECT_EQ (main->getStripArea().findChannelStrip (5)->getFocusButton().getButtonText(), "OFF");
     EXPECT_EQ (channel (0).focus, roleAuto);
 }
 
@@ -177,7 +177,7 @@ TEST_F (ChannelColours, colouringByNameColoursTheNamesItKnowsAndCountsTheRest)
     kit.engine.mixer().setChannelCount (11);
     kit.engine.channels[10]->name = "Vocal 2";
     main->rebuildStrips();
-    ASSERT_EQ (main->getChannelStrips().size(), 10);
+    ASSERT_EQ (main->getStripArea().getChannelStrips().size(), 10);
     const auto mystery = channel (9).colour;
 
     main->showChannelMenu (0, nullptr);

@@ -310,7 +310,8 @@ TEST_F (MainComponentDeskPages, stripsAreNamedAfterWhatTheyHearFromTheDeskWithCl
     EXPECT_EQ (channel (4).name, "Vox") << "a pair named from its right input drops the R";
     EXPECT_EQ (channel (2).name, "Snare") << "the name arrives without its control characters";
     EXPECT_EQ (channel (7).name, "Spare") << "a name that is nothing once cleaned leaves the strip's own";
-    EXPECT_EQ (component->findChannelStrip (4)->getNameLabel().getText(), "Vox") << "the strip shows its new name";
+    EXPECT_EQ (component->getStripArea().findChannelStrip (4)->getNameLabel().getText(), "Vox")
+        << "the strip shows its new name";
 
     const auto& banner = component->getBanner();
     EXPECT_EQ (banner.getHeadline(), "Named 3 strips from the desk");

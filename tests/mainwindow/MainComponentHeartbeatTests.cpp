@@ -69,30 +69,30 @@ TEST_F (Heartbeat, theShowIsLiveForAMinuteAfterSoundAboveTheThreshold)
 
 TEST_F (Heartbeat, aLayoutChangeRebuildsTheStripsAndAValueChangeOnlyRefreshesThem)
 {
-    auto* first = component->getChannelStrips()[0];
+    auto* first = component->getStripArea().getChannelStrips()[0];
     kit.engine.channels[0]->faderDb = -12.0f;
     kit.engine.sendSynchronousChangeMessage();
     ticks (1);
-    EXPECT_EQ (component->getChannelStrips()[0], first);
+    EXPECT_EQ (component->getStripArea().getChannelStrips()[0], first);
     EXPECT_EQ (component->getHeartbeatCounts().rebuilds, 0);
 
     juce::String error;
     ASSERT_TRUE (kit.engine.mixer().setChannelStereo (4, true, error)) << error;
     ticks (1);
     EXPECT_EQ (component->getHeartbeatCounts().rebuilds, 1);
-    EXPECT_EQ (component->getChannelStrips().size(), 11);
+    EXPECT_EQ (component->getStripArea().getChannelStrips().size(), 11);
 
     // The engine's own change message rebuilds too when the layout changed.
     ASSERT_TRUE (kit.engine.mixer().setChannelStereo (4, false, error)) << error;
     kit.engine.sendSynchronousChangeMessage();
-    EXPECT_EQ (component->getChannelStrips().size(), 12);
+    EXPECT_EQ (component->getStripArea().getChannelStrips().size(), 12);
     ticks (1);
     EXPECT_EQ (component->getHeartbeatCounts().rebuilds, 1);
 }
 
 TEST_F (Heartbeat, withTheHomeScreenShownTheStripMetersFreezeAndMainsMove)
 {
-    auto& strip = *component->getChannelStrips()[1];
+    auto& strip = *component->getStripArea().getChannelStrips()[1];
     kit.engine.channels[1]->peakLeft = 0.6f;
     kit.engine.main.peakLeft = 0.5f;
     ticks (1);

@@ -41,25 +41,25 @@ protected:
 
         main = kit.make();
         main->setHeartbeatRunning (false);
-        ASSERT_EQ (main->getChannelStrips().size(), 11);
-        ASSERT_EQ (main->getBusStrips().size(), 3);
+        ASSERT_EQ (main->getStripArea().getChannelStrips().size(), 11);
+        ASSERT_EQ (main->getStripArea().getBusStrips().size(), 3);
     }
 
     ChannelStripView& strip (int channel)
     {
-        auto* s = main->findChannelStrip (channel);
+        auto* s = main->getStripArea().findChannelStrip (channel);
         EXPECT_NE (s, nullptr) << "no strip for channel " << channel;
         return *s;
     }
 
     BusStripView& busStrip (int bus)
     {
-        for (auto* s : main->getBusStrips())
+        for (auto* s : main->getStripArea().getBusStrips())
             if (s->getBusIndex() == bus)
                 return *s;
 
         ADD_FAILURE() << "no strip for bus " << bus;
-        return *main->getBusStrips().getFirst();
+        return *main->getStripArea().getBusStrips().getFirst();
     }
 
     /** A left press on the strip's body with the modifiers held. */
@@ -128,10 +128,10 @@ TEST_F (Selection, clicksOnChannelAndBusStripsFollowTheSelectionRules)
         EXPECT_EQ (main->getSelectionCursor(), c.cursor) << c.what;
         EXPECT_EQ (main->areBusesSelectedLast(), c.clicks.back().bus) << c.what;
 
-        for (auto* s : main->getChannelStrips())
+        for (auto* s : main->getStripArea().getChannelStrips())
             EXPECT_EQ (s->isSelected(), main->isChannelSelected (s->getChannelIndex())) << c.what;
 
-        for (auto* s : main->getBusStrips())
+        for (auto* s : main->getStripArea().getBusStrips())
             EXPECT_EQ (s->isSelected(), main->isBusSelected (s->getBusIndex())) << c.what;
 
         EXPECT_EQ (main->getMasterPanel().getListedChannel(), c.anchor) << c.what;
@@ -182,7 +182,7 @@ TEST_F (Selection, aGangFaderMovesTheOtherShownSelectedChannelsClampedWithoutMem
     kit.engine.channels[6]->faderDb = -58.0f;
     kit.engine.channels[4]->faderDb = -20.0f;
     main->refreshStrips();
-    main->setMixTarget (-1);
+    main->getStripArea().setMixTarget (-1);
 
     strip (2).getFader().setValue (6.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (fader (2), 6.0f);
@@ -220,7 +220,7 @@ TEST_F (Selection, withABusAsTheMixTargetTheGangMovesTheSendsNotTheFaders)
     selectTwoToSeven();
     kit.engine.channels[2]->sends[1] = -20.0f;
     kit.engine.channels[6]->sends[1] = -12.0f;
-    main->setMixTarget (1);
+    main->getStripArea().setMixTarget (1);
     ASSERT_DOUBLE_EQ (strip (6).getFader().getValue(), -12.0);
 
     strip (2).getFader().setValue (strip (2).getFader().getValue() + 3.0, juce::sendNotificationSync);
@@ -315,8 +315,8 @@ TEST_F (Selection, arrowKeysToTheFocusedWindowMoveAndExtendTheSelection)
     main->setBounds (window.getLocalBounds());
     window.addToDesktop (0);
     window.setVisible (true);
-    main->getStripViewport().grabKeyboardFocus();
-    ASSERT_TRUE (main->getStripViewport().hasKeyboardFocus (false));
+    main->getStripArea().getStripViewport().grabKeyboardFocus();
+    ASSERT_TRUE (main->getStripArea().getStripViewport().hasKeyboardFocus (false));
 
     const auto press = [&window] (int key, int mods = 0) {
         ASSERT_NE (window.getPeer(), nullptr);
@@ -401,9 +401,9 @@ TEST_F (Selection, scrollingAStripIntoViewLeavesEightPixelsAndNeverGoesBelowZero
     kit.engine.mixer().setChannelCount (40);
     main->setSize (800, 700);
     main->rebuildStrips();
-    auto& viewport = main->getStripViewport();
+    auto& viewport = main->getStripArea().getStripViewport();
     const auto width = viewport.getViewWidth();
-    ASSERT_GT (main->getStripContainer().getWidth(), 3 * width);
+    ASSERT_GT (main->getStripArea().getStripContainer().getWidth(), 3 * width);
 
     const auto left = [this] (int channel) { return strip (channel).getX(); };
     const auto right = [this] (int channel) { return strip (channel).getRight(); };
@@ -443,7 +443,7 @@ TEST (SelectionLook, selectedStripsShowTheControlColourAndOthersThePanelColourIn
             main->selectChannel (1, 0);
             main->selectChannel (3, MixerActions::shiftFlag);
 
-            for (auto* s : main->getChannelStrips())
+            for (auto* s : main->getStripArea().getChannelStrips())
             {
                 const auto selected = s->getChannelIndex() >= 1 && s->getChannelIndex() <= 3;
                 const auto expected = selected ? Theme::control : Theme::panelHigh;

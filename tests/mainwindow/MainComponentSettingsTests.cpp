@@ -187,10 +187,10 @@ TEST_F (MainComponentSkins, eachSkinShowsTheWindowBackgroundAndAStripCardAsItsMa
     test::ScopedUsageCounts usage;
     component = kit.make();
     component->setSize (1440, 900);
-    ASSERT_FALSE (component->getChannelStrips().isEmpty());
+    ASSERT_FALSE (component->getStripArea().getChannelStrips().isEmpty());
 
     const juce::Point<int> background (10, 300);
-    const auto* strip = component->getChannelStrips()[0];
+    const auto* strip = component->getStripArea().getChannelStrips()[0];
     const auto stripPoint = component->getLocalPoint (strip, juce::Point<int> (strip->getWidth() / 2, strip->getHeight() - 40));
     const auto darkStrip = test::renderComponent (*component).getPixelAt (stripPoint.x, stripPoint.y);
 
@@ -311,8 +311,8 @@ TEST (MainComponentAudioSettings, theDialogIsFixedInSizeClosesWithEscapeAndLeave
     // "Open audio settings" under an empty strip panel opens it too.
     test::MainComponentKit emptyKit (0, 2);
     auto empty = emptyKit.make();
-    ASSERT_TRUE (empty->getOpenAudioSettingsButton().isVisible());
-    empty->getOpenAudioSettingsButton().onClick();
+    ASSERT_TRUE (empty->getStripArea().getOpenAudioSettingsButton().isVisible());
+    empty->getStripArea().getOpenAudioSettingsButton().onClick();
     dialog = findAudioSettings();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (usage.count ("page_audio_settings"), 2);

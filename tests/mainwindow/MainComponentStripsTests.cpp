@@ -29,17 +29,18 @@ TEST (MainComponentStrips, oneStripPerShownChannelAndBusLaidOutEvery106)
     ASSERT_EQ (bus, 0);
     auto component = kit.make();
 
-    ASSERT_EQ (component->getChannelStrips().size(), 24);
-    ASSERT_EQ (component->getBusStrips().size(), 1);
-    EXPECT_EQ (component->getChannelStrips()[3]->getBounds().getX(), 3 * 106);
-    EXPECT_EQ (component->getChannelStrips()[3]->getWidth(), 100);
-    EXPECT_EQ (component->getAddTile().getX(), 24 * 106);
-    EXPECT_EQ (component->getBusStrips()[0]->getX(), 24 * 106 + 134);
-    EXPECT_EQ (component->getStripContainer().getWidth(), 106 * 24 + 128 + 106);
-    EXPECT_EQ (component->getStripContainer().getHeight(), component->getStripViewport().getHeight() - 14);
+    ASSERT_EQ (component->getStripArea().getChannelStrips().size(), 24);
+    ASSERT_EQ (component->getStripArea().getBusStrips().size(), 1);
+    EXPECT_EQ (component->getStripArea().getChannelStrips()[3]->getBounds().getX(), 3 * 106);
+    EXPECT_EQ (component->getStripArea().getChannelStrips()[3]->getWidth(), 100);
+    EXPECT_EQ (component->getStripArea().getAddTile().getX(), 24 * 106);
+    EXPECT_EQ (component->getStripArea().getBusStrips()[0]->getX(), 24 * 106 + 134);
+    EXPECT_EQ (component->getStripArea().getStripContainer().getWidth(), 106 * 24 + 128 + 106);
+    EXPECT_EQ (component->getStripArea().getStripContainer().getHeight(),
+               component->getStripArea().getStripViewport().getHeight() - 14);
     EXPECT_EQ (component->getHeaderRow().getChannelCountButton().getButtonText(),
                juce::String (juce::CharPointer_UTF8 ("24 channels  \xe2\x96\xbe")));
-    EXPECT_FALSE (component->getOpenAudioSettingsButton().isVisible());
+    EXPECT_FALSE (component->getStripArea().getOpenAudioSettingsButton().isVisible());
     EXPECT_EQ (selectorTexts (*component), juce::StringArray ({ "Main L/R", "Wedges" }));
     EXPECT_EQ ((int) component->getHeaderRow().getMixSelectorButtons()[1]->getProperties()["bus"], 0);
     EXPECT_EQ (component->getHeaderRow().getMixSelectorButtons()[0]->getTooltip(), "Faders control the main mix");
@@ -50,17 +51,17 @@ TEST (MainComponentStrips, withNoChannelsTheAddTileAndTheAudioSettingsButtonShow
     test::MainComponentKit kit (0, 2);
     auto component = kit.make();
 
-    EXPECT_TRUE (component->getChannelStrips().isEmpty());
-    EXPECT_TRUE (component->getAddTile().isVisible());
-    EXPECT_EQ (component->getAddTile().getX(), 0);
-    EXPECT_TRUE (component->getOpenAudioSettingsButton().isVisible());
+    EXPECT_TRUE (component->getStripArea().getChannelStrips().isEmpty());
+    EXPECT_TRUE (component->getStripArea().getAddTile().isVisible());
+    EXPECT_EQ (component->getStripArea().getAddTile().getX(), 0);
+    EXPECT_TRUE (component->getStripArea().getOpenAudioSettingsButton().isVisible());
     EXPECT_EQ (component->getHeaderRow().getChannelCountButton().getButtonText(),
                juce::String (juce::CharPointer_UTF8 ("0 channels  \xe2\x96\xbe")));
     EXPECT_TRUE (component->getChannelSelection().isEmpty());
 
     kit.engine.mixer().setChannelCount (1);
     component->rebuildStrips();
-    EXPECT_FALSE (component->getOpenAudioSettingsButton().isVisible());
+    EXPECT_FALSE (component->getStripArea().getOpenAudioSettingsButton().isVisible());
     EXPECT_EQ (component->getHeaderRow().getChannelCountButton().getButtonText(),
                juce::String (juce::CharPointer_UTF8 ("1 channel  \xe2\x96\xbe")));
 }
@@ -82,12 +83,12 @@ TEST (MainComponentStrips, pairingHidesAStripAndASelectionOfTheHiddenHalfMovesTo
         ASSERT_TRUE (kit.engine.mixer().setChannelStereo (c.paired, true, error)) << error;
         component->rebuildStrips();
 
-        EXPECT_EQ (component->getChannelStrips().size(), c.countAfter - 1);
+        EXPECT_EQ (component->getStripArea().getChannelStrips().size(), c.countAfter - 1);
         EXPECT_EQ (component->getChannelSelection().size(), 1);
         EXPECT_EQ (component->getChannelSelection().getFirst(), c.expected) << "selected " << c.selected;
-        EXPECT_NE (component->findChannelStrip (c.expected), nullptr);
-        EXPECT_TRUE (component->findChannelStrip (c.expected)->isSelected());
-        EXPECT_EQ (component->findChannelStrip (c.paired + 1), nullptr);
+        EXPECT_NE (component->getStripArea().findChannelStrip (c.expected), nullptr);
+        EXPECT_TRUE (component->getStripArea().findChannelStrip (c.expected)->isSelected());
+        EXPECT_EQ (component->getStripArea().findChannelStrip (c.paired + 1), nullptr);
     }
 }
 
@@ -98,11 +99,11 @@ TEST (MainComponentStrips, aTargetBusThatGoesOrBecomesAGroupGivesTheFadersBackTo
     const auto second = kit.engine.mixer().addBus ("Stream", true, false);
     auto component = kit.make();
 
-    component->setMixTarget (second);
+    component->getStripArea().setMixTarget (second);
     EXPECT_EQ (component->getMixTarget(), second);
     EXPECT_TRUE (component->getHeaderRow().getMixSelectorButtons()[2]->getToggleState());
     EXPECT_FALSE (component->getHeaderRow().getMixSelectorButtons()[0]->getToggleState());
-    EXPECT_TRUE (component->getBusStrips()[1]->isMixTarget());
+    EXPECT_TRUE (component->getStripArea().getBusStrips()[1]->isMixTarget());
 
     kit.engine.mixer().removeBus (second);
     component->rebuildStrips();
@@ -110,12 +111,12 @@ TEST (MainComponentStrips, aTargetBusThatGoesOrBecomesAGroupGivesTheFadersBackTo
     EXPECT_EQ (selectorTexts (*component), juce::StringArray ({ "Main L/R", "Wedges" }));
     EXPECT_TRUE (component->getHeaderRow().getMixSelectorButtons()[0]->getToggleState());
 
-    component->setMixTarget (first);
+    component->getStripArea().setMixTarget (first);
     kit.engine.mixer().setBusIsGroup (first, true);
     component->rebuildStrips();
     EXPECT_EQ (component->getMixTarget(), -1);
     EXPECT_EQ (selectorTexts (*component), juce::StringArray ({ "Main L/R" }));
-    EXPECT_EQ (component->getBusStrips().size(), 1); // a group keeps its strip
+    EXPECT_EQ (component->getStripArea().getBusStrips().size(), 1); // a group keeps its strip
 }
 
 TEST (MainComponentStrips, eightBusesDisableAddBus)
@@ -143,12 +144,12 @@ TEST (MainComponentStrips, choosingABusTargetCountsOncePerChangeAndMainNever)
     const auto bus = kit.engine.mixer().addBus ("Wedges", false, false);
     auto component = kit.make();
 
-    component->setMixTarget (bus);
-    component->setMixTarget (bus);
+    component->getStripArea().setMixTarget (bus);
+    component->getStripArea().setMixTarget (bus);
     EXPECT_EQ (usage.count ("mix_target"), 1);
 
-    component->setMixTarget (-1);
-    component->setMixTarget (-1);
+    component->getStripArea().setMixTarget (-1);
+    component->getStripArea().setMixTarget (-1);
     EXPECT_EQ (usage.count ("mix_target"), 1);
 
     component->getHeaderRow().getMixSelectorButtons()[1]->triggerClick();
@@ -221,7 +222,7 @@ TEST_P (HeaderRow, noControlCoversAnotherAndEachKeepsItsWholeHitAreaWithNoneToEi
 
         for (const auto target : { -1, mixes - 1 })
         {
-            component->setMixTarget (target);
+            component->getStripArea().setMixTarget (target);
             const auto where = juce::String (width) + (learn ? " px with Learn, " : " px, ") + juce::String (mixes)
                              + " mixes, target " + juce::String (target);
 
@@ -316,7 +317,7 @@ TEST (MainComponentStrips, theSendsLineIsPaintedWhereTheHeaderKeepsItsRoom)
     kit.engine.mixer().addBus ("Drummer in-ear", false, false);
     auto component = kit.make();
     component->setSize (1000, 900);
-    component->setMixTarget (0);
+    component->getStripArea().setMixTarget (0);
 
     const auto& header = component->getHeaderRow().getHeaderLayout();
     ASSERT_FALSE (header.sendsText.isEmpty());

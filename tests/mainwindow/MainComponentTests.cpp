@@ -20,14 +20,15 @@ TEST (MainComponent, startsWithTheAlwaysShownViewsVisibleAndTheRestHidden)
 
     for (auto* shown : std::initializer_list<juce::Component*> { &component->getTopBar(), &component->getMasterPanel(),
                                                                 &component->getUserKeysBar(), &component->getHeaderRow(),
-                                                                &component->getStripViewport() })
+                                                                &component->getStripArea().getStripViewport() })
         EXPECT_TRUE (shown->isVisible()) << shown->getName();
 
     for (auto* hidden : std::initializer_list<juce::Component*> { &component->getHomeScreen(), &component->getVolunteerView(),
-                                                                 &component->getBanner(), &component->getOpenAudioSettingsButton() })
+                                                                 &component->getBanner(),
+                                                                 &component->getStripArea().getOpenAudioSettingsButton() })
         EXPECT_FALSE (hidden->isVisible()) << hidden->getName();
 
-    EXPECT_TRUE ((bool) component->getOpenAudioSettingsButton().getProperties()["primary"]);
+    EXPECT_TRUE ((bool) component->getStripArea().getOpenAudioSettingsButton().getProperties()["primary"]);
     EXPECT_FALSE (component->volunteer().isVolunteerLocked());
     EXPECT_EQ (component->getMixTarget(), -1);
     EXPECT_EQ (component->remote().getRemoteState(), "{}");
@@ -39,15 +40,15 @@ TEST (MainComponent, theStripViewportScrollsSidewaysOnlyInSteps)
 {
     test::MainComponentKit kit;
     auto component = kit.make();
-    auto& viewport = component->getStripViewport();
+    auto& viewport = component->getStripArea().getStripViewport();
 
     EXPECT_FALSE (viewport.isVerticalScrollBarShown());
     EXPECT_EQ (viewport.getScrollBarThickness(), 10);
-    EXPECT_EQ (viewport.getViewedComponent(), &component->getStripContainer());
-    EXPECT_EQ (viewport.getHorizontalScrollBar().getSingleStepSize(), MainComponent::stripScrollStep);
+    EXPECT_EQ (viewport.getViewedComponent(), &component->getStripArea().getStripContainer());
+    EXPECT_EQ (viewport.getHorizontalScrollBar().getSingleStepSize(), StripArea::stripScrollStep);
 
     // Wider content than the viewport brings the horizontal bar, never a vertical one.
-    component->getStripContainer().setSize (viewport.getWidth() * 3, viewport.getHeight() * 3);
+    component->getStripArea().getStripContainer().setSize (viewport.getWidth() * 3, viewport.getHeight() * 3);
     viewport.resized();
     EXPECT_TRUE (viewport.isHorizontalScrollBarShown());
     EXPECT_FALSE (viewport.isVerticalScrollBarShown());
@@ -55,7 +56,7 @@ TEST (MainComponent, theStripViewportScrollsSidewaysOnlyInSteps)
 
 TEST (MainComponent, theStripViewportLeavesTheShowKeysToTheWindow)
 {
-    MainComponent::StripViewport viewport;
+    StripArea::StripViewport viewport;
     juce::Component content;
     viewport.setViewedComponent (&content, false);
     viewport.setSize (400, 300);

@@ -463,7 +463,7 @@ TEST_F (Volunteer, theFocusOrderWhileLockedHoldsOnlyTheViewsOwnControls)
     // Unlocked, the walk reaches the mixer: it is a walk that would find it.
     const auto unlocked = walk (*component, true);
     EXPECT_TRUE (std::any_of (unlocked.begin(), unlocked.end(), [this] (juce::Component* c) {
-        return component->getHeaderRow().isParentOf (c) || component->getStripViewport().isParentOf (c);
+        return component->getHeaderRow().isParentOf (c) || component->getStripArea().getStripViewport().isParentOf (c);
     }));
 
     lockWith ("2468", "2468");
@@ -486,14 +486,15 @@ TEST_F (Volunteer, theFocusOrderWhileLockedHoldsOnlyTheViewsOwnControls)
     }
 
     // Disabled as a whole: the strips, the header row, the master panel, the keys.
-    for (auto* part : { (juce::Component*) &component->getStripViewport(), (juce::Component*) &component->getHeaderRow(),
+    for (auto* part : { (juce::Component*) &component->getStripArea().getStripViewport(),
+                        (juce::Component*) &component->getHeaderRow(),
                         (juce::Component*) &component->getMasterPanel(),
                         (juce::Component*) &component->getUserKeysBar() })
         EXPECT_FALSE (part->isEnabled());
 
     unlockWith ("2468");
     ASSERT_FALSE (component->volunteer().isVolunteerLocked());
-    EXPECT_TRUE (component->getStripViewport().isEnabled());
+    EXPECT_TRUE (component->getStripArea().getStripViewport().isEnabled());
     EXPECT_TRUE (component->getUserKeysBar().isEnabled());
     window.removeChildComponent (component.get());
 }

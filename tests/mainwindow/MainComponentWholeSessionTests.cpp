@@ -130,10 +130,11 @@ TEST_F (WholeSession, everyKindOfEditCountsAsAChangeAndOnlySaveAndOpenClearTheCo
 
     const Case cases[] = {
         { "a fader on its strip", [] (WholeSession& t) {
-              t.component->findChannelStrip (0)->getFader().setValue (-12.0, juce::sendNotificationSync);
+              t.component->getStripArea().findChannelStrip (0)->getFader().setValue (-12.0, juce::sendNotificationSync);
           } },
         { "a trim on its strip", [] (WholeSession& t) {
-              t.component->findChannelStrip (1)->getTrimKnob().setValue (6.0, juce::sendNotificationSync);
+              auto* strip = t.component->getStripArea().findChannelStrip (1);
+              strip->getTrimKnob().setValue (6.0, juce::sendNotificationSync);
           } },
         { "a command", [] (WholeSession& t) { t.component->channels().addChannels (-1, true, 1); } },
         { "a remote action", [] (WholeSession& t) {
