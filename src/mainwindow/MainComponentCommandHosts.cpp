@@ -169,7 +169,7 @@ void MainComponent::showCommandMenu (juce::PopupMenu menu, juce::Component* anch
 void MainComponent::makeCommands()
 {
     undoHost = std::make_unique<UndoHost> (*this);
-    commandUndo = std::make_unique<CommandUndo> (*undoHost, engine, context, banner, *pluginEditors, *slotJobs);
+    commandUndo = std::make_unique<CommandUndo> (*undoHost, engine, context, banner, *pluginEditors, slotCommands->getSlotJobs());
     channelsHost = std::make_unique<ChannelsHost> (*this);
     channelCommands = std::make_unique<Channels> (*channelsHost, engine, banner, *presetCommands, *pluginEditors);
     busesHost = std::make_unique<BusesHost> (*this);

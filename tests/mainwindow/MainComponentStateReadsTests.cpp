@@ -131,7 +131,7 @@ TEST_F (MainComponentStateReads, aRemovedChannelsPluginComesBackWithTheSettingIt
     buttons[0]->onClick(); // its child starts on a slot job, the window waits on none
 
     ASSERT_EQ (kit.engine.channelsInUse.load(), channelsBefore);
-    ASSERT_TRUE (test::pumpUntil ([&] { return main->getSlotJobs().getNumPending() == 0; }, 60000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return main->slots().getSlotJobs().getNumPending() == 0; }, 60000));
     auto* back = kit.engine.mixer().getChain (0)->getSlot (0);
     ASSERT_TRUE (back != nullptr && back->sandboxed != nullptr);
     EXPECT_FLOAT_EQ (firstControl (*back->sandboxed), set);

@@ -194,7 +194,7 @@ TEST_F (UndoInSafeMode, undoKeepsTheHeldBackPluginsOfflineUntilTheyAreStarted)
     main->channels().addChannels (-1, false, 1);
     ASSERT_NE (undoButton(), nullptr);
     undoButton()->onClick();
-    ASSERT_TRUE (test::pumpUntil ([&] { return main->getSlotJobs().getNumPending() == 0; }, 60000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return main->slots().getSlotJobs().getNumPending() == 0; }, 60000));
     ASSERT_NE (heldBack(), nullptr);
     EXPECT_NE (heldBack()->processor, nullptr);
 }
