@@ -100,39 +100,23 @@ namespace
         return true;
     }
 
-    /** A run cut short between deleting a pair's two halves leaves one half
-        whose stereo file was made: it goes once the stereo file is found to
-        hold it sample for sample, and is kept otherwise. */
-    void removeLeftoverHalf (const juce::File& parts, const juce::String& stem, const juce::File& output)
+    /** The files in parts that are a half of the row stem by name: its own
+        " L"/" R" names first, else any whose name without its track number
+        is the row's name and " L" or " R" (the recorder numbers the right
+        half one after the left, and a renumbered take moves both). */
+    void findHalves (const juce::File& parts, const juce::String& stem, juce::Array<juce::File>& lefts, juce::Array<juce::File>& rights)
     {
         const auto left = parts.getChildFile (stem + " L.wav");
         const auto right = parts.getChildFile (stem + " R.wav");
 
-        if (isRegularFile (left) && ! right.exists() && stereoFileHoldsHalf (output, left, 0))
-            deleteRegularFile (left);
-        else if (isRegularFile (right) && ! left.exists() && stereoFileHoldsHalf (output, right, 1))
-            deleteRegularFile (right);
-    }
-
-    juce::String problemsText (const juce::StringArray& problems)
-    {
-        if (problems.isEmpty())
-            return {};
-
-        return "Some stereo files could not be made, so their left and right files are kept:\n" + problems.joinIntoString ("\n");
-    }
-
-    /** Finds the halves of a current-form stereo row in ".parts". */
-    bool findCurrentParts (const juce::File& parts, const juce::String& stem, juce::File& left, juce::File& right)
-    {
-        left = parts.getChildFile (stem + " L.wav");
-        right = parts.getChildFile (stem + " R.wav");
-
         if (isRegularFile (left) && isRegularFile (right))
-            return true;
+        {
+            lefts.add (left);
+            rights.add (right);
+            return;
+        }
 
         const auto wanted = stripTrackNumber (stem);
-        juce::Array<juce::File> lefts, rights;
 
         for (const auto& entry : juce::RangedDirectoryIterator (parts, false, "*", juce::File::findFiles))
         {
@@ -148,6 +132,13 @@ namespace
             else if (name == wanted + " R")
                 rights.add (file);
         }
+    }
+
+    /** Finds the halves of a current-form stereo row in ".parts". */
+    bool findCurrentParts (const juce::File& parts, const juce::String& stem, juce::File& left, juce::File& right)
+    {
+        juce::Array<juce::File> lefts, rights;
+        findHalves (parts, stem, lefts, rights);
 
         if (lefts.size() != 1 || rights.size() != 1)
             return false;
@@ -156,6 +147,31 @@ namespace
         right = rights.getFirst();
         return true;
     }
+
+    /** A run cut short between deleting a pair's two halves leaves one half
+        whose stereo file was made: it goes once the stereo file is found to
+        hold it sample for sample, and is kept otherwise. The half is found
+        by the same names as the pair, so a right half numbered after the
+        left one is found too. */
+    void removeLeftoverHalf (const juce::File& parts, const juce::String& stem, const juce::File& output)
+    {
+        juce::Array<juce::File> lefts, rights;
+        findHalves (parts, stem, lefts, rights);
+
+        if (lefts.size() == 1 && rights.isEmpty() && stereoFileHoldsHalf (output, lefts.getFirst(), 0))
+            deleteRegularFile (lefts.getFirst());
+        else if (rights.size() == 1 && lefts.isEmpty() && stereoFileHoldsHalf (output, rights.getFirst(), 1))
+            deleteRegularFile (rights.getFirst());
+    }
+
+    juce::String problemsText (const juce::StringArray& problems)
+    {
+        if (problems.isEmpty())
+            return {};
+
+        return "Some stereo files could not be made, so their left and right files are kept:\n" + problems.joinIntoString ("\n");
+    }
+
 } // namespace
 
 juce::String stripTrackNumber (const juce::String& text)

@@ -184,7 +184,10 @@ protected:
         the stereo files. Returns the frames of its main mix. */
     static std::uint64_t expectFinishedTake (const juce::File& take)
     {
-        EXPECT_FALSE (take.getChildFile (".parts").exists()) << take.getFullPathName();
+        juce::StringArray leftInParts;
+        for (const auto& entry : juce::RangedDirectoryIterator (take.getChildFile (".parts"), false, "*", juce::File::findFilesAndDirectories))
+            leftInParts.add (entry.getFile().getFileName());
+        EXPECT_FALSE (take.getChildFile (".parts").exists()) << take.getFullPathName() << " holds " << leftInParts.joinIntoString (", ");
         std::uint64_t mainFrames = 0;
 
         for (const auto& [name, inputs] : finalFiles)

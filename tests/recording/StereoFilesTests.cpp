@@ -118,11 +118,27 @@ TEST_F (StereoFiles, currentFormFindsRenumberedPartsByNameAndRemovesThemWhenDone
     EXPECT_FALSE (temp.file (".parts").exists()) << "the empty parts folder goes";
 }
 
-TEST_F (StereoFiles, aHalfLeftByARunCutShortBetweenItsDeletesGoesOnlyWhenTheStereoFileHoldsIt)
+/** The names a pair's halves have in ".parts": the recorder numbers the
+    right half one after the left ("05 Keys L", "06 Keys R"). */
+struct HalfNames
 {
+    const char* name;
+    const char* left;
+    const char* right;
+};
+
+void PrintTo (const HalfNames& names, std::ostream* out) { *out << names.name; }
+
+class StereoFilesLeftoverHalf : public StereoFiles, public ::testing::WithParamInterface<HalfNames>
+{
+};
+
+TEST_P (StereoFilesLeftoverHalf, aHalfLeftByARunCutShortBetweenItsDeletesGoesOnlyWhenTheStereoFileHoldsIt)
+{
+    const auto& names = GetParam();
     writeRows ({ { "05 Keys.wav", "5,6", "Keys", "stereo" } });
-    part (".parts/05 Keys L.wav", 3000, 1);
-    const auto r = part (".parts/05 Keys R.wav", 3000, 2);
+    part (juce::String (".parts/") + names.left, 3000, 1);
+    const auto r = part (juce::String (".parts/") + names.right, 3000, 2);
     const auto rightBytes = test::readAllBytes (r);
     ASSERT_EQ (make(), "");
     const auto stereo = test::readAllBytes (temp.file ("05 Keys.wav"));
@@ -137,13 +153,18 @@ TEST_F (StereoFiles, aHalfLeftByARunCutShortBetweenItsDeletesGoesOnlyWhenTheSter
     // A half the stereo file does not hold (another take's, or longer) is kept.
     for (const auto& [frames, seed] : { std::pair { 3000, 3 }, std::pair { 3100, 2 } })
     {
-        const auto other = part (".parts/05 Keys R.wav", frames, seed);
+        const auto other = part (juce::String (".parts/") + names.right, frames, seed);
         EXPECT_EQ (make(), "");
         EXPECT_TRUE (other.existsAsFile()) << frames << " frames of seed " << seed;
         EXPECT_EQ (test::readAllBytes (temp.file ("05 Keys.wav")), stereo);
         other.deleteFile();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Namings, StereoFilesLeftoverHalf,
+                          ::testing::Values (HalfNames { "numberedAsTheRecorderDoes", "05 Keys L.wav", "06 Keys R.wav" },
+                                             HalfNames { "bothUnderOneNumber", "05 Keys L.wav", "05 Keys R.wav" }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (StereoFiles, currentFormRowWithTwoMatchingLeftPartsIsLeftAlone)
 {
