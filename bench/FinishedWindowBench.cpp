@@ -32,9 +32,9 @@ struct FinishedWindow
             "<Key index=\"1\" name=\"Band\" kind=\"mute\" channels=\"1 2 3\" colour=\"ff3cb4e0\"/></UserKeys>"));
 
         component = kit.make();
-        component->setHeartbeatRunning (false);
+        component->heartbeat().setHeartbeatRunning (false);
         component->setSize (MainComponent::defaultWidth, MainComponent::defaultHeight);
-        component->heartbeat();
+        component->heartbeat().heartbeat();
     }
 
     /** What the audio thread and one heartbeat leave between two frames. */
@@ -49,7 +49,7 @@ struct FinishedWindow
             bus->peakLeft = bus->peakRight = level;
 
         kit.engine.main.peakLeft = kit.engine.main.peakRight = level;
-        component->heartbeat();
+        component->heartbeat().heartbeat();
     }
 
     tarvik::test::MainComponentKit kit { numChannels, 8 };

@@ -32,7 +32,7 @@ struct FullMixer
                 kit.engine.channels[c]->chain.insertSlot (tarvik::test::makeFakeSlot (tarvik::test::FakeKind::gain, 1.0), -1);
 
         component = kit.make();
-        component->setHeartbeatRunning (false);
+        component->heartbeat().setHeartbeatRunning (false);
     }
 
     /** What the audio thread leaves between two ticks. */
@@ -58,10 +58,10 @@ struct FullMixer
     template <typename Wanted>
     void advanceTo (Wanted wanted)
     {
-        while (! wanted (component->getTickCount() + 1))
+        while (! wanted (component->heartbeat().getTickCount() + 1))
         {
             moveMeters();
-            component->heartbeat();
+            component->heartbeat().heartbeat();
         }
     }
 
@@ -87,7 +87,7 @@ void measureTick (benchmark::State& state, Wanted wanted)
         m.advanceTo (wanted);
         m.moveMeters();
         state.ResumeTiming();
-        m.component->heartbeat();
+        m.component->heartbeat().heartbeat();
     }
 }
 

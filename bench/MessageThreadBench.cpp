@@ -67,7 +67,7 @@ struct SandboxedWindow
         marker = std::make_unique<RunningMarker> (kit.folder.file ("appdata/running.marker"));
         kit.marker = marker.get();
         main = kit.make();
-        main->setHeartbeatRunning (false);
+        main->heartbeat().setHeartbeatRunning (false);
         test::MenuRecorder::of (*main).catchMenus (MenuPresenter::Kind::slot,
                                                    [this] (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)> onResult)
                                                    { answer = std::move (onResult); });
@@ -285,7 +285,7 @@ void BM_HomeScreenDeviceList (benchmark::State& state)
 
     test::MainComponentKit kit;
     auto main = kit.make();
-    main->setHeartbeatRunning (false);
+    main->heartbeat().setHeartbeatRunning (false);
     main->home().showHomeScreen();
     StallProbe probe;
     double total = 0.0;

@@ -50,7 +50,7 @@ struct DeskWindow
         tarvik::writeSwitchDesk (*kit.settings, { "WING", "wing", desk.getIp(), "S1", "FOH WING" });
 
         component = kit.make();
-        component->setHeartbeatRunning (false);
+        component->heartbeat().setHeartbeatRunning (false);
         component->desks().setDeskPort (desk.getPort());
     }
 

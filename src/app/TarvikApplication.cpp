@@ -231,7 +231,7 @@ void TarvikApplication::schedulePrivacyScreen (const CommandLineOptions& options
 bool TarvikApplication::shouldHoldUploads() const
 {
     auto* content = getMainComponent();
-    return content == nullptr || content->isShowLive();
+    return content == nullptr || content->heartbeat().isShowLive();
 }
 
 void TarvikApplication::startUsageSender()

@@ -43,6 +43,7 @@ MainComponent::MainComponent (AppContext contextToUse)
                                                    [this] { refreshStrips(); });
 
     makeVolunteerMode(); // MainComponentVolunteer.cpp
+    makeHeartbeat(); // MainComponentHeartbeat.cpp
     makeShowControl(); // MainComponentShowHost.cpp
     makeCommands();
     buildTopAndScenes();
@@ -80,7 +81,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     volunteerMode->restoreVolunteerLock();
 
     sessionCommands->resetSessionChanges(); // the mix as the window found it
-    startTimer (timerIntervalMs);
+    heartbeats->setHeartbeatRunning (true);
     scheduleStartupCalls();
 }
 
@@ -94,7 +95,7 @@ MainComponent::~MainComponent()
     openWindows.forget (this);
 
     remote().stop();
-    stopTimer();
+    heartbeats->setHeartbeatRunning (false);
 
     // A take running now is stopped and its files closed; the finishing of a
     // take is left to the repair at the next start rather than holding the
@@ -149,14 +150,6 @@ void MainComponent::setClock (std::function<double()> newClock)
 double MainComponent::now() const
 {
     return clock != nullptr ? clock() : juce::Time::getMillisecondCounterHiRes();
-}
-
-bool MainComponent::isShowLive() const
-{
-    if (now() - lastLoudTimeMs < liveHoldMs)
-        return true;
-
-    return engine.sceneManager != nullptr && engine.sceneManager->isFading();
 }
 
 //==============================================================================

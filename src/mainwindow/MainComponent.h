@@ -11,6 +11,7 @@
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/EngineerPin.h"
 #include "mainwindow/HeaderRow.h"
+#include "mainwindow/Heartbeat.h"
 #include "mainwindow/HomeScreen.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/ModeBand.h"
@@ -78,7 +79,6 @@ struct PluginSlot;
 class MainComponent final : public juce::Component,
                             public MixerActions,
                             public juce::DragAndDropContainer,
-                            private juce::Timer,
                             public juce::ChangeListener
 {
 public:
@@ -89,15 +89,9 @@ public:
 
     static constexpr int defaultWidth = 1440;
     static constexpr int defaultHeight = 900;
-    static constexpr int timerIntervalMs = 33;
     static constexpr int recoveryDelayMs = 1200;
     static constexpr const char* versionText = "0.28.0";
     static constexpr const char* productName = "Orvel Rack";
-
-    /** A channel peak above this counts as sound (about -50 dBFS). */
-    static constexpr float loudnessThreshold = 0.00316f;
-    /** How long after the last sound the show counts as live. */
-    static constexpr double liveHoldMs = 60000.0;
 
     /** Builds everything from the context's engine and settings, which must
         not be null. */
@@ -113,10 +107,6 @@ public:
         of the sandboxed plug-ins (SessionCommands). */
     SessionCommands& sessions() noexcept { return *sessionCommands; }
     const SessionCommands& sessions() const noexcept { return *sessionCommands; }
-
-    /** True while uploads should wait: sound on a channel less than a minute
-        ago, or a scene fade running. */
-    bool isShowLive() const;
 
     //==============================================================================
     // Volunteer mode (VolunteerMode; the window's side in MainComponentVolunteer.cpp).
@@ -284,13 +274,9 @@ public:
     //==============================================================================
     // The heartbeat (MainComponentHeartbeat.cpp).
 
-    /** One tick of the 33 ms heartbeat; the timer calls it, tests may too. */
-    void heartbeat();
-    /** Stops or restarts the 33 ms timer (tests drive the ticks by hand). */
-    void setHeartbeatRunning (bool shouldRun);
-    juce::uint32 getTickCount() const noexcept { return tickCount; }
-    /** A channel's peak hold, 0 outside 0..127. */
-    float getMeterHold (int channel) const noexcept;
+    /** The 33 ms heartbeat: its ticks, the peak holds, the show's
+        loudness and its duties' counts. */
+    Heartbeat& heartbeat() noexcept { return *heartbeats; }
 
     /** "hh:mm:ss" of a duration, hours not wrapped ("100:00:00"). */
     static juce::String formatElapsed (juce::int64 milliseconds);
@@ -300,13 +286,6 @@ public:
     /** The top bar's record as the heartbeat builds it now. */
     TopBar::Status buildTopBarStatus();
 
-    /** How often each of the heartbeat's later duties ran, for diagnostics. */
-    struct HeartbeatCounts
-    {
-        int rebuilds = 0, welcomeRefreshes = 0, snapshots = 0, recordingStatus = 0, keySources = 0,
-            housekeeping = 0, modeBands = 0, autosaves = 0, fadeFollows = 0;
-    };
-    const HeartbeatCounts& getHeartbeatCounts() const noexcept { return heartbeatCounts; }
 
     //==============================================================================
     // MixerActions
@@ -372,6 +351,7 @@ private:
     void makeShowControl(); // MainComponentShowHost.cpp
     void makeCommands(); // MainComponentCommandHosts.cpp
     void makeVolunteerMode(); // MainComponentVolunteer.cpp
+    void makeHeartbeat(); // MainComponentHeartbeat.cpp
     void buildTopAndScenes();
     void wireTopBar(); // MainComponentTopBar.cpp
     void buildRecordingCommands(); // MainComponentRecording.cpp
@@ -414,10 +394,6 @@ private:
     void stopRecording();
     /** The record and marker user keys; false for keys of other kinds. */
     bool performRecordingKey (int key, bool pressed);
-    void timerCallback() override;
-    void updateStripLayoutIfChanged();
-    void pushMeters();
-    void updateHolds();
     void followFade();
     void runHousekeeping();
     void refreshTopBar();
@@ -438,6 +414,9 @@ private:
     std::unique_ptr<VolunteerMode::Host> volunteerHost; // the window side of the lock
     /** Before every view: a child that goes in the tear-down still asks it (childrenChanged). */
     std::unique_ptr<VolunteerMode> volunteerMode;
+    class HeartbeatHost;
+    std::unique_ptr<Heartbeat::Host> heartbeatHost; // the window side of the heartbeat
+    std::unique_ptr<Heartbeat> heartbeats;
 
     TopBar topBar;
     std::unique_ptr<WindowSettings> settingsController; // owns the learn panel, a child placed by the layout
@@ -472,7 +451,6 @@ private:
     std::unique_ptr<SafeMode> safeModeCommands;
     /** The home screen's device list, scanned on a thread of its own. */
     std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();
-    float meterHolds[128] {};
     VolunteerView volunteerView;
     UserKeysBar userKeysBar;
     class ShowHost;
@@ -485,10 +463,7 @@ private:
     /** The open Routing windows: their buttons call this component's
         mixer actions, so they never outlive it. */
     juce::Array<juce::Component::SafePointer<juce::DialogWindow>> routingWindows;
-    double lastLoudTimeMs = -1.0e9;
-    juce::uint32 tickCount = 0;
     int autoBypassedSeen = 0;
-    HeartbeatCounts heartbeatCounts;
 
     // The controllers (MainComponentCommandHosts.cpp), after all they use.
     class UndoHost;

@@ -1,8 +1,6 @@
-// The 33 ms heartbeat and the change handling. Every tick is cheap: meters
-// and holds each tick, the show state every 3rd, housekeeping and the status
-// every 10th, the autosave every 3600th. Peaks come from the audio thread as
-// atomics and are read with an exchange against 0, so a peak between two
-// ticks shows once.
+// The window's side of the 33 ms heartbeat (its schedule lives in Heartbeat):
+// the meters, strips and views each duty refreshes, the top bar's status, and
+// the change handling.
 #include "mainwindow/MainComponent.h"
 
 #include "engine/AudioEngine.h"
@@ -14,75 +12,54 @@ namespace tarvik
 {
 namespace
 {
-    constexpr float holdFall = 0.8f;
-
-    float takePeak (std::atomic<float>& peak) noexcept { return peak.exchange (0.0f); }
-
     juce::String twoDigits (juce::int64 value)
     {
         return juce::String (value).paddedLeft ('0', 2);
     }
 }
 
-void MainComponent::timerCallback()
+/** The window's side of the heartbeat. Owned by the main component. */
+class MainComponent::HeartbeatHost final : public Heartbeat::Host
 {
-    heartbeat();
-}
+public:
+    explicit HeartbeatHost (MainComponent& m) : owner (m) {}
 
-void MainComponent::setHeartbeatRunning (bool shouldRun)
-{
-    if (shouldRun)
-        startTimer (timerIntervalMs);
-    else
-        stopTimer();
-}
+    double now() override { return owner.now(); }
+    void deviceTick() override { owner.devices().getDeviceChanges().tick(); }
+    bool stripLayoutChanged() override { return owner.stripLayoutChanged(); }
+    void rebuildStrips() override { owner.rebuildStrips(); }
+    bool isHomeScreenShowing() override { return owner.homeScreen.isVisible(); }
+    void showInputLevels (const std::vector<float>& levels) override { owner.homeScreen.setInputLevels (levels); }
+    void refreshWelcome() override { owner.home().refreshWelcome(); }
 
-float MainComponent::getMeterHold (int channel) const noexcept
-{
-    return juce::isPositiveAndBelow (channel, (int) std::size (meterHolds)) ? meterHolds[channel] : 0.0f;
-}
-
-void MainComponent::heartbeat()
-{
-    ++tickCount;
-    devices().getDeviceChanges().tick();
-    updateStripLayoutIfChanged();
-    pushMeters();
-
-    const auto fading = engine.sceneManager != nullptr && engine.sceneManager->isFading();
-    sceneBar.updateFadeProgress();
-
-    updateHolds();
-
-    if (tickCount % 3 == 0 && (remote().isRunning() || volunteerView.isVisible()))
+    void pollStripMeters() override
     {
-        ++heartbeatCounts.snapshots;
-        remote().publishStatusSnapshot();
+        for (auto* strip : owner.channelStrips)
+            strip->pollMeters();
+
+        for (auto* strip : owner.busStrips)
+            strip->pollMeters();
     }
 
-    if (fading)
-        followFade();
+    void pollMasterMeters() override { owner.masterPanel.pollMeters(); }
+    void updateFadeProgress() override { owner.sceneBar.updateFadeProgress(); }
+    bool wantsStatusSnapshot() override { return owner.remote().isRunning() || owner.volunteerView.isVisible(); }
+    void publishStatusSnapshot() override { owner.remote().publishStatusSnapshot(); }
+    void followFade() override { owner.followFade(); }
+    void updateRecordingStatus() override { owner.updateRecordingStatus(); }
+    void runHousekeeping() override { owner.runHousekeeping(); }
+    void updateModeBand() override { owner.routing().updateModeBand(); }
+    void autosaveSession() override { owner.sessions().autosaveSession(); }
 
-    if (tickCount % 10 == 0)
-        engine.mixer().refreshChannelRoles();
+private:
+    MainComponent& owner;
+};
 
-    if (tickCount % 10 == 5)
-        updateRecordingStatus();
-
-    if (tickCount % 5 == 2)
-    {
-        ++heartbeatCounts.keySources;
-        engine.chains().resolveKeySources();
-    }
-
-    if (tickCount % 10 == 0)
-        runHousekeeping();
-
-    if (tickCount % 3600 == 0)
-    {
-        ++heartbeatCounts.autosaves;
-        sessions().autosaveSession();
-    }
+void MainComponent::makeHeartbeat()
+{
+    auto host = std::make_unique<HeartbeatHost> (*this);
+    heartbeats = std::make_unique<Heartbeat> (engine, *host);
+    heartbeatHost = std::move (host);
 }
 
 bool MainComponent::stripLayoutChanged() const
@@ -90,65 +67,8 @@ bool MainComponent::stripLayoutChanged() const
     return stripArea.layoutChanged();
 }
 
-void MainComponent::updateStripLayoutIfChanged()
-{
-    if (stripLayoutChanged())
-    {
-        ++heartbeatCounts.rebuilds;
-        rebuildStrips();
-    }
-}
-
-void MainComponent::pushMeters()
-{
-    if (homeScreen.isVisible())
-    {
-        const auto count = juce::jlimit (0, engine.channels.size(), engine.channelsInUse.load());
-        std::vector<float> levels ((size_t) count);
-
-        for (int i = 0; i < count; ++i)
-        {
-            auto& channel = *engine.channels[i];
-            const auto left = takePeak (channel.peakLeft);
-            levels[(size_t) i] = juce::jmax (left, takePeak (channel.peakRight));
-        }
-
-        homeScreen.setInputLevels (levels);
-
-        if (tickCount % 30 == 0)
-        {
-            ++heartbeatCounts.welcomeRefreshes;
-            home().refreshWelcome();
-        }
-    }
-    else
-    {
-        stripArea.pollMeters();
-    }
-
-    masterPanel.pollMeters();
-}
-
-void MainComponent::updateHolds()
-{
-    const auto count = juce::jlimit (0, (int) std::size (meterHolds), engine.channelsInUse.load());
-    auto loud = false;
-
-    for (int i = 0; i < count; ++i)
-    {
-        auto& hold = meterHolds[i];
-        hold = juce::jmax (hold * holdFall, takePeak (engine.channels[i]->peak));
-        loud = loud || hold > loudnessThreshold;
-    }
-
-    if (loud)
-        lastLoudTimeMs = now();
-}
-
 void MainComponent::followFade()
 {
-    ++heartbeatCounts.fadeFollows;
-
     for (auto* strip : stripArea.getChannelStrips())
         strip->refreshMixTarget();
 
@@ -163,20 +83,12 @@ void MainComponent::followFade()
 
 void MainComponent::runHousekeeping()
 {
-    ++heartbeatCounts.housekeeping;
-    engine.chains().checkSandboxedPlugins();
     sessions().lookForSessionChanges();
 
     stripArea.refreshInserts();
 
     masterPanel.refreshChainList();
     refreshTopBar();
-
-    if (tickCount % 15 == 0)
-    {
-        ++heartbeatCounts.modeBands;
-        routing().updateModeBand();
-    }
 }
 
 juce::String MainComponent::formatElapsed (juce::int64 milliseconds)

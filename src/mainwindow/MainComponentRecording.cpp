@@ -52,7 +52,6 @@ void MainComponent::showRecordingMenu() { recording->showRecordingMenu(); }
 void MainComponent::recoverRecordingAtStartup() { recording->recoverRecordingAtStartup(); }
 void MainComponent::updateRecordingStatus()
 {
-    ++heartbeatCounts.recordingStatus;
     recording->updateRecordingStatus();
 }
 

@@ -19,7 +19,7 @@ public:
     bool isVolunteerLocked() override { return owner.volunteerMode->isVolunteerLocked(); }
     juce::String sessionName() override { return sessionNameFor (owner.sessions().getCurrentSessionFile()); }
     juce::Array<int> getStripChannels() override { return owner.getStripChannels(); }
-    float getMeterHold (int channel) override { return owner.getMeterHold (channel); }
+    float getMeterHold (int channel) override { return owner.heartbeat().getMeterHold (channel); }
     void refreshStrips() override { owner.refreshStrips(); }
     void noteSessionChange() override { owner.sessions().noteSessionChange(); }
     juce::Component* window() override { return &owner; }

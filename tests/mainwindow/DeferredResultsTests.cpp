@@ -112,7 +112,7 @@ private:
 std::unique_ptr<MainComponent> makeHolding (test::MainComponentKit& kit, Held& held)
 {
     auto component = kit.make();
-    component->setHeartbeatRunning (false);
+    component->heartbeat().setHeartbeatRunning (false);
     component->setDialogPresenter (std::make_unique<HoldingDialogs> (held));
     component->sessions().setFileChooserPresenter (std::make_unique<HoldingChoosers> (held));
 
@@ -245,7 +245,7 @@ TEST (DeferredResults, panelCallbacksAfterTheirMainComponentOrDialogHasGoneDoNot
     test::MainComponentKit kit { 8, 8 };
     kit.engine.mixer().setChannelCount (8);
     auto component = kit.make();
-    component->setHeartbeatRunning (false);
+    component->heartbeat().setHeartbeatRunning (false);
 
     // The Routing window's buttons act through the main component, so it
     // closes with it; its callbacks, kept, stay quiet.
@@ -343,7 +343,7 @@ TEST (DeferredResults, aPostedUserKeyRefreshAfterItsComponentIsDeletedDoesNothin
 {
     test::MainComponentKit kit { 8, 8 };
     auto component = kit.make();
-    component->setHeartbeatRunning (false);
+    component->heartbeat().setHeartbeatRunning (false);
     ASSERT_NE (kit.engine.userKeys.onChange, nullptr);
     kit.engine.userKeys.onChange(); // posts the refresh
     component.reset();
@@ -355,7 +355,7 @@ TEST (DeferredResults, undoRoutingCountsAtMostTheFirst128ChannelsOfTheEngine)
 {
     test::MainComponentKit kit { 192, 8 };
     auto component = kit.make();
-    component->setHeartbeatRunning (false);
+    component->heartbeat().setHeartbeatRunning (false);
     int inputs = 0, outputs = 0;
     component->devices().getDeviceChannelCounts (inputs, outputs);
     EXPECT_EQ (inputs, 128);

@@ -42,7 +42,7 @@ struct AutoRouting : testing::Test
     {
         kit.engine.mixer().setChannelCount (8);
         component = kit.make();
-        component->setHeartbeatRunning (false);
+        component->heartbeat().setHeartbeatRunning (false);
     }
 
     bool isOneToOne() const

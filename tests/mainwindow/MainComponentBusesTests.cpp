@@ -35,7 +35,7 @@ protected:
 
         kit.engine.mixer().refreshChannelRoles();
         main = kit.make();
-        main->setHeartbeatRunning (false);
+        main->heartbeat().setHeartbeatRunning (false);
         menus = std::make_unique<test::MenuCapture> (*main);
     }
 

@@ -323,7 +323,7 @@ TEST_F (ChannelRouting, theStripAndMasterPanelButtonsOpenTheirMenus)
     start (8, 8);
     kit->engine.mixer().addBus ("Drums", true, false);
     component->setSize (MainComponent::defaultWidth, MainComponent::defaultHeight);
-    component->heartbeat();
+    component->heartbeat().heartbeat();
     ASSERT_GE (component->getStripArea().getChannelStrips().size(), 3);
     ASSERT_EQ (component->getStripArea().getBusStrips().size(), 1);
 

@@ -32,7 +32,7 @@ protected:
             kit.engine.channels[c]->name = names[c];
 
         main = kit.make();
-        main->setHeartbeatRunning (false);
+        main->heartbeat().setHeartbeatRunning (false);
         menus = std::make_unique<test::MenuCapture> (*main);
     }
 

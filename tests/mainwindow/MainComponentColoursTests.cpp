@@ -28,7 +28,7 @@ protected:
 
         kit.engine.mixer().refreshChannelRoles();
         main = kit.make();
-        main->setHeartbeatRunning (false);
+        main->heartbeat().setHeartbeatRunning (false);
         menus = std::make_unique<test::MenuCapture> (*main);
     }
 

@@ -23,7 +23,7 @@ struct DeviceRoad : testing::Test
         kit.engine.deviceManager.addAudioDeviceType (std::move (owned));
         type->offer ({ { "Laptop", 2, 2 } });
         component = kit.make();
-        component->setHeartbeatRunning (false);
+        component->heartbeat().setHeartbeatRunning (false);
         component->setClock ([this] { return clock; });
     }
 
@@ -38,7 +38,7 @@ struct DeviceRoad : testing::Test
     {
         test::pumpFor (50);
         clock += DeviceChanges::settleMs + 50;
-        component->heartbeat();
+        component->heartbeat().heartbeat();
     }
 
     int activeInputs() const

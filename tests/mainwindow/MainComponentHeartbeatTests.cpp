@@ -17,14 +17,14 @@ class Heartbeat : public testing::Test
 protected:
     Heartbeat()
     {
-        component->setHeartbeatRunning (false);
+        component->heartbeat().setHeartbeatRunning (false);
         component->setClock ([this] { return nowMs; });
     }
 
     void ticks (int n)
     {
         for (int i = 0; i < n; ++i)
-            component->heartbeat();
+            component->heartbeat().heartbeat();
     }
 
     double nowMs = 1.0e7;
@@ -36,35 +36,35 @@ TEST_F (Heartbeat, aPeakHoldsAndFallsByAFifthEachTick)
 {
     kit.engine.channels[2]->peak = 0.5f;
     ticks (1);
-    EXPECT_FLOAT_EQ (component->getMeterHold (2), 0.5f);
+    EXPECT_FLOAT_EQ (component->heartbeat().getMeterHold (2), 0.5f);
     EXPECT_FLOAT_EQ (kit.engine.channels[2]->peak.load(), 0.0f); // read and reset
     ticks (1);
-    EXPECT_FLOAT_EQ (component->getMeterHold (2), 0.4f);
+    EXPECT_FLOAT_EQ (component->heartbeat().getMeterHold (2), 0.4f);
     ticks (1);
-    EXPECT_FLOAT_EQ (component->getMeterHold (2), 0.32f);
+    EXPECT_FLOAT_EQ (component->heartbeat().getMeterHold (2), 0.32f);
 
     // A new peak above the falling hold takes over.
     kit.engine.channels[2]->peak = 0.9f;
     ticks (1);
-    EXPECT_FLOAT_EQ (component->getMeterHold (2), 0.9f);
+    EXPECT_FLOAT_EQ (component->heartbeat().getMeterHold (2), 0.9f);
 }
 
 TEST_F (Heartbeat, theShowIsLiveForAMinuteAfterSoundAboveTheThreshold)
 {
     kit.engine.channels[0]->peak = 0.003f;
     ticks (1);
-    EXPECT_FALSE (component->isShowLive());
+    EXPECT_FALSE (component->heartbeat().isShowLive());
 
     for (int i = 0; i < 30; ++i)
         ticks (1); // the hold falls away
     kit.engine.channels[0]->peak = 0.0032f;
     ticks (1);
-    EXPECT_TRUE (component->isShowLive());
+    EXPECT_TRUE (component->heartbeat().isShowLive());
 
     nowMs += 59999.0;
-    EXPECT_TRUE (component->isShowLive());
+    EXPECT_TRUE (component->heartbeat().isShowLive());
     nowMs += 1.0;
-    EXPECT_FALSE (component->isShowLive());
+    EXPECT_FALSE (component->heartbeat().isShowLive());
 }
 
 TEST_F (Heartbeat, aLayoutChangeRebuildsTheStripsAndAValueChangeOnlyRefreshesThem)
@@ -74,12 +74,12 @@ TEST_F (Heartbeat, aLayoutChangeRebuildsTheStripsAndAValueChangeOnlyRefreshesThe
     kit.engine.sendSynchronousChangeMessage();
     ticks (1);
     EXPECT_EQ (component->getStripArea().getChannelStrips()[0], first);
-    EXPECT_EQ (component->getHeartbeatCounts().rebuilds, 0);
+    EXPECT_EQ (component->heartbeat().getHeartbeatCounts().rebuilds, 0);
 
     juce::String error;
     ASSERT_TRUE (kit.engine.mixer().setChannelStereo (4, true, error)) << error;
     ticks (1);
-    EXPECT_EQ (component->getHeartbeatCounts().rebuilds, 1);
+    EXPECT_EQ (component->heartbeat().getHeartbeatCounts().rebuilds, 1);
     EXPECT_EQ (component->getStripArea().getChannelStrips().size(), 11);
 
     // The engine's own change message rebuilds too when the layout changed.
@@ -87,7 +87,7 @@ TEST_F (Heartbeat, aLayoutChangeRebuildsTheStripsAndAValueChangeOnlyRefreshesThe
     kit.engine.sendSynchronousChangeMessage();
     EXPECT_EQ (component->getStripArea().getChannelStrips().size(), 12);
     ticks (1);
-    EXPECT_EQ (component->getHeartbeatCounts().rebuilds, 1);
+    EXPECT_EQ (component->heartbeat().getHeartbeatCounts().rebuilds, 1);
 }
 
 TEST_F (Heartbeat, withTheHomeScreenShownTheStripMetersFreezeAndMainsMove)
@@ -123,8 +123,8 @@ TEST_F (Heartbeat, theDutiesRunOnTheirTicks)
                            Expected { 15, 5, 2, 3, 1, 0, 0, 0 }, Expected { 30, 10, 3, 6, 3, 1, 1, 0 },
                            Expected { 3599, 1199, 360, 720, 359, 119, 119, 0 }, Expected { 3600, 1200, 360, 720, 360, 120, 120, 1 } })
     {
-        ticks (e.ticks - (int) component->getTickCount());
-        const auto& c = component->getHeartbeatCounts();
+        ticks (e.ticks - (int) component->heartbeat().getTickCount());
+        const auto& c = component->heartbeat().getHeartbeatCounts();
         EXPECT_EQ (c.snapshots, e.snapshots) << "after tick " << e.ticks;
         EXPECT_EQ (c.recordingStatus, e.recordingStatus) << "after tick " << e.ticks;
         EXPECT_EQ (c.keySources, e.keySources) << "after tick " << e.ticks;
@@ -140,7 +140,7 @@ TEST_F (Heartbeat, theDutiesRunOnTheirTicks)
 TEST_F (Heartbeat, theStateIsBuiltOnlyWhileTheRemoteRunsOrTheVolunteerViewShows)
 {
     ticks (30);
-    EXPECT_EQ (component->getHeartbeatCounts().snapshots, 0);
+    EXPECT_EQ (component->heartbeat().getHeartbeatCounts().snapshots, 0);
     EXPECT_EQ (component->remote().getRemoteState(), "{}");
 
     component->remote().publishRemoteState ("{\"ok\":true}");
@@ -160,20 +160,20 @@ TEST_F (Heartbeat, aSceneFadeShowsItsProgressAndTheFadersFollowIt)
 
     ticks (1);
     EXPECT_FLOAT_EQ (component->getSceneBar().getFadeProgress(), -1.0f);
-    EXPECT_EQ (component->getHeartbeatCounts().fadeFollows, 0);
+    EXPECT_EQ (component->heartbeat().getHeartbeatCounts().fadeFollows, 0);
 
     scenes.recall (0);
     ASSERT_TRUE (scenes.isFading());
     fadeClock = 500.0;
     ticks (1);
     EXPECT_NEAR (component->getSceneBar().getFadeProgress(), 0.25f, 0.01f);
-    EXPECT_EQ (component->getHeartbeatCounts().fadeFollows, 1);
-    EXPECT_TRUE (component->isShowLive()); // no uploads while a fade runs
+    EXPECT_EQ (component->heartbeat().getHeartbeatCounts().fadeFollows, 1);
+    EXPECT_TRUE (component->heartbeat().isShowLive()); // no uploads while a fade runs
 
     scenes.endFade();
     ticks (1);
     EXPECT_FLOAT_EQ (component->getSceneBar().getFadeProgress(), -1.0f);
-    EXPECT_EQ (component->getHeartbeatCounts().fadeFollows, 1);
+    EXPECT_EQ (component->heartbeat().getHeartbeatCounts().fadeFollows, 1);
 }
 
 TEST (HeartbeatTexts, elapsedTimeAndSessionNames)
@@ -197,7 +197,7 @@ TEST (HeartbeatStatus, theTopBarRecordAndTheAutoBypassErrorOnlyOnARise)
     test::ScopedUsageCounts usage;
     test::MainComponentKit kit;
     auto component = kit.make();
-    component->setHeartbeatRunning (false);
+    component->heartbeat().setHeartbeatRunning (false);
 
     auto status = component->buildTopBarStatus();
     EXPECT_EQ (status.sessionName, "Untitled");

@@ -55,7 +55,7 @@ TEST_F (JackStart, aDeviceChosenOnTheHomeScreenAfterAStartWithoutOnePlaysThrough
     EXPECT_FALSE (kit.engine.running);
 
     component = kit.make();
-    component->setHeartbeatRunning (false); // it would take the meters' peaks before the test reads them
+    component->heartbeat().setHeartbeatRunning (false); // it would take the meters' peaks before the test reads them
 
     jack = std::make_unique<test::ScopedJackServer> (48000, 256);
     ASSERT_TRUE (jack->isRunning()) << "the JACK server did not come up (Debian package jackd2)";

@@ -30,7 +30,7 @@ protected:
     void make()
     {
         component = kit.make();
-        component->setHeartbeatRunning (false);
+        component->heartbeat().setHeartbeatRunning (false);
         capture = std::make_unique<test::MenuCapture> (*component, MenuPresenter::Kind::main);
     }
 

@@ -22,7 +22,7 @@ protected:
         ORVEL_REQUIRE_DISPLAY();
         sandbox::SandboxProcess::setDefaultExecutable (test::buildFolder().getChildFile ("bin/Orvel Rack"));
         main = kit.make();
-        main->setHeartbeatRunning (false);
+        main->heartbeat().setHeartbeatRunning (false);
         main->addToDesktop (0);
         main->setVisible (true);
     }

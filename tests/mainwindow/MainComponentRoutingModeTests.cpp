@@ -45,7 +45,7 @@ struct RoutingMode : testing::Test
     {
         kit.engine.mixer().setChannelCount (8);
         component = kit.make();
-        component->setHeartbeatRunning (false);
+        component->heartbeat().setHeartbeatRunning (false);
         test::MenuRecorder::of (*component).catchMenus (MenuPresenter::Kind::routing, [this] (juce::PopupMenu m, juce::PopupMenu::Options, std::function<void (int)> answer) {
             menu = std::move (m);
             choose = std::move (answer);
@@ -72,7 +72,7 @@ TEST_F (RoutingMode, theBandShowsInOneToOneModeAndHidingItIsUndoneFromTheMenu)
     // A routing edit made anywhere shows within 30 ticks.
     autoRouteOneToOne (kit.engine, 8, 8);
     for (int i = 0; i < 30; ++i)
-        component->heartbeat();
+        component->heartbeat().heartbeat();
     ASSERT_TRUE (band.isVisible());
     EXPECT_EQ (component->getHeaderRow().getRoutingModeButton().getButtonText(), oneToOneText);
     EXPECT_EQ (band.getBounds(), juce::Rectangle<int> (0, component->getTopBar().getBottom(), component->getWidth(), 30))

@@ -31,7 +31,7 @@ protected:
         kit.engine.mixer().setChannelCount (4);
         kit.marker = &marker;
         main = kit.make();
-        main->setHeartbeatRunning (false);
+        main->heartbeat().setHeartbeatRunning (false);
     }
 
     void TearDown() override { test::endSandboxedTest (kit, main); }

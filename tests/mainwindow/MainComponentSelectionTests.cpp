@@ -40,7 +40,7 @@ protected:
             kit.engine.mixer().addBus (name, true, false);
 
         main = kit.make();
-        main->setHeartbeatRunning (false);
+        main->heartbeat().setHeartbeatRunning (false);
         ASSERT_EQ (main->getStripArea().getChannelStrips().size(), 11);
         ASSERT_EQ (main->getStripArea().getBusStrips().size(), 3);
     }

@@ -25,7 +25,7 @@ protected:
         kit.engine.sandboxThirdParty = true;
         kit.engine.mixer().setChannelCount (4);
         main = kit.make();
-        main->setHeartbeatRunning (false);
+        main->heartbeat().setHeartbeatRunning (false);
         test::MenuRecorder::of (*main).catchMenus (MenuPresenter::Kind::slot, [this] (juce::PopupMenu menu, juce::PopupMenu::Options, std::function<void (int)> onResult)
                                  {
                                      lastMenu = std::move (menu);

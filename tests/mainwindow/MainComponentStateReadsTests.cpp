@@ -26,7 +26,7 @@ protected:
         kit.engine.sandboxThirdParty = true;
         kit.engine.mixer().setChannelCount (4);
         main = kit.make();
-        main->setHeartbeatRunning (false);
+        main->heartbeat().setHeartbeatRunning (false);
     }
 
     void TearDown() override { test::endSandboxedTest (kit, main); }

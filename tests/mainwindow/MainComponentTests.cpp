@@ -33,7 +33,7 @@ TEST (MainComponent, startsWithTheAlwaysShownViewsVisibleAndTheRestHidden)
     EXPECT_EQ (component->getMixTarget(), -1);
     EXPECT_EQ (component->remote().getRemoteState(), "{}");
     EXPECT_FALSE (component->remote().getRemoteServer().isRunning());
-    EXPECT_FALSE (component->isShowLive());
+    EXPECT_FALSE (component->heartbeat().isShowLive());
 }
 
 TEST (MainComponent, theStripViewportScrollsSidewaysOnlyInSteps)

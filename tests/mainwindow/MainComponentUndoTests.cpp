@@ -27,7 +27,7 @@ protected:
         kit.engine.mixer().setChannelCount (channels);
         kit.marker = &marker;
         main = kit.make();
-        main->setHeartbeatRunning (false);
+        main->heartbeat().setHeartbeatRunning (false);
     }
 
     int inUse() const { return kit.engine.channelsInUse.load(); }

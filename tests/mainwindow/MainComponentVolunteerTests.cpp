@@ -301,9 +301,9 @@ TEST_F (Volunteer, lockingCoversTheWindowBelowTheTopBarWithAFreshSnapshotAndDisa
 
     // The heartbeat keeps it current while it shows.
     kit.engine.sceneManager->store ("Blessing");
-    component->setHeartbeatRunning (false);
+    component->heartbeat().setHeartbeatRunning (false);
     for (int i = 0; i < 3; ++i)
-        component->heartbeat();
+        component->heartbeat().heartbeat();
     EXPECT_EQ (view.getSnapshot().sceneCount, 3);
 
     // A lock while locked counts nothing; the unlock hides the view.

@@ -36,7 +36,7 @@ struct WholeSession : testing::Test
     {
         kit.engine.mixer().setChannelCount (4);
         component = kit.make();
-        component->setHeartbeatRunning (false);
+        component->heartbeat().setHeartbeatRunning (false);
         auto presenter = std::make_unique<HeldChoosers>();
         choosers = presenter.get();
         component->sessions().setFileChooserPresenter (std::move (presenter));
@@ -251,7 +251,7 @@ TEST_F (WholeSession, aForgottenRoutingStaysForgottenThroughARestartUntilTheRout
 
     // The next run: its autosaves keep it forgotten.
     component = kit.make();
-    component->setHeartbeatRunning (false);
+    component->heartbeat().setHeartbeatRunning (false);
     ASSERT_EQ (component->devices().getCurrentDeviceKey(), key);
     ASSERT_TRUE (component->sessions().autosaveSession());
     EXPECT_FALSE (stored()) << "the restart stored the forgotten routing again";

@@ -317,7 +317,7 @@ TEST (RecordingCommands, theWindowsRecButtonOpensTheMenusAndItsTickDrivesTheButt
     kit.engine.running = true;
     kit.engine.channels[0]->armed = true;
     auto component = kit.make();
-    component->setHeartbeatRunning (false);
+    component->heartbeat().setHeartbeatRunning (false);
     std::vector<RecordingCommands::Menu> menus;
     std::function<void (int)> choose;
     test::MenuRecorder::of (*component).catchItems (MenuPresenter::Kind::record, [&] (const RecordingCommands::Menu& menu, std::function<void (int)> onResult) {
@@ -335,7 +335,7 @@ TEST (RecordingCommands, theWindowsRecButtonOpensTheMenusAndItsTickDrivesTheButt
     for (std::uint64_t frame = 0; frame < 4800; frame += 480)
         feeder.push (kit.engine.recorder.getDiskWriter(), frame);
     for (int i = 0; i < 10; ++i)
-        component->heartbeat();
+        component->heartbeat().heartbeat();
     EXPECT_TRUE (component->getTopBar().isRecording());
 
     test::clickAt (rec, { 10.0f, 10.0f });
@@ -351,7 +351,7 @@ TEST (RecordingCommands, theWindowsRecButtonOpensTheMenusAndItsTickDrivesTheButt
     kit.engine.recorder.waitForJobs();
 
     for (int i = 0; i < 10; ++i)
-        component->heartbeat(); // the tick whose count ends in 5 collects the result
+        component->heartbeat().heartbeat(); // the tick whose count ends in 5 collects the result
     EXPECT_EQ (component->getBanner().getHeadline(), "The recording is ready") << component->getBanner().getDetail().toStdString();
     EXPECT_FALSE (component->getTopBar().isRecording());
     EXPECT_FALSE (component->getTopBar().isFinishing());

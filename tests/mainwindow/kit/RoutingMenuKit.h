@@ -102,7 +102,7 @@ struct RoutingMenuFixture : testing::Test
         component.reset();
         kit = std::make_unique<MainComponentKit> (inputs, outputs);
         component = kit->make();
-        component->setHeartbeatRunning (false);
+        component->heartbeat().setHeartbeatRunning (false);
         MenuRecorder::of (*component).catchMenus (MenuPresenter::Kind::routing,
             [this] (juce::PopupMenu menu, juce::PopupMenu::Options, std::function<void (int)> answer) {
                 lastMenu = std::move (menu);
