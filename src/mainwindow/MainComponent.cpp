@@ -22,7 +22,6 @@ MainComponent::MainComponent (AppContext contextToUse)
       stripArea (engine, *this, *stripHost),
       masterPanel (engine, *this),
       sceneBar (*engine.sceneManager),
-      elapsedStartMs (juce::Time::getMillisecondCounter()),
       userKeysBar (engine)
 {
     jassert (context.engine != nullptr && context.settings != nullptr);
@@ -41,6 +40,8 @@ MainComponent::MainComponent (AppContext contextToUse)
     makeSlotCommands();
     safeModeCommands = std::make_unique<SafeMode> (context, banner, *dialogs, openWindows, slots().getSlotJobs(), *this,
                                                    [this] { refreshStrips(); });
+    barStatus = std::make_unique<TopBarStatus> (engine, *safeModeCommands, topBar,
+                                                [this] { return sessions().getCurrentSessionFile(); });
 
     makeVolunteerMode(); // MainComponentVolunteer.cpp
     makeHeartbeat(); // MainComponentHeartbeat.cpp

@@ -27,6 +27,7 @@
 #include "mainwindow/StripArea.h"
 #include "mainwindow/ShowControl.h"
 #include "mainwindow/SlotCommands.h"
+#include "mainwindow/TopBarStatus.h"
 #include "mainwindow/UserKeyCommands.h"
 #include "mainwindow/VolunteerLock.h"
 #include "mainwindow/VolunteerMode.h"
@@ -278,13 +279,8 @@ public:
         loudness and its duties' counts. */
     Heartbeat& heartbeat() noexcept { return *heartbeats; }
 
-    /** "hh:mm:ss" of a duration, hours not wrapped ("100:00:00"). */
-    static juce::String formatElapsed (juce::int64 milliseconds);
-    /** The session file's name without folder and extension, or "Untitled"
-        when there is none or it is not a file. */
-    static juce::String sessionNameFor (const juce::File& sessionFile);
-    /** The top bar's record as the heartbeat builds it now. */
-    TopBar::Status buildTopBarStatus();
+    /** The top bar's status boxes, ELAPSED and the tooltip. */
+    TopBarStatus& topBarStatus() noexcept { return *barStatus; }
 
 
     //==============================================================================
@@ -396,7 +392,6 @@ private:
     bool performRecordingKey (int key, bool pressed);
     void followFade();
     void runHousekeeping();
-    void refreshTopBar();
     bool stripLayoutChanged() const;
     void updateRecordingStatus();
     void repairChannelSelection();
@@ -444,11 +439,11 @@ private:
     int busSelectionAnchor = -1;
     int selectionAnchor = 0, selectionCursor = 0;
     bool busesSelectedLast = false;
-    juce::uint32 elapsedStartMs = 0;
     class SlotHost;
     std::unique_ptr<SlotCommands::Host> slotHost; // the window side of the slot commands
     std::unique_ptr<SlotCommands> slotCommands;
     std::unique_ptr<SafeMode> safeModeCommands;
+    std::unique_ptr<TopBarStatus> barStatus;
     /** The home screen's device list, scanned on a thread of its own. */
     std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();
     VolunteerView volunteerView;
@@ -463,7 +458,6 @@ private:
     /** The open Routing windows: their buttons call this component's
         mixer actions, so they never outlive it. */
     juce::Array<juce::Component::SafePointer<juce::DialogWindow>> routingWindows;
-    int autoBypassedSeen = 0;
 
     // The controllers (MainComponentCommandHosts.cpp), after all they use.
     class UndoHost;

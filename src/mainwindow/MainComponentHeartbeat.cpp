@@ -1,23 +1,12 @@
 // The window's side of the 33 ms heartbeat (its schedule lives in Heartbeat):
-// the meters, strips and views each duty refreshes, the top bar's status, and
-// the change handling.
+// the meters, strips and views each duty refreshes, and the change handling.
 #include "mainwindow/MainComponent.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/session/RunningMarker.h"
-#include "routing/RoutingState.h"
-#include "telemetry/Session.h"
 
 namespace tarvik
 {
-namespace
-{
-    juce::String twoDigits (juce::int64 value)
-    {
-        return juce::String (value).paddedLeft ('0', 2);
-    }
-}
-
 /** The window's side of the heartbeat. Owned by the main component. */
 class MainComponent::HeartbeatHost final : public Heartbeat::Host
 {
@@ -88,64 +77,7 @@ void MainComponent::runHousekeeping()
     stripArea.refreshInserts();
 
     masterPanel.refreshChainList();
-    refreshTopBar();
-}
-
-juce::String MainComponent::formatElapsed (juce::int64 milliseconds)
-{
-    const auto seconds = juce::jmax ((juce::int64) 0, milliseconds) / 1000;
-    return twoDigits (seconds / 3600) + ":" + twoDigits ((seconds / 60) % 60) + ":" + twoDigits (seconds % 60);
-}
-
-juce::String MainComponent::sessionNameFor (const juce::File& sessionFile)
-{
-    if (sessionFile == juce::File() || ! sessionFile.existsAsFile())
-        return "Untitled";
-
-    return sessionFile.getFileNameWithoutExtension();
-}
-
-TopBar::Status MainComponent::buildTopBarStatus()
-{
-    TopBar::Status status;
-    status.sessionName = sessionNameFor (sessions().getCurrentSessionFile());
-    status.elapsed = formatElapsed ((juce::int64) (juce::Time::getMillisecondCounter() - elapsedStartMs));
-    status.cpuLoad = juce::jlimit (0.0, 1.0, engine.deviceManager.getCpuUsage());
-    status.latencyMs = engine.chains().getLatencyMs();
-    status.safeMode = safeMode().isHoldingPluginsBack();
-
-    status.autoBypassed = engine.chains().countAutoBypassed();
-
-    if (status.autoBypassed > autoBypassedSeen)
-        orvel::telemetry::Session::reportError ("plugin_auto_bypassed");
-
-    autoBypassedSeen = status.autoBypassed;
-
-    status.deviceName = engine.deviceLabels().getDeviceName();
-    const auto mode = engine.getRoutingMode();
-    status.routingText = mode == RoutingMode::oneToOne ? juce::String (juce::CharPointer_UTF8 ("1 to 1 \xc2\xb7 desk mixes"))
-                       : mode == RoutingMode::mixed    ? juce::String ("Mixed in Orvel Rack")
-                                                       : juce::String ("Custom");
-    status.deskMixes = mode == RoutingMode::oneToOne;
-    return status;
-}
-
-void MainComponent::refreshTopBar()
-{
-    const auto status = buildTopBarStatus();
-    topBar.setStatus (status);
-
-    const auto rate = engine.sampleRate.load();
-    auto tooltip = status.deviceName + "  " + juce::String (rate / 1000.0, 1) + " kHz, " + juce::String (engine.maxBlock.load())
-                 + " samples";
-    const auto compensatedMs = rate > 0.0 ? engine.compensatedLatency.load() * 1000.0 / rate : 0.0;
-
-    if (engine.latencyCompensation.load() && compensatedMs >= 10.0)
-        tooltip << "\nA plugin is adding " << juce::String (compensatedMs, 1)
-                << " ms and every channel is waiting for it. Look for the amber latency badge, or switch off "
-                   "Menu > Engine > Line up channels.";
-
-    topBar.setTooltip (tooltip);
+    barStatus->refreshTopBar();
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

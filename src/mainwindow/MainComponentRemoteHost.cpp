@@ -17,7 +17,12 @@ public:
     }
 
     bool isVolunteerLocked() override { return owner.volunteerMode->isVolunteerLocked(); }
-    juce::String sessionName() override { return sessionNameFor (owner.sessions().getCurrentSessionFile()); }
+
+    juce::String sessionName() override
+    {
+        return TopBarStatus::sessionNameFor (owner.sessions().getCurrentSessionFile());
+    }
+
     juce::Array<int> getStripChannels() override { return owner.getStripChannels(); }
     float getMeterHold (int channel) override { return owner.heartbeat().getMeterHold (channel); }
     void refreshStrips() override { owner.refreshStrips(); }

@@ -13,7 +13,7 @@ void MainComponent::wireTopBar()
 {
     topBar.onMenu = [this] { showMainMenu(); };
     topBar.onSafeModeClick = [this] { safeMode().showSafeModeNotice(); };
-    topBar.onElapsedClick = [this] { elapsedStartMs = juce::Time::getMillisecondCounter(); };
+    topBar.onElapsedClick = [this] { barStatus->restartElapsed(); };
     topBar.onLearn = [this] { windowSettings().showLearn (windowSettings().getLearnPanel() == nullptr); };
     topBar.onRecord = [this] { recording->recordButtonClicked(); };
     topBar.onRoutingClick = [this] { routing().showRoutingModeMenu (&topBar); };

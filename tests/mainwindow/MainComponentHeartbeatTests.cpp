@@ -180,16 +180,16 @@ TEST (HeartbeatTexts, elapsedTimeAndSessionNames)
 {
     for (const auto& [ms, text] : std::map<juce::int64, const char*> { { 0, "00:00:00" }, { 61000, "00:01:01" },
                                                                         { 3599999, "00:59:59" }, { 360000000, "100:00:00" } })
-        EXPECT_EQ (MainComponent::formatElapsed (ms), text) << ms;
+        EXPECT_EQ (TopBarStatus::formatElapsed (ms), text) << ms;
 
     test::ScopedTempFolder folder;
     ASSERT_TRUE (folder.file ("shows").createDirectory());
     const auto sunday = folder.file ("shows/Sunday.service.orvelrack");
     ASSERT_TRUE (sunday.replaceWithText ("<TarvikSession/>"));
-    EXPECT_EQ (MainComponent::sessionNameFor (sunday), "Sunday.service");
-    EXPECT_EQ (MainComponent::sessionNameFor (folder.file ("Gone.orvelrack")), "Untitled");
-    EXPECT_EQ (MainComponent::sessionNameFor (folder.file ("shows")), "Untitled");
-    EXPECT_EQ (MainComponent::sessionNameFor ({}), "Untitled");
+    EXPECT_EQ (TopBarStatus::sessionNameFor (sunday), "Sunday.service");
+    EXPECT_EQ (TopBarStatus::sessionNameFor (folder.file ("Gone.orvelrack")), "Untitled");
+    EXPECT_EQ (TopBarStatus::sessionNameFor (folder.file ("shows")), "Untitled");
+    EXPECT_EQ (TopBarStatus::sessionNameFor ({}), "Untitled");
 }
 
 TEST (HeartbeatStatus, theTopBarRecordAndTheAutoBypassErrorOnlyOnARise)
@@ -199,7 +199,7 @@ TEST (HeartbeatStatus, theTopBarRecordAndTheAutoBypassErrorOnlyOnARise)
     auto component = kit.make();
     component->heartbeat().setHeartbeatRunning (false);
 
-    auto status = component->buildTopBarStatus();
+    auto status = component->topBarStatus().buildTopBarStatus();
     EXPECT_EQ (status.sessionName, "Untitled");
     EXPECT_EQ (status.deviceName, "No audio device");
     EXPECT_EQ (status.autoBypassed, 0);
@@ -217,15 +217,15 @@ TEST (HeartbeatStatus, theTopBarRecordAndTheAutoBypassErrorOnlyOnARise)
 
     bypassedSlot (0);
     bypassedSlot (1);
-    status = component->buildTopBarStatus();
+    status = component->topBarStatus().buildTopBarStatus();
     EXPECT_EQ (status.autoBypassed, 2);
     EXPECT_EQ (usage.errors ("plugin_auto_bypassed"), 1);
 
-    component->buildTopBarStatus();
+    component->topBarStatus().buildTopBarStatus();
     EXPECT_EQ (usage.errors ("plugin_auto_bypassed"), 1);
 
     bypassedSlot (2);
-    component->buildTopBarStatus();
+    component->topBarStatus().buildTopBarStatus();
     EXPECT_EQ (usage.errors ("plugin_auto_bypassed"), 2);
 }
 } // namespace

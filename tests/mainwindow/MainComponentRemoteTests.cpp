@@ -122,13 +122,13 @@ TEST_F (MainComponentRemote, theSessionIsUntitledForADeletedFileAndNamedForAnExi
 {
     auto file = kit.folder.file ("Friday show.orvel");
     ASSERT_TRUE (file.replaceWithText ("<x/>"));
-    EXPECT_EQ (MainComponent::sessionNameFor (file), "Friday show");
-    EXPECT_EQ (MainComponent::sessionNameFor (kit.folder.file ("no dot")), "Untitled") << "missing";
+    EXPECT_EQ (TopBarStatus::sessionNameFor (file), "Friday show");
+    EXPECT_EQ (TopBarStatus::sessionNameFor (kit.folder.file ("no dot")), "Untitled") << "missing";
 
     file.deleteFile();
-    EXPECT_EQ (MainComponent::sessionNameFor (file), "Untitled");
-    EXPECT_EQ (MainComponent::sessionNameFor (kit.folder.file ("appdata")), "Untitled") << "a folder is no session";
-    EXPECT_EQ (MainComponent::sessionNameFor ({}), "Untitled");
+    EXPECT_EQ (TopBarStatus::sessionNameFor (file), "Untitled");
+    EXPECT_EQ (TopBarStatus::sessionNameFor (kit.folder.file ("appdata")), "Untitled") << "a folder is no session";
+    EXPECT_EQ (TopBarStatus::sessionNameFor ({}), "Untitled");
 }
 
 TEST_F (MainComponentRemote, muteAndFaderChangeOnlyTheirChannelWithTheirAnswers)

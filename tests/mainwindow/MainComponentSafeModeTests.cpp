@@ -120,7 +120,7 @@ TEST_F (MainComponentSafeMode, notYetKeepsThePluginsHeldBackAndTheQuestionComesB
 
     EXPECT_EQ (slotAt (0, 0)->processor, nullptr);
     EXPECT_TRUE (marker.existedAtStart);
-    EXPECT_TRUE (main->buildTopBarStatus().safeMode);
+    EXPECT_TRUE (main->topBarStatus().buildTopBarStatus().safeMode);
     EXPECT_EQ (usage.count ("safe_mode_start"), 0);
 }
 
@@ -147,7 +147,7 @@ TEST_F (MainComponentSafeMode, startThemStartsTheOthersListsTheOneThatFailedAndE
     EXPECT_FALSE (text.contains ("\n")) << text;
 
     EXPECT_FALSE (marker.existedAtStart);
-    EXPECT_FALSE (main->buildTopBarStatus().safeMode) << "the top bar reads the marker's flag";
+    EXPECT_FALSE (main->topBarStatus().buildTopBarStatus().safeMode) << "the top bar reads the marker's flag";
     EXPECT_EQ (usage.count ("safe_mode_start"), 1);
 
     main->safeMode().showSafeModeNotice();

@@ -24,10 +24,10 @@ TEST (MainComponentTopBar, aClickInTheElapsedBoxStartsTheClockAgain)
     EXPECT_TRUE (bar.onSafeModeClick != nullptr && bar.onRoutingClick != nullptr);
 
     juce::Thread::sleep (1100);
-    ASSERT_NE (component->buildTopBarStatus().elapsed, "00:00:00");
+    ASSERT_NE (component->topBarStatus().buildTopBarStatus().elapsed, "00:00:00");
 
     bar.mouseUp (test::mouseAt (bar, bar.getElapsedArea().getCentre().toFloat(), {}));
-    EXPECT_EQ (component->buildTopBarStatus().elapsed, "00:00:00");
+    EXPECT_EQ (component->topBarStatus().buildTopBarStatus().elapsed, "00:00:00");
 
     // The other areas and buttons reach their commands without harm. The
     // routing and record menus are handed to the test, never real pop-ups:
