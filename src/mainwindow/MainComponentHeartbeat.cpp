@@ -21,14 +21,7 @@ public:
     void showInputLevels (const std::vector<float>& levels) override { owner.homeScreen.setInputLevels (levels); }
     void refreshWelcome() override { owner.home().refreshWelcome(); }
 
-    void pollStripMeters() override
-    {
-        for (auto* strip : owner.channelStrips)
-            strip->pollMeters();
-
-        for (auto* strip : owner.busStrips)
-            strip->pollMeters();
-    }
+    void pollStripMeters() override { owner.stripArea.pollMeters(); }
 
     void pollMasterMeters() override { owner.masterPanel.pollMeters(); }
     void updateFadeProgress() override { owner.sceneBar.updateFadeProgress(); }
