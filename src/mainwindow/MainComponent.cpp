@@ -26,6 +26,7 @@ MainComponent::MainComponent (AppContext contextToUse)
 {
     jassert (context.engine != nullptr && context.settings != nullptr);
     setOpaque (true);
+    makeSelection();
     pluginEditors = std::make_unique<PluginWindows> (engine, openWindows);
     settingsController = std::make_unique<WindowSettings> (engine, settings(), openWindows, topBar, *this,
                                                            [this] { refreshStrips(); });

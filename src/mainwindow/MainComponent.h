@@ -10,6 +10,7 @@
 #include "mainwindow/DeviceListScanner.h"
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/EngineerPin.h"
+#include "mainwindow/GangEdits.h"
 #include "mainwindow/HeaderRow.h"
 #include "mainwindow/Heartbeat.h"
 #include "mainwindow/HomeScreen.h"
@@ -28,6 +29,7 @@
 #include "mainwindow/ShowControl.h"
 #include "mainwindow/SlotCommands.h"
 #include "mainwindow/TopBarStatus.h"
+#include "mainwindow/StripSelection.h"
 #include "mainwindow/UserKeyCommands.h"
 #include "mainwindow/VolunteerLock.h"
 #include "mainwindow/VolunteerMode.h"
@@ -176,43 +178,19 @@ public:
     /** The audio devices and the routing kept with each of them. */
     AudioDevices& devices() noexcept { return *audioDevices; }
     const AudioDevices& devices() const noexcept { return *audioDevices; }
-    const juce::SortedSet<int>& getChannelSelection() const noexcept { return channelSelection; }
-    int getSelectionAnchor() const noexcept { return selectionAnchor; }
-    int getSelectionCursor() const noexcept { return selectionCursor; }
-    const juce::SortedSet<int>& getBusSelection() const noexcept { return busSelection; }
-    int getBusSelectionAnchor() const noexcept { return busSelectionAnchor; }
-    bool areBusesSelectedLast() const noexcept { return busesSelectedLast; }
 
     //==============================================================================
-    // Selection and gang edits (MainComponentSelection.cpp).
+    // The selections (StripSelection) and the gang edits (GangEdits), behind
+    // the Host of MainComponentSelectionHost.cpp.
 
-    /** The buses an edit made on this bus applies to: every selected bus in
-        ascending order when it is one of two or more selected, else the bus alone. */
-    std::vector<int> getGangedBuses (int bus) const;
+    StripSelection& selection() noexcept { return *stripSelection; }
+    const StripSelection& selection() const noexcept { return *stripSelection; }
+    GangEdits& gangEdits() noexcept { return *gang; }
     /** The channels of the channel strips in display order (hidden partners left out). */
     juce::Array<int> getStripChannels() const;
-    /** Shows the channel selection on the strips, the master panel and the
-        swatches; every change of the selection ends here. */
-    void applyChannelSelection();
-    /** The selected channel nearest to the channel (the lower on a tie). */
-    int nearestSelected (int channel) const;
-    /** Shows the bus selection on the bus strips. */
-    void refreshBusSelection();
-    /** The arrow keys: moves the cursor by step strips (clamped to the ends),
-        extending the range from the anchor when extend is set, and scrolls
-        the cursor's strip into view. Nothing without strips. */
-    void moveChannelSelection (int step, bool extend);
     /** Scrolls the strip viewport sideways just enough that the channel's
         strip shows with 8 px to spare; nothing when it shows or has no strip. */
     void scrollChannelIntoView (int channel);
-    /** Every bus strip's bus, the first one the anchor. */
-    void selectAllBuses();
-    /** Every strip channel; the anchor and the cursor stay. */
-    void selectAllChannels();
-    /** Every strip channel of that ARGB colour, or the anchor alone when none is. */
-    void selectChannelsOfColour (juce::uint32 colour);
-    /** Left, Right (Shift extends) and Ctrl+A; true when the key was one of them. */
-    bool handleSelectionKey (const juce::KeyPress& key);
 
     //==============================================================================
     // The strips and the header row anew (MainComponentStrips.cpp).
@@ -348,6 +326,7 @@ private:
     void makeCommands(); // MainComponentCommandHosts.cpp
     void makeVolunteerMode(); // MainComponentVolunteer.cpp
     void makeHeartbeat(); // MainComponentHeartbeat.cpp
+    void makeSelection(); // MainComponentSelectionHost.cpp
     void buildTopAndScenes();
     void wireTopBar(); // MainComponentTopBar.cpp
     void buildRecordingCommands(); // MainComponentRecording.cpp
@@ -394,7 +373,9 @@ private:
     void runHousekeeping();
     bool stripLayoutChanged() const;
     void updateRecordingStatus();
-    void repairChannelSelection();
+    /** Shows the channel selection on the strips, the master panel and the
+        swatches; every change of the selection ends here. */
+    void applyChannelSelection();
 
     //==============================================================================
     // Members, in construction order.
@@ -435,10 +416,12 @@ private:
     std::unique_ptr<RoutingCommands> routingCommands;
     std::unique_ptr<PluginWindows> pluginEditors;
     std::unique_ptr<ChainPresetCommands> presetCommands;
-    juce::SortedSet<int> channelSelection, busSelection;
-    int busSelectionAnchor = -1;
-    int selectionAnchor = 0, selectionCursor = 0;
-    bool busesSelectedLast = false;
+    class SelectionHost;
+    std::unique_ptr<StripSelection::Host> selectionHost; // the window side of the selection
+    std::unique_ptr<StripSelection> stripSelection;
+    class GangHost;
+    std::unique_ptr<GangEdits::Host> gangHost; // the window side of the gang edits
+    std::unique_ptr<GangEdits> gang;
     class SlotHost;
     std::unique_ptr<SlotCommands::Host> slotHost; // the window side of the slot commands
     std::unique_ptr<SlotCommands> slotCommands;

@@ -16,7 +16,7 @@ public:
     explicit UndoHost (MainComponent& m) : owner (m) {}
 
     void noteSessionChange() override { owner.sessions().noteSessionChange(); }
-    void clearChannelSelection() override { owner.channelSelection.clear(); }
+    void clearChannelSelection() override { owner.selection().clearChannels(); }
     void rebuildStrips() override { owner.rebuildStrips(); }
     void refreshStrips() override { owner.refreshStrips(); }
     void rememberDeviceRouting() override { owner.devices().rememberDeviceRouting(); }
@@ -41,9 +41,9 @@ public:
     ChannelStripView* findChannelStrip (int channel) override { return owner.stripArea.findChannelStrip (channel); }
     const juce::OwnedArray<ChannelStripView>& channelStrips() override { return owner.stripArea.getChannelStrips(); }
     int stripChannelCount() override { return owner.stripArea.getStripChannelCount(); }
-    const juce::SortedSet<int>& channelSelection() override { return owner.channelSelection; }
-    int selectionAnchor() override { return owner.selectionAnchor; }
-    void selectChannelsOfColour (juce::uint32 colour) override { owner.selectChannelsOfColour (colour); }
+    const juce::SortedSet<int>& channelSelection() override { return owner.selection().getChannelSelection(); }
+    int selectionAnchor() override { return owner.selection().getSelectionAnchor(); }
+    void selectChannelsOfColour (juce::uint32 colour) override { owner.selection().selectChannelsOfColour (colour); }
 
     void showAudioIOPage (int tab) override { owner.routing().showAudioIOPage (tab); }
     void showChannelInputMenu (int channel, juce::Component* anchor) override { owner.showChannelInputMenu (channel, anchor); }
@@ -96,9 +96,9 @@ public:
 
     DialogPresenter& dialogs() override { return owner.getDialogs(); }
     ChannelStripView* findChannelStrip (int channel) override { return owner.stripArea.findChannelStrip (channel); }
-    const juce::SortedSet<int>& channelSelection() override { return owner.channelSelection; }
-    std::vector<int> getGangedBuses (int bus) override { return owner.getGangedBuses (bus); }
-    void selectAllBuses() override { owner.selectAllBuses(); }
+    const juce::SortedSet<int>& channelSelection() override { return owner.selection().getChannelSelection(); }
+    std::vector<int> getGangedBuses (int bus) override { return owner.selection().getGangedBuses (bus); }
+    void selectAllBuses() override { owner.selection().selectAllBuses(); }
     int getMixTarget() override { return owner.stripArea.getMixTarget(); }
     void setMixTarget (int target) override { owner.stripArea.setMixTarget (target); }
 

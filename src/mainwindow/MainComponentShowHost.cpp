@@ -13,7 +13,7 @@ public:
     explicit ShowHost (MainComponent& m) : owner (m) {}
 
     bool refuseWhileLocked (std::optional<volunteer::Allowed> request) override { return owner.volunteerMode->refuseWhileLocked (request); }
-    bool handleSelectionKey (const juce::KeyPress& key) override { return owner.handleSelectionKey (key); }
+    bool handleSelectionKey (const juce::KeyPress& key) override { return owner.selection().handleSelectionKey (key); }
     bool requestHomeScreen() override { return owner.home().requestHomeScreen(); }
     double now() override { return owner.now(); }
     DialogPresenter& dialogs() override { return owner.getDialogs(); }
@@ -27,7 +27,7 @@ public:
     void setMixTarget (int target) override { owner.stripArea.setMixTarget (target); }
     bool performRecordingKey (int key, bool pressed) override { return owner.performRecordingKey (key, pressed); }
     bool isTakeRunning() override { return owner.recording->isTakeRunning(); }
-    void moveChannelSelection (int step, bool extend) override { owner.moveChannelSelection (step, extend); }
+    void moveChannelSelection (int step, bool extend) override { owner.selection().moveChannelSelection (step, extend); }
     void enableAllMidiInputs() override { owner.showController->enableAllMidiInputs(); }
 
     void refreshAfterKeyEdit() override

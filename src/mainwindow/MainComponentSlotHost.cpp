@@ -15,11 +15,11 @@ public:
     void refreshStrips() override { owner.refreshStrips(); }
     void noteSessionChange() override { owner.sessions().noteSessionChange(); }
     void showPluginManager() override { owner.safeMode().showPluginManager(); }
-    const juce::SortedSet<int>& getChannelSelection() override { return owner.getChannelSelection(); }
-    const juce::SortedSet<int>& getBusSelection() override { return owner.getBusSelection(); }
+    const juce::SortedSet<int>& getChannelSelection() override { return owner.selection().getChannelSelection(); }
+    const juce::SortedSet<int>& getBusSelection() override { return owner.selection().getBusSelection(); }
     void selectChannel (int channel) override { owner.selectChannel (channel, 0); }
     void selectBus (int bus) override { owner.selectBus (bus, 0); }
-    std::vector<int> getGangedBuses (int bus) override { return owner.getGangedBuses (bus); }
+    std::vector<int> getGangedBuses (int bus) override { return owner.selection().getGangedBuses (bus); }
 
 private:
     MainComponent& owner;

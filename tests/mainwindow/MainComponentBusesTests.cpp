@@ -333,7 +333,7 @@ TEST_F (BusCommands, theGangedBusesShareTheHeaderAndAPresetLoadsOntoEachOfThem)
     // Select all from the menu selects every bus.
     main->showBusMenu (a, nullptr);
     menus->pick (Buses::busSelectAll);
-    EXPECT_EQ (main->getBusSelection().size(), 3);
+    EXPECT_EQ (main->selection().getBusSelection().size(), 3);
 }
 
 } // namespace

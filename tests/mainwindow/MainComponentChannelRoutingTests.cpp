@@ -20,7 +20,7 @@ struct ChannelRouting : test::RoutingMenuFixture
     {
         component->selectChannel (first, 0);
         component->selectChannel (last, MixerActions::shiftFlag);
-        ASSERT_EQ (component->getChannelSelection().size(), last - first + 1);
+        ASSERT_EQ (component->selection().getChannelSelection().size(), last - first + 1);
     }
 
     EngineChannel& channel (int index) { return *kit->engine.channels[index]; }

@@ -116,12 +116,12 @@ TEST_F (ChannelCommands, aRightClickOnAnUnselectedChannelSelectsItAndItsRemoveTa
 {
     main->selectChannel (0, 0);
     main->selectChannel (2, shift);
-    ASSERT_EQ (main->getChannelSelection().size(), 3);
+    ASSERT_EQ (main->selection().getChannelSelection().size(), 3);
 
     auto& strip = *main->getStripArea().findChannelStrip (5);
     strip.mouseDown (test::mouseAt (strip, { 10.0f, 10.0f }, test::rightButton));
 
-    EXPECT_EQ (main->getChannelSelection().size(), 1);
+    EXPECT_EQ (main->selection().getChannelSelection().size(), 1);
     EXPECT_TRUE (main->isChannelSelected (5));
     ASSERT_EQ (menus->count, 1);
     EXPECT_EQ (menus->lines()[0], "# Choir");
@@ -249,7 +249,7 @@ TEST_F (ChannelCommands, atOneHundredTwentyEightChannelsAnAddIsRefusedWithTheEng
 
 TEST_F (ChannelCommands, removingEveryChannelIsRefusedAndNothingChanges)
 {
-    main->selectAllChannels();
+    main->selection().selectAllChannels();
     main->showChannelMenu (0, nullptr);
     kit.dialogs->answer = 1;
     menus->pick (Channels::channelRemove);

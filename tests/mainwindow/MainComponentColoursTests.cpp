@@ -166,7 +166,7 @@ TEST_F (ChannelColours, theChannelMenusColourItemColoursTheSelectionAndSelectsBy
     menus->pick (Channels::channelSelectColour);
     EXPECT_TRUE (main->isChannelSelected (4));
     EXPECT_TRUE (main->isChannelSelected (5));
-    EXPECT_EQ (main->getChannelSelection().size(), 2);
+    EXPECT_EQ (main->selection().getChannelSelection().size(), 2);
 }
 
 TEST_F (ChannelColours, colouringByNameColoursTheNamesItKnowsAndCountsTheRest)

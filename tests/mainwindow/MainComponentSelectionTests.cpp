@@ -76,7 +76,7 @@ protected:
     {
         clickStrip (strip (2));
         clickStrip (strip (7), shift);
-        ASSERT_EQ (members (main->getChannelSelection()), (std::vector<int> { 2, 3, 4, 5, 6, 7 }));
+        ASSERT_EQ (members (main->selection().getChannelSelection()), (std::vector<int> { 2, 3, 4, 5, 6, 7 }));
     }
 
     float fader (int channel) { return kit.engine.channels[channel]->faderDb.load(); }
@@ -122,11 +122,11 @@ TEST_F (Selection, clicksOnChannelAndBusStripsFollowTheSelectionRules)
         for (const auto& click : c.clicks)
             clickStrip (click.bus ? (juce::Component&) busStrip (click.index) : (juce::Component&) strip (click.index), click.mods);
 
-        EXPECT_EQ (members (main->getChannelSelection()), c.channels) << c.what;
-        EXPECT_EQ (members (main->getBusSelection()), c.buses) << c.what;
-        EXPECT_EQ (main->getSelectionAnchor(), c.anchor) << c.what;
-        EXPECT_EQ (main->getSelectionCursor(), c.cursor) << c.what;
-        EXPECT_EQ (main->areBusesSelectedLast(), c.clicks.back().bus) << c.what;
+        EXPECT_EQ (members (main->selection().getChannelSelection()), c.channels) << c.what;
+        EXPECT_EQ (members (main->selection().getBusSelection()), c.buses) << c.what;
+        EXPECT_EQ (main->selection().getSelectionAnchor(), c.anchor) << c.what;
+        EXPECT_EQ (main->selection().getSelectionCursor(), c.cursor) << c.what;
+        EXPECT_EQ (main->selection().areBusesSelectedLast(), c.clicks.back().bus) << c.what;
 
         for (auto* s : main->getStripArea().getChannelStrips())
             EXPECT_EQ (s->isSelected(), main->isChannelSelected (s->getChannelIndex())) << c.what;
@@ -167,11 +167,11 @@ TEST_F (Selection, theChainCardsRightClickMenuIsTheMenuOfTheChannelTheCardLists)
 TEST_F (Selection, gangedBusesAreTheSelectionOnlyForOneOfTwoOrMoreSelected)
 {
     clickStrip (busStrip (0));
-    EXPECT_EQ (main->getGangedBuses (0), std::vector<int> { 0 });
+    EXPECT_EQ (main->selection().getGangedBuses (0), std::vector<int> { 0 });
 
     clickStrip (busStrip (2), ctrl);
-    EXPECT_EQ (main->getGangedBuses (2), (std::vector<int> { 0, 2 }));
-    EXPECT_EQ (main->getGangedBuses (1), std::vector<int> { 1 });
+    EXPECT_EQ (main->selection().getGangedBuses (2), (std::vector<int> { 0, 2 }));
+    EXPECT_EQ (main->selection().getGangedBuses (1), std::vector<int> { 1 });
 }
 
 //==============================================================================
@@ -272,8 +272,8 @@ TEST_F (Selection, gangMuteAndArmReachTheHiddenPartnerAndGangSoloDoesNot)
 //==============================================================================
 TEST_F (Selection, busFadersAndSwitchesFollowTheSelectedBusAndLatencyIsRecomputed)
 {
-    main->selectAllBuses();
-    ASSERT_EQ (members (main->getBusSelection()), (std::vector<int> { 0, 1, 2 }));
+    main->selection().selectAllBuses();
+    ASSERT_EQ (members (main->selection().getBusSelection()), (std::vector<int> { 0, 1, 2 }));
     kit.engine.buses[2]->faderDb = 7.0f;
     main->refreshStrips();
 
@@ -334,25 +334,26 @@ TEST_F (Selection, arrowKeysToTheFocusedWindowMoveAndExtendTheSelection)
                            Step { left, shift, { 3, 5 }, 5, 3 } /* display order: 4 has no strip */ })
     {
         press (s.key, s.mods);
-        EXPECT_EQ (members (main->getChannelSelection()), s.selection) << s.key << " " << s.mods;
-        EXPECT_EQ (main->getSelectionAnchor(), s.anchor);
-        EXPECT_EQ (main->getSelectionCursor(), s.cursor);
+        EXPECT_EQ (members (main->selection().getChannelSelection()), s.selection) << s.key << " " << s.mods;
+        EXPECT_EQ (main->selection().getSelectionAnchor(), s.anchor);
+        EXPECT_EQ (main->selection().getSelectionCursor(), s.cursor);
     }
 
     // Right on the last strip stays there.
     clickStrip (strip (11));
     press (right);
-    EXPECT_EQ (main->getSelectionCursor(), 11);
-    EXPECT_EQ (members (main->getChannelSelection()), std::vector<int> { 11 });
+    EXPECT_EQ (main->selection().getSelectionCursor(), 11);
+    EXPECT_EQ (members (main->selection().getChannelSelection()), std::vector<int> { 11 });
 
     // Ctrl+A: every shown channel after a channel click, every bus after a bus click.
     press ('a', ctrl);
-    EXPECT_EQ (members (main->getChannelSelection()), (std::vector<int> { 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11 }));
-    EXPECT_TRUE (main->getBusSelection().isEmpty());
+    EXPECT_EQ (members (main->selection().getChannelSelection()),
+               (std::vector<int> { 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11 }));
+    EXPECT_TRUE (main->selection().getBusSelection().isEmpty());
     clickStrip (busStrip (1));
     press ('a', ctrl);
-    EXPECT_EQ (members (main->getBusSelection()), (std::vector<int> { 0, 1, 2 }));
-    EXPECT_EQ (main->getBusSelectionAnchor(), 0);
+    EXPECT_EQ (members (main->selection().getBusSelection()), (std::vector<int> { 0, 1, 2 }));
+    EXPECT_EQ (main->selection().getBusSelectionAnchor(), 0);
 
     window.removeFromDesktop();
 }
@@ -363,15 +364,15 @@ TEST_F (Selection, shiftArrowFromAnAnchorNoLongerShownStartsAtTheCursor)
     // then a Shift-click that keeps it.
     main->selectChannel (4, 0);
     clickStrip (strip (7), shift);
-    ASSERT_EQ (main->getSelectionAnchor(), 4);
+    ASSERT_EQ (main->selection().getSelectionAnchor(), 4);
 
-    main->moveChannelSelection (1, true);
-    EXPECT_EQ (main->getSelectionCursor(), 8);
-    EXPECT_EQ (main->getSelectionAnchor(), 8);
-    EXPECT_EQ (members (main->getChannelSelection()), std::vector<int> { 8 });
+    main->selection().moveChannelSelection (1, true);
+    EXPECT_EQ (main->selection().getSelectionCursor(), 8);
+    EXPECT_EQ (main->selection().getSelectionAnchor(), 8);
+    EXPECT_EQ (members (main->selection().getChannelSelection()), std::vector<int> { 8 });
 
-    main->moveChannelSelection (1, true);
-    EXPECT_EQ (members (main->getChannelSelection()), (std::vector<int> { 8, 9 }));
+    main->selection().moveChannelSelection (1, true);
+    EXPECT_EQ (members (main->selection().getChannelSelection()), (std::vector<int> { 8, 9 }));
 }
 
 TEST_F (Selection, selectByColourPicksTheMatchesOrKeepsTheAnchorAlone)
@@ -387,11 +388,11 @@ TEST_F (Selection, selectByColourPicksTheMatchesOrKeepsTheAnchorAlone)
     {
         clickStrip (strip (c.anchor));
         clickStrip (strip (11), shift); // the cursor away from the anchor
-        main->selectChannelsOfColour (c.colour);
+        main->selection().selectChannelsOfColour (c.colour);
 
-        EXPECT_EQ (members (main->getChannelSelection()), c.selection) << c.anchor;
-        EXPECT_EQ (main->getSelectionAnchor(), c.anchorAfter) << c.anchor;
-        EXPECT_EQ (main->getSelectionCursor(), c.anchorAfter) << c.anchor;
+        EXPECT_EQ (members (main->selection().getChannelSelection()), c.selection) << c.anchor;
+        EXPECT_EQ (main->selection().getSelectionAnchor(), c.anchorAfter) << c.anchor;
+        EXPECT_EQ (main->selection().getSelectionCursor(), c.anchorAfter) << c.anchor;
         EXPECT_EQ (main->getMasterPanel().getListedChannel(), c.anchorAfter) << c.anchor;
     }
 }
@@ -425,7 +426,7 @@ TEST_F (Selection, scrollingAStripIntoViewLeavesEightPixelsAndNeverGoesBelowZero
     // The arrow keys bring the cursor's strip in.
     main->selectChannel (30, 0);
     viewport.setViewPosition (0, 0);
-    main->moveChannelSelection (1, false);
+    main->selection().moveChannelSelection (1, false);
     EXPECT_EQ (viewport.getViewPositionX(), right (31) + 8 - width);
 }
 

@@ -193,7 +193,7 @@ TEST_F (MainComponentSlots, aGangedBusFollowsOnlyWhereTheSamePluginSitsAtTheSame
     main->selectBus (1, 0);
     main->selectBus (2, MixerActions::commandFlag);
     main->selectBus (3, MixerActions::commandFlag);
-    ASSERT_EQ (main->getGangedBuses (1).size(), 3u);
+    ASSERT_EQ (main->selection().getGangedBuses (1).size(), 3u);
 
     main->toggleBypass (bus (1), 0);
 
@@ -412,13 +412,13 @@ TEST_F (MainComponentSlots, copyGoesToTheEndOfEveryOtherSelectedChannelAndKeepsT
     EXPECT_EQ (chainNames (0), "Gain 1");
     EXPECT_EQ (chainNames (1), "Gain 1");
     EXPECT_EQ (chainNames (2), "Gain 2, Gain 1");
-    EXPECT_EQ (main->getChannelSelection().size(), 3);
+    EXPECT_EQ (main->selection().getChannelSelection().size(), 3);
     EXPECT_TRUE (kit.dialogs->shown.empty()) << lastBox();
 
     // A click on a channel outside the selection selects it alone, and then
     // there is nothing to copy to.
     main->slotClicked (3, 0, nullptr, true);
-    EXPECT_EQ (main->getChannelSelection().size(), 1);
+    EXPECT_EQ (main->selection().getChannelSelection().size(), 1);
     EXPECT_TRUE (main->isChannelSelected (3));
     insert (3, 3.0);
     main->slotClicked (3, 0, nullptr, true);
@@ -504,7 +504,7 @@ TEST_F (MainComponentSlots, fromAnEmptySlotOfASelectedBusThePluginGoesToAllSelec
     for (int b = 1; b <= 3; ++b)
         EXPECT_EQ (chainNames (bus (b)), "Gain 4") << b;
 
-    EXPECT_EQ (main->getBusSelection().size(), 3) << "the clicked bus was in the selection";
+    EXPECT_EQ (main->selection().getBusSelection().size(), 3) << "the clicked bus was in the selection";
 
     // Replace... from the menu: the search names the plug-in, offers no
     // presets and changes the clicked bus alone.
@@ -581,7 +581,7 @@ TEST_F (MainComponentSlots, theOverflowMenuListsTheHiddenPluginsAndAFullChainSay
                "|1000 Add a plug-in... [off]|1001 This chain is full (10 plug-ins) [off]");
     EXPECT_EQ (menus.back().options.getMinimumWidth(), SlotCommands::overflowMenuWidth);
     EXPECT_TRUE (main->isChannelSelected (2));
-    EXPECT_EQ (main->getChannelSelection().size(), 1);
+    EXPECT_EQ (main->selection().getChannelSelection().size(), 1);
 
     // Its items open the editor of the plug-in they named, wherever it is now.
     main->movePlugin (2, 8, 2, 0, false);

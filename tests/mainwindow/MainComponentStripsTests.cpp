@@ -57,7 +57,7 @@ TEST (MainComponentStrips, withNoChannelsTheAddTileAndTheAudioSettingsButtonShow
     EXPECT_TRUE (component->getStripArea().getOpenAudioSettingsButton().isVisible());
     EXPECT_EQ (component->getHeaderRow().getChannelCountButton().getButtonText(),
                juce::String (juce::CharPointer_UTF8 ("0 channels  \xe2\x96\xbe")));
-    EXPECT_TRUE (component->getChannelSelection().isEmpty());
+    EXPECT_TRUE (component->selection().getChannelSelection().isEmpty());
 
     kit.engine.mixer().setChannelCount (1);
     component->rebuildStrips();
@@ -84,8 +84,8 @@ TEST (MainComponentStrips, pairingHidesAStripAndASelectionOfTheHiddenHalfMovesTo
         component->rebuildStrips();
 
         EXPECT_EQ (component->getStripArea().getChannelStrips().size(), c.countAfter - 1);
-        EXPECT_EQ (component->getChannelSelection().size(), 1);
-        EXPECT_EQ (component->getChannelSelection().getFirst(), c.expected) << "selected " << c.selected;
+        EXPECT_EQ (component->selection().getChannelSelection().size(), 1);
+        EXPECT_EQ (component->selection().getChannelSelection().getFirst(), c.expected) << "selected " << c.selected;
         EXPECT_NE (component->getStripArea().findChannelStrip (c.expected), nullptr);
         EXPECT_TRUE (component->getStripArea().findChannelStrip (c.expected)->isSelected());
         EXPECT_EQ (component->getStripArea().findChannelStrip (c.paired + 1), nullptr);

@@ -328,12 +328,12 @@ TEST_F (UserKeyCommandsTest, windowKeysOpenTheirWindowAndSelectKeysStepOneStripW
     component->selectChannel (3, 0);
     setKey (6, UserKey::Kind::select, 1);
     press (6);
-    EXPECT_EQ (component->getSelectionCursor(), 4);
+    EXPECT_EQ (component->selection().getSelectionCursor(), 4);
     setKey (6, UserKey::Kind::select, -1);
     press (6);
     press (6);
-    EXPECT_EQ (component->getSelectionCursor(), 2);
-    EXPECT_EQ (component->getChannelSelection().size(), 1) << "never extends";
+    EXPECT_EQ (component->selection().getSelectionCursor(), 2);
+    EXPECT_EQ (component->selection().getChannelSelection().size(), 1) << "never extends";
     EXPECT_TRUE (component->isChannelSelected (2));
 }
 
@@ -548,7 +548,7 @@ TEST_F (LockedUserKeysTest, everyKindOfKeyIsRefusedFromTheBarAnFKeyAndMidiButMut
             kit.engine.channels.getUnchecked (0)->mute = false;
             kit.engine.channels.getUnchecked (0)->solo = true; // a held solo key's release would clear it
             const auto mix = kit.engine.session().createSessionTree().toXmlString();
-            const auto selection = component->getChannelSelection();
+            const auto selection = component->selection().getChannelSelection();
             const auto bpm = k.bpm;
             banner().close();
 
@@ -561,7 +561,7 @@ TEST_F (LockedUserKeysTest, everyKindOfKeyIsRefusedFromTheBarAnFKeyAndMidiButMut
                 EXPECT_EQ (banner().getDetail(), "Unlock it with the engineer PIN to use this key.");
                 EXPECT_EQ (kit.engine.session().createSessionTree().toXmlString(), mix) << "the mix changed";
                 EXPECT_EQ (scenes().getCurrentIndex(), 1);
-                EXPECT_EQ (component->getChannelSelection(), selection);
+                EXPECT_EQ (component->selection().getChannelSelection(), selection);
                 EXPECT_EQ (component->getMixTarget(), -1);
                 EXPECT_FALSE (kit.engine.recorder.isRecording());
                 EXPECT_EQ (k.bpm, bpm);

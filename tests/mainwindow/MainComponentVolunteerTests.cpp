@@ -513,7 +513,7 @@ TEST_F (Volunteer, everyKeyOfTheKeyMapWhileLockedDoesOnlyWhatAVolunteerMay)
     component->selectChannel (2, 0);
     lockWith ("2468", "2468");
     ASSERT_TRUE (component->volunteer().isVolunteerLocked());
-    const auto selection = component->getChannelSelection();
+    const auto selection = component->selection().getChannelSelection();
     ASSERT_EQ (selection.size(), 1);
     dialogs->keepSecretsOpen = true;
 
@@ -554,7 +554,7 @@ TEST_F (Volunteer, everyKeyOfTheKeyMapWhileLockedDoesOnlyWhatAVolunteerMay)
         component->showControl().keyStateChanged (false, component.get());
 
         EXPECT_EQ (kit.engine.sceneManager->getCurrentIndex(), c.sceneAfter);
-        EXPECT_EQ (component->getChannelSelection(), selection);
+        EXPECT_EQ (component->selection().getChannelSelection(), selection);
         EXPECT_EQ (component->getBanner().isVisible() ? component->getBanner().getHeadline() : juce::String(),
                    c.refused ? "Volunteer mode is on" : "");
 

@@ -1,0 +1,134 @@
+// The window's side of the selections and the gang edits (StripSelection,
+// GangEdits): the strips they show on, the master panel, the swatches and
+// the strip viewport; and the mixer actions of the strips that reach them.
+#include "mainwindow/MainComponent.h"
+
+#include "engine/AudioEngine.h"
+
+namespace tarvik
+{
+namespace
+{
+constexpr int scrollMargin = 8;
+} // namespace
+
+/** What the selection asks of the window. Owned by the main component. */
+class MainComponent::SelectionHost final : public StripSelection::Host
+{
+public:
+    explicit SelectionHost (MainComponent& m) : owner (m) {}
+
+    juce::Array<int> stripChannels() override { return owner.getStripChannels(); }
+
+    juce::Array<int> stripBuses() override
+    {
+        juce::Array<int> buses;
+
+        for (auto* strip : owner.stripArea.getBusStrips())
+            buses.add (strip->getBusIndex());
+
+        return buses;
+    }
+
+    juce::uint32 channelColour (int channel) override { return owner.engine.channels[channel]->colour; }
+    void showChannelSelection() override { owner.applyChannelSelection(); }
+
+    void showBusSelection() override
+    {
+        for (auto* strip : owner.stripArea.getBusStrips())
+            strip->setSelected (owner.selection().isBusSelected (strip->getBusIndex()));
+    }
+
+    void scrollChannelIntoView (int channel) override { owner.scrollChannelIntoView (channel); }
+
+private:
+    MainComponent& owner;
+};
+
+/** What the gang edits ask of the window. Owned by the main component. */
+class MainComponent::GangHost final : public GangEdits::Host
+{
+public:
+    explicit GangHost (MainComponent& m) : owner (m) {}
+
+    ChannelStripView* findChannelStrip (int channel) override { return owner.stripArea.findChannelStrip (channel); }
+    const juce::OwnedArray<BusStripView>& busStrips() override { return owner.stripArea.getBusStrips(); }
+    int mixTarget() override { return owner.stripArea.getMixTarget(); }
+
+private:
+    MainComponent& owner;
+};
+
+void MainComponent::makeSelection()
+{
+    selectionHost = std::make_unique<SelectionHost> (*this);
+    stripSelection = std::make_unique<StripSelection> (*selectionHost);
+    gangHost = std::make_unique<GangHost> (*this);
+    gang = std::make_unique<GangEdits> (*gangHost, engine, *stripSelection);
+}
+
+//==============================================================================
+juce::Array<int> MainComponent::getStripChannels() const
+{
+    juce::Array<int> channels;
+
+    for (auto* strip : stripArea.getChannelStrips())
+        channels.add (strip->getChannelIndex());
+
+    return channels;
+}
+
+void MainComponent::applyChannelSelection()
+{
+    // setSelected recolours the card and the meters' background, and
+    // repaints, only where the state changed.
+    for (auto* strip : stripArea.getChannelStrips())
+        strip->setSelected (selection().isChannelSelected (strip->getChannelIndex()));
+
+    // The panel lists the anchor's chain and shows how many are linked; it
+    // rebuilds its list here.
+    masterPanel.setSelection (selection().getSelectionAnchor(), selection().getChannelSelection().size());
+    headerRow.getSwatches().repaint();
+}
+
+void MainComponent::scrollChannelIntoView (int channel)
+{
+    const auto* strip = stripArea.findChannelStrip (channel);
+
+    if (strip == nullptr)
+        return;
+
+    const auto viewX = stripArea.getStripViewport().getViewPositionX();
+    const auto viewWidth = stripArea.getStripViewport().getViewWidth();
+    auto x = viewX;
+
+    if (strip->getX() < viewX)
+        x = strip->getX() - scrollMargin;
+    else if (strip->getRight() > viewX + viewWidth)
+        x = strip->getRight() + scrollMargin - viewWidth;
+
+    x = juce::jmax (0, x);
+
+    if (x != viewX)
+        stripArea.getStripViewport().setViewPosition (x, stripArea.getStripViewport().getViewPositionY());
+}
+
+//==============================================================================
+// MixerActions: the strips' clicks and edits. Both selection tests run for
+// every strip on every repaint.
+bool MainComponent::isChannelSelected (int channel) { return selection().isChannelSelected (channel); }
+bool MainComponent::isBusSelected (int bus) { return selection().isBusSelected (bus); }
+void MainComponent::selectChannel (int channel, int modifierFlags) { selection().selectChannel (channel, modifierFlags); }
+void MainComponent::selectBus (int bus, int modifierFlags) { selection().selectBus (bus, modifierFlags); }
+void MainComponent::channelFaderMoved (int channel, float deltaDb) { gang->channelFaderMoved (channel, deltaDb); }
+void MainComponent::channelToggled (int channel, int which, bool on) { gang->channelToggled (channel, which, on); }
+void MainComponent::busFaderMoved (int bus, float deltaDb) { gang->busFaderMoved (bus, deltaDb); }
+void MainComponent::busToggled (int bus, int which) { gang->busToggled (bus, which); }
+
+void MainComponent::chainsChanged (int)
+{
+    sessions().noteSessionChange();
+    masterPanel.refreshChainList();
+}
+
+} // namespace tarvik
