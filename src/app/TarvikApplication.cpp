@@ -200,7 +200,7 @@ void TarvikApplication::installHelpCards()
     orvelui::installHelpCards();
 
     if (auto* content = getMainComponent())
-        content->applyHelpCardsSetting();
+        content->mainMenu().applyHelpCardsSetting();
 }
 
 bool TarvikApplication::canShowPrivacyPrompt() const
@@ -289,7 +289,7 @@ void TarvikApplication::finishStartup (const CommandLineOptions& options)
         juce::Component::SafePointer<MainComponent> safeContent (content);
         juce::MessageManager::callAsync ([safeContent, names = options.openWindows] {
             for (const auto& name : names)
-                if (safeContent != nullptr && ! safeContent->openNamedWindow (name))
+                if (safeContent != nullptr && ! safeContent->mainMenu().openNamedWindow (name))
                     std::cerr << "--open: there is no window called " << name << "." << std::endl;
         });
     }

@@ -64,6 +64,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     makeAudioDevices();
     makeSessionCommands();
     makeRoutingCommands();
+    makeMainMenu();
     wireVolunteerView();
     wireHomeScreen();
     addAndMakeVisible (userKeysBar);

@@ -15,6 +15,7 @@
 #include "mainwindow/Heartbeat.h"
 #include "mainwindow/HomeScreen.h"
 #include "mainwindow/MainLayout.h"
+#include "mainwindow/MainMenu.h"
 #include "mainwindow/ModeBand.h"
 #include "mainwindow/MenuPresenter.h"
 #include "mainwindow/OpenWindows.h"
@@ -126,12 +127,6 @@ public:
         opens; its closeAll closes them all at once (the tear-down does so
         first of all). */
     OpenWindows& getOpenWindows() noexcept { return openWindows; }
-    /** The names openNamedWindow knows, in the order it is best called. */
-    static juce::StringArray namedWindows();
-    /** Opens the window of that name ("audio-settings", "main-menu"...) as
-        its command does; false for a name it does not know
-        (MainComponentOpenByName.cpp). */
-    bool openNamedWindow (const juce::String& name);
     /** Tests put in their own presenter; null restores the framework's. The
         presenter getDialogs returns stays the same. */
     void setDialogPresenter (std::unique_ptr<DialogPresenter> presenter);
@@ -150,14 +145,6 @@ public:
     /** The REC button's menus, takes, the recording status and the start-up
         recovery (MainComponentRecording.cpp). */
     RecordingCommands& getRecordingCommands() noexcept { return *recording; }
-
-    /** Gives the help cards the stored "helpCards" (default on); the
-        application calls it once the cards exist (MainComponentTopBar.cpp). */
-    void applyHelpCardsSetting();
-    /** The main menu's help-card item: switches the cards off when they are
-        on (hiding a card that shows), else on; stores "helpCards" true only
-        when the cards exist and are on now (MainComponentMainMenu.cpp). */
-    void toggleHelpCards();
 
     //==============================================================================
     // The views, for the application and for tests.
@@ -227,19 +214,10 @@ public:
     SafeMode& safeMode() noexcept { return *safeModeCommands; }
 
     //==============================================================================
-    // The main menu (MainComponentMainMenu.cpp).
-
-    static constexpr int mainMenuMinWidth = 240;
-    /** The skin items' ids: this plus the skin index. */
-    static constexpr int skinItemBase = 900;
-
-    /** Builds the main menu afresh from the state now (only the unlock while
-        volunteer mode is locked) and shows it against the top bar; returns
-        at once. The top bar's menu button calls it. */
-    void showMainMenu();
-    /** Carries out the main menu's item; nothing for 0 (dismissed) or an
-        id the menu does not have. */
-    void handleMainMenuResult (int itemId);
+    /** The main menu, About, the sandbox, latency and help-card switches and
+        the windows opened by name (MainMenu, behind the Host of
+        MainComponentMenuHost.cpp). */
+    MainMenu& mainMenu() noexcept { return *mainMenuCommands; }
 
     //==============================================================================
     /** The desk switch, the desk pages and guide, the strip naming and matching. */
@@ -327,6 +305,7 @@ private:
     void makeVolunteerMode(); // MainComponentVolunteer.cpp
     void makeHeartbeat(); // MainComponentHeartbeat.cpp
     void makeSelection(); // MainComponentSelectionHost.cpp
+    void makeMainMenu(); // MainComponentMenuHost.cpp, after the controllers it calls
     void buildTopAndScenes();
     void wireTopBar(); // MainComponentTopBar.cpp
     void buildRecordingCommands(); // MainComponentRecording.cpp
@@ -352,13 +331,6 @@ private:
     /** Shows a routing menu at the anchor (may be null) through the menu presenter. */
     void showRoutingMenuAt (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult);
     double now() const;
-
-    // The main menu's parts (MainComponentMainMenu.cpp).
-    juce::PopupMenu makeMainMenu();
-    void addRoutingSection (juce::PopupMenu& menu);
-    void showAbout();
-    void toggleSandbox();
-    void toggleLatencyCompensation();
 
     // Feature operations whose bodies later parts of the window fill in.
     void showRecordMenu();
@@ -422,6 +394,9 @@ private:
     class GangHost;
     std::unique_ptr<GangEdits::Host> gangHost; // the window side of the gang edits
     std::unique_ptr<GangEdits> gang;
+    class MainMenuHost;
+    std::unique_ptr<MainMenu::Host> mainMenuHost; // the window side of the main menu
+    std::unique_ptr<MainMenu> mainMenuCommands;
     class SlotHost;
     std::unique_ptr<SlotCommands::Host> slotHost; // the window side of the slot commands
     std::unique_ptr<SlotCommands> slotCommands;

@@ -56,7 +56,7 @@ TEST_F (ProgramTest, aWindowOverTheWholeScreenOfTheRunTakesNoneOfTheProgramsClic
 
     // The menu opens where a click on its button puts it.
     const auto top = area.getY() + test::barHeight;
-    const juce::Rectangle<int> body (area.getX() + 8, top + 30, MainComponent::mainMenuMinWidth - 16, 400);
+    const juce::Rectangle<int> body (area.getX() + 8, top + 30, MainMenu::mainMenuMinWidth - 16, 400);
     const auto pixels = body.getWidth() * body.getHeight();
     EXPECT_TRUE (window.isNotEmpty()) << "the main window never showed";
     EXPECT_TRUE (test::focusWindow (window, 5000));

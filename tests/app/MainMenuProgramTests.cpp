@@ -29,7 +29,7 @@ TEST_F (ProgramTest, theMenuButtonOpensTheMainMenuBelowTheTopBarAndAboutShowsIts
     // Where the menu's body will be: it hangs from the top bar's bottom edge
     // at the window's left.
     const auto top = area.getY() + test::barHeight;
-    const juce::Rectangle<int> body (area.getX() + 8, top + 30, MainComponent::mainMenuMinWidth - 16, 400);
+    const juce::Rectangle<int> body (area.getX() + 8, top + 30, MainMenu::mainMenuMinWidth - 16, 400);
     const auto panel = orvelui::SkinPalette::bgPanel;
     const auto pixels = body.getWidth() * body.getHeight();
 
@@ -70,7 +70,7 @@ TEST_F (ProgramTest, theMenuButtonOpensTheMainMenuBelowTheTopBarAndAboutShowsIts
     EXPECT_GT (test::countPixels (open, body, panel, 4), pixels * 6 / 10) << "the menu's background";
     EXPECT_LT (test::countPixels (closed, body, panel, 4), pixels / 4) << "not there before the click";
     EXPECT_GT (test::countPixels (open, body, orvelui::SkinPalette::text, 60), 200) << "its item texts";
-    EXPECT_TRUE (test::pixelIs (open, area.getX() + MainComponent::mainMenuMinWidth - 2, top + 200, panel, 4))
+    EXPECT_TRUE (test::pixelIs (open, area.getX() + MainMenu::mainMenuMinWidth - 2, top + 200, panel, 4))
         << "at least 240 wide";
     EXPECT_TRUE (test::pixelIs (open, area.getX() + 100, top - 4, closed.getPixelAt (area.getX() + 100, top - 4), 6))
         << "the top bar stays in view above it";

@@ -173,7 +173,7 @@ const std::vector<ResultPath>& resultPaths()
         { "open-session chooser", [] (MainComponent& c) { c.sessions().showOpenSessionDialog(); } },
         { "plug-in slot menu", [] (MainComponent& c) { c.slots().showSlotMenu (0, 0, nullptr); } },
         { "REC menu", [] (MainComponent& c) { c.getRecordingCommands().recordButtonClicked(); } },
-        { "main menu", [] (MainComponent& c) { c.showMainMenu(); } },
+        { "main menu", [] (MainComponent& c) { c.mainMenu().showMainMenu(); } },
         { "bus menu", [] (MainComponent& c) { c.showBusMenu (0, nullptr); } },
         { "Add a mix menu", [] (MainComponent& c) { c.buses().showAddMixMenu (nullptr); } },
         { "Rename bus dialog", [] (MainComponent& c) { c.buses().showRenameBusDialog (0); } },

@@ -37,20 +37,20 @@ protected:
     /** The menu as the menu button would show it now, as lines. */
     juce::StringArray open()
     {
-        component->showMainMenu();
+        component->mainMenu().showMainMenu();
         return capture->lines();
     }
 
     /** Opens the menu and picks the item. */
     void choose (int itemId)
     {
-        component->showMainMenu();
+        component->mainMenu().showMainMenu();
         capture->pick (itemId);
     }
 
     juce::String line (int itemId)
     {
-        component->showMainMenu();
+        component->mainMenu().showMainMenu();
         return capture->line (itemId);
     }
 
@@ -118,8 +118,8 @@ TEST_F (MainMenu, withoutADeviceEverySectionListsItsItemsInOrderAndTheDeviceItem
 
     EXPECT_EQ (open(), expected) << open().joinIntoString ("\n");
     EXPECT_EQ (capture->target, &component->getTopBar()) << "opened against the top bar";
-    EXPECT_EQ (capture->minimumWidth, MainComponent::mainMenuMinWidth);
-    EXPECT_EQ (MainComponent::mainMenuMinWidth, 240);
+    EXPECT_EQ (capture->minimumWidth, tarvik::MainMenu::mainMenuMinWidth);
+    EXPECT_EQ (tarvik::MainMenu::mainMenuMinWidth, 240);
 }
 
 TEST_F (MainMenu, theDeviceItemsNameTheDeviceAsTheInterfaceTableAndTheUsersListKnowIt)
@@ -397,7 +397,7 @@ TEST_F (MainMenu, aDismissedMenuAnUnknownItemAndAGoneWindowDoNothing)
     EXPECT_EQ (usage.count ("route_auto"), 0);
 
     // The answer of a menu still open when the window went.
-    component->showMainMenu();
+    component->mainMenu().showMainMenu();
     component.reset();
     capture->pick (8);
     capture->pick (18);

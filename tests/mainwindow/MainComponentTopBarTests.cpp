@@ -54,14 +54,14 @@ TEST (MainComponentTopBar, theStoredHelpCardsSettingSwitchesTheCardsAndTheToggle
             kit.settings->setValue ("helpCards", c.stored);
 
         auto component = kit.make();
-        component->applyHelpCardsSetting();
+        component->mainMenu().applyHelpCardsSetting();
         EXPECT_FALSE (orvelui::HelpCards::isEnabled()) << "nothing to switch before the cards exist";
 
         orvelui::installHelpCards();
-        component->applyHelpCardsSetting();
+        component->mainMenu().applyHelpCardsSetting();
         EXPECT_EQ (orvelui::HelpCards::isEnabled(), c.enabled) << (c.stored != nullptr ? c.stored : "(none)");
 
-        component->toggleHelpCards();
+        component->mainMenu().toggleHelpCards();
         EXPECT_EQ (orvelui::HelpCards::isEnabled(), ! c.enabled);
         EXPECT_EQ (platform::readSettingBool (*kit.settings, "helpCards", ! c.enabled), ! c.enabled);
         orvelui::removeHelpCards();

@@ -320,15 +320,15 @@ TEST_F (Volunteer, noWindowTheCommandLineNamesOpensOverTheLockedView)
     ASSERT_TRUE (component->volunteer().isVolunteerLocked());
     const auto dialogsBefore = dialogs->shown.size();
 
-    for (const auto& name : MainComponent::namedWindows())
+    for (const auto& name : MainMenu::namedWindows())
     {
-        EXPECT_TRUE (component->openNamedWindow (name)) << name;
+        EXPECT_TRUE (component->mainMenu().openNamedWindow (name)) << name;
         EXPECT_EQ (component->getOpenWindows().getNumOpen(), 0) << name;
         EXPECT_EQ (dialogs->shown.size(), dialogsBefore) << name;
         EXPECT_EQ (component->getBanner().getHeadline(), volunteer::refusedHeadline) << name;
     }
 
-    EXPECT_FALSE (component->openNamedWindow ("no-such-window"));
+    EXPECT_FALSE (component->mainMenu().openNamedWindow ("no-such-window"));
 }
 
 TEST_F (Volunteer, theViewsButtonsRunTheShowActions)
