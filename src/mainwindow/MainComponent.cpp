@@ -4,6 +4,7 @@
 // tear-down clears every callback that points back here before any member
 // goes.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 #include "engine/AudioEngine.h"
 #include "platform/SettingsValues.h"
@@ -15,11 +16,10 @@ namespace tarvik
 MainComponent::MainComponent (AppContext contextToUse)
     : context (std::move (contextToUse)),
       engine (*context.engine),
+      hosts (std::make_unique<Hosts> (*this)),
       dialogs (std::make_unique<DialogRelay> (std::make_unique<AlertPresenter> (this, &openWindows))),
-      headerHost (makeHeaderHost()),
-      headerRow (engine, *headerHost),
-      stripHost (makeStripHost()),
-      stripArea (engine, *this, *stripHost),
+      headerRow (engine, *hosts->header),
+      stripArea (engine, *this, *hosts->strips),
       masterPanel (engine, *this),
       sceneBar (*engine.sceneManager),
       userKeysBar (engine)
@@ -86,6 +86,30 @@ MainComponent::MainComponent (AppContext contextToUse)
     sessionCommands->resetSessionChanges(); // the mix as the window found it
     heartbeats->setHeartbeatRunning (true);
     scheduleStartupCalls();
+}
+
+// A host's constructor only stores the window, so they can all be made
+// before anything they reach.
+MainComponent::Hosts::Hosts (MainComponent& window)
+    : volunteer (makeVolunteerHost (window)),
+      heartbeat (makeHeartbeatHost (window)),
+      header (makeHeaderHost (window)),
+      strips (makeStripHost (window)),
+      devices (makeDevicesHost (window)),
+      routing (makeRoutingHost (window)),
+      selection (makeSelectionHost (window)),
+      gang (makeGangHost (window)),
+      mainMenu (makeMainMenuHost (window)),
+      slots (makeSlotHost (window)),
+      show (makeShowHost (window)),
+      userKeys (makeUserKeysHost (window)),
+      undo (makeUndoHost (window)),
+      channels (makeChannelsHost (window)),
+      buses (makeBusesHost (window)),
+      desks (makeDesksHost (window)),
+      sessions (makeSessionsHost (window)),
+      remote (makeRemoteHost (window))
+{
 }
 
 MainComponent::~MainComponent()

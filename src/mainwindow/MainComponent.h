@@ -309,9 +309,7 @@ private:
     void buildTopAndScenes();
     void wireTopBar(); // MainComponentTopBar.cpp
     void buildRecordingCommands(); // MainComponentRecording.cpp
-    std::unique_ptr<HeaderRow::Host> makeHeaderHost(); // MainComponentStripHosts.cpp
-    std::unique_ptr<StripArea::Host> makeStripHost();
-    void buildHeaderRow();
+    void buildHeaderRow(); // MainComponentStripHosts.cpp
     void buildStripArea();
     void wireMasterPanel();
     void makeAudioDevices(); // MainComponentRoutingHosts.cpp
@@ -354,51 +352,35 @@ private:
 
     AppContext context;
     AudioEngine& engine;
+    /** The window's side of each controller and view (MainComponentHosts.h),
+        made before all of them and gone after them. */
+    struct Hosts;
+    std::unique_ptr<Hosts> hosts;
     OpenWindows openWindows; // before the presenter, which hands it its boxes
     std::unique_ptr<DialogRelay> dialogs;
     MenuRelay menus;
     std::function<double()> clock;
-    class VolunteerHost;
-    std::unique_ptr<VolunteerMode::Host> volunteerHost; // the window side of the lock
     /** Before every view: a child that goes in the tear-down still asks it (childrenChanged). */
     std::unique_ptr<VolunteerMode> volunteerMode;
-    class HeartbeatHost;
-    std::unique_ptr<Heartbeat::Host> heartbeatHost; // the window side of the heartbeat
     std::unique_ptr<Heartbeat> heartbeats;
 
     TopBar topBar;
     std::unique_ptr<WindowSettings> settingsController; // owns the learn panel, a child placed by the layout
-    class HeaderHost;
-    std::unique_ptr<HeaderRow::Host> headerHost; // the window side of the header row
     HeaderRow headerRow;
     ModeBand modeBand;
-    class StripHost;
-    std::unique_ptr<StripArea::Host> stripHost; // the window side of the strip area
     StripArea stripArea;
     MasterPanel masterPanel;
     SceneBar sceneBar;
     RouteBanner banner;
     std::unique_ptr<RecordingCommands> recording;
     std::unique_ptr<juce::FileChooser> recordingChooser;
-    class DevicesHost;
-    std::unique_ptr<AudioDevices::Host> devicesHost; // the window side of the devices
     std::unique_ptr<AudioDevices> audioDevices;
-    class RoutingHost;
-    std::unique_ptr<RoutingCommands::Host> routingHost; // the window side of the routing commands
     std::unique_ptr<RoutingCommands> routingCommands;
     std::unique_ptr<PluginWindows> pluginEditors;
     std::unique_ptr<ChainPresetCommands> presetCommands;
-    class SelectionHost;
-    std::unique_ptr<StripSelection::Host> selectionHost; // the window side of the selection
     std::unique_ptr<StripSelection> stripSelection;
-    class GangHost;
-    std::unique_ptr<GangEdits::Host> gangHost; // the window side of the gang edits
     std::unique_ptr<GangEdits> gang;
-    class MainMenuHost;
-    std::unique_ptr<MainMenu::Host> mainMenuHost; // the window side of the main menu
     std::unique_ptr<MainMenu> mainMenuCommands;
-    class SlotHost;
-    std::unique_ptr<SlotCommands::Host> slotHost; // the window side of the slot commands
     std::unique_ptr<SlotCommands> slotCommands;
     std::unique_ptr<SafeMode> safeModeCommands;
     std::unique_ptr<TopBarStatus> barStatus;
@@ -406,8 +388,6 @@ private:
     std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();
     VolunteerView volunteerView;
     UserKeysBar userKeysBar;
-    class ShowHost;
-    std::unique_ptr<ShowControl::Host> showHost; // the window side of show control and the user keys
     std::unique_ptr<UserKeyCommands> userKeyController;
     std::unique_ptr<ShowControl> showController;
     WelcomeView homeScreen;
@@ -418,24 +398,12 @@ private:
     juce::Array<juce::Component::SafePointer<juce::DialogWindow>> routingWindows;
 
     // The controllers (MainComponentCommandHosts.cpp), after all they use.
-    class UndoHost;
-    std::unique_ptr<CommandUndo::Host> undoHost;
     std::unique_ptr<CommandUndo> commandUndo;
-    class ChannelsHost;
-    std::unique_ptr<Channels::Host> channelsHost;
     std::unique_ptr<Channels> channelCommands;
-    class BusesHost;
-    std::unique_ptr<Buses::Host> busesHost;
     std::unique_ptr<Buses> busCommands;
-    class DesksHost;
-    std::unique_ptr<Desks::Host> desksHost;
     std::unique_ptr<Desks> deskCommands;
-    class SessionsHost;
-    std::unique_ptr<SessionCommands::Host> sessionsHost;
     std::unique_ptr<SessionCommands> sessionCommands;
     std::unique_ptr<HomeScreen> homeController;
-    class RemoteHost;
-    std::unique_ptr<PhoneRemote::Host> remoteHost;
     std::unique_ptr<PhoneRemote> phoneRemote;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

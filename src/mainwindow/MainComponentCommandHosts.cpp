@@ -3,6 +3,7 @@
 // strips, the selections, the menus, the plug-in windows and the routing
 // they act on.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 #include "engine/AudioEngine.h"
 
@@ -10,7 +11,7 @@ namespace tarvik
 {
 
 /** The window side of the undo of the commands. Owned by the main component. */
-class MainComponent::UndoHost final : public CommandUndo::Host
+class MainComponent::Hosts::UndoHost final : public CommandUndo::Host
 {
 public:
     explicit UndoHost (MainComponent& m) : owner (m) {}
@@ -26,8 +27,13 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<CommandUndo::Host> MainComponent::Hosts::makeUndoHost (MainComponent& window)
+{
+    return std::make_unique<UndoHost> (window);
+}
+
 /** The window side of the channel commands. Owned by the main component. */
-class MainComponent::ChannelsHost final : public Channels::Host
+class MainComponent::Hosts::ChannelsHost final : public Channels::Host
 {
 public:
     explicit ChannelsHost (MainComponent& m) : owner (m) {}
@@ -83,8 +89,13 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<Channels::Host> MainComponent::Hosts::makeChannelsHost (MainComponent& window)
+{
+    return std::make_unique<ChannelsHost> (window);
+}
+
 /** The window side of the bus commands. Owned by the main component. */
-class MainComponent::BusesHost final : public Buses::Host
+class MainComponent::Hosts::BusesHost final : public Buses::Host
 {
 public:
     explicit BusesHost (MainComponent& m) : owner (m) {}
@@ -136,8 +147,13 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<Buses::Host> MainComponent::Hosts::makeBusesHost (MainComponent& window)
+{
+    return std::make_unique<BusesHost> (window);
+}
+
 /** The window side of the desks. Owned by the main component. */
-class MainComponent::DesksHost final : public Desks::Host
+class MainComponent::Hosts::DesksHost final : public Desks::Host
 {
 public:
     explicit DesksHost (MainComponent& m) : owner (m) {}
@@ -158,6 +174,11 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<Desks::Host> MainComponent::Hosts::makeDesksHost (MainComponent& window)
+{
+    return std::make_unique<DesksHost> (window);
+}
+
 //==============================================================================
 void MainComponent::showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult)
 {
@@ -168,14 +189,10 @@ void MainComponent::showCommandMenu (juce::PopupMenu menu, juce::Component* anch
 
 void MainComponent::makeCommands()
 {
-    undoHost = std::make_unique<UndoHost> (*this);
-    commandUndo = std::make_unique<CommandUndo> (*undoHost, engine, context, banner, *pluginEditors, slotCommands->getSlotJobs());
-    channelsHost = std::make_unique<ChannelsHost> (*this);
-    channelCommands = std::make_unique<Channels> (*channelsHost, engine, banner, *presetCommands, *pluginEditors);
-    busesHost = std::make_unique<BusesHost> (*this);
-    busCommands = std::make_unique<Buses> (*busesHost, engine, banner, *presetCommands, *pluginEditors);
-    desksHost = std::make_unique<DesksHost> (*this);
-    deskCommands = std::make_unique<Desks> (*desksHost, engine, settings(), banner, openWindows, *channelCommands);
+    commandUndo = std::make_unique<CommandUndo> (*hosts->undo, engine, context, banner, *pluginEditors, slotCommands->getSlotJobs());
+    channelCommands = std::make_unique<Channels> (*hosts->channels, engine, banner, *presetCommands, *pluginEditors);
+    busCommands = std::make_unique<Buses> (*hosts->buses, engine, banner, *presetCommands, *pluginEditors);
+    deskCommands = std::make_unique<Desks> (*hosts->desks, engine, settings(), banner, openWindows, *channelCommands);
 }
 
 } // namespace tarvik

@@ -1,6 +1,7 @@
 // The window's side of the 33 ms heartbeat (its schedule lives in Heartbeat):
 // the meters, strips and views each duty refreshes, and the change handling.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/session/RunningMarker.h"
@@ -8,7 +9,7 @@
 namespace tarvik
 {
 /** The window's side of the heartbeat. Owned by the main component. */
-class MainComponent::HeartbeatHost final : public Heartbeat::Host
+class MainComponent::Hosts::HeartbeatHost final : public Heartbeat::Host
 {
 public:
     explicit HeartbeatHost (MainComponent& m) : owner (m) {}
@@ -37,11 +38,14 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<Heartbeat::Host> MainComponent::Hosts::makeHeartbeatHost (MainComponent& window)
+{
+    return std::make_unique<HeartbeatHost> (window);
+}
+
 void MainComponent::makeHeartbeat()
 {
-    auto host = std::make_unique<HeartbeatHost> (*this);
-    heartbeats = std::make_unique<Heartbeat> (engine, *host);
-    heartbeatHost = std::move (host);
+    heartbeats = std::make_unique<Heartbeat> (engine, *hosts->heartbeat);
 }
 
 bool MainComponent::stripLayoutChanged() const

@@ -1,12 +1,13 @@
 // The window's side of the main menu (MainMenu): the home screen, the
 // settings, the remote panel and the learn column its items open.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 namespace tarvik
 {
 
 /** What the main menu asks of the window. Owned by the main component. */
-class MainComponent::MainMenuHost final : public MainMenu::Host
+class MainComponent::Hosts::MainMenuHost final : public MainMenu::Host
 {
 public:
     explicit MainMenuHost (MainComponent& m) : owner (m) {}
@@ -29,11 +30,15 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<MainMenu::Host> MainComponent::Hosts::makeMainMenuHost (MainComponent& window)
+{
+    return std::make_unique<MainMenuHost> (window);
+}
+
 void MainComponent::makeMainMenu()
 {
-    mainMenuHost = std::make_unique<MainMenuHost> (*this);
     mainMenuCommands = std::make_unique<MainMenu> (
-        *mainMenuHost, engine, settings(), getDialogs(), menus, topBar,
+        *hosts->mainMenu, engine, settings(), getDialogs(), menus, topBar,
         MainMenu::Controllers { devices(), desks(), routing(), safeMode(), sessions(), showControl(),
                                 userKeyCommands(), volunteer() },
         juce::String (productName) + " " + versionText);

@@ -1,12 +1,13 @@
 // The window's side of the phone remote (PhoneRemote): the strips, the
 // meter holds, the session's name, the volunteer lock and view it asks for.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 namespace tarvik
 {
 
 /** The window side of the phone remote. Owned by the main component. */
-class MainComponent::RemoteHost final : public PhoneRemote::Host
+class MainComponent::Hosts::RemoteHost final : public PhoneRemote::Host
 {
 public:
     explicit RemoteHost (MainComponent& m) : owner (m) {}
@@ -45,10 +46,14 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<PhoneRemote::Host> MainComponent::Hosts::makeRemoteHost (MainComponent& window)
+{
+    return std::make_unique<RemoteHost> (window);
+}
+
 void MainComponent::makeRemote()
 {
-    remoteHost = std::make_unique<RemoteHost> (*this);
-    phoneRemote = std::make_unique<PhoneRemote> (*remoteHost, engine, settings(), banner, openWindows, *deskCommands,
+    phoneRemote = std::make_unique<PhoneRemote> (*hosts->remote, engine, settings(), banner, openWindows, *deskCommands,
                                                  *safeModeCommands);
     phoneRemote->startFromSettings();
 }

@@ -1,6 +1,7 @@
 // The window's side of the routing and device controllers: what they ask of
 // the strips, the routing-mode band, the desk pages and the home screen.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 #include "engine/AudioEngine.h"
 
@@ -8,7 +9,7 @@ namespace tarvik
 {
 
 /** What the audio devices ask of the window. Owned by the main component. */
-class MainComponent::DevicesHost final : public AudioDevices::Host
+class MainComponent::Hosts::DevicesHost final : public AudioDevices::Host
 {
 public:
     explicit DevicesHost (MainComponent& m) : owner (m) {}
@@ -32,8 +33,13 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<AudioDevices::Host> MainComponent::Hosts::makeDevicesHost (MainComponent& window)
+{
+    return std::make_unique<DevicesHost> (window);
+}
+
 /** What the routing commands ask of the window. Owned by the main component. */
-class MainComponent::RoutingHost final : public RoutingCommands::Host
+class MainComponent::Hosts::RoutingHost final : public RoutingCommands::Host
 {
 public:
     explicit RoutingHost (MainComponent& m) : owner (m) {}
@@ -83,16 +89,19 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<RoutingCommands::Host> MainComponent::Hosts::makeRoutingHost (MainComponent& window)
+{
+    return std::make_unique<RoutingHost> (window);
+}
+
 void MainComponent::makeAudioDevices()
 {
-    devicesHost = std::make_unique<DevicesHost> (*this);
-    audioDevices = std::make_unique<AudioDevices> (*devicesHost, engine, settings(), banner, *deviceScanner);
+    audioDevices = std::make_unique<AudioDevices> (*hosts->devices, engine, settings(), banner, *deviceScanner);
 }
 
 void MainComponent::makeRoutingCommands()
 {
-    routingHost = std::make_unique<RoutingHost> (*this);
-    routingCommands = std::make_unique<RoutingCommands> (*routingHost, engine, settings(), openWindows, banner,
+    routingCommands = std::make_unique<RoutingCommands> (*hosts->routing, engine, settings(), openWindows, banner,
                                                          *audioDevices, masterPanel, *this, *this);
 }
 

@@ -2,6 +2,7 @@
 // GangEdits): the strips they show on, the master panel, the swatches and
 // the strip viewport; and the mixer actions of the strips that reach them.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 #include "engine/AudioEngine.h"
 
@@ -13,7 +14,7 @@ constexpr int scrollMargin = 8;
 } // namespace
 
 /** What the selection asks of the window. Owned by the main component. */
-class MainComponent::SelectionHost final : public StripSelection::Host
+class MainComponent::Hosts::SelectionHost final : public StripSelection::Host
 {
 public:
     explicit SelectionHost (MainComponent& m) : owner (m) {}
@@ -45,8 +46,13 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<StripSelection::Host> MainComponent::Hosts::makeSelectionHost (MainComponent& window)
+{
+    return std::make_unique<SelectionHost> (window);
+}
+
 /** What the gang edits ask of the window. Owned by the main component. */
-class MainComponent::GangHost final : public GangEdits::Host
+class MainComponent::Hosts::GangHost final : public GangEdits::Host
 {
 public:
     explicit GangHost (MainComponent& m) : owner (m) {}
@@ -59,12 +65,15 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<GangEdits::Host> MainComponent::Hosts::makeGangHost (MainComponent& window)
+{
+    return std::make_unique<GangHost> (window);
+}
+
 void MainComponent::makeSelection()
 {
-    selectionHost = std::make_unique<SelectionHost> (*this);
-    stripSelection = std::make_unique<StripSelection> (*selectionHost);
-    gangHost = std::make_unique<GangHost> (*this);
-    gang = std::make_unique<GangEdits> (*gangHost, engine, *stripSelection);
+    stripSelection = std::make_unique<StripSelection> (*hosts->selection);
+    gang = std::make_unique<GangEdits> (*hosts->gang, engine, *stripSelection);
 }
 
 //==============================================================================

@@ -2,12 +2,13 @@
 // dialogs, the strips and the home screen; and the making of the home screen
 // (HomeScreen).
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 namespace tarvik
 {
 
 /** The window side of the session commands. Owned by the main component. */
-class MainComponent::SessionsHost final : public SessionCommands::Host
+class MainComponent::Hosts::SessionsHost final : public SessionCommands::Host
 {
 public:
     explicit SessionsHost (MainComponent& m) : owner (m) {}
@@ -21,11 +22,15 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<SessionCommands::Host> MainComponent::Hosts::makeSessionsHost (MainComponent& window)
+{
+    return std::make_unique<SessionsHost> (window);
+}
+
 //==============================================================================
 void MainComponent::makeSessionCommands()
 {
-    sessionsHost = std::make_unique<SessionsHost> (*this);
-    sessionCommands = std::make_unique<SessionCommands> (*sessionsHost, engine, context, banner, *pluginEditors,
+    sessionCommands = std::make_unique<SessionCommands> (*hosts->sessions, engine, context, banner, *pluginEditors,
                                                          *commandUndo, *audioDevices);
     homeController = std::make_unique<HomeScreen> (engine, context, getDialogs(), openWindows, homeScreen, *this,
                                                    *sessionCommands, *audioDevices, *volunteerMode);

@@ -1,13 +1,13 @@
 // The window's side of show control and of the user keys' window commands:
 // what they ask of the window goes to its commands and views.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 namespace tarvik
 {
 
-/** The window's side of ShowControl and UserKeyCommands. Owned by the main component. */
-class MainComponent::ShowHost final : public ShowControl::Host,
-                                      public UserKeyCommands::Host
+/** The window's side of ShowControl. Owned by the main component. */
+class MainComponent::Hosts::ShowHost final : public ShowControl::Host
 {
 public:
     explicit ShowHost (MainComponent& m) : owner (m) {}
@@ -16,6 +16,24 @@ public:
     bool handleSelectionKey (const juce::KeyPress& key) override { return owner.selection().handleSelectionKey (key); }
     bool requestHomeScreen() override { return owner.home().requestHomeScreen(); }
     double now() override { return owner.now(); }
+    DialogPresenter& dialogs() override { return owner.getDialogs(); }
+
+private:
+    MainComponent& owner;
+};
+
+std::unique_ptr<ShowControl::Host> MainComponent::Hosts::makeShowHost (MainComponent& window)
+{
+    return std::make_unique<ShowHost> (window);
+}
+
+/** The window's side of UserKeyCommands. Owned by the main component. */
+class MainComponent::Hosts::UserKeysHost final : public UserKeyCommands::Host
+{
+public:
+    explicit UserKeysHost (MainComponent& m) : owner (m) {}
+
+    bool refuseWhileLocked (std::optional<volunteer::Allowed> request) override { return owner.volunteerMode->refuseWhileLocked (request); }
     DialogPresenter& dialogs() override { return owner.getDialogs(); }
 
     void openPluginEditor (int target, int slot) override { owner.pluginWindows().openPluginEditor (target, slot); }
@@ -53,13 +71,16 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<UserKeyCommands::Host> MainComponent::Hosts::makeUserKeysHost (MainComponent& window)
+{
+    return std::make_unique<UserKeysHost> (window);
+}
+
 void MainComponent::makeShowControl()
 {
-    auto host = std::make_unique<ShowHost> (*this);
-    userKeyController = std::make_unique<UserKeyCommands> (engine, banner, openWindows, userKeysBar, *this, *host);
+    userKeyController = std::make_unique<UserKeyCommands> (engine, banner, openWindows, userKeysBar, *this, *hosts->userKeys);
     showController = std::make_unique<ShowControl> (engine, settings(), openWindows, sceneBar, *userKeyController, *this,
-                                                    *host);
-    showHost = std::move (host);
+                                                    *hosts->show);
 }
 
 void MainComponent::parentHierarchyChanged()

@@ -2,12 +2,13 @@
 // session's change count and the plug-in manager, as SlotCommands asks for
 // them.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 namespace tarvik
 {
 
 /** The window's side of the slot commands. Owned by the main component. */
-class MainComponent::SlotHost final : public SlotCommands::Host
+class MainComponent::Hosts::SlotHost final : public SlotCommands::Host
 {
 public:
     explicit SlotHost (MainComponent& m) : owner (m) {}
@@ -25,10 +26,14 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<SlotCommands::Host> MainComponent::Hosts::makeSlotHost (MainComponent& window)
+{
+    return std::make_unique<SlotHost> (window);
+}
+
 void MainComponent::makeSlotCommands()
 {
-    slotHost = std::make_unique<SlotHost> (*this);
-    slotCommands = std::make_unique<SlotCommands> (*slotHost, engine, settings(), *dialogs, menus, openWindows,
+    slotCommands = std::make_unique<SlotCommands> (*hosts->slots, engine, settings(), *dialogs, menus, openWindows,
                                                    *pluginEditors, *presetCommands, *this);
 }
 

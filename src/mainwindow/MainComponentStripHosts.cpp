@@ -1,12 +1,13 @@
 // The window's side of the header row (HeaderRow::Host) and of the strip area
 // (StripArea::Host), and the wiring of the row's buttons to the commands.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 namespace tarvik
 {
 
 /** The window side of the header row. Owned by the main component. */
-class MainComponent::HeaderHost final : public HeaderRow::Host
+class MainComponent::Hosts::HeaderHost final : public HeaderRow::Host
 {
 public:
     explicit HeaderHost (MainComponent& m) : owner (m) {}
@@ -26,8 +27,13 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<HeaderRow::Host> MainComponent::Hosts::makeHeaderHost (MainComponent& window)
+{
+    return std::make_unique<HeaderHost> (window);
+}
+
 /** The window side of the strip area. Owned by the main component. */
-class MainComponent::StripHost final : public StripArea::Host
+class MainComponent::Hosts::StripHost final : public StripArea::Host
 {
 public:
     explicit StripHost (MainComponent& m) : owner (m) {}
@@ -40,14 +46,9 @@ private:
     MainComponent& owner;
 };
 
-std::unique_ptr<HeaderRow::Host> MainComponent::makeHeaderHost()
+std::unique_ptr<StripArea::Host> MainComponent::Hosts::makeStripHost (MainComponent& window)
 {
-    return std::make_unique<HeaderHost> (*this);
-}
-
-std::unique_ptr<StripArea::Host> MainComponent::makeStripHost()
-{
-    return std::make_unique<StripHost> (*this);
+    return std::make_unique<StripHost> (window);
 }
 
 void MainComponent::buildHeaderRow()

@@ -4,6 +4,7 @@
 // close with the lock, and what stays closed above that view while it is
 // locked (the scene bar, the mode band and the banner's actions).
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 #include "engine/AudioEngine.h"
 #include "plugins/SandboxedPlugin.h"
@@ -12,7 +13,7 @@ namespace tarvik
 {
 
 /** The window's side of the volunteer lock. Owned by the main component. */
-class MainComponent::VolunteerHost final : public VolunteerMode::Host
+class MainComponent::Hosts::VolunteerHost final : public VolunteerMode::Host
 {
 public:
     explicit VolunteerHost (MainComponent& m) : owner (m) {}
@@ -34,13 +35,16 @@ private:
     MainComponent& owner;
 };
 
+std::unique_ptr<VolunteerMode::Host> MainComponent::Hosts::makeVolunteerHost (MainComponent& window)
+{
+    return std::make_unique<VolunteerHost> (window);
+}
+
 void MainComponent::makeVolunteerMode()
 {
-    auto host = std::make_unique<VolunteerHost> (*this);
     volunteerMode = std::make_unique<VolunteerMode> (settings(), banner, *this, volunteerView,
                                                      std::vector<juce::Component*> { &topBar, &sceneBar, &modeBand, &banner },
-                                                     *host);
-    volunteerHost = std::move (host);
+                                                     *hosts->volunteer);
 }
 
 void MainComponent::childrenChanged()
