@@ -74,6 +74,20 @@ public:
         }
     }
 
+    /** The stacks of every thread of a program running under valgrind, through
+        its gdb server (valgrind starts one by default); empty when gdb cannot
+        reach it. */
+    juce::String threadsUnderValgrind (const juce::File& executable) const
+    {
+        if (! started || exited)
+            return {};
+
+        return test::runTool ({ "timeout", "60", "gdb", "-batch", "-nx", "-ex", "set pagination off",
+                                "-ex", "target remote | vgdb --pid=" + juce::String (pid),
+                                "-ex", "thread apply all bt 30", executable.getFullPathName() },
+                              70000);
+    }
+
 private:
     pid_t pid = 0;
     bool started = false, exited = false;
@@ -104,13 +118,24 @@ TEST_F (ProgramTest, aQuitWithEveryKindOfWindowOpenFreesNothingTooLateUnderValgr
                               "--shot", shotFile.getFullPathName(), "60" });
     ASSERT_TRUE (running.hasStarted());
 
-    // The windows with a title bar of their own show while the program runs.
-    for (const auto* title : { "Quick setup", "Audio settings", "Routing", "Audio I/O setup", "User Key 1", "Orvel Rack 0.28.0" })
-        EXPECT_NE (test::waitForWindow (title, 90000), "") << title << " never opened";
+    // One deadline for the whole run, well inside the test's own time limit,
+    // so a run that hangs says where: the windows seen, the program's threads.
+    const auto deadline = juce::Time::getMillisecondCounter() + 220000;
+    const auto msLeft = [deadline] { return (int) juce::jmax<juce::int64> (1000, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter()); };
 
-    const auto status = running.waitForExit (240000);
+    // The windows with a title bar of their own show while the program runs.
+    juce::StringArray missing;
+
+    for (const auto* title : { "Quick setup", "Audio settings", "Routing", "Audio I/O setup", "User Key 1", "Orvel Rack 0.28.0" })
+        if (test::waitForWindow (title, juce::jmin (90000, msLeft())).isEmpty())
+            missing.add (title);
+
+    EXPECT_TRUE (missing.isEmpty()) << "never opened: " << missing.joinIntoString (", ") << "\nwindows up:\n"
+                                    << test::runTool ({ "xdotool", "search", "--onlyvisible", "--name", ".", "getwindowname", "%@" });
+
+    const auto status = running.waitForExit (msLeft());
     const auto report = log.loadFileAsString();
-    ASSERT_NE (status, -1) << "the program did not end";
+    ASSERT_NE (status, -1) << "the program did not end; its threads:\n" << running.threadsUnderValgrind (program());
     ASSERT_TRUE (WIFEXITED (status)) << report;
     EXPECT_TRUE (shotFile.existsAsFile()) << "the quit did not come from the screenshot";
     EXPECT_TRUE (report.contains ("ERROR SUMMARY: 0 errors")) << report;
