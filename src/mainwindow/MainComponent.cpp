@@ -18,17 +18,13 @@ MainComponent::MainComponent (AppContext contextToUse)
       engine (*context.engine),
       hosts (std::make_unique<Hosts> (*this)),
       dialogs (std::make_unique<DialogRelay> (std::make_unique<AlertPresenter> (this, &openWindows))),
-      headerRow (engine, *hosts->header),
-      stripArea (engine, *this, *hosts->strips),
-      masterPanel (engine, *this),
-      sceneBar (*engine.sceneManager),
-      userKeysBar (engine)
+      windowViews (engine, *this, *hosts->header, *hosts->strips)
 {
     jassert (context.engine != nullptr && context.settings != nullptr);
     setOpaque (true);
     makeSelection();
     pluginEditors = std::make_unique<PluginWindows> (engine, openWindows);
-    settingsController = std::make_unique<WindowSettings> (engine, settings(), openWindows, topBar, *this,
+    settingsController = std::make_unique<WindowSettings> (engine, settings(), openWindows, views().topBar, *this,
                                                            [this] { refreshStrips(); });
     // The file choosers the window keeps close with its other windows.
     openWindows.closeWith (this, [this] {
@@ -36,12 +32,12 @@ MainComponent::MainComponent (AppContext contextToUse)
             sessionCommands->closeSessionChooser();
         recordingChooser.reset();
     });
-    presetCommands = std::make_unique<ChainPresetCommands> (engine, banner, *dialogs, *pluginEditors,
+    presetCommands = std::make_unique<ChainPresetCommands> (engine, views().banner, *dialogs, *pluginEditors,
                                                             [this] { refreshStrips(); });
     makeSlotCommands();
-    safeModeCommands = std::make_unique<SafeMode> (context, banner, *dialogs, openWindows, slots().getSlotJobs(), *this,
+    safeModeCommands = std::make_unique<SafeMode> (context, views().banner, *dialogs, openWindows, slots().getSlotJobs(), *this,
                                                    [this] { refreshStrips(); });
-    barStatus = std::make_unique<TopBarStatus> (engine, *safeModeCommands, topBar,
+    barStatus = std::make_unique<TopBarStatus> (engine, *safeModeCommands, views().topBar,
                                                 [this] { return sessions().getCurrentSessionFile(); });
 
     makeVolunteerMode(); // MainComponentVolunteer.cpp
@@ -57,8 +53,8 @@ MainComponent::MainComponent (AppContext contextToUse)
     wireMasterPanel();
 
 
-    banner.onVisibilityChanged = [this] { resized(); };
-    addChildComponent (banner);
+    views().banner.onVisibilityChanged = [this] { resized(); };
+    addChildComponent (views().banner);
     buildRecordingCommands();
 
     makeAudioDevices();
@@ -67,7 +63,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     makeMainMenu();
     wireVolunteerView();
     wireHomeScreen();
-    addAndMakeVisible (userKeysBar);
+    addAndMakeVisible (views().userKeysBar);
     userKeyController->connect();
     buildAddTile();
     buildRoutingControls();
@@ -182,21 +178,21 @@ double MainComponent::now() const
 //==============================================================================
 void MainComponent::buildTopAndScenes()
 {
-    addAndMakeVisible (topBar);
-    addAndMakeVisible (sceneBar);
-    sceneBar.onOpenList = [this] { showController->showSceneList(); };
+    addAndMakeVisible (views().topBar);
+    addAndMakeVisible (views().sceneBar);
+    views().sceneBar.onOpenList = [this] { showController->showSceneList(); };
     engine.sceneManager->onChange = [this] { showController->refreshSceneControls(); };
 }
 
 void MainComponent::buildStripArea()
 {
-    addAndMakeVisible (stripArea);
-    stripArea.getOpenAudioSettingsButton().onClick = [this] { windowSettings().showAudioSettings(); };
+    addAndMakeVisible (views().stripArea);
+    views().stripArea.getOpenAudioSettingsButton().onClick = [this] { windowSettings().showAudioSettings(); };
 }
 
 void MainComponent::buildAddTile()
 {
-    auto& addTile = stripArea.getAddTile();
+    auto& addTile = views().stripArea.getAddTile();
     addTile.onMono = [this] { channelCommands->addChannels (-1, false, 1); };
     addTile.onStereo = [this] { channelCommands->addChannels (-1, true, 1); };
     addTile.onSeveral = [this, &addTile] { channelCommands->showAddChannelsDialog (&addTile); };
@@ -204,18 +200,18 @@ void MainComponent::buildAddTile()
 
 void MainComponent::buildRoutingControls()
 {
-    auto& routingModeButton = headerRow.getRoutingModeButton();
+    auto& routingModeButton = views().headerRow.getRoutingModeButton();
     routingModeButton.onClick = [this, &routingModeButton] { routing().showRoutingModeMenu (&routingModeButton); };
-    headerRow.getAudioIOButton().onClick = [this] {
-        if (! homeScreen.isVisible())
+    views().headerRow.getAudioIOButton().onClick = [this] {
+        if (! views().homeScreen.isVisible())
             routing().showAudioIOPage (0);
     };
 
-    modeBand.mixInsteadButton.onClick = [this] { routing().confirmRoutingMode (this, false); };
-    modeBand.hideButton.onClick = [this] { routing().hideModeBand(); };
-    addChildComponent (modeBand);
+    views().modeBand.mixInsteadButton.onClick = [this] { routing().confirmRoutingMode (this, false); };
+    views().modeBand.hideButton.onClick = [this] { routing().hideModeBand(); };
+    addChildComponent (views().modeBand);
 
-    homeScreen.onModeChosen = [this] (bool desk) { routing().confirmRoutingMode (this, desk); };
+    views().homeScreen.onModeChosen = [this] (bool desk) { routing().confirmRoutingMode (this, desk); };
 }
 
 void MainComponent::scheduleStartupCalls()

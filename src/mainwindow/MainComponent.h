@@ -11,22 +11,18 @@
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/EngineerPin.h"
 #include "mainwindow/GangEdits.h"
-#include "mainwindow/HeaderRow.h"
 #include "mainwindow/Heartbeat.h"
 #include "mainwindow/HomeScreen.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/MainMenu.h"
-#include "mainwindow/ModeBand.h"
 #include "mainwindow/MenuPresenter.h"
 #include "mainwindow/OpenWindows.h"
 #include "mainwindow/PhoneRemote.h"
 #include "mainwindow/PluginWindows.h"
 #include "mainwindow/RecordingCommands.h"
-#include "mainwindow/RouteBanner.h"
 #include "mainwindow/RoutingCommands.h"
 #include "mainwindow/SafeMode.h"
 #include "mainwindow/SessionCommands.h"
-#include "mainwindow/StripArea.h"
 #include "mainwindow/ShowControl.h"
 #include "mainwindow/SlotCommands.h"
 #include "mainwindow/TopBarStatus.h"
@@ -35,24 +31,19 @@
 #include "mainwindow/VolunteerLock.h"
 #include "mainwindow/VolunteerMode.h"
 #include "mainwindow/WindowSettings.h"
+#include "mainwindow/WindowViews.h"
 #include "routing/InterfaceInfo.h"
 #include "routing/RoutingState.h"
 #include "setup/AudioIOPanel.h"
-#include "setup/WelcomeView.h"
 #include "setup/DeskSwitch.h"
 #include "setup/WingPanel.h"
-#include "show/SceneBar.h"
 #include "show/SceneListPanel.h"
 #include "show/UserKeyEditor.h"
-#include "show/UserKeysBar.h"
-#include "show/VolunteerView.h"
 #include "views/BusStripView.h"
 #include "views/ChannelStripView.h"
-#include "views/MasterPanel.h"
 #include "views/MixerActions.h"
 #include "views/Swatches.h"
 #include "views/AddTile.h"
-#include "views/TopBar.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -147,18 +138,8 @@ public:
     RecordingCommands& getRecordingCommands() noexcept { return *recording; }
 
     //==============================================================================
-    // The views, for the application and for tests.
-    TopBar& getTopBar() noexcept { return topBar; }
-    SceneBar& getSceneBar() noexcept { return sceneBar; }
-    MasterPanel& getMasterPanel() noexcept { return masterPanel; }
-    UserKeysBar& getUserKeysBar() noexcept { return userKeysBar; }
-    RouteBanner& getBanner() noexcept { return banner; }
-    WelcomeView& getHomeScreen() noexcept { return homeScreen; }
-    VolunteerView& getVolunteerView() noexcept { return volunteerView; }
-    /** The strips in their scroller, the empty state and the legend. */
-    StripArea& getStripArea() noexcept { return stripArea; }
-    /** The header row above the strips: the mix selectors and its buttons. */
-    HeaderRow& getHeaderRow() noexcept { return headerRow; }
+    /** The window's views (WindowViews), for the application and for tests. */
+    WindowViews& views() noexcept { return windowViews; }
 
     /** The scanner of the home screen's device list. */
     DeviceListScanner& getDeviceScanner() noexcept { return *deviceScanner; }
@@ -296,7 +277,6 @@ public:
     //==============================================================================
     /** The one-to-one routing line under the top bar (mainwindow/ModeBand.h). */
     using ModeBand = ::tarvik::ModeBand;
-    ModeBand& getModeBand() noexcept { return modeBand; }
 
 private:
     // Construction steps, in order (MainComponent.cpp).
@@ -364,14 +344,10 @@ private:
     std::unique_ptr<VolunteerMode> volunteerMode;
     std::unique_ptr<Heartbeat> heartbeats;
 
-    TopBar topBar;
+    /** Before every controller that holds a view (the lock and the
+        heartbeat above are made in the constructor's body), so those go first. */
+    WindowViews windowViews;
     std::unique_ptr<WindowSettings> settingsController; // owns the learn panel, a child placed by the layout
-    HeaderRow headerRow;
-    ModeBand modeBand;
-    StripArea stripArea;
-    MasterPanel masterPanel;
-    SceneBar sceneBar;
-    RouteBanner banner;
     std::unique_ptr<RecordingCommands> recording;
     std::unique_ptr<juce::FileChooser> recordingChooser;
     std::unique_ptr<AudioDevices> audioDevices;
@@ -386,11 +362,8 @@ private:
     std::unique_ptr<TopBarStatus> barStatus;
     /** The home screen's device list, scanned on a thread of its own. */
     std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();
-    VolunteerView volunteerView;
-    UserKeysBar userKeysBar;
     std::unique_ptr<UserKeyCommands> userKeyController;
     std::unique_ptr<ShowControl> showController;
-    WelcomeView homeScreen;
     juce::Component::SafePointer<AudioIOPanel> audioIOPanel;
     juce::Component::SafePointer<juce::DialogWindow> audioIODialog;
     /** The open Routing windows: their buttons call this component's

@@ -44,9 +44,9 @@ public:
     }
 
     DialogPresenter& dialogs() override { return owner.getDialogs(); }
-    ChannelStripView* findChannelStrip (int channel) override { return owner.stripArea.findChannelStrip (channel); }
-    const juce::OwnedArray<ChannelStripView>& channelStrips() override { return owner.stripArea.getChannelStrips(); }
-    int stripChannelCount() override { return owner.stripArea.getStripChannelCount(); }
+    ChannelStripView* findChannelStrip (int channel) override { return owner.views().stripArea.findChannelStrip (channel); }
+    const juce::OwnedArray<ChannelStripView>& channelStrips() override { return owner.views().stripArea.getChannelStrips(); }
+    int stripChannelCount() override { return owner.views().stripArea.getStripChannelCount(); }
     const juce::SortedSet<int>& channelSelection() override { return owner.selection().getChannelSelection(); }
     int selectionAnchor() override { return owner.selection().getSelectionAnchor(); }
     void selectChannelsOfColour (juce::uint32 colour) override { owner.selection().selectChannelsOfColour (colour); }
@@ -58,12 +58,12 @@ public:
     void rememberDeviceRouting() override { owner.devices().rememberDeviceRouting(); }
     void rebuildStrips() override { owner.rebuildStrips(); }
     void refreshStrips() override { owner.refreshStrips(); }
-    void refreshChainList() override { owner.masterPanel.refreshChainList(); }
+    void refreshChainList() override { owner.views().masterPanel.refreshChainList(); }
 
     void repaintColours() override
     {
-        owner.masterPanel.repaint();
-        owner.headerRow.getSwatches().repaint();
+        owner.views().masterPanel.repaint();
+        owner.views().headerRow.getSwatches().repaint();
     }
 
     void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot) override
@@ -78,12 +78,12 @@ public:
 
     void scrollStripsToShow (int position) override
     {
-        auto& viewport = owner.stripArea.getStripViewport();
+        auto& viewport = owner.views().stripArea.getStripViewport();
         const auto x = juce::jmax (0, StripLayout::stripPitch * position - viewport.getViewWidth() / 2);
         viewport.setViewPosition (x, 0);
     }
 
-    juce::Component* channelCountAnchor() override { return &owner.headerRow.getChannelCountButton(); }
+    juce::Component* channelCountAnchor() override { return &owner.views().headerRow.getChannelCountButton(); }
 
 private:
     MainComponent& owner;
@@ -106,12 +106,12 @@ public:
     }
 
     DialogPresenter& dialogs() override { return owner.getDialogs(); }
-    ChannelStripView* findChannelStrip (int channel) override { return owner.stripArea.findChannelStrip (channel); }
+    ChannelStripView* findChannelStrip (int channel) override { return owner.views().stripArea.findChannelStrip (channel); }
     const juce::SortedSet<int>& channelSelection() override { return owner.selection().getChannelSelection(); }
     std::vector<int> getGangedBuses (int bus) override { return owner.selection().getGangedBuses (bus); }
     void selectAllBuses() override { owner.selection().selectAllBuses(); }
-    int getMixTarget() override { return owner.stripArea.getMixTarget(); }
-    void setMixTarget (int target) override { owner.stripArea.setMixTarget (target); }
+    int getMixTarget() override { return owner.views().stripArea.getMixTarget(); }
+    void setMixTarget (int target) override { owner.views().stripArea.setMixTarget (target); }
 
     void showBusInputMenu (int bus, juce::Component* anchor) override { owner.showBusInputMenu (bus, anchor); }
     void showBusOutputMenu (int bus, juce::Component* anchor) override { owner.showBusOutputMenu (bus, anchor); }
@@ -119,7 +119,7 @@ public:
     void refreshStrips() override { owner.refreshStrips(); }
     void rebuildMixSelector() override
     {
-        owner.headerRow.rebuildMixSelector();
+        owner.views().headerRow.rebuildMixSelector();
         owner.resized();
     }
 
@@ -135,12 +135,12 @@ public:
 
     void scrollStripsToRightEnd() override
     {
-        auto& viewport = owner.stripArea.getStripViewport();
-        const auto& container = owner.stripArea.getStripContainer();
+        auto& viewport = owner.views().stripArea.getStripViewport();
+        const auto& container = owner.views().stripArea.getStripContainer();
         viewport.setViewPosition (juce::jmax (0, container.getWidth() - viewport.getViewWidth()), 0);
     }
 
-    juce::Component* addBusAnchor() override { return owner.headerRow.addBusAnchor(); }
+    juce::Component* addBusAnchor() override { return owner.views().headerRow.addBusAnchor(); }
     juce::Component* window() override { return &owner; }
 
 private:
@@ -163,8 +163,8 @@ public:
     void getDeviceChannelCounts (int& inputs, int& outputs) override { owner.devices().getDeviceChannelCounts (inputs, outputs); }
     void showAudioSettings() override { owner.windowSettings().showAudioSettings(); }
     juce::Array<int> getStripChannels() override { return owner.getStripChannels(); }
-    ChannelStripView* findChannelStrip (int channel) override { return owner.stripArea.findChannelStrip (channel); }
-    void refreshChainList() override { owner.masterPanel.refreshChainList(); }
+    ChannelStripView* findChannelStrip (int channel) override { return owner.views().stripArea.findChannelStrip (channel); }
+    void refreshChainList() override { owner.views().masterPanel.refreshChainList(); }
     void setRoutingUndo (juce::ValueTree routing) override { owner.devices().keepRoutingForUndo (routing); }
     void rebuildStrips() override { owner.rebuildStrips(); }
     void rememberDeviceRouting() override { owner.devices().rememberDeviceRouting(); }
@@ -189,10 +189,10 @@ void MainComponent::showCommandMenu (juce::PopupMenu menu, juce::Component* anch
 
 void MainComponent::makeCommands()
 {
-    commandUndo = std::make_unique<CommandUndo> (*hosts->undo, engine, context, banner, *pluginEditors, slotCommands->getSlotJobs());
-    channelCommands = std::make_unique<Channels> (*hosts->channels, engine, banner, *presetCommands, *pluginEditors);
-    busCommands = std::make_unique<Buses> (*hosts->buses, engine, banner, *presetCommands, *pluginEditors);
-    deskCommands = std::make_unique<Desks> (*hosts->desks, engine, settings(), banner, openWindows, *channelCommands);
+    commandUndo = std::make_unique<CommandUndo> (*hosts->undo, engine, context, views().banner, *pluginEditors, slotCommands->getSlotJobs());
+    channelCommands = std::make_unique<Channels> (*hosts->channels, engine, views().banner, *presetCommands, *pluginEditors);
+    busCommands = std::make_unique<Buses> (*hosts->buses, engine, views().banner, *presetCommands, *pluginEditors);
+    deskCommands = std::make_unique<Desks> (*hosts->desks, engine, settings(), views().banner, openWindows, *channelCommands);
 }
 
 } // namespace tarvik

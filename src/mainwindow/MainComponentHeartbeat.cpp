@@ -18,15 +18,15 @@ public:
     void deviceTick() override { owner.devices().getDeviceChanges().tick(); }
     bool stripLayoutChanged() override { return owner.stripLayoutChanged(); }
     void rebuildStrips() override { owner.rebuildStrips(); }
-    bool isHomeScreenShowing() override { return owner.homeScreen.isVisible(); }
-    void showInputLevels (const std::vector<float>& levels) override { owner.homeScreen.setInputLevels (levels); }
+    bool isHomeScreenShowing() override { return owner.views().homeScreen.isVisible(); }
+    void showInputLevels (const std::vector<float>& levels) override { owner.views().homeScreen.setInputLevels (levels); }
     void refreshWelcome() override { owner.home().refreshWelcome(); }
 
-    void pollStripMeters() override { owner.stripArea.pollMeters(); }
+    void pollStripMeters() override { owner.views().stripArea.pollMeters(); }
 
-    void pollMasterMeters() override { owner.masterPanel.pollMeters(); }
-    void updateFadeProgress() override { owner.sceneBar.updateFadeProgress(); }
-    bool wantsStatusSnapshot() override { return owner.remote().isRunning() || owner.volunteerView.isVisible(); }
+    void pollMasterMeters() override { owner.views().masterPanel.pollMeters(); }
+    void updateFadeProgress() override { owner.views().sceneBar.updateFadeProgress(); }
+    bool wantsStatusSnapshot() override { return owner.remote().isRunning() || owner.views().volunteerView.isVisible(); }
     void publishStatusSnapshot() override { owner.remote().publishStatusSnapshot(); }
     void followFade() override { owner.followFade(); }
     void updateRecordingStatus() override { owner.updateRecordingStatus(); }
@@ -50,30 +50,30 @@ void MainComponent::makeHeartbeat()
 
 bool MainComponent::stripLayoutChanged() const
 {
-    return stripArea.layoutChanged();
+    return windowViews.stripArea.layoutChanged();
 }
 
 void MainComponent::followFade()
 {
-    for (auto* strip : stripArea.getChannelStrips())
+    for (auto* strip : views().stripArea.getChannelStrips())
         strip->refreshMixTarget();
 
-    for (auto* strip : stripArea.getBusStrips())
+    for (auto* strip : views().stripArea.getBusStrips())
     {
         strip->refreshRouting();
         strip->refreshFader();
     }
 
-    masterPanel.refreshChainList();
+    views().masterPanel.refreshChainList();
 }
 
 void MainComponent::runHousekeeping()
 {
     sessions().lookForSessionChanges();
 
-    stripArea.refreshInserts();
+    views().stripArea.refreshInserts();
 
-    masterPanel.refreshChainList();
+    views().masterPanel.refreshChainList();
     barStatus->refreshTopBar();
 }
 

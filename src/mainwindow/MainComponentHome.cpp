@@ -7,22 +7,22 @@ namespace tarvik
 
 void MainComponent::wireHomeScreen()
 {
-    homeScreen.setVersionText (versionText);
-    homeScreen.onContinue = [this] { home().leaveHomeScreen(); };
-    homeScreen.onNewSession = [this] { sessions().confirmNewSession ([this] { home().leaveHomeScreen(); }); };
-    homeScreen.onOpen = [this] { sessions().showOpenSessionDialog ([this] { home().leaveHomeScreen(); }); };
-    homeScreen.onVolunteer = [this] {
+    views().homeScreen.setVersionText (versionText);
+    views().homeScreen.onContinue = [this] { home().leaveHomeScreen(); };
+    views().homeScreen.onNewSession = [this] { sessions().confirmNewSession ([this] { home().leaveHomeScreen(); }); };
+    views().homeScreen.onOpen = [this] { sessions().showOpenSessionDialog ([this] { home().leaveHomeScreen(); }); };
+    views().homeScreen.onVolunteer = [this] {
         home().leaveHomeScreen();
         volunteerMode->showVolunteerLock();
     };
-    homeScreen.onInputsOutputs = [this] { routing().showRoutingWindow(); };
-    homeScreen.onMoreSettings = [this] { windowSettings().showAudioSettings(); };
-    homeScreen.onLearn = [this] {
+    views().homeScreen.onInputsOutputs = [this] { routing().showRoutingWindow(); };
+    views().homeScreen.onMoreSettings = [this] { windowSettings().showAudioSettings(); };
+    views().homeScreen.onLearn = [this] {
         home().leaveHomeScreen();
         windowSettings().showLearn (true);
     };
-    homeScreen.onChangeName = [this] { home().showNameDialog(); };
-    homeScreen.onOpenRecent = [this] (const juce::File& file) {
+    views().homeScreen.onChangeName = [this] { home().showNameDialog(); };
+    views().homeScreen.onOpenRecent = [this] (const juce::File& file) {
         juce::Component::SafePointer<MainComponent> self (this);
         sessions().askToSaveChanges ([self, file] {
             if (self == nullptr)
@@ -32,19 +32,19 @@ void MainComponent::wireHomeScreen()
             self->home().leaveHomeScreen();
         });
     };
-    homeScreen.onDeviceChosen = [this] (const juce::String& key) {
+    views().homeScreen.onDeviceChosen = [this] (const juce::String& key) {
         devices().switchToAudioDevice (key);
         home().refreshWelcomeAudio();
     };
-    homeScreen.onSampleRateChosen = [this] (double rate) { home().applyDeviceSetup (true, rate, 0); };
-    homeScreen.onBufferSizeChosen = [this] (int samples) { home().applyDeviceSetup (false, 0.0, samples); };
-    addChildComponent (homeScreen);
+    views().homeScreen.onSampleRateChosen = [this] (double rate) { home().applyDeviceSetup (true, rate, 0); };
+    views().homeScreen.onBufferSizeChosen = [this] (int samples) { home().applyDeviceSetup (false, 0.0, samples); };
+    addChildComponent (views().homeScreen);
 
     // A scan that found another list than the one shown updates the screen
     // without asking for another scan.
     deviceScanner->onScanned = [this] (bool changed)
     {
-        if (changed && homeScreen.isVisible())
+        if (changed && views().homeScreen.isVisible())
             home().showWelcomeAudio (devices().homeScreenDeviceKeys (false));
     };
 }

@@ -11,31 +11,31 @@ namespace tarvik
 void MainComponent::resized()
 {
     MainLayout::Shown shown;
-    shown.modeBand = modeBand.isVisible();
-    shown.banner = banner.isVisible();
+    shown.modeBand = views().modeBand.isVisible();
+    shown.banner = views().banner.isVisible();
     shown.learnPanel = windowSettings().getLearnPanel() != nullptr;
     const auto layout = MainLayout::compute (getWidth(), getHeight(), shown);
 
-    topBar.setBounds (layout.topBar);
-    const auto sceneArea = topBar.getSceneArea().translated (topBar.getX(), topBar.getY());
-    sceneBar.setBounds (sceneArea);
-    sceneBar.setVisible (sceneArea.getWidth() >= 300);
+    views().topBar.setBounds (layout.topBar);
+    const auto sceneArea = views().topBar.getSceneArea().translated (views().topBar.getX(), views().topBar.getY());
+    views().sceneBar.setBounds (sceneArea);
+    views().sceneBar.setVisible (sceneArea.getWidth() >= 300);
 
-    modeBand.setBounds (layout.modeBand);
-    banner.setBounds (layout.banner);
-    volunteerView.setBounds (layout.volunteer);
-    homeScreen.setBounds (layout.home);
+    views().modeBand.setBounds (layout.modeBand);
+    views().banner.setBounds (layout.banner);
+    views().volunteerView.setBounds (layout.volunteer);
+    views().homeScreen.setBounds (layout.home);
 
     if (auto* learnPanel = windowSettings().getLearnPanel())
         learnPanel->setBounds (layout.learnPanel);
 
-    masterPanel.setBounds (layout.master);
-    headerRow.setBounds (layout.headerRow);
-    userKeysBar.setBounds (layout.userKeys);
-    stripArea.setAreas (layout);
+    views().masterPanel.setBounds (layout.master);
+    views().headerRow.setBounds (layout.headerRow);
+    views().userKeysBar.setBounds (layout.userKeys);
+    views().stripArea.setAreas (layout);
 
-    headerRow.layOut();
-    stripArea.layoutStrips();
+    views().headerRow.layOut();
+    views().stripArea.layoutStrips();
 }
 
 void MainComponent::paint (juce::Graphics& g)
@@ -43,7 +43,7 @@ void MainComponent::paint (juce::Graphics& g)
     g.fillAll (Theme::window);
     // Under the strip area, drawn here so that its hairline and shadow fall
     // on the window's own pixels.
-    drawPanel (g, stripArea.getPanelBounds().toFloat(), 16.0f, Theme::panel, false);
+    drawPanel (g, views().stripArea.getPanelBounds().toFloat(), 16.0f, Theme::panel, false);
 }
 
 } // namespace tarvik

@@ -9,23 +9,23 @@ namespace tarvik
 
 void MainComponent::wireMasterPanel()
 {
-    masterPanel.onAudioSettings = [this] { windowSettings().showAudioSettings(); };
-    masterPanel.onPluginManager = [this] { safeMode().showPluginManager(); };
-    masterPanel.onRouting = [this] { routing().showRoutingWindow(); };
-    masterPanel.onMainOutput = [this] { showBusOutputMenu (-1, masterPanel.getOutputButton()); };
-    masterPanel.onMainInput = [this] { showBusInputMenu (-1, masterPanel.getInputButton()); };
-    masterPanel.onMainMenu = [this] (juce::Component* anchor) { routing().showMainLRMenu (anchor); };
+    views().masterPanel.onAudioSettings = [this] { windowSettings().showAudioSettings(); };
+    views().masterPanel.onPluginManager = [this] { safeMode().showPluginManager(); };
+    views().masterPanel.onRouting = [this] { routing().showRoutingWindow(); };
+    views().masterPanel.onMainOutput = [this] { showBusOutputMenu (-1, views().masterPanel.getOutputButton()); };
+    views().masterPanel.onMainInput = [this] { showBusInputMenu (-1, views().masterPanel.getInputButton()); };
+    views().masterPanel.onMainMenu = [this] (juce::Component* anchor) { routing().showMainLRMenu (anchor); };
 
     // The menu is the one of the channel the chain card lists (the
     // selection's anchor), and opens only for a channel in use.
-    masterPanel.onChainMenu = [this] (juce::Component* anchor) {
-        const auto channel = masterPanel.getListedChannel();
+    views().masterPanel.onChainMenu = [this] (juce::Component* anchor) {
+        const auto channel = views().masterPanel.getListedChannel();
 
         if (channel < engine.channelsInUse.load())
             showChannelMenu (channel, anchor);
     };
 
-    addAndMakeVisible (masterPanel);
+    addAndMakeVisible (views().masterPanel);
 }
 
 } // namespace tarvik

@@ -12,7 +12,7 @@ class MainComponent::Hosts::MainMenuHost final : public MainMenu::Host
 public:
     explicit MainMenuHost (MainComponent& m) : owner (m) {}
 
-    bool isHomeScreenShown() override { return owner.homeScreen.isVisible(); }
+    bool isHomeScreenShown() override { return owner.views().homeScreen.isVisible(); }
     bool isLearnShown() override { return owner.windowSettings().getLearnPanel() != nullptr; }
     bool isRemoteRunning() override { return owner.remote().isRunning(); }
     void showHomeScreen() override { owner.home().showHomeScreen(); }
@@ -38,7 +38,7 @@ std::unique_ptr<MainMenu::Host> MainComponent::Hosts::makeMainMenuHost (MainComp
 void MainComponent::makeMainMenu()
 {
     mainMenuCommands = std::make_unique<MainMenu> (
-        *hosts->mainMenu, engine, settings(), getDialogs(), menus, topBar,
+        *hosts->mainMenu, engine, settings(), getDialogs(), menus, views().topBar,
         MainMenu::Controllers { devices(), desks(), routing(), safeMode(), sessions(), showControl(),
                                 userKeyCommands(), volunteer() },
         juce::String (productName) + " " + versionText);

@@ -8,7 +8,7 @@ namespace tarvik
 
 int MainComponent::getMixTarget()
 {
-    return stripArea.getMixTarget();
+    return views().stripArea.getMixTarget();
 }
 
 void MainComponent::showChannelMenu (int channel, juce::Component* anchor)

@@ -14,24 +14,24 @@ void MainComponent::buildRecordingCommands()
     RecordingCommands::Hooks hooks;
     hooks.showNotice = [this] (int tone, const juce::String& headline, const juce::String& detail,
                                std::vector<RouteBanner::Action> actions, int seconds) {
-        banner.show (tone, headline, detail, std::move (actions), seconds);
+        views().banner.show (tone, headline, detail, std::move (actions), seconds);
     };
     hooks.setRecordState = [this] (bool recording, const juce::String& label, bool finishing) {
-        topBar.setRecordState (recording, label, finishing);
+        views().topBar.setRecordState (recording, label, finishing);
 
         // The home screen covers the REC button: it says so itself.
-        homeScreen.setTakeText (recording ? "Recording " + label + ": the take keeps going. Stop it from REC in the mixer."
+        views().homeScreen.setTakeText (recording ? "Recording " + label + ": the take keeps going. Stop it from REC in the mixer."
                                           : juce::String());
     };
     hooks.sessionFile = [this] { return sessions().getCurrentSessionFile(); };
     hooks.dialogs = [this]() -> DialogPresenter& { return getDialogs(); };
     hooks.armedChanged = [this] {
-        for (auto* strip : stripArea.getChannelStrips())
+        for (auto* strip : views().stripArea.getChannelStrips())
             strip->pollMeters();
     };
     hooks.showMenu = [this] (const RecordingCommands::Menu& items, std::function<void (int)> onResult) {
         menus.showItems (MenuPresenter::Kind::record, items,
-                         juce::PopupMenu::Options().withTargetComponent (&topBar.getRecordButton()), std::move (onResult));
+                         juce::PopupMenu::Options().withTargetComponent (&views().topBar.getRecordButton()), std::move (onResult));
     };
     hooks.choose = [this] (const juce::String& title, const juce::File& start, bool directoriesOnly,
                            std::function<void (const juce::File&)> onResult) {

@@ -32,14 +32,14 @@ public:
 
     void refreshChannelStrip (int channel) override
     {
-        if (auto* strip = owner.stripArea.findChannelStrip (channel))
+        if (auto* strip = owner.views().stripArea.findChannelStrip (channel))
             strip->refreshRouting();
     }
 
     void showOnVolunteerView (const StatusSnapshot& snapshot) override
     {
-        if (owner.volunteerView.isVisible())
-            owner.volunteerView.update (snapshot);
+        if (owner.views().volunteerView.isVisible())
+            owner.views().volunteerView.update (snapshot);
     }
 
 private:
@@ -53,7 +53,7 @@ std::unique_ptr<PhoneRemote::Host> MainComponent::Hosts::makeRemoteHost (MainCom
 
 void MainComponent::makeRemote()
 {
-    phoneRemote = std::make_unique<PhoneRemote> (*hosts->remote, engine, settings(), banner, openWindows, *deskCommands,
+    phoneRemote = std::make_unique<PhoneRemote> (*hosts->remote, engine, settings(), views().banner, openWindows, *deskCommands,
                                                  *safeModeCommands);
     phoneRemote->startFromSettings();
 }

@@ -22,7 +22,7 @@ public:
 
     void refreshWelcomeAudio() override
     {
-        if (owner.homeScreen.isVisible())
+        if (owner.views().homeScreen.isVisible())
             owner.home().refreshWelcomeAudio();
     }
 
@@ -57,12 +57,12 @@ public:
     {
         auto changed = false;
 
-        if (owner.headerRow.setRoutingModeTexts (look.text, look.shortText))
+        if (owner.views().headerRow.setRoutingModeTexts (look.text, look.shortText))
             changed = true; // the header row measures the button's text
 
-        if (owner.modeBand.isVisible() != look.showBand)
+        if (owner.views().modeBand.isVisible() != look.showBand)
         {
-            owner.modeBand.setVisible (look.showBand);
+            owner.views().modeBand.setVisible (look.showBand);
             changed = true;
         }
 
@@ -72,7 +72,7 @@ public:
 
     void refreshWelcome() override
     {
-        if (owner.homeScreen.isVisible())
+        if (owner.views().homeScreen.isVisible())
             owner.home().refreshWelcome();
     }
 
@@ -96,13 +96,13 @@ std::unique_ptr<RoutingCommands::Host> MainComponent::Hosts::makeRoutingHost (Ma
 
 void MainComponent::makeAudioDevices()
 {
-    audioDevices = std::make_unique<AudioDevices> (*hosts->devices, engine, settings(), banner, *deviceScanner);
+    audioDevices = std::make_unique<AudioDevices> (*hosts->devices, engine, settings(), views().banner, *deviceScanner);
 }
 
 void MainComponent::makeRoutingCommands()
 {
-    routingCommands = std::make_unique<RoutingCommands> (*hosts->routing, engine, settings(), openWindows, banner,
-                                                         *audioDevices, masterPanel, *this, *this);
+    routingCommands = std::make_unique<RoutingCommands> (*hosts->routing, engine, settings(), openWindows, views().banner,
+                                                         *audioDevices, views().masterPanel, *this, *this);
 }
 
 //==============================================================================

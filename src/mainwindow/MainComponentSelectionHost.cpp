@@ -25,7 +25,7 @@ public:
     {
         juce::Array<int> buses;
 
-        for (auto* strip : owner.stripArea.getBusStrips())
+        for (auto* strip : owner.views().stripArea.getBusStrips())
             buses.add (strip->getBusIndex());
 
         return buses;
@@ -36,7 +36,7 @@ public:
 
     void showBusSelection() override
     {
-        for (auto* strip : owner.stripArea.getBusStrips())
+        for (auto* strip : owner.views().stripArea.getBusStrips())
             strip->setSelected (owner.selection().isBusSelected (strip->getBusIndex()));
     }
 
@@ -57,9 +57,9 @@ class MainComponent::Hosts::GangHost final : public GangEdits::Host
 public:
     explicit GangHost (MainComponent& m) : owner (m) {}
 
-    ChannelStripView* findChannelStrip (int channel) override { return owner.stripArea.findChannelStrip (channel); }
-    const juce::OwnedArray<BusStripView>& busStrips() override { return owner.stripArea.getBusStrips(); }
-    int mixTarget() override { return owner.stripArea.getMixTarget(); }
+    ChannelStripView* findChannelStrip (int channel) override { return owner.views().stripArea.findChannelStrip (channel); }
+    const juce::OwnedArray<BusStripView>& busStrips() override { return owner.views().stripArea.getBusStrips(); }
+    int mixTarget() override { return owner.views().stripArea.getMixTarget(); }
 
 private:
     MainComponent& owner;
@@ -81,7 +81,7 @@ juce::Array<int> MainComponent::getStripChannels() const
 {
     juce::Array<int> channels;
 
-    for (auto* strip : stripArea.getChannelStrips())
+    for (auto* strip : windowViews.stripArea.getChannelStrips())
         channels.add (strip->getChannelIndex());
 
     return channels;
@@ -91,24 +91,24 @@ void MainComponent::applyChannelSelection()
 {
     // setSelected recolours the card and the meters' background, and
     // repaints, only where the state changed.
-    for (auto* strip : stripArea.getChannelStrips())
+    for (auto* strip : views().stripArea.getChannelStrips())
         strip->setSelected (selection().isChannelSelected (strip->getChannelIndex()));
 
     // The panel lists the anchor's chain and shows how many are linked; it
     // rebuilds its list here.
-    masterPanel.setSelection (selection().getSelectionAnchor(), selection().getChannelSelection().size());
-    headerRow.getSwatches().repaint();
+    views().masterPanel.setSelection (selection().getSelectionAnchor(), selection().getChannelSelection().size());
+    views().headerRow.getSwatches().repaint();
 }
 
 void MainComponent::scrollChannelIntoView (int channel)
 {
-    const auto* strip = stripArea.findChannelStrip (channel);
+    const auto* strip = views().stripArea.findChannelStrip (channel);
 
     if (strip == nullptr)
         return;
 
-    const auto viewX = stripArea.getStripViewport().getViewPositionX();
-    const auto viewWidth = stripArea.getStripViewport().getViewWidth();
+    const auto viewX = views().stripArea.getStripViewport().getViewPositionX();
+    const auto viewWidth = views().stripArea.getStripViewport().getViewWidth();
     auto x = viewX;
 
     if (strip->getX() < viewX)
@@ -119,7 +119,7 @@ void MainComponent::scrollChannelIntoView (int channel)
     x = juce::jmax (0, x);
 
     if (x != viewX)
-        stripArea.getStripViewport().setViewPosition (x, stripArea.getStripViewport().getViewPositionY());
+        views().stripArea.getStripViewport().setViewPosition (x, views().stripArea.getStripViewport().getViewPositionY());
 }
 
 //==============================================================================
@@ -137,7 +137,7 @@ void MainComponent::busToggled (int bus, int which) { gang->busToggled (bus, whi
 void MainComponent::chainsChanged (int)
 {
     sessions().noteSessionChange();
-    masterPanel.refreshChainList();
+    views().masterPanel.refreshChainList();
 }
 
 } // namespace tarvik

@@ -30,9 +30,9 @@ std::unique_ptr<SessionCommands::Host> MainComponent::Hosts::makeSessionsHost (M
 //==============================================================================
 void MainComponent::makeSessionCommands()
 {
-    sessionCommands = std::make_unique<SessionCommands> (*hosts->sessions, engine, context, banner, *pluginEditors,
+    sessionCommands = std::make_unique<SessionCommands> (*hosts->sessions, engine, context, views().banner, *pluginEditors,
                                                          *commandUndo, *audioDevices);
-    homeController = std::make_unique<HomeScreen> (engine, context, getDialogs(), openWindows, homeScreen, *this,
+    homeController = std::make_unique<HomeScreen> (engine, context, getDialogs(), openWindows, views().homeScreen, *this,
                                                    *sessionCommands, *audioDevices, *volunteerMode);
 }
 

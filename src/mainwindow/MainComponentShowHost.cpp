@@ -41,8 +41,8 @@ public:
     void showRoutingWindow() override { owner.routing().showRoutingWindow(); }
     void showPluginManager() override { owner.safeMode().showPluginManager(); }
     void showAudioSettings() override { owner.windowSettings().showAudioSettings(); }
-    int getMixTarget() override { return owner.stripArea.getMixTarget(); }
-    void setMixTarget (int target) override { owner.stripArea.setMixTarget (target); }
+    int getMixTarget() override { return owner.views().stripArea.getMixTarget(); }
+    void setMixTarget (int target) override { owner.views().stripArea.setMixTarget (target); }
     bool performRecordingKey (int key, bool pressed) override { return owner.performRecordingKey (key, pressed); }
     bool isTakeRunning() override { return owner.recording->isTakeRunning(); }
     void moveChannelSelection (int step, bool extend) override { owner.selection().moveChannelSelection (step, extend); }
@@ -50,21 +50,21 @@ public:
 
     void refreshAfterKeyEdit() override
     {
-        for (auto* strip : owner.stripArea.getChannelStrips())
+        for (auto* strip : owner.views().stripArea.getChannelStrips())
         {
             strip->refreshInserts();
             strip->refreshRouting();
         }
 
-        for (auto* strip : owner.stripArea.getBusStrips())
+        for (auto* strip : owner.views().stripArea.getBusStrips())
         {
             strip->refreshInserts();
             strip->refreshRouting();
         }
 
-        owner.masterPanel.refreshChainList();
+        owner.views().masterPanel.refreshChainList();
         owner.repaint();
-        owner.masterPanel.refreshChainList();
+        owner.views().masterPanel.refreshChainList();
     }
 
 private:
@@ -78,8 +78,8 @@ std::unique_ptr<UserKeyCommands::Host> MainComponent::Hosts::makeUserKeysHost (M
 
 void MainComponent::makeShowControl()
 {
-    userKeyController = std::make_unique<UserKeyCommands> (engine, banner, openWindows, userKeysBar, *this, *hosts->userKeys);
-    showController = std::make_unique<ShowControl> (engine, settings(), openWindows, sceneBar, *userKeyController, *this,
+    userKeyController = std::make_unique<UserKeyCommands> (engine, views().banner, openWindows, views().userKeysBar, *this, *hosts->userKeys);
+    showController = std::make_unique<ShowControl> (engine, settings(), openWindows, views().sceneBar, *userKeyController, *this,
                                                     *hosts->show);
 }
 

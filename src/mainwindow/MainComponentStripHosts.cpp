@@ -12,8 +12,8 @@ class MainComponent::Hosts::HeaderHost final : public HeaderRow::Host
 public:
     explicit HeaderHost (MainComponent& m) : owner (m) {}
 
-    int getMixTarget() override { return owner.stripArea.getMixTarget(); }
-    void setMixTarget (int target) override { owner.stripArea.setMixTarget (target); }
+    int getMixTarget() override { return owner.views().stripArea.getMixTarget(); }
+    void setMixTarget (int target) override { owner.views().stripArea.setMixTarget (target); }
     void showBusMenu (int bus, juce::Component* anchor) override { owner.showBusMenu (bus, anchor); }
 
     void showMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult) override
@@ -21,7 +21,7 @@ public:
         owner.showRoutingMenuAt (std::move (menu), anchor, std::move (onResult));
     }
 
-    void headerLaidOut() override { owner.stripArea.repaintLegend(); }
+    void headerLaidOut() override { owner.views().stripArea.repaintLegend(); }
 
 private:
     MainComponent& owner;
@@ -38,9 +38,9 @@ class MainComponent::Hosts::StripHost final : public StripArea::Host
 public:
     explicit StripHost (MainComponent& m) : owner (m) {}
 
-    void mixTargetChanged() override { owner.headerRow.mixTargetChanged(); }
-    bool sendsInLegend() override { return owner.headerRow.getHeaderLayout().sendsInLegend; }
-    juce::String sendsText() override { return owner.headerRow.sendsText(); }
+    void mixTargetChanged() override { owner.views().headerRow.mixTargetChanged(); }
+    bool sendsInLegend() override { return owner.views().headerRow.getHeaderLayout().sendsInLegend; }
+    juce::String sendsText() override { return owner.views().headerRow.sendsText(); }
 
 private:
     MainComponent& owner;
@@ -53,12 +53,12 @@ std::unique_ptr<StripArea::Host> MainComponent::Hosts::makeStripHost (MainCompon
 
 void MainComponent::buildHeaderRow()
 {
-    addAndMakeVisible (headerRow);
+    addAndMakeVisible (views().headerRow);
 
-    headerRow.getAddBusButton().onClick = [this] { busCommands->showAddMixMenu (headerRow.addBusAnchor()); };
-    headerRow.getChannelCountButton().onClick = [this] { channelCommands->showChannelCountMenu(); };
+    views().headerRow.getAddBusButton().onClick = [this] { busCommands->showAddMixMenu (views().headerRow.addBusAnchor()); };
+    views().headerRow.getChannelCountButton().onClick = [this] { channelCommands->showChannelCountMenu(); };
 
-    auto& swatches = headerRow.getSwatches();
+    auto& swatches = views().headerRow.getSwatches();
     swatches.onColourChosen = [this] (juce::uint32 colour) { channelCommands->setSelectionColour (colour); };
     swatches.currentColour = [this] { return channelCommands->selectionAnchorColour(); };
 }

@@ -8,14 +8,14 @@ namespace tarvik
 
 void MainComponent::rebuildStrips()
 {
-    stripArea.rebuildStrips();
-    selection().keepToStrips (stripArea.getStripChannelCount());
+    views().stripArea.rebuildStrips();
+    selection().keepToStrips (views().stripArea.getStripChannelCount());
 
-    headerRow.setChannelCount (stripArea.getStripChannelCount());
-    headerRow.rebuildMixSelector();
+    views().headerRow.setChannelCount (views().stripArea.getStripChannelCount());
+    views().headerRow.rebuildMixSelector();
     resized();
     applyChannelSelection();
-    stripArea.layoutStrips();
+    views().stripArea.layoutStrips();
     repaint();
     // The Audio I/O page lists the same channels and mixes.
     routing().refreshAudioIOPage();
@@ -23,8 +23,8 @@ void MainComponent::rebuildStrips()
 
 void MainComponent::refreshStrips()
 {
-    stripArea.refreshRouting();
-    masterPanel.refreshChainList();
+    views().stripArea.refreshRouting();
+    views().masterPanel.refreshChainList();
     repaint();
 }
 

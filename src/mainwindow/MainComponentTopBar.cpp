@@ -8,14 +8,14 @@ namespace tarvik
 
 void MainComponent::wireTopBar()
 {
-    topBar.onMenu = [this] { mainMenu().showMainMenu(); };
-    topBar.onSafeModeClick = [this] { safeMode().showSafeModeNotice(); };
-    topBar.onElapsedClick = [this] { barStatus->restartElapsed(); };
-    topBar.onLearn = [this] { windowSettings().showLearn (windowSettings().getLearnPanel() == nullptr); };
-    topBar.onRecord = [this] { recording->recordButtonClicked(); };
-    topBar.onRoutingClick = [this] { routing().showRoutingModeMenu (&topBar); };
+    views().topBar.onMenu = [this] { mainMenu().showMainMenu(); };
+    views().topBar.onSafeModeClick = [this] { safeMode().showSafeModeNotice(); };
+    views().topBar.onElapsedClick = [this] { barStatus->restartElapsed(); };
+    views().topBar.onLearn = [this] { windowSettings().showLearn (windowSettings().getLearnPanel() == nullptr); };
+    views().topBar.onRecord = [this] { recording->recordButtonClicked(); };
+    views().topBar.onRoutingClick = [this] { routing().showRoutingModeMenu (&views().topBar); };
 
-    topBar.setLearnDot (settings().getValue ("learn.seen") != versionText);
+    views().topBar.setLearnDot (settings().getValue ("learn.seen") != versionText);
 }
 
 } // namespace tarvik

@@ -25,10 +25,10 @@ public:
 
     void showLockAbove (bool locked) override
     {
-        owner.sceneBar.setEnabled (! locked);
-        owner.modeBand.mixInsteadButton.setEnabled (! locked);
-        owner.modeBand.hideButton.setEnabled (! locked);
-        owner.banner.setActionsLocked (locked);
+        owner.views().sceneBar.setEnabled (! locked);
+        owner.views().modeBand.mixInsteadButton.setEnabled (! locked);
+        owner.views().modeBand.hideButton.setEnabled (! locked);
+        owner.views().banner.setActionsLocked (locked);
     }
 
 private:
@@ -42,8 +42,8 @@ std::unique_ptr<VolunteerMode::Host> MainComponent::Hosts::makeVolunteerHost (Ma
 
 void MainComponent::makeVolunteerMode()
 {
-    volunteerMode = std::make_unique<VolunteerMode> (settings(), banner, *this, volunteerView,
-                                                     std::vector<juce::Component*> { &topBar, &sceneBar, &modeBand, &banner },
+    volunteerMode = std::make_unique<VolunteerMode> (settings(), views().banner, *this, views().volunteerView,
+                                                     std::vector<juce::Component*> { &views().topBar, &views().sceneBar, &views().modeBand, &views().banner },
                                                      *hosts->volunteer);
 }
 
@@ -63,12 +63,12 @@ std::unique_ptr<juce::ComponentTraverser> MainComponent::createKeyboardFocusTrav
 
 void MainComponent::wireVolunteerView()
 {
-    volunteerView.onGo = [this] { remote().performShowAction ("go"); };
-    volunteerView.onBack = [this] { remote().performShowAction ("back"); };
-    volunteerView.onEngineer = [this] { volunteerMode->showEngineerUnlock(); };
-    volunteerView.onMute = [this] (int channel, bool muted) { remote().performShowAction ("mute", channel, muted); };
-    volunteerView.onDesk = [this] (bool through) { remote().performShowAction ("desk", -1, through); };
-    addChildComponent (volunteerView);
+    views().volunteerView.onGo = [this] { remote().performShowAction ("go"); };
+    views().volunteerView.onBack = [this] { remote().performShowAction ("back"); };
+    views().volunteerView.onEngineer = [this] { volunteerMode->showEngineerUnlock(); };
+    views().volunteerView.onMute = [this] (int channel, bool muted) { remote().performShowAction ("mute", channel, muted); };
+    views().volunteerView.onDesk = [this] (bool through) { remote().performShowAction ("desk", -1, through); };
+    addChildComponent (views().volunteerView);
 }
 
 void MainComponent::guardEngineerControls()
@@ -85,12 +85,12 @@ void MainComponent::guardEngineerControls()
         };
     };
 
-    unlockFirst (topBar.onRecord);
-    unlockFirst (topBar.onLearn);
-    unlockFirst (topBar.onRoutingClick);
-    unlockFirst (topBar.onSafeModeClick);
+    unlockFirst (views().topBar.onRecord);
+    unlockFirst (views().topBar.onLearn);
+    unlockFirst (views().topBar.onRoutingClick);
+    unlockFirst (views().topBar.onSafeModeClick);
 
-    for (auto* button : { &modeBand.mixInsteadButton, &modeBand.hideButton })
+    for (auto* button : { &views().modeBand.mixInsteadButton, &views().modeBand.hideButton })
         button->onClick = [this, inner = std::move (button->onClick)] {
             if (! volunteerMode->isVolunteerLocked() && inner != nullptr)
                 inner();

@@ -166,7 +166,7 @@ TEST_F (MainComponentAudioIO, aChannelPatchedOntoAMixsOutputWinsAndTheWindowSays
     grid.clickCell (5 * AudioIOPanel::Grid::columnWidth + 10, top + 10);
     EXPECT_EQ (kit.engine.channels[3]->directOut.load(), 5);
     EXPECT_EQ (mix.outLeft.load(), -1) << "the mix gave way";
-    EXPECT_EQ (component->getBanner().getHeadline(), "A mix gave way to a channel");
+    EXPECT_EQ (component->views().banner.getHeadline(), "A mix gave way to a channel");
 }
 
 } // namespace

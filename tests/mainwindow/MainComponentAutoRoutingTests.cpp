@@ -84,7 +84,7 @@ TEST_F (AutoRouting, theReportOffersWhatTheDeviceAllowsInOrderAndStaysWithNotes)
         result.summary = "Routed 8 channels";
         component->devices().showRoutingReport ("Routed as inserts", result, c.offerMix);
 
-        auto& banner = component->getBanner();
+        auto& banner = component->views().banner;
         juce::StringArray expected;
 
         for (const auto* label : c.actions)
@@ -102,7 +102,7 @@ TEST_F (AutoRouting, theReportOffersWhatTheDeviceAllowsInOrderAndStaysWithNotes)
     withNotes.summary = "Routed 8 channels";
     withNotes.notes = { "Wedge 1 has no output left, so it is switched off.", "Main L/R has no output." };
     component->devices().showRoutingReport ("Routed as a mixer", withNotes, false);
-    auto& banner = component->getBanner();
+    auto& banner = component->views().banner;
     EXPECT_EQ (banner.getTone(), RouteBanner::neutral);
     EXPECT_EQ (banner.getCountdownMs(), 0);
     EXPECT_EQ (banner.getDetail(),
@@ -116,14 +116,14 @@ TEST_F (AutoRouting, routingCountsReportsAndRemembersTheRoutingForTheDevice)
 
     component->devices().routeAutomatically (true);
     EXPECT_TRUE (isOneToOne());
-    EXPECT_EQ (component->getBanner().getHeadline(), "Routed as inserts");
-    EXPECT_EQ (actionLabels (component->getBanner()), juce::StringArray ("Undo"));
+    EXPECT_EQ (component->views().banner.getHeadline(), "Routed as inserts");
+    EXPECT_EQ (actionLabels (component->views().banner), juce::StringArray ("Undo"));
     EXPECT_TRUE (hasDeviceRouting (component->devices().getDeviceRouting(), "ALSA|Studio 18"));
     EXPECT_TRUE (kit.settings->getValue ("deviceRouting").contains ("Studio 18"));
 
     component->devices().routeAutomatically (false);
     EXPECT_EQ (kit.engine.getRoutingMode(), RoutingMode::mixed);
-    EXPECT_EQ (component->getBanner().getHeadline(), "Routed as a mixer");
+    EXPECT_EQ (component->views().banner.getHeadline(), "Routed as a mixer");
     EXPECT_EQ (usage.count ("route_auto"), 2);
 }
 
@@ -136,16 +136,16 @@ TEST_F (AutoRouting, undoAfterRoutingIntoTheMixGivesBackTheOneToOneRoutingWithIt
     ASSERT_EQ (kit.engine.getRoutingMode(), RoutingMode::mixed);
     EXPECT_EQ (kit.engine.channels[3]->directOut.load(), -1);
 
-    ASSERT_TRUE (clickAction (component->getBanner(), "Undo"));
+    ASSERT_TRUE (clickAction (component->views().banner, "Undo"));
     EXPECT_TRUE (isOneToOne());
     EXPECT_EQ (kit.engine.getRoutingMode(), RoutingMode::oneToOne);
 
     // The offer to mix here instead routes into the mix with its own report.
     RoutingResult result;
     component->devices().showRoutingReport ("Studio 18 (8 in / 8 out)", result, true);
-    ASSERT_TRUE (clickAction (component->getBanner(), "Mix in Orvel Rack instead"));
+    ASSERT_TRUE (clickAction (component->views().banner, "Mix in Orvel Rack instead"));
     EXPECT_EQ (kit.engine.getRoutingMode(), RoutingMode::mixed);
-    EXPECT_EQ (component->getBanner().getHeadline(), "Routed as a mixer");
+    EXPECT_EQ (component->views().banner.getHeadline(), "Routed as a mixer");
 }
 
 TEST_F (AutoRouting, undoAfterRoutingAHeldShowHoldsItAgainForTheSameDesk)
@@ -161,7 +161,7 @@ TEST_F (AutoRouting, undoAfterRoutingAHeldShowHoldsItAgainForTheSameDesk)
     EXPECT_FALSE (kit.engine.outputsSilenced.load()) << "the routing for this computer plays";
     EXPECT_FALSE (hasDeviceRouting (component->devices().getDeviceRouting(), "ALSA|Behringer WING"));
 
-    ASSERT_TRUE (clickAction (component->getBanner(), "Undo"));
+    ASSERT_TRUE (clickAction (component->views().banner, "Undo"));
     EXPECT_EQ (makeRoutingTree (kit.engine).toXmlString(), deskRouting);
     EXPECT_TRUE (kit.engine.outputsSilenced.load()) << "the desk's direct outs must not play here";
     EXPECT_EQ (component->devices().getAwaitedDeskKey(), "ALSA|Behringer WING");
@@ -170,7 +170,7 @@ TEST_F (AutoRouting, undoAfterRoutingAHeldShowHoldsItAgainForTheSameDesk)
     component->devices().routeAutomatically (true);
     EXPECT_FALSE (kit.engine.outputsSilenced.load());
     component->devices().routeAutomatically (false);
-    ASSERT_TRUE (clickAction (component->getBanner(), "Undo"));
+    ASSERT_TRUE (clickAction (component->views().banner, "Undo"));
     EXPECT_FALSE (kit.engine.outputsSilenced.load());
     EXPECT_TRUE (isOneToOne());
 }
@@ -199,7 +199,7 @@ TEST_F (AutoRouting, undoAfterRoutingOneToOneGivesBackTheArmSwitchesWhicheverBan
         ASSERT_TRUE (isOneToOne()) << road.name;
         ASSERT_TRUE (kit.engine.channels[5]->armed.load()) << road.name << ": routing one to one arms every channel";
 
-        ASSERT_TRUE (clickAction (component->getBanner(), "Undo")) << road.name;
+        ASSERT_TRUE (clickAction (component->views().banner, "Undo")) << road.name;
         EXPECT_EQ (kit.engine.getRoutingMode(), RoutingMode::mixed) << road.name;
 
         for (int i = 0; i < 8; ++i)

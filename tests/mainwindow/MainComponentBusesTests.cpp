@@ -47,7 +47,7 @@ protected:
     }
 
     EngineBus& bus (int b) { return *kit.engine.buses[b]; }
-    const RouteBanner& banner() { return main->getBanner(); }
+    const RouteBanner& banner() { return main->views().banner; }
 
     juce::PluginDescription known (double gain)
     {
@@ -69,9 +69,9 @@ TEST_F (BusCommands, theAddMixMenuNamesByTheBusesOfThatKindWhileTheAudioIOPageNa
     test::ScopedUsageCounts usage;
     addBus ("Wedge 1", false);
     addBus ("Wedge 3", false);
-    ASSERT_TRUE (test::clickAndWait (main->getHeaderRow().getAddBusButton()));
+    ASSERT_TRUE (test::clickAndWait (main->views().headerRow.getAddBusButton()));
     ASSERT_EQ (menus->count, 1);
-    EXPECT_EQ (menus->target, &main->getHeaderRow().getAddBusButton());
+    EXPECT_EQ (menus->target, &main->views().headerRow.getAddBusButton());
     const juce::StringArray expected { "# Add a mix", "1 Mono wedge (pre-fader)", "2 Stereo in-ear (pre-fader)",
                                        "3 Stereo livestream (post-fader)", "4 Stereo effects return (post-fader)", "---",
                                        "# Add a group (as in Orvel Sendra)",
@@ -162,7 +162,7 @@ TEST_F (BusCommands, removingTheBusTheFadersShowGoesBackToMainAndUndoBringsItAll
     kit.engine.channels[2]->sends[b].store (-4.0f);
     juce::String error;
     ASSERT_TRUE (kit.engine.chains().insertPlugin (engine::busTargetBase + b, known (0.5), -1, error)) << error;
-    main->getStripArea().setMixTarget (b);
+    main->views().stripArea.setMixTarget (b);
 
     main->showBusMenu (b, nullptr);
     menus->pick (Buses::busRemove);
@@ -170,7 +170,7 @@ TEST_F (BusCommands, removingTheBusTheFadersShowGoesBackToMainAndUndoBringsItAll
     EXPECT_TRUE (kit.dialogs->shown.empty()) << "no question";
     EXPECT_FALSE (bus (b).inUse.load());
     EXPECT_EQ (main->getMixTarget(), -1);
-    EXPECT_EQ (main->getStripArea().getBusStrips().size(), 0);
+    EXPECT_EQ (main->views().stripArea.getBusStrips().size(), 0);
     EXPECT_EQ (banner().getHeadline(), "Removed Wedge 1");
     EXPECT_EQ (banner().getDetail(), "Undo brings back the mix, its sends and its plug-ins.");
     EXPECT_EQ (banner().getCountdownMs(), 20000);
@@ -184,7 +184,7 @@ TEST_F (BusCommands, removingTheBusTheFadersShowGoesBackToMainAndUndoBringsItAll
     ASSERT_EQ (bus (b).chain.getNumSlots(), 1);
     EXPECT_EQ (bus (b).chain.getSlot (0)->description.name, "Gain 0.5");
     EXPECT_NE (bus (b).chain.getSlot (0)->processor, nullptr);
-    EXPECT_EQ (main->getStripArea().getBusStrips().size(), 1);
+    EXPECT_EQ (main->views().stripArea.getBusStrips().size(), 1);
 }
 
 TEST_F (BusCommands, renameTakesTheTrimmedNameAndAnEmptyOneKeepsTheOld)
@@ -199,7 +199,7 @@ TEST_F (BusCommands, renameTakesTheTrimmedNameAndAnEmptyOneKeepsTheOld)
     EXPECT_EQ (kit.dialogs->shown[0].title, "Rename bus");
     EXPECT_EQ (kit.dialogs->offeredText, "Wedge 1");
     EXPECT_EQ (bus (b).name, "Drummer");
-    EXPECT_EQ (main->getHeaderRow().getMixSelectorButtons()[1]->getButtonText(), "Drummer")
+    EXPECT_EQ (main->views().headerRow.getMixSelectorButtons()[1]->getButtonText(), "Drummer")
         << "the selector was rebuilt";
 
     kit.dialogs->answerText = "   ";
@@ -301,7 +301,7 @@ TEST_F (BusCommands, theNinthBusIsRefusedWithTheRoomThereIs)
     EXPECT_EQ (kit.dialogs->shown[1].text, "Orvel Rack has room for 8 buses and groups.");
     EXPECT_EQ (kit.dialogs->shown[2].title, "No more mixes");
     EXPECT_EQ (kit.dialogs->shown[2].text, "Orvel Rack has room for 8 mixes and groups.");
-    EXPECT_FALSE (main->getHeaderRow().getAddBusButton().isEnabled());
+    EXPECT_FALSE (main->views().headerRow.getAddBusButton().isEnabled());
 }
 
 TEST_F (BusCommands, theGangedBusesShareTheHeaderAndAPresetLoadsOntoEachOfThem)

@@ -248,14 +248,14 @@ TEST_F (ChannelRouting, makingADirectOutAPairMovesItOrTakesItOffWithItsBanner)
         start (8, c.outputs);
         channel (0).name = "Keys";
         channel (0).directOut.store (c.directOut);
-        component->getBanner().close();
+        component->views().banner.close();
 
         component->showChannelOutputMenu (0, nullptr);
         choose (6);
         EXPECT_EQ (channel (0).outWidth.load(), 2);
         EXPECT_EQ (channel (0).directOut.load(), c.expectedDirectOut);
 
-        auto& banner = component->getBanner();
+        auto& banner = component->views().banner;
         EXPECT_EQ (banner.isVisible(), c.headline.isNotEmpty());
 
         if (c.headline.isNotEmpty())
@@ -306,7 +306,7 @@ TEST_F (ChannelRouting, theEntriesAndTheBannerUseTheInterfacesOwnOutputNumbers)
     component->showChannelOutputMenu (0, nullptr);
     choose (6);
     EXPECT_EQ (channel (0).directOut.load(), -1);
-    EXPECT_EQ (component->getBanner().getDetail(), "There's no output after 7 to make a pair. Choose another output.");
+    EXPECT_EQ (component->views().banner.getDetail(), "There's no output after 7 to make a pair. Choose another output.");
 
     kit->engine.deviceManager.closeAudioDevice();
 }
@@ -324,17 +324,17 @@ TEST_F (ChannelRouting, theStripAndMasterPanelButtonsOpenTheirMenus)
     kit->engine.mixer().addBus ("Drums", true, false);
     component->setSize (MainComponent::defaultWidth, MainComponent::defaultHeight);
     component->heartbeat().heartbeat();
-    ASSERT_GE (component->getStripArea().getChannelStrips().size(), 3);
-    ASSERT_EQ (component->getStripArea().getBusStrips().size(), 1);
+    ASSERT_GE (component->views().stripArea.getChannelStrips().size(), 3);
+    ASSERT_EQ (component->views().stripArea.getBusStrips().size(), 1);
 
     struct Case
     {
         juce::Button* button;
         juce::String header;
     };
-    auto& strip = *component->getStripArea().getChannelStrips()[2];
-    auto& busStrip = *component->getStripArea().getBusStrips()[0];
-    auto& master = component->getMasterPanel();
+    auto& strip = *component->views().stripArea.getChannelStrips()[2];
+    auto& busStrip = *component->views().stripArea.getBusStrips()[0];
+    auto& master = component->views().masterPanel;
 
     for (const auto& c : { Case { &strip.getInputButton(), "Input for Input 3" },
                            Case { &strip.getOutputButton(), "Input 3 goes to" },

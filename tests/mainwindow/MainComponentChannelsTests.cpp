@@ -38,7 +38,7 @@ protected:
 
     int inUse() const { return kit.engine.channelsInUse.load(); }
     const juce::String& nameOf (int c) const { return kit.engine.channels[c]->name; }
-    const RouteBanner& banner() { return main->getBanner(); }
+    const RouteBanner& banner() { return main->views().banner; }
 
     /** The menu's lines outside its submenus. */
     juce::StringArray topLevel() const
@@ -65,10 +65,10 @@ TEST_F (ChannelCommands, theMenuOfOneChannelListsItsCommandsInOrderWithItsTicks)
     kit.engine.channels[2]->toMain.store (true);
     kit.engine.channels[2]->recallSafe.store (true);
     kit.engine.channels[2]->colour = 0xffeb9150; // Orange in the palette
-    main->showChannelMenu (2, &main->getStripArea().findChannelStrip (2)->getNameLabel());
+    main->showChannelMenu (2, &main->views().stripArea.findChannelStrip (2)->getNameLabel());
 
     ASSERT_EQ (menus->count, 1);
-    EXPECT_EQ (menus->target, &main->getStripArea().findChannelStrip (2)->getNameLabel());
+    EXPECT_EQ (menus->target, &main->views().stripArea.findChannelStrip (2)->getNameLabel());
     const juce::StringArray expected { "# Bass", "1 Rename", "> Colour", "---", "# Routing", "2 Send to Main L/R [x]",
                                        "4 Input...", "200 Outputs...", "---", "# Plugins", "> Presets", "---",
                                        "# Scenes", "3 Recall safe (scenes leave this channel alone) [x]", "---",
@@ -94,7 +94,7 @@ TEST_F (ChannelCommands, theMenuOfOneChannelListsItsCommandsInOrderWithItsTicks)
 
 TEST_F (ChannelCommands, renameInTheMenuOpensTheNameEditorOnTheStripAndTheTypedNameIsKept)
 {
-    auto& label = main->getStripArea().findChannelStrip (6)->getNameLabel();
+    auto& label = main->views().stripArea.findChannelStrip (6)->getNameLabel();
     main->showChannelMenu (6, &label);
     menus->pick (Channels::channelRename);
 
@@ -118,7 +118,7 @@ TEST_F (ChannelCommands, aRightClickOnAnUnselectedChannelSelectsItAndItsRemoveTa
     main->selectChannel (2, shift);
     ASSERT_EQ (main->selection().getChannelSelection().size(), 3);
 
-    auto& strip = *main->getStripArea().findChannelStrip (5);
+    auto& strip = *main->views().stripArea.findChannelStrip (5);
     strip.mouseDown (test::mouseAt (strip, { 10.0f, 10.0f }, test::rightButton));
 
     EXPECT_EQ (main->selection().getChannelSelection().size(), 1);
@@ -205,7 +205,7 @@ TEST_F (ChannelCommands, theAddTileAddsOneAtTheEndWithAGoodBannerAndScrollsToIt)
 {
     test::ScopedUsageCounts usage;
     main->setSize (1440, 900);
-    ASSERT_TRUE (test::clickAndWait (main->getStripArea().getAddTile().getStereoButton()));
+    ASSERT_TRUE (test::clickAndWait (main->views().stripArea.getAddTile().getStereoButton()));
 
     ASSERT_EQ (inUse(), channels + 2);
     EXPECT_TRUE (kit.engine.channels[channels]->stereo.load());
@@ -225,7 +225,7 @@ TEST_F (ChannelCommands, anAddScrollsTheStripsToCentreTheNextPosition)
     main->rebuildStrips();
     main->channels().addChannels (20, false, 2);
 
-    const auto& viewport = main->getStripArea().getStripViewport();
+    const auto& viewport = main->views().stripArea.getStripViewport();
     ASSERT_GT (viewport.getViewWidth(), 0);
     EXPECT_EQ (viewport.getViewPositionX(), StripLayout::stripPitch * 22 - viewport.getViewWidth() / 2);
     EXPECT_EQ (viewport.getViewPositionY(), 0);
@@ -288,12 +288,12 @@ TEST_F (ChannelCommands, makeStereoPairsWithTheNextChannelOrSaysWhyNot)
 
     main->makeStereo (0);
     EXPECT_TRUE (kit.engine.channels[0]->stereo.load());
-    EXPECT_EQ (main->getStripArea().getChannelStrips().size(), channels - 2) << "the partner's strip went";
+    EXPECT_EQ (main->views().stripArea.getChannelStrips().size(), channels - 2) << "the partner's strip went";
     EXPECT_EQ (usage.count ("channel_stereo"), 1);
 
     main->makeStereo (0);
     EXPECT_FALSE (kit.engine.channels[0]->stereo.load());
-    EXPECT_EQ (main->getStripArea().getChannelStrips().size(), channels - 1);
+    EXPECT_EQ (main->views().stripArea.getChannelStrips().size(), channels - 1);
     EXPECT_EQ (usage.count ("channel_stereo"), 1) << "only a switch to stereo counts";
     EXPECT_FALSE (main->undo().hasUndoSnapshot());
 }
@@ -347,7 +347,7 @@ TEST_P (AddDialog, readsTheCountAsAtLeastOneAndAtMostWhatFits)
     kit.dialogs->answer = 1;
     kit.dialogs->answerText = GetParam().typed;
     kit.dialogs->answerChoice = GetParam().kind;
-    ASSERT_TRUE (test::clickAndWait (main->getStripArea().getAddTile().getSeveralButton()));
+    ASSERT_TRUE (test::clickAndWait (main->views().stripArea.getAddTile().getSeveralButton()));
 
     ASSERT_FALSE (kit.dialogs->shown.empty());
     EXPECT_EQ (kit.dialogs->shown[0].title, "Add channels");
@@ -379,9 +379,9 @@ TEST_F (ChannelCommands, cancellingTheAddDialogAddsNothing)
 TEST_F (ChannelCommands, theChannelCountMenuTicksTheRequestedCountAndOtherNumberAsksForOne)
 {
     kit.engine.mixer().setChannelCount (0);
-    ASSERT_TRUE (test::clickAndWait (main->getHeaderRow().getChannelCountButton()));
+    ASSERT_TRUE (test::clickAndWait (main->views().headerRow.getChannelCountButton()));
     ASSERT_EQ (menus->count, 1);
-    EXPECT_EQ (menus->target, &main->getHeaderRow().getChannelCountButton());
+    EXPECT_EQ (menus->target, &main->views().headerRow.getChannelCountButton());
 
     const juce::StringArray expected { "# Channel strips", "1 Match my interface (12 inputs) [x]", "---",
                                        "108 8 channels", "116 16 channels   (more than your inputs)",

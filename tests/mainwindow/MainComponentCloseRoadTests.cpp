@@ -66,7 +66,7 @@ TEST (MainComponentCloseRoad, theCloseButtonGoesHomeFirstAndQuitsOnlyFromHome)
             component->home().showHomeScreen();
 
         EXPECT_EQ (component->home().requestHomeScreen(), c.taken);
-        EXPECT_EQ (component->getHomeScreen().isVisible(), c.homeAfter);
+        EXPECT_EQ (component->views().homeScreen.isVisible(), c.homeAfter);
         EXPECT_EQ (component->sessions().getAutosaveFile().existsAsFile(), c.autosaved);
         // Locked, the close asks for the engineer PIN, and for nothing else.
         if (c.before == Before::locked)
@@ -102,7 +102,7 @@ TEST (MainComponentCloseRoad, theHomeScreenNeverCoversTheLockedVolunteerView)
     auto component = kit.make();
 
     component->home().showHomeScreen();
-    EXPECT_FALSE (component->getHomeScreen().isVisible());
+    EXPECT_FALSE (component->views().homeScreen.isVisible());
 }
 
 TEST (MainComponentCloseRoad, theAutosaveLoadsAndStoresTheDevicesRoutingFirst)

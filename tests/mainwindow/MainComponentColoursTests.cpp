@@ -44,9 +44,9 @@ protected:
 
 TEST_F (ChannelColours, theFocusMenuOfOneChannelShowsItsRoleTheSwitchAndBothDipsTicked)
 {
-    ASSERT_TRUE (test::clickAndWait (main->getStripArea().findChannelStrip (0)->getFocusButton()));
+    ASSERT_TRUE (test::clickAndWait (main->views().stripArea.findChannelStrip (0)->getFocusButton()));
     ASSERT_EQ (menus->count, 1);
-    EXPECT_EQ (menus->target, &main->getStripArea().findChannelStrip (0)->getFocusButton());
+    EXPECT_EQ (menus->target, &main->views().stripArea.findChannelStrip (0)->getFocusButton());
 
     const juce::StringArray expected {
         "# Lead Vox: vocal focus (Main L/R only)",
@@ -118,8 +118,8 @@ TEST_F (ChannelColours, aRoleChosenOnOneOfThreeSelectedSetsAllThreeAndAutoFollow
     menus->pick (6);
     EXPECT_EQ (channel (5).focus, roleNeverDips);
     EXPECT_EQ (channel (5).effectiveRole.load(), roleNeverDips);
-    main->getStripArea().findChannelStrip (5)->pollMeters();
-    EXPECT_EQ (main->getStripArea().findChannelStrip (5)->getFocusButton().getButtonText(), "OFF");
+    main->views().stripArea.findChannelStrip (5)->pollMeters();
+    EXPECT_EQ (main->views().stripArea.findChannelStrip (5)->getFocusButton().getButtonText(), "OFF");
     EXPECT_EQ (channel (0).focus, roleAuto);
 }
 
@@ -132,7 +132,7 @@ TEST_F (ChannelColours, aClickOnASwatchColoursTheSelectionAndAStereoPartnerFollo
     main->selectChannel (1, 0);
     main->selectChannel (2, shift);
 
-    auto& swatches = main->getHeaderRow().getSwatches();
+    auto& swatches = main->views().headerRow.getSwatches();
     swatches.setSize (Swatches::firstX + Swatches::step * 12, 40);
     const auto x = (float) (Swatches::firstX + Swatches::step * 5 + 18); // in the gap after Green
     swatches.mouseMove (test::mouseAt (swatches, { x, 20.0f }, {}));
@@ -177,13 +177,13 @@ TEST_F (ChannelColours, colouringByNameColoursTheNamesItKnowsAndCountsTheRest)
     kit.engine.mixer().setChannelCount (11);
     kit.engine.channels[10]->name = "Vocal 2";
     main->rebuildStrips();
-    ASSERT_EQ (main->getStripArea().getChannelStrips().size(), 10);
+    ASSERT_EQ (main->views().stripArea.getChannelStrips().size(), 10);
     const auto mystery = channel (9).colour;
 
     main->showChannelMenu (0, nullptr);
     menus->pick (Channels::channelColourByName);
 
-    const auto& banner = main->getBanner();
+    const auto& banner = main->views().banner;
     EXPECT_EQ (banner.getHeadline(), "Coloured 8 channels by name");
     EXPECT_EQ (banner.getDetail(), "2 names didn't say what they are; colour those with the swatches above the strips.");
     EXPECT_EQ (banner.getCountdownMs(), 10000);

@@ -41,7 +41,7 @@ struct MainComponentDeskPages : testing::Test
     juce::StringArray actions() const
     {
         juce::StringArray labels;
-        for (auto* b : component->getBanner().getActionButtons())
+        for (auto* b : component->views().banner.getActionButtons())
             labels.add (b->getButtonText());
         return labels;
     }
@@ -86,7 +86,7 @@ TEST_F (MainComponentDeskPages, aPageResultStoresWhatItsTitleSaysTheDeskNowDoes)
             EXPECT_FALSE (kit.settings->getBoolValue ("remote.deskThrough", true)) << "an empty value reads as off";
         }
 
-        const auto& banner = component->getBanner();
+        const auto& banner = component->views().banner;
         EXPECT_EQ (banner.getHeadline(), c.title);
         EXPECT_EQ (banner.getDetail(), "what happened");
         EXPECT_EQ (banner.getTone(), c.ok ? RouteBanner::good : RouteBanner::problem) << c.title;
@@ -190,7 +190,7 @@ TEST_F (MainComponentDeskPages, thePageCallbacksReachTheWindowAndDoNothingOnceIt
     EXPECT_EQ (strips[0].output, 1);
 
     panel->onResult ("WING set up", "8 channels go through Orvel Rack", true);
-    EXPECT_EQ (component->getBanner().getHeadline(), "WING set up");
+    EXPECT_EQ (component->views().banner.getHeadline(), "WING set up");
 
     panel->onClose();
     EXPECT_TRUE (test::pumpUntil ([&] { return dialogs.back() == nullptr; })) << "Close ends the dialog, which deletes it";
@@ -280,7 +280,7 @@ TEST_F (MainComponentDeskPages, namingRefusedOffTheDeskChangesNoNameAndOffersThe
     component->desks().nameStripsFromDesk ({ { 1, "Lead vox" } });
 
     EXPECT_EQ (channel (0).name, "Kick");
-    const auto& banner = component->getBanner();
+    const auto& banner = component->views().banner;
     EXPECT_EQ (banner.getHeadline(), "Choose the desk in Audio settings");
     EXPECT_EQ (banner.getTone(), RouteBanner::problem);
     EXPECT_EQ (banner.getCountdownMs(), 0);
@@ -310,17 +310,17 @@ TEST_F (MainComponentDeskPages, stripsAreNamedAfterWhatTheyHearFromTheDeskWithCl
     EXPECT_EQ (channel (4).name, "Vox") << "a pair named from its right input drops the R";
     EXPECT_EQ (channel (2).name, "Snare") << "the name arrives without its control characters";
     EXPECT_EQ (channel (7).name, "Spare") << "a name that is nothing once cleaned leaves the strip's own";
-    EXPECT_EQ (component->getStripArea().findChannelStrip (4)->getNameLabel().getText(), "Vox")
+    EXPECT_EQ (component->views().stripArea.findChannelStrip (4)->getNameLabel().getText(), "Vox")
         << "the strip shows its new name";
 
-    const auto& banner = component->getBanner();
+    const auto& banner = component->views().banner;
     EXPECT_EQ (banner.getHeadline(), "Named 3 strips from the desk");
     EXPECT_EQ (banner.getTone(), RouteBanner::good);
     EXPECT_EQ (banner.getCountdownMs(), 15000);
     EXPECT_EQ (actions(), juce::StringArray ("Colour them by name"));
 
     component->desks().nameStripsFromDesk ({});
-    EXPECT_EQ (component->getBanner().getHeadline(), "Named 0 strips from the desk");
+    EXPECT_EQ (component->views().banner.getHeadline(), "Named 0 strips from the desk");
 }
 
 /** The routing fields Undo must give back, as one comparable text per channel. */
@@ -374,7 +374,7 @@ TEST_F (MainComponentDeskPages, undoAfterMatchingGivesBackTheWholeRouting)
     ASSERT_NE (routingFingerprint (kit.engine), before);
     EXPECT_EQ (channel (0).name, "Kick");
     EXPECT_TRUE (channel (1).stereo.load()) << "the keys pair";
-    const auto& banner = component->getBanner();
+    const auto& banner = component->views().banner;
     EXPECT_EQ (banner.getHeadline(), "Orvel Rack matches the desk");
     EXPECT_TRUE (banner.getDetail().startsWith ("3 strips match the desk: 3 return to it.  Far: input 40")) << banner.getDetail();
     EXPECT_EQ (banner.getTone(), RouteBanner::problem);
@@ -395,15 +395,15 @@ TEST_F (MainComponentDeskPages, aCleanMatchIsGoodForFifteenSecondsAndRefusedOffT
 
     component->desks().matchDesk ({ { 1, juce::String ("Ki\x01" "ck\t"), 1, false, 1, false } });
     EXPECT_EQ (channel (0).name, "Kick") << "matched names arrive clean";
-    EXPECT_EQ (component->getBanner().getTone(), RouteBanner::good);
-    EXPECT_EQ (component->getBanner().getCountdownMs(), 15000);
+    EXPECT_EQ (component->views().banner.getTone(), RouteBanner::good);
+    EXPECT_EQ (component->views().banner.getCountdownMs(), 15000);
     EXPECT_EQ (actions(), juce::StringArray ("Undo"));
 
     component->devices().setCurrentDeviceKey (danteKey); // a WING page, but the device is no WING over USB
     const auto before = routingFingerprint (kit.engine);
     component->desks().matchDesk ({ { 2, "Snare", 2, false, 2, false } });
     EXPECT_EQ (routingFingerprint (kit.engine), before) << "nothing changes";
-    EXPECT_EQ (component->getBanner().getHeadline(), "Choose the desk in Audio settings");
+    EXPECT_EQ (component->views().banner.getHeadline(), "Choose the desk in Audio settings");
     EXPECT_EQ (actions(), juce::StringArray ("Audio settings"));
 }
 } // namespace

@@ -104,7 +104,7 @@ struct MainComponentDesk : testing::Test
     juce::StringArray actions() const
     {
         juce::StringArray labels;
-        for (auto* b : component->getBanner().getActionButtons())
+        for (auto* b : component->views().banner.getActionButtons())
             labels.add (b->getButtonText());
         return labels;
     }
@@ -120,7 +120,7 @@ TEST_F (MainComponentDesk, deskOnlyStaysUpOfferingBackThroughWhichSwitchesBackFo
     desk.setValue ("/io/altsw", remote::OscArg::ofInt (1));
 
     switchAndWait (false);
-    const auto& banner = component->getBanner();
+    const auto& banner = component->views().banner;
     EXPECT_EQ (banner.getHeadline(), "FOH WING: desk only");
     EXPECT_EQ (banner.getDetail(), "Every channel listens to its own mic. Orvel Rack is bypassed.");
     EXPECT_EQ (banner.getTone(), RouteBanner::problem);
@@ -159,7 +159,7 @@ TEST_F (MainComponentDesk, aSwitchTheDeskDidNotConfirmLeavesTheStoredStateAndOff
         kit.settings->setValue ("remote.deskThrough", "1");
 
         switchAndWait (false);
-        const auto& banner = component->getBanner();
+        const auto& banner = component->views().banner;
         EXPECT_EQ (banner.getHeadline(), "Couldn't switch the desk") << c.what;
         EXPECT_TRUE (banner.getDetail().startsWith (c.detailStart)) << banner.getDetail();
         EXPECT_EQ (banner.getTone(), RouteBanner::problem);
@@ -176,8 +176,8 @@ TEST_F (MainComponentDesk, theSwitchRunsOffTheMessageThreadAndASecondPressWaits)
     component->desks().switchDesk (true);
     EXPECT_TRUE (component->desks().isDeskSwitchRunning()) << "the call came back before the desk answered";
     component->desks().switchDesk (false);
-    EXPECT_EQ (component->getBanner().getHeadline(), "Couldn't switch the desk");
-    EXPECT_TRUE (component->getBanner().getDetail().contains ("the desk is still busy"));
+    EXPECT_EQ (component->views().banner.getHeadline(), "Couldn't switch the desk");
+    EXPECT_TRUE (component->views().banner.getDetail().contains ("the desk is still busy"));
 
     // Closing the window while the switch runs waits for it instead of
     // cutting it off, and its result finds no window.
@@ -189,7 +189,7 @@ TEST_F (MainComponentDesk, whileVolunteerModeIsLockedTheBannersOfferOnlyTheDesks
 {
     kit.settings->setValue ("volunteer.pinHash", hashEngineerPin ("2468"));
     component->volunteer().setVolunteerLocked (true);
-    const auto& banner = component->getBanner();
+    const auto& banner = component->views().banner;
 
     // Nothing set up yet: the desk set-up the failure offers stays closed.
     switchAndWait (false);
@@ -284,7 +284,7 @@ TEST_P (MainComponentDeskPhone, theDeskActionRunsOffTheWindowAndAnswersWithWhatT
     ASSERT_TRUE (test::pumpUntil ([this] { return ! (bool) state()["desk"]["through"]; }, 5000)) << c.what;
     EXPECT_FALSE (kit.settings->getBoolValue ("remote.deskThrough", true));
     EXPECT_EQ (desk.getValue ("/io/altsw")->intValue, 0);
-    const auto& banner = component->getBanner();
+    const auto& banner = component->views().banner;
     EXPECT_EQ (banner.getHeadline(), "FOH WING: desk only") << c.what;
     EXPECT_TRUE (banner.getOfferedActions().isEmpty());
     if (c.lostAddress != nullptr)
@@ -314,14 +314,14 @@ TEST_F (MainComponentDesk, theVolunteerDeskButtonRunsOffTheWindowAndReportsAChan
     kit.settings->setValue ("volunteer.pinHash", hashEngineerPin ("2468"));
     component->volunteer().setVolunteerLocked (true);
 
-    auto& button = component->getVolunteerView().getDeskButton();
+    auto& button = component->views().volunteerView.getDeskButton();
     button.onClick();
     button.onClick();
     EXPECT_TRUE (component->desks().isDeskSwitchRunning()) << "the press came back before the desk answered";
 
     ASSERT_TRUE (test::pumpUntil ([this] { return ! component->desks().isDeskSwitchRunning(); }, 30000));
-    ASSERT_TRUE (test::pumpUntil ([this] { return component->getBanner().getHeadline().isNotEmpty(); }));
-    const auto& banner = component->getBanner();
+    ASSERT_TRUE (test::pumpUntil ([this] { return component->views().banner.getHeadline().isNotEmpty(); }));
+    const auto& banner = component->views().banner;
     EXPECT_EQ (banner.getHeadline(), "FOH WING: desk only");
     EXPECT_TRUE (banner.getDetail().startsWith ("The FOH WING switched to its own mics, but channel 5 did not follow.")) << banner.getDetail();
     EXPECT_EQ (banner.getTone(), RouteBanner::problem);
@@ -349,8 +349,8 @@ TEST_F (MainComponentDesk, aSwitchWaitsForTheDeskPageWorkOnTheSameDesk)
 
     component->desks().switchDesk (false);
     ASSERT_TRUE (test::pumpUntil ([this] { return ! component->desks().isDeskSwitchRunning(); }, 30000));
-    ASSERT_TRUE (test::pumpUntil ([this] { return component->getBanner().getHeadline().isNotEmpty(); }));
-    EXPECT_EQ (component->getBanner().getHeadline(), "FOH WING: desk only");
+    ASSERT_TRUE (test::pumpUntil ([this] { return component->views().banner.getHeadline().isNotEmpty(); }));
+    EXPECT_EQ (component->views().banner.getHeadline(), "FOH WING: desk only");
 
     // Each exchange has a link (a sender port) of its own: the switch's
     // first datagram comes after the read's last.

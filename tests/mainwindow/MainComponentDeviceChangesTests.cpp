@@ -82,7 +82,7 @@ TEST_F (DeviceRoad, aDeskThatGoesAwayHoldsEveryOutputOfTheNextBlockWhileTheMeter
     ASSERT_EQ (component->devices().getCurrentDeviceKey(), "Fake|Laptop");
     EXPECT_TRUE (kit.engine.outputsSilenced.load());
     EXPECT_EQ (component->devices().getAwaitedDeskKey(), "Fake|Behringer WING");
-    EXPECT_EQ (component->getBanner().getHeadline(), "Lost Behringer WING");
+    EXPECT_EQ (component->views().banner.getHeadline(), "Lost Behringer WING");
 
     auto* device = type->lastDevice;
     ASSERT_NE (device, nullptr);
@@ -97,7 +97,7 @@ TEST_F (DeviceRoad, aDeskThatGoesAwayHoldsEveryOutputOfTheNextBlockWhileTheMeter
     settle();
     EXPECT_EQ (component->devices().getCurrentDeviceKey(), "Fake|Behringer WING");
     EXPECT_FALSE (kit.engine.outputsSilenced.load());
-    EXPECT_EQ (component->getBanner().getHeadline(), "Behringer WING is back");
+    EXPECT_EQ (component->views().banner.getHeadline(), "Behringer WING is back");
 }
 
 TEST_F (DeviceRoad, aMixBuiltWithQuickSetupAfterTheDeskWasLostPlays)
@@ -109,7 +109,7 @@ TEST_F (DeviceRoad, aMixBuiltWithQuickSetupAfterTheDeskWasLostPlays)
     type->offer ({ { "Laptop", 2, 2 } });
     settle();
     ASSERT_TRUE (kit.engine.outputsSilenced.load());
-    ASSERT_EQ (component->getBanner().getHeadline(), "Lost Behringer WING");
+    ASSERT_EQ (component->views().banner.getHeadline(), "Lost Behringer WING");
 
     // "Build my mix", clicked on the wizard the main menu opens.
     component->home().showQuickSetup();
@@ -126,7 +126,7 @@ TEST_F (DeviceRoad, aMixBuiltWithQuickSetupAfterTheDeskWasLostPlays)
 
     EXPECT_FALSE (kit.engine.outputsSilenced.load()) << "the mix just built is held silent";
     EXPECT_TRUE (component->devices().getAwaitedDeskKey().isEmpty());
-    EXPECT_FALSE (component->getBanner().isVisible()) << "no banner says the outputs are held";
+    EXPECT_FALSE (component->views().banner.isVisible()) << "no banner says the outputs are held";
 
     auto* device = type->lastDevice;
     ASSERT_NE (device, nullptr);

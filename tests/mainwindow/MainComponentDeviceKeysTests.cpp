@@ -85,7 +85,7 @@ TEST_F (RoutingMemory, twoMixesGivingWayAreNamedInOneBannerAndTheRoutingIsStored
     component->devices().setCurrentDeviceKey ("ALSA|Studio 18");
     component->devices().rememberDeviceRouting();
 
-    const auto& banner = component->getBanner();
+    const auto& banner = component->views().banner;
     EXPECT_EQ (banner.getHeadline(), "2 mixes gave way to channels");
     EXPECT_EQ (banner.getTone(), 2);
     EXPECT_EQ (banner.getCountdownMs(), 10000);
@@ -111,14 +111,14 @@ TEST_F (RoutingMemory, twoMixesGivingWayAreNamedInOneBannerAndTheRoutingIsStored
 TEST_F (RoutingMemory, oneMixGivingWayIsNamedAloneAndNoConflictShowsNoBanner)
 {
     component->devices().rememberDeviceRouting();
-    EXPECT_FALSE (component->getBanner().isVisible());
+    EXPECT_FALSE (component->views().banner.isVisible());
     EXPECT_EQ (component->devices().getDeviceRouting().getNumChildren(), 0) << "no device, nothing stored";
     EXPECT_TRUE (kit.settings->getValue ("deviceRouting").isEmpty());
 
     kit.engine.channels[4]->directOut = 2;
     component->devices().rememberDeviceRouting();
-    EXPECT_EQ (component->getBanner().getHeadline(), "A mix gave way to a channel");
-    EXPECT_TRUE (component->getBanner().getDetail().endsWith ("goes nowhere.")) << component->getBanner().getDetail();
+    EXPECT_EQ (component->views().banner.getHeadline(), "A mix gave way to a channel");
+    EXPECT_TRUE (component->views().banner.getDetail().endsWith ("goes nowhere.")) << component->views().banner.getDetail();
 }
 
 TEST_F (RoutingMemory, whileTheOutputsWaitForADeskARoutingEditStoresNothing)

@@ -69,51 +69,51 @@ TEST_F (Heartbeat, theShowIsLiveForAMinuteAfterSoundAboveTheThreshold)
 
 TEST_F (Heartbeat, aLayoutChangeRebuildsTheStripsAndAValueChangeOnlyRefreshesThem)
 {
-    auto* first = component->getStripArea().getChannelStrips()[0];
+    auto* first = component->views().stripArea.getChannelStrips()[0];
     kit.engine.channels[0]->faderDb = -12.0f;
     kit.engine.sendSynchronousChangeMessage();
     ticks (1);
-    EXPECT_EQ (component->getStripArea().getChannelStrips()[0], first);
+    EXPECT_EQ (component->views().stripArea.getChannelStrips()[0], first);
     EXPECT_EQ (component->heartbeat().getHeartbeatCounts().rebuilds, 0);
 
     juce::String error;
     ASSERT_TRUE (kit.engine.mixer().setChannelStereo (4, true, error)) << error;
     ticks (1);
     EXPECT_EQ (component->heartbeat().getHeartbeatCounts().rebuilds, 1);
-    EXPECT_EQ (component->getStripArea().getChannelStrips().size(), 11);
+    EXPECT_EQ (component->views().stripArea.getChannelStrips().size(), 11);
 
     // The engine's own change message rebuilds too when the layout changed.
     ASSERT_TRUE (kit.engine.mixer().setChannelStereo (4, false, error)) << error;
     kit.engine.sendSynchronousChangeMessage();
-    EXPECT_EQ (component->getStripArea().getChannelStrips().size(), 12);
+    EXPECT_EQ (component->views().stripArea.getChannelStrips().size(), 12);
     ticks (1);
     EXPECT_EQ (component->heartbeat().getHeartbeatCounts().rebuilds, 1);
 }
 
 TEST_F (Heartbeat, withTheHomeScreenShownTheStripMetersFreezeAndMainsMove)
 {
-    auto& strip = *component->getStripArea().getChannelStrips()[1];
+    auto& strip = *component->views().stripArea.getChannelStrips()[1];
     kit.engine.channels[1]->peakLeft = 0.6f;
     kit.engine.main.peakLeft = 0.5f;
     ticks (1);
     EXPECT_FLOAT_EQ (strip.getMeterLeft(), 0.6f);
-    EXPECT_FLOAT_EQ (component->getMasterPanel().getMeterLeft(), 0.5f);
+    EXPECT_FLOAT_EQ (component->views().masterPanel.getMeterLeft(), 0.5f);
 
-    component->getHomeScreen().setVisible (true);
+    component->views().homeScreen.setVisible (true);
     kit.engine.channels[1]->peakLeft = 0.2f;
     kit.engine.channels[1]->peakRight = 0.7f;
     kit.engine.main.peakLeft = 0.25f;
     ticks (1);
     EXPECT_FLOAT_EQ (strip.getMeterLeft(), 0.6f);
-    EXPECT_FLOAT_EQ (component->getMasterPanel().getMeterLeft(), 0.25f);
-    ASSERT_EQ (component->getHomeScreen().getInputLevels().size(), 12u);
-    EXPECT_FLOAT_EQ (component->getHomeScreen().getInputLevels()[1], 0.7f);
+    EXPECT_FLOAT_EQ (component->views().masterPanel.getMeterLeft(), 0.25f);
+    ASSERT_EQ (component->views().homeScreen.getInputLevels().size(), 12u);
+    EXPECT_FLOAT_EQ (component->views().homeScreen.getInputLevels()[1], 0.7f);
 }
 
 TEST_F (Heartbeat, theDutiesRunOnTheirTicks)
 {
-    component->getVolunteerView().setVisible (true);  // the show state is built only while someone reads it
-    component->getHomeScreen().setVisible (true);
+    component->views().volunteerView.setVisible (true);  // the show state is built only while someone reads it
+    component->views().homeScreen.setVisible (true);
 
     struct Expected { int ticks, snapshots, recordingStatus, keySources, housekeeping, modeBands, welcomeRefreshes, autosaves; };
 
@@ -159,20 +159,20 @@ TEST_F (Heartbeat, aSceneFadeShowsItsProgressAndTheFadersFollowIt)
     scenes.setSceneFade (0, 2.0);
 
     ticks (1);
-    EXPECT_FLOAT_EQ (component->getSceneBar().getFadeProgress(), -1.0f);
+    EXPECT_FLOAT_EQ (component->views().sceneBar.getFadeProgress(), -1.0f);
     EXPECT_EQ (component->heartbeat().getHeartbeatCounts().fadeFollows, 0);
 
     scenes.recall (0);
     ASSERT_TRUE (scenes.isFading());
     fadeClock = 500.0;
     ticks (1);
-    EXPECT_NEAR (component->getSceneBar().getFadeProgress(), 0.25f, 0.01f);
+    EXPECT_NEAR (component->views().sceneBar.getFadeProgress(), 0.25f, 0.01f);
     EXPECT_EQ (component->heartbeat().getHeartbeatCounts().fadeFollows, 1);
     EXPECT_TRUE (component->heartbeat().isShowLive()); // no uploads while a fade runs
 
     scenes.endFade();
     ticks (1);
-    EXPECT_FLOAT_EQ (component->getSceneBar().getFadeProgress(), -1.0f);
+    EXPECT_FLOAT_EQ (component->views().sceneBar.getFadeProgress(), -1.0f);
     EXPECT_EQ (component->heartbeat().getHeartbeatCounts().fadeFollows, 1);
 }
 

@@ -11,7 +11,7 @@ TEST (MainComponentHome, theHomeScreenStartsHiddenWithTheVersionAndEveryCallback
 {
     test::MainComponentKit kit;
     auto component = kit.make();
-    auto& home = component->getHomeScreen();
+    auto& home = component->views().homeScreen;
 
     EXPECT_FALSE (home.isVisible());
     EXPECT_EQ (home.getParentComponent(), component.get());
@@ -34,7 +34,7 @@ TEST (MainComponentHome, aRateOrBufferChoiceChangesTheDeviceAndARefusedOneKeepsT
                                          test::FakeAudioDeviceType::numberedNames (2), 0b1111, 0b11, 48000.0, 256);
     ASSERT_NE (device, nullptr);
     device->refusedRate = 96000.0;
-    auto& home = component->getHomeScreen();
+    auto& home = component->views().homeScreen;
 
     home.onSampleRateChosen (44100.0);
     home.onBufferSizeChosen (128);

@@ -25,7 +25,7 @@ struct JackStart : testing::Test
     /** Selects the home screen's entry of that name as a click would; false when it is not offered. */
     bool pickOnHomeScreen (const juce::String& name)
     {
-        auto& picker = component->getHomeScreen().getDevicePicker();
+        auto& picker = component->views().homeScreen.getDevicePicker();
 
         for (int i = 0; i < picker.getNumItems(); ++i)
         {

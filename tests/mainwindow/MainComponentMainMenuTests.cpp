@@ -117,7 +117,7 @@ TEST_F (MainMenu, withoutADeviceEverySectionListsItsItemsInOrderAndTheDeviceItem
     };
 
     EXPECT_EQ (open(), expected) << open().joinIntoString ("\n");
-    EXPECT_EQ (capture->target, &component->getTopBar()) << "opened against the top bar";
+    EXPECT_EQ (capture->target, &component->views().topBar) << "opened against the top bar";
     EXPECT_EQ (capture->minimumWidth, tarvik::MainMenu::mainMenuMinWidth);
     EXPECT_EQ (tarvik::MainMenu::mainMenuMinWidth, 240);
 }
@@ -183,7 +183,7 @@ TEST_F (MainMenu, theStateOfTheMomentEnablesTicksAndNamesItsItems)
     // The remote running, the home screen showing, the Learn panel open,
     // auto-bypassed plug-ins, switches off and another skin.
     ASSERT_TRUE (component->remote().setRemoteEnabled (true));
-    component->getHomeScreen().setVisible (true);
+    component->views().homeScreen.setVisible (true);
     component->windowSettings().showLearn (true);
     juce::PluginDescription description;
     description.name = "Comp";
@@ -205,7 +205,7 @@ TEST_F (MainMenu, theStateOfTheMomentEnablesTicksAndNamesItsItems)
 
     // Chosen with the home screen up, the welcome page simply shows it again.
     choose (33);
-    EXPECT_TRUE (component->getHomeScreen().isVisible());
+    EXPECT_TRUE (component->views().homeScreen.isVisible());
 
     // A routing remembered for the device makes Forget choosable.
     component->devices().setCurrentDeviceKey ("ALSA|Studio 18");
@@ -223,7 +223,7 @@ TEST_F (MainMenu, whileLockedOnlyTheUnlockShowsAndDismissingItDoesNothing)
     ASSERT_TRUE (component->volunteer().isVolunteerLocked());
 
     EXPECT_EQ (open(), juce::StringArray ("# Volunteer mode", "1 Unlock (engineer PIN)..."));
-    EXPECT_EQ (capture->target, &component->getTopBar());
+    EXPECT_EQ (capture->target, &component->views().topBar);
     EXPECT_EQ (capture->minimumWidth, 240);
 
     const auto shownBefore = kit.dialogs->shown.size();
@@ -232,7 +232,7 @@ TEST_F (MainMenu, whileLockedOnlyTheUnlockShowsAndDismissingItDoesNothing)
     EXPECT_TRUE (component->volunteer().isVolunteerLocked());
 
     // The real menu button reaches the same menu.
-    test::clickAt (component->getTopBar().getMenuButton(), { 5, 5 });
+    test::clickAt (component->views().topBar.getMenuButton(), { 5, 5 });
     EXPECT_EQ (capture->lines(), juce::StringArray ("# Volunteer mode", "1 Unlock (engineer PIN)..."));
     capture->pick (1);
     ASSERT_EQ (kit.dialogs->shown.size(), shownBefore + 1);
@@ -249,7 +249,7 @@ TEST_F (MainMenu, treatingTheInterfaceAsADeskTwiceAddsThenRemovesItAndOnlyTheFir
     EXPECT_EQ (kit.settings->getValue ("manualDesks"), "ALSA|Other\nALSA|Studio 18");
     EXPECT_EQ (kit.settings->getValue ("lastDesk"), "ALSA|Studio 18");
     EXPECT_EQ (usage.count ("route_auto"), 1) << "routed as inserts with automatic routing on";
-    EXPECT_EQ (component->getBanner().getHeadline(), "Routed as inserts");
+    EXPECT_EQ (component->views().banner.getHeadline(), "Routed as inserts");
     EXPECT_EQ (line (18), "18 Treat Studio 18 as a desk [x]");
 
     kit.settings->setValue ("lastDesk", "ALSA|Before");
@@ -363,7 +363,7 @@ TEST_F (MainMenu, helpCardsOffHideTheCardShowingAndWithoutCardsStoreOff)
     component->setSize (1440, 900);
     component->addToDesktop (0);
     component->setVisible (true);
-    auto& button = component->getTopBar().getMenuButton();
+    auto& button = component->views().topBar.getMenuButton();
     cards->showFor (button);
     ASSERT_EQ (cards->getShown(), &button);
     ASSERT_TRUE (cards->getCard().isVisible());

@@ -133,7 +133,7 @@ TEST_F (MainComponentPluginManager, aScanListsTheGoodPluginsAndFailsTheOnesThatC
     const auto marker = kit.folder.file ("appdata").getChildFile (pluginmanager::scanMarkerName);
     EXPECT_TRUE (marker.existsAsFile());
     EXPECT_EQ (marker.loadFileAsString().trim(), "");
-    EXPECT_FALSE (main->getBanner().isVisible());
+    EXPECT_FALSE (main->views().banner.isVisible());
 }
 
 TEST_F (MainComponentPluginManager, aScanWithoutASandboxTellsTheScannersSentenceInAProblemBanner)
@@ -143,13 +143,13 @@ TEST_F (MainComponentPluginManager, aScanWithoutASandboxTellsTheScannersSentence
     ASSERT_NE (list, nullptr);
 
     scan (*list, bundles ({ "OrvelTestCrashOnScan", "OrvelTestStereoGain" }));
-    ASSERT_TRUE (test::pumpUntil ([this] { return main->getBanner().isVisible(); }, 3000));
+    ASSERT_TRUE (test::pumpUntil ([this] { return main->views().banner.isVisible(); }, 3000));
     closeAlerts();
 
-    EXPECT_EQ (main->getBanner().getTone(), RouteBanner::problem);
-    EXPECT_TRUE (main->getBanner().getDetail().startsWith ("The plugin sandbox couldn't be started."))
-        << main->getBanner().getDetail();
-    EXPECT_TRUE (main->getBanner().getDetail().endsWith (" was not scanned."));
+    EXPECT_EQ (main->views().banner.getTone(), RouteBanner::problem);
+    EXPECT_TRUE (main->views().banner.getDetail().startsWith ("The plugin sandbox couldn't be started."))
+        << main->views().banner.getDetail();
+    EXPECT_TRUE (main->views().banner.getDetail().endsWith (" was not scanned."));
     EXPECT_EQ (kit.engine.knownPlugins.getNumTypes(), 0) << "nothing is scanned in the host instead";
 }
 } // namespace

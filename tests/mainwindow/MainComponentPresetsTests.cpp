@@ -241,10 +241,10 @@ TEST_F (MainComponentPresets, savingAsksForANameFilledWithTheTargetsAndReportsAG
                "A name for the plugins on Wedge (with their settings). It shows up on every bus here and in Orvel Kestra Pro.");
     const auto legal = juce::File::createLegalFileName ("Wedge mix / A");
     EXPECT_TRUE (folder().getChildFile (legal + ".orvelchain").existsAsFile());
-    EXPECT_EQ (main->getBanner().getTone(), RouteBanner::good);
-    EXPECT_EQ (main->getBanner().getHeadline(), "Saved \"" + legal + "\"");
-    EXPECT_EQ (main->getBanner().getDetail(), "Load it on any bus from its menu, here or in Orvel Kestra Pro.");
-    EXPECT_EQ (main->getBanner().getCountdownMs(), 6000);
+    EXPECT_EQ (main->views().banner.getTone(), RouteBanner::good);
+    EXPECT_EQ (main->views().banner.getHeadline(), "Saved \"" + legal + "\"");
+    EXPECT_EQ (main->views().banner.getDetail(), "Load it on any bus from its menu, here or in Orvel Kestra Pro.");
+    EXPECT_EQ (main->views().banner.getCountdownMs(), 6000);
     EXPECT_EQ (usage.count ("chain_preset_save"), 1);
 }
 
@@ -284,14 +284,14 @@ TEST_F (MainComponentPresets, savingOverAnExistingPresetAsksFirstAndCancelLeaves
     juce::MemoryBlock after;
     ASSERT_TRUE (file.loadFileAsData (after));
     EXPECT_EQ (after, before);
-    EXPECT_FALSE (main->getBanner().isVisible());
+    EXPECT_FALSE (main->views().banner.isVisible());
 
     kit.dialogs->answers = { 1, 1 }; // Save, then Replace
     main->chainPresets().showSaveChainPresetDialog (0);
     const auto replaced = chainpresets::readPreset (file);
     ASSERT_TRUE (replaced.has_value());
     EXPECT_EQ (replaced->pluginNames, juce::StringArray { "Gain 1" });
-    EXPECT_EQ (main->getBanner().getHeadline(), "Saved \"Lead\"");
+    EXPECT_EQ (main->views().banner.getHeadline(), "Saved \"Lead\"");
 }
 
 struct LoadCase
@@ -316,13 +316,13 @@ TEST_P (MainComponentPresetLoads, aMissingPluginGivesOneProblemBannerThatStaysAn
         EXPECT_EQ (chainNames (target), "Gain 2, Missing Verb (offline)") << target;
 
     const auto n = (int) GetParam().targets.size();
-    EXPECT_EQ (main->getBanner().getTone(), RouteBanner::problem);
-    EXPECT_EQ (main->getBanner().getHeadline(), juce::String (GetParam().headline));
-    EXPECT_EQ (main->getBanner().getDetail(),
+    EXPECT_EQ (main->views().banner.getTone(), RouteBanner::problem);
+    EXPECT_EQ (main->views().banner.getHeadline(), juce::String (GetParam().headline));
+    EXPECT_EQ (main->views().banner.getDetail(),
                juce::String (n) + (n == 1 ? " plugin" : " plugins")
                    + " running, with the settings saved in the preset. Not on this computer (kept with their settings, "
                      "shown offline): Missing Verb.");
-    EXPECT_EQ (main->getBanner().getCountdownMs(), 0) << "stays until closed";
+    EXPECT_EQ (main->views().banner.getCountdownMs(), 0) << "stays until closed";
     EXPECT_EQ (usage.count ("chain_preset_load"), 1);
     EXPECT_TRUE (kit.dialogs->shown.empty());
 }
@@ -343,9 +343,9 @@ TEST_F (MainComponentPresets, aGoodLoadIsAGoodBannerForEightSeconds)
     main->chainPresets().loadChainPreset (*preset, { 1 }, false);
 
     EXPECT_EQ (chainNames (1), "Gain 1, Gain 2, Gain 3");
-    EXPECT_EQ (main->getBanner().getTone(), RouteBanner::good);
-    EXPECT_EQ (main->getBanner().getDetail(), "2 plugins running, with the settings saved in the preset.");
-    EXPECT_EQ (main->getBanner().getCountdownMs(), 8000);
+    EXPECT_EQ (main->views().banner.getTone(), RouteBanner::good);
+    EXPECT_EQ (main->views().banner.getDetail(), "2 plugins running, with the settings saved in the preset.");
+    EXPECT_EQ (main->views().banner.getCountdownMs(), 8000);
 }
 
 TEST_F (MainComponentPresets, aPresetThatReachesNoTargetShowsEachDistinctErrorOnceAndReportsTheFailure)
@@ -373,7 +373,7 @@ TEST_F (MainComponentPresets, aPresetThatReachesNoTargetShowsEachDistinctErrorOn
     EXPECT_EQ (lines[1], "That channel or bus isn't there any more.");
     EXPECT_EQ (usage.errors ("preset_load_failed"), 1);
     EXPECT_EQ (usage.count ("chain_preset_load"), 0);
-    EXPECT_FALSE (main->getBanner().isVisible());
+    EXPECT_FALSE (main->views().banner.isVisible());
 }
 } // namespace
 } // namespace tarvik

@@ -272,9 +272,9 @@ TEST_F (MainComponentRemote, theDeskActionWithoutASavedDeskFailsWithTheBanner)
     const auto result = act (R"({"action": "desk", "through": true, "on": false})");
     EXPECT_FALSE ((bool) result["ok"]);
     EXPECT_NE (message (result), "");
-    EXPECT_EQ (main->getBanner().getHeadline(), "Couldn't switch the desk");
-    EXPECT_EQ (main->getBanner().getDetail(), message (result));
-    EXPECT_EQ (main->getBanner().getTone(), RouteBanner::problem);
+    EXPECT_EQ (main->views().banner.getHeadline(), "Couldn't switch the desk");
+    EXPECT_EQ (main->views().banner.getDetail(), message (result));
+    EXPECT_EQ (main->views().banner.getTone(), RouteBanner::problem);
 }
 
 struct PluginCase

@@ -54,7 +54,7 @@ struct RoutingMode : testing::Test
 
     void openModeMenu()
     {
-        component->routing().showRoutingModeMenu (&component->getHeaderRow().getRoutingModeButton());
+        component->routing().showRoutingModeMenu (&component->views().headerRow.getRoutingModeButton());
     }
 
     test::MainComponentKit kit { 8, 8 };
@@ -66,7 +66,7 @@ struct RoutingMode : testing::Test
 TEST_F (RoutingMode, theBandShowsInOneToOneModeAndHidingItIsUndoneFromTheMenu)
 {
     ASSERT_EQ (kit.engine.getRoutingMode(), tarvik::RoutingMode::mixed);
-    auto& band = component->getModeBand();
+    auto& band = component->views().modeBand;
     EXPECT_FALSE (band.isVisible());
 
     // A routing edit made anywhere shows within 30 ticks.
@@ -74,10 +74,10 @@ TEST_F (RoutingMode, theBandShowsInOneToOneModeAndHidingItIsUndoneFromTheMenu)
     for (int i = 0; i < 30; ++i)
         component->heartbeat().heartbeat();
     ASSERT_TRUE (band.isVisible());
-    EXPECT_EQ (component->getHeaderRow().getRoutingModeButton().getButtonText(), oneToOneText);
-    EXPECT_EQ (band.getBounds(), juce::Rectangle<int> (0, component->getTopBar().getBottom(), component->getWidth(), 30))
+    EXPECT_EQ (component->views().headerRow.getRoutingModeButton().getButtonText(), oneToOneText);
+    EXPECT_EQ (band.getBounds(), juce::Rectangle<int> (0, component->views().topBar.getBottom(), component->getWidth(), 30))
         << "right under the top bar";
-    const auto headerTop = component->getHeaderRow().getY();
+    const auto headerTop = component->views().headerRow.getY();
 
     // Hide: gone, stored, the window laid out without it.
     auto* hide = dynamic_cast<juce::Button*> (band.getChildComponent (1));
@@ -85,12 +85,12 @@ TEST_F (RoutingMode, theBandShowsInOneToOneModeAndHidingItIsUndoneFromTheMenu)
     ASSERT_EQ (hide->getButtonText(), "Hide");
     // The tooltip sends the user to the button whose menu brings the line back.
     EXPECT_EQ (hide->getTooltip(), "Hide this line (the routing-mode button above the strips brings it back)");
-    EXPECT_TRUE (component->getHeaderRow().isParentOf (&component->getHeaderRow().getRoutingModeButton()));
-    EXPECT_TRUE (component->getHeaderRow().getRoutingModeButton().isVisible());
+    EXPECT_TRUE (component->views().headerRow.isParentOf (&component->views().headerRow.getRoutingModeButton()));
+    EXPECT_TRUE (component->views().headerRow.getRoutingModeButton().isVisible());
     ASSERT_TRUE (test::clickAndWait (*hide));
     EXPECT_FALSE (band.isVisible());
     EXPECT_EQ (kit.settings->getValue ("routing.bandHidden"), "1");
-    EXPECT_EQ (component->getHeaderRow().getY(), headerTop - 30);
+    EXPECT_EQ (component->views().headerRow.getY(), headerTop - 30);
 
     // The menu now offers the band again, and its entry brings it back.
     openModeMenu();
@@ -115,7 +115,7 @@ TEST_F (RoutingMode, theBandShowsInOneToOneModeAndHidingItIsUndoneFromTheMenu)
 
     choose (4);
     EXPECT_TRUE (band.isVisible());
-    EXPECT_EQ (component->getHeaderRow().getY(), headerTop);
+    EXPECT_EQ (component->views().headerRow.getY(), headerTop);
     EXPECT_FALSE (platform::readSettingBool (*kit.settings, "routing.bandHidden", true));
 
     openModeMenu();
@@ -154,8 +154,8 @@ TEST_F (RoutingMode, theBandShowsOnlyInOneToOneModeWhateverTheSettingHoldsAndThe
         kit.settings->setValue ("routing.bandHidden", c.hidden);
         c.route (kit.engine);
         component->routing().updateModeBand();
-        EXPECT_EQ (component->getModeBand().isVisible(), c.visible) << c.name;
-        EXPECT_EQ (component->getHeaderRow().getRoutingModeButton().getButtonText(), c.text) << c.name;
+        EXPECT_EQ (component->views().modeBand.isVisible(), c.visible) << c.name;
+        EXPECT_EQ (component->views().headerRow.getRoutingModeButton().getButtonText(), c.text) << c.name;
     }
 }
 
@@ -177,19 +177,19 @@ TEST_F (RoutingMode, cancellingChangesNothingAndRouteItStoresTheModeRoutesAndRef
                "the desk are switched off.\n\nThis changes where every channel goes. Undo is on the banner afterwards.");
     EXPECT_EQ (makeRoutingTree (kit.engine).toXmlString(), before);
     EXPECT_FALSE (kit.settings->containsKey ("routing.mode"));
-    EXPECT_FALSE (component->getBanner().isVisible());
+    EXPECT_FALSE (component->views().banner.isVisible());
 
     // Route it, from the band's own button.
     kit.dialogs->answer = 1;
-    auto* mixInstead = dynamic_cast<juce::Button*> (component->getModeBand().getChildComponent (0));
+    auto* mixInstead = dynamic_cast<juce::Button*> (component->views().modeBand.getChildComponent (0));
     ASSERT_NE (mixInstead, nullptr);
     ASSERT_EQ (mixInstead->getButtonText(), "Mix in Orvel Rack instead");
     ASSERT_TRUE (test::clickAndWait (*mixInstead));
     EXPECT_EQ (kit.settings->getValue ("routing.mode"), "mixer");
     EXPECT_EQ (kit.engine.getRoutingMode(), tarvik::RoutingMode::mixed);
-    EXPECT_EQ (component->getBanner().getHeadline(), "Routed as a mixer");
-    EXPECT_FALSE (component->getModeBand().isVisible());
-    EXPECT_EQ (component->getHeaderRow().getRoutingModeButton().getButtonText(), "Mix in Orvel Rack" + arrow);
+    EXPECT_EQ (component->views().banner.getHeadline(), "Routed as a mixer");
+    EXPECT_FALSE (component->views().modeBand.isVisible());
+    EXPECT_EQ (component->views().headerRow.getRoutingModeButton().getButtonText(), "Mix in Orvel Rack" + arrow);
 
     // The ticked mode asks again and routes again; desk mode has its own texts.
     openModeMenu();
@@ -199,7 +199,7 @@ TEST_F (RoutingMode, cancellingChangesNothingAndRouteItStoresTheModeRoutesAndRef
                                                             "the same output, before its fader. Nothing goes to Main"));
     EXPECT_EQ (kit.settings->getValue ("routing.mode"), "desk");
     EXPECT_EQ (kit.engine.getRoutingMode(), tarvik::RoutingMode::oneToOne);
-    EXPECT_TRUE (component->getModeBand().isVisible());
+    EXPECT_TRUE (component->views().modeBand.isVisible());
 
     // A confirmation answered after its parent went does nothing.
     juce::Component parent;
@@ -249,7 +249,7 @@ TEST (RoutingModeBand, itPaintsItsColoursLinesAndGreenDot)
 {
     test::MainComponentKit kit;
     auto component = kit.make();
-    auto& band = component->getModeBand();
+    auto& band = component->views().modeBand;
     band.setSize (1440, 30);
     const auto image = test::renderComponent (band);
 

@@ -237,7 +237,7 @@ TEST_F (MainComponentSafeMode, thePhoneAndTheVolunteerViewTellSafeModeUntilTheHe
     };
 
     EXPECT_EQ (health(), juce::String ("warn ") + StatusSnapshot::heldBackText);
-    EXPECT_EQ (main->getVolunteerView().getSnapshot().text, StatusSnapshot::heldBackText) << "the view, as it locked";
+    EXPECT_EQ (main->views().volunteerView.getSnapshot().text, StatusSnapshot::heldBackText) << "the view, as it locked";
 
     kit.dialogs->answer = 1;
     main->safeMode().showSafeModeNotice();

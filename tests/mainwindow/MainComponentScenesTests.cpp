@@ -15,7 +15,7 @@ namespace
 /** Clicks the real scene bar's text area and lets the call-out come up. */
 SceneListPanel* openList (MainComponent& component)
 {
-    auto& bar = component.getSceneBar();
+    auto& bar = component.views().sceneBar;
     bar.mouseUp (test::mouseAt (bar, bar.getTextArea().getCentre().toFloat(), {}));
     test::pumpFor (50);
     return component.showControl().getSceneListPanel();
@@ -35,13 +35,13 @@ TEST (MainComponentScenes, theBarsTextOpensTheListInACallOutUnderTheBarAndTheLis
     auto* box = dynamic_cast<juce::CallOutBox*> (panel->getParentComponent());
     ASSERT_NE (box, nullptr) << "the call-out owns the panel";
     EXPECT_EQ (box->getParentComponent(), component.get());
-    EXPECT_GE (box->getY(), component->getSceneBar().getY()) << "opened under the bar";
+    EXPECT_GE (box->getY(), component->views().sceneBar.getY()) << "opened under the bar";
 
     EXPECT_FALSE (panel->getList().isVisible());
     scenes.store ({});
     EXPECT_TRUE (panel->getList().isVisible()) << "refreshed through the scene manager's change";
     EXPECT_TRUE (panel->getUpdateButton().isEnabled());
-    EXPECT_TRUE (component->getSceneBar().getBackButton().isEnabled() == false);
+    EXPECT_TRUE (component->views().sceneBar.getBackButton().isEnabled() == false);
     EXPECT_EQ (panel->getGoTriggerButton().getButtonText(), "GO: not set");
 
     // Rename goes through the window's presenter, which answers for the test.
@@ -60,7 +60,7 @@ TEST (MainComponentScenes, theBarsTextOpensTheListInACallOutUnderTheBarAndTheLis
     test::pumpFor (50);
     EXPECT_EQ (component->showControl().getSceneListPanel(), nullptr);
     scenes.store ({});
-    EXPECT_EQ (component->getSceneBar().getHeaderText(), "SCENE 2 OF 2");
+    EXPECT_EQ (component->views().sceneBar.getHeaderText(), "SCENE 2 OF 2");
 }
 
 } // namespace

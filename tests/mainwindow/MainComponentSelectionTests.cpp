@@ -41,25 +41,25 @@ protected:
 
         main = kit.make();
         main->heartbeat().setHeartbeatRunning (false);
-        ASSERT_EQ (main->getStripArea().getChannelStrips().size(), 11);
-        ASSERT_EQ (main->getStripArea().getBusStrips().size(), 3);
+        ASSERT_EQ (main->views().stripArea.getChannelStrips().size(), 11);
+        ASSERT_EQ (main->views().stripArea.getBusStrips().size(), 3);
     }
 
     ChannelStripView& strip (int channel)
     {
-        auto* s = main->getStripArea().findChannelStrip (channel);
+        auto* s = main->views().stripArea.findChannelStrip (channel);
         EXPECT_NE (s, nullptr) << "no strip for channel " << channel;
         return *s;
     }
 
     BusStripView& busStrip (int bus)
     {
-        for (auto* s : main->getStripArea().getBusStrips())
+        for (auto* s : main->views().stripArea.getBusStrips())
             if (s->getBusIndex() == bus)
                 return *s;
 
         ADD_FAILURE() << "no strip for bus " << bus;
-        return *main->getStripArea().getBusStrips().getFirst();
+        return *main->views().stripArea.getBusStrips().getFirst();
     }
 
     /** A left press on the strip's body with the modifiers held. */
@@ -128,14 +128,14 @@ TEST_F (Selection, clicksOnChannelAndBusStripsFollowTheSelectionRules)
         EXPECT_EQ (main->selection().getSelectionCursor(), c.cursor) << c.what;
         EXPECT_EQ (main->selection().areBusesSelectedLast(), c.clicks.back().bus) << c.what;
 
-        for (auto* s : main->getStripArea().getChannelStrips())
+        for (auto* s : main->views().stripArea.getChannelStrips())
             EXPECT_EQ (s->isSelected(), main->isChannelSelected (s->getChannelIndex())) << c.what;
 
-        for (auto* s : main->getStripArea().getBusStrips())
+        for (auto* s : main->views().stripArea.getBusStrips())
             EXPECT_EQ (s->isSelected(), main->isBusSelected (s->getBusIndex())) << c.what;
 
-        EXPECT_EQ (main->getMasterPanel().getListedChannel(), c.anchor) << c.what;
-        EXPECT_EQ (main->getMasterPanel().getLinkedCount(), (int) c.channels.size()) << c.what;
+        EXPECT_EQ (main->views().masterPanel.getListedChannel(), c.anchor) << c.what;
+        EXPECT_EQ (main->views().masterPanel.getLinkedCount(), (int) c.channels.size()) << c.what;
     }
 }
 
@@ -146,9 +146,9 @@ TEST_F (Selection, theChainCardsRightClickMenuIsTheMenuOfTheChannelTheCardLists)
     clickStrip (strip (5), ctrl);
     clickStrip (strip (9), ctrl);
     clickStrip (strip (9), ctrl); // taken out again: the card follows
-    ASSERT_EQ (main->getMasterPanel().getListedChannel(), 5);
+    ASSERT_EQ (main->views().masterPanel.getListedChannel(), 5);
 
-    auto& panel = main->getMasterPanel();
+    auto& panel = main->views().masterPanel;
     const test::ScopedModifiers right (test::rightButton);
     const auto inChain = panel.getLayout().chainArea.getCentre().withY (panel.getLayout().chainArea.getY() + 20);
     auto* hit = panel.getComponentAt (inChain);
@@ -182,7 +182,7 @@ TEST_F (Selection, aGangFaderMovesTheOtherShownSelectedChannelsClampedWithoutMem
     kit.engine.channels[6]->faderDb = -58.0f;
     kit.engine.channels[4]->faderDb = -20.0f;
     main->refreshStrips();
-    main->getStripArea().setMixTarget (-1);
+    main->views().stripArea.setMixTarget (-1);
 
     strip (2).getFader().setValue (6.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (fader (2), 6.0f);
@@ -220,7 +220,7 @@ TEST_F (Selection, withABusAsTheMixTargetTheGangMovesTheSendsNotTheFaders)
     selectTwoToSeven();
     kit.engine.channels[2]->sends[1] = -20.0f;
     kit.engine.channels[6]->sends[1] = -12.0f;
-    main->getStripArea().setMixTarget (1);
+    main->views().stripArea.setMixTarget (1);
     ASSERT_DOUBLE_EQ (strip (6).getFader().getValue(), -12.0);
 
     strip (2).getFader().setValue (strip (2).getFader().getValue() + 3.0, juce::sendNotificationSync);
@@ -315,8 +315,8 @@ TEST_F (Selection, arrowKeysToTheFocusedWindowMoveAndExtendTheSelection)
     main->setBounds (window.getLocalBounds());
     window.addToDesktop (0);
     window.setVisible (true);
-    main->getStripArea().getStripViewport().grabKeyboardFocus();
-    ASSERT_TRUE (main->getStripArea().getStripViewport().hasKeyboardFocus (false));
+    main->views().stripArea.getStripViewport().grabKeyboardFocus();
+    ASSERT_TRUE (main->views().stripArea.getStripViewport().hasKeyboardFocus (false));
 
     const auto press = [&window] (int key, int mods = 0) {
         ASSERT_NE (window.getPeer(), nullptr);
@@ -393,7 +393,7 @@ TEST_F (Selection, selectByColourPicksTheMatchesOrKeepsTheAnchorAlone)
         EXPECT_EQ (members (main->selection().getChannelSelection()), c.selection) << c.anchor;
         EXPECT_EQ (main->selection().getSelectionAnchor(), c.anchorAfter) << c.anchor;
         EXPECT_EQ (main->selection().getSelectionCursor(), c.anchorAfter) << c.anchor;
-        EXPECT_EQ (main->getMasterPanel().getListedChannel(), c.anchorAfter) << c.anchor;
+        EXPECT_EQ (main->views().masterPanel.getListedChannel(), c.anchorAfter) << c.anchor;
     }
 }
 
@@ -402,9 +402,9 @@ TEST_F (Selection, scrollingAStripIntoViewLeavesEightPixelsAndNeverGoesBelowZero
     kit.engine.mixer().setChannelCount (40);
     main->setSize (800, 700);
     main->rebuildStrips();
-    auto& viewport = main->getStripArea().getStripViewport();
+    auto& viewport = main->views().stripArea.getStripViewport();
     const auto width = viewport.getViewWidth();
-    ASSERT_GT (main->getStripArea().getStripContainer().getWidth(), 3 * width);
+    ASSERT_GT (main->views().stripArea.getStripContainer().getWidth(), 3 * width);
 
     const auto left = [this] (int channel) { return strip (channel).getX(); };
     const auto right = [this] (int channel) { return strip (channel).getRight(); };
@@ -444,7 +444,7 @@ TEST (SelectionLook, selectedStripsShowTheControlColourAndOthersThePanelColourIn
             main->selectChannel (1, 0);
             main->selectChannel (3, MixerActions::shiftFlag);
 
-            for (auto* s : main->getStripArea().getChannelStrips())
+            for (auto* s : main->views().stripArea.getChannelStrips())
             {
                 const auto selected = s->getChannelIndex() >= 1 && s->getChannelIndex() <= 3;
                 const auto expected = selected ? Theme::control : Theme::panelHigh;

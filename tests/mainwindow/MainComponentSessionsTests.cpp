@@ -409,7 +409,7 @@ TEST_F (SessionFilesTest, afterTheQuickSetupTheMixIsUntitledAndItsNotesAreShownI
 
 TEST_F (SessionFilesTest, theHomeScreensNewSessionAndOpenLeaveItOnlyOnceTheSessionChanged)
 {
-    auto& home = component->getHomeScreen();
+    auto& home = component->views().homeScreen;
     home.setVisible (true);
 
     kit.dialogs->answer = 0;
@@ -483,7 +483,7 @@ TEST (SessionFilesClose, closingAutosavesAndShowsTheHomeScreenUnlessVolunteerMod
         component->sessions().closeSession();
         EXPECT_TRUE (component->sessions().getAutosaveFile().loadFileAsString().contains ("Pulpit")) << locked;
         EXPECT_TRUE (component->sessions().isSessionClosed());
-        EXPECT_EQ (component->getHomeScreen().isVisible(), ! locked);
+        EXPECT_EQ (component->views().homeScreen.isVisible(), ! locked);
     }
 }
 } // namespace

@@ -25,7 +25,7 @@ TEST (MainComponentLearn, openingStoresTheVersionClearsTheDotCountsOnceAndTakesT
     test::ScopedUsageCounts usage;
     auto component = kit.make();
     component->setSize (1440, 900);
-    auto& bar = component->getTopBar();
+    auto& bar = component->views().topBar;
     ASSERT_TRUE (bar.isLearnDotShown()) << "nothing seen yet";
 
     component->windowSettings().showLearn (false);
@@ -38,7 +38,7 @@ TEST (MainComponentLearn, openingStoresTheVersionClearsTheDotCountsOnceAndTakesT
     EXPECT_EQ (panel->getParentComponent(), component.get());
     EXPECT_TRUE (panel->isVisible());
     EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (1440 - 360, 72, 360, 900 - 72)) << "min (W / 3, 360) at the right";
-    EXPECT_LT (component->getMasterPanel().getRight(), panel->getX()) << "the rest moves left of it";
+    EXPECT_LT (component->views().masterPanel.getRight(), panel->getX()) << "the rest moves left of it";
     EXPECT_EQ (panel->getTitle(), "Learn Orvel Rack");
     EXPECT_EQ (panel->getLessons().size(), 10u);
     EXPECT_EQ (kit.settings->getValue ("learn.seen"), "0.28.0");
@@ -51,7 +51,7 @@ TEST (MainComponentLearn, openingStoresTheVersionClearsTheDotCountsOnceAndTakesT
 
     component->windowSettings().showLearn (false);
     EXPECT_EQ (component->windowSettings().getLearnPanel(), nullptr);
-    EXPECT_EQ (component->getMasterPanel().getRight(), 1440 - 24) << "laid out again without it";
+    EXPECT_EQ (component->views().masterPanel.getRight(), 1440 - 24) << "laid out again without it";
     EXPECT_EQ (kit.settings->getValue ("learn.seen"), "0.28.0") << "closing keeps what was seen";
     EXPECT_EQ (usage.count ("learn_open"), 1);
 
@@ -65,10 +65,10 @@ TEST (MainComponentLearn, openingStoresTheVersionClearsTheDotCountsOnceAndTakesT
     EXPECT_EQ (usage.count ("learn_open"), 2);
 
     // The home screen's Learn leaves the home screen for the panel.
-    component->getHomeScreen().setVisible (true);
-    ASSERT_TRUE (component->getHomeScreen().isVisible());
-    component->getHomeScreen().onLearn();
-    EXPECT_FALSE (component->getHomeScreen().isVisible());
+    component->views().homeScreen.setVisible (true);
+    ASSERT_TRUE (component->views().homeScreen.isVisible());
+    component->views().homeScreen.onLearn();
+    EXPECT_FALSE (component->views().homeScreen.isVisible());
     EXPECT_NE (component->windowSettings().getLearnPanel(), nullptr);
     EXPECT_EQ (usage.count ("learn_open"), 3);
 }
@@ -84,7 +84,7 @@ TEST (MainComponentLearn, aStoredSeenVersionShowsNoDotAndAnOlderOneDoes)
         if (c.stored != nullptr)
             kit.settings->setValue ("learn.seen", c.stored);
 
-        EXPECT_EQ (kit.make()->getTopBar().isLearnDotShown(), c.dot) << (c.stored != nullptr ? c.stored : "(none)");
+        EXPECT_EQ (kit.make()->views().topBar.isLearnDotShown(), c.dot) << (c.stored != nullptr ? c.stored : "(none)");
     }
 }
 
@@ -187,10 +187,10 @@ TEST_F (MainComponentSkins, eachSkinShowsTheWindowBackgroundAndAStripCardAsItsMa
     test::ScopedUsageCounts usage;
     component = kit.make();
     component->setSize (1440, 900);
-    ASSERT_FALSE (component->getStripArea().getChannelStrips().isEmpty());
+    ASSERT_FALSE (component->views().stripArea.getChannelStrips().isEmpty());
 
     const juce::Point<int> background (10, 300);
-    const auto* strip = component->getStripArea().getChannelStrips()[0];
+    const auto* strip = component->views().stripArea.getChannelStrips()[0];
     const auto stripPoint = component->getLocalPoint (strip, juce::Point<int> (strip->getWidth() / 2, strip->getHeight() - 40));
     const auto darkStrip = test::renderComponent (*component).getPixelAt (stripPoint.x, stripPoint.y);
 
@@ -279,8 +279,8 @@ TEST (MainComponentAudioSettings, theDialogIsFixedInSizeClosesWithEscapeAndLeave
     const auto settingsBefore = kit.settings->getAllProperties().getDescription();
 
     // The master panel's Audio button opens it.
-    ASSERT_NE (component->getMasterPanel().onAudioSettings, nullptr);
-    component->getMasterPanel().onAudioSettings();
+    ASSERT_NE (component->views().masterPanel.onAudioSettings, nullptr);
+    component->views().masterPanel.onAudioSettings();
     juce::Component::SafePointer<juce::DialogWindow> dialog (findAudioSettings());
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (usage.count ("page_audio_settings"), 1);
@@ -311,8 +311,8 @@ TEST (MainComponentAudioSettings, theDialogIsFixedInSizeClosesWithEscapeAndLeave
     // "Open audio settings" under an empty strip panel opens it too.
     test::MainComponentKit emptyKit (0, 2);
     auto empty = emptyKit.make();
-    ASSERT_TRUE (empty->getStripArea().getOpenAudioSettingsButton().isVisible());
-    empty->getStripArea().getOpenAudioSettingsButton().onClick();
+    ASSERT_TRUE (empty->views().stripArea.getOpenAudioSettingsButton().isVisible());
+    empty->views().stripArea.getOpenAudioSettingsButton().onClick();
     dialog = findAudioSettings();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (usage.count ("page_audio_settings"), 2);

@@ -87,7 +87,7 @@ protected:
     {
         if (component->showControl().getSceneListPanel() == nullptr)
         {
-            auto& bar = component->getSceneBar();
+            auto& bar = component->views().sceneBar;
             bar.mouseUp (test::mouseAt (bar, bar.getTextArea().getCentre().toFloat(), {}));
             test::pumpUntil ([this] { return component->showControl().getSceneListPanel() != nullptr; });
         }

@@ -300,7 +300,7 @@ TEST_P (SlotMenus, aClickShowsTheMenuTheSlotsStateCallsFor)
     insert (0, 2.0);
     GetParam().prepare (*slotAt (0, GetParam().slot));
 
-    auto& row = main->getStripArea().getChannelStrips()[0]->getSlot (GetParam().slot);
+    auto& row = main->views().stripArea.getChannelStrips()[0]->getSlot (GetParam().slot);
     main->slotClicked (0, GetParam().slot, &row, GetParam().rightClick);
 
     EXPECT_EQ (lastMenu().joinIntoString ("|"), juce::String (GetParam().lines));

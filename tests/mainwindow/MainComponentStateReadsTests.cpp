@@ -125,7 +125,7 @@ TEST_F (MainComponentStateReads, aRemovedChannelsPluginComesBackWithTheSettingIt
         ASSERT_TRUE (main->undo().hasUndoSnapshot());
     }
 
-    const auto& buttons = main->getBanner().getActionButtons();
+    const auto& buttons = main->views().banner.getActionButtons();
     ASSERT_FALSE (buttons.isEmpty());
     ASSERT_EQ (buttons[0]->getButtonText(), "Undo");
     buttons[0]->onClick(); // its child starts on a slot job, the window waits on none

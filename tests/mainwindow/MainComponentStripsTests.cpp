@@ -16,7 +16,7 @@ juce::StringArray selectorTexts (MainComponent& component)
 {
     juce::StringArray texts;
 
-    for (auto* button : component.getHeaderRow().getMixSelectorButtons())
+    for (auto* button : component.views().headerRow.getMixSelectorButtons())
         texts.add (button->getButtonText());
 
     return texts;
@@ -29,21 +29,21 @@ TEST (MainComponentStrips, oneStripPerShownChannelAndBusLaidOutEvery106)
     ASSERT_EQ (bus, 0);
     auto component = kit.make();
 
-    ASSERT_EQ (component->getStripArea().getChannelStrips().size(), 24);
-    ASSERT_EQ (component->getStripArea().getBusStrips().size(), 1);
-    EXPECT_EQ (component->getStripArea().getChannelStrips()[3]->getBounds().getX(), 3 * 106);
-    EXPECT_EQ (component->getStripArea().getChannelStrips()[3]->getWidth(), 100);
-    EXPECT_EQ (component->getStripArea().getAddTile().getX(), 24 * 106);
-    EXPECT_EQ (component->getStripArea().getBusStrips()[0]->getX(), 24 * 106 + 134);
-    EXPECT_EQ (component->getStripArea().getStripContainer().getWidth(), 106 * 24 + 128 + 106);
-    EXPECT_EQ (component->getStripArea().getStripContainer().getHeight(),
-               component->getStripArea().getStripViewport().getHeight() - 14);
-    EXPECT_EQ (component->getHeaderRow().getChannelCountButton().getButtonText(),
+    ASSERT_EQ (component->views().stripArea.getChannelStrips().size(), 24);
+    ASSERT_EQ (component->views().stripArea.getBusStrips().size(), 1);
+    EXPECT_EQ (component->views().stripArea.getChannelStrips()[3]->getBounds().getX(), 3 * 106);
+    EXPECT_EQ (component->views().stripArea.getChannelStrips()[3]->getWidth(), 100);
+    EXPECT_EQ (component->views().stripArea.getAddTile().getX(), 24 * 106);
+    EXPECT_EQ (component->views().stripArea.getBusStrips()[0]->getX(), 24 * 106 + 134);
+    EXPECT_EQ (component->views().stripArea.getStripContainer().getWidth(), 106 * 24 + 128 + 106);
+    EXPECT_EQ (component->views().stripArea.getStripContainer().getHeight(),
+               component->views().stripArea.getStripViewport().getHeight() - 14);
+    EXPECT_EQ (component->views().headerRow.getChannelCountButton().getButtonText(),
                juce::String (juce::CharPointer_UTF8 ("24 channels  \xe2\x96\xbe")));
-    EXPECT_FALSE (component->getStripArea().getOpenAudioSettingsButton().isVisible());
+    EXPECT_FALSE (component->views().stripArea.getOpenAudioSettingsButton().isVisible());
     EXPECT_EQ (selectorTexts (*component), juce::StringArray ({ "Main L/R", "Wedges" }));
-    EXPECT_EQ ((int) component->getHeaderRow().getMixSelectorButtons()[1]->getProperties()["bus"], 0);
-    EXPECT_EQ (component->getHeaderRow().getMixSelectorButtons()[0]->getTooltip(), "Faders control the main mix");
+    EXPECT_EQ ((int) component->views().headerRow.getMixSelectorButtons()[1]->getProperties()["bus"], 0);
+    EXPECT_EQ (component->views().headerRow.getMixSelectorButtons()[0]->getTooltip(), "Faders control the main mix");
 }
 
 TEST (MainComponentStrips, withNoChannelsTheAddTileAndTheAudioSettingsButtonShow)
@@ -51,18 +51,18 @@ TEST (MainComponentStrips, withNoChannelsTheAddTileAndTheAudioSettingsButtonShow
     test::MainComponentKit kit (0, 2);
     auto component = kit.make();
 
-    EXPECT_TRUE (component->getStripArea().getChannelStrips().isEmpty());
-    EXPECT_TRUE (component->getStripArea().getAddTile().isVisible());
-    EXPECT_EQ (component->getStripArea().getAddTile().getX(), 0);
-    EXPECT_TRUE (component->getStripArea().getOpenAudioSettingsButton().isVisible());
-    EXPECT_EQ (component->getHeaderRow().getChannelCountButton().getButtonText(),
+    EXPECT_TRUE (component->views().stripArea.getChannelStrips().isEmpty());
+    EXPECT_TRUE (component->views().stripArea.getAddTile().isVisible());
+    EXPECT_EQ (component->views().stripArea.getAddTile().getX(), 0);
+    EXPECT_TRUE (component->views().stripArea.getOpenAudioSettingsButton().isVisible());
+    EXPECT_EQ (component->views().headerRow.getChannelCountButton().getButtonText(),
                juce::String (juce::CharPointer_UTF8 ("0 channels  \xe2\x96\xbe")));
     EXPECT_TRUE (component->selection().getChannelSelection().isEmpty());
 
     kit.engine.mixer().setChannelCount (1);
     component->rebuildStrips();
-    EXPECT_FALSE (component->getStripArea().getOpenAudioSettingsButton().isVisible());
-    EXPECT_EQ (component->getHeaderRow().getChannelCountButton().getButtonText(),
+    EXPECT_FALSE (component->views().stripArea.getOpenAudioSettingsButton().isVisible());
+    EXPECT_EQ (component->views().headerRow.getChannelCountButton().getButtonText(),
                juce::String (juce::CharPointer_UTF8 ("1 channel  \xe2\x96\xbe")));
 }
 
@@ -83,12 +83,12 @@ TEST (MainComponentStrips, pairingHidesAStripAndASelectionOfTheHiddenHalfMovesTo
         ASSERT_TRUE (kit.engine.mixer().setChannelStereo (c.paired, true, error)) << error;
         component->rebuildStrips();
 
-        EXPECT_EQ (component->getStripArea().getChannelStrips().size(), c.countAfter - 1);
+        EXPECT_EQ (component->views().stripArea.getChannelStrips().size(), c.countAfter - 1);
         EXPECT_EQ (component->selection().getChannelSelection().size(), 1);
         EXPECT_EQ (component->selection().getChannelSelection().getFirst(), c.expected) << "selected " << c.selected;
-        EXPECT_NE (component->getStripArea().findChannelStrip (c.expected), nullptr);
-        EXPECT_TRUE (component->getStripArea().findChannelStrip (c.expected)->isSelected());
-        EXPECT_EQ (component->getStripArea().findChannelStrip (c.paired + 1), nullptr);
+        EXPECT_NE (component->views().stripArea.findChannelStrip (c.expected), nullptr);
+        EXPECT_TRUE (component->views().stripArea.findChannelStrip (c.expected)->isSelected());
+        EXPECT_EQ (component->views().stripArea.findChannelStrip (c.paired + 1), nullptr);
     }
 }
 
@@ -99,42 +99,42 @@ TEST (MainComponentStrips, aTargetBusThatGoesOrBecomesAGroupGivesTheFadersBackTo
     const auto second = kit.engine.mixer().addBus ("Stream", true, false);
     auto component = kit.make();
 
-    component->getStripArea().setMixTarget (second);
+    component->views().stripArea.setMixTarget (second);
     EXPECT_EQ (component->getMixTarget(), second);
-    EXPECT_TRUE (component->getHeaderRow().getMixSelectorButtons()[2]->getToggleState());
-    EXPECT_FALSE (component->getHeaderRow().getMixSelectorButtons()[0]->getToggleState());
-    EXPECT_TRUE (component->getStripArea().getBusStrips()[1]->isMixTarget());
+    EXPECT_TRUE (component->views().headerRow.getMixSelectorButtons()[2]->getToggleState());
+    EXPECT_FALSE (component->views().headerRow.getMixSelectorButtons()[0]->getToggleState());
+    EXPECT_TRUE (component->views().stripArea.getBusStrips()[1]->isMixTarget());
 
     kit.engine.mixer().removeBus (second);
     component->rebuildStrips();
     EXPECT_EQ (component->getMixTarget(), -1);
     EXPECT_EQ (selectorTexts (*component), juce::StringArray ({ "Main L/R", "Wedges" }));
-    EXPECT_TRUE (component->getHeaderRow().getMixSelectorButtons()[0]->getToggleState());
+    EXPECT_TRUE (component->views().headerRow.getMixSelectorButtons()[0]->getToggleState());
 
-    component->getStripArea().setMixTarget (first);
+    component->views().stripArea.setMixTarget (first);
     kit.engine.mixer().setBusIsGroup (first, true);
     component->rebuildStrips();
     EXPECT_EQ (component->getMixTarget(), -1);
     EXPECT_EQ (selectorTexts (*component), juce::StringArray ({ "Main L/R" }));
-    EXPECT_EQ (component->getStripArea().getBusStrips().size(), 1); // a group keeps its strip
+    EXPECT_EQ (component->views().stripArea.getBusStrips().size(), 1); // a group keeps its strip
 }
 
 TEST (MainComponentStrips, eightBusesDisableAddBus)
 {
     test::MainComponentKit kit;
     auto component = kit.make();
-    EXPECT_TRUE (component->getHeaderRow().getAddBusButton().isEnabled());
+    EXPECT_TRUE (component->views().headerRow.getAddBusButton().isEnabled());
 
     for (int i = 0; i < 8; ++i)
         ASSERT_GE (kit.engine.mixer().addBus ("Mix " + juce::String (i + 1), false, false), 0);
 
     component->rebuildStrips();
-    EXPECT_FALSE (component->getHeaderRow().getAddBusButton().isEnabled());
-    EXPECT_EQ (component->getHeaderRow().getMixSelectorButtons().size(), 9);
+    EXPECT_FALSE (component->views().headerRow.getAddBusButton().isEnabled());
+    EXPECT_EQ (component->views().headerRow.getMixSelectorButtons().size(), 9);
 
     kit.engine.mixer().removeBus (3);
     component->rebuildStrips();
-    EXPECT_TRUE (component->getHeaderRow().getAddBusButton().isEnabled());
+    EXPECT_TRUE (component->views().headerRow.getAddBusButton().isEnabled());
 }
 
 TEST (MainComponentStrips, choosingABusTargetCountsOncePerChangeAndMainNever)
@@ -144,15 +144,15 @@ TEST (MainComponentStrips, choosingABusTargetCountsOncePerChangeAndMainNever)
     const auto bus = kit.engine.mixer().addBus ("Wedges", false, false);
     auto component = kit.make();
 
-    component->getStripArea().setMixTarget (bus);
-    component->getStripArea().setMixTarget (bus);
+    component->views().stripArea.setMixTarget (bus);
+    component->views().stripArea.setMixTarget (bus);
     EXPECT_EQ (usage.count ("mix_target"), 1);
 
-    component->getStripArea().setMixTarget (-1);
-    component->getStripArea().setMixTarget (-1);
+    component->views().stripArea.setMixTarget (-1);
+    component->views().stripArea.setMixTarget (-1);
     EXPECT_EQ (usage.count ("mix_target"), 1);
 
-    component->getHeaderRow().getMixSelectorButtons()[1]->triggerClick();
+    component->views().headerRow.getMixSelectorButtons()[1]->triggerClick();
     EXPECT_TRUE (test::pumpUntil ([&] { return component->getMixTarget() == bus; }, 2000));
     EXPECT_EQ (usage.count ("mix_target"), 2);
 }
@@ -172,7 +172,7 @@ TEST (MainComponentStrips, aRightPressOnABusSelectorOpensThatBussMenuAndOnMainNo
         kit.engine.mixer().addBus ("Mix " + juce::String (i + 1), false, false);
 
     auto component = kit.make();
-    auto& row = component->getHeaderRow();
+    auto& row = component->views().headerRow;
     auto& buttons = row.getMixSelectorButtons();
     ASSERT_EQ (buttons.size(), 5);
     const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier), left (juce::ModifierKeys::leftButtonModifier);
@@ -210,7 +210,7 @@ TEST_P (HeaderRow, noControlCoversAnotherAndEachKeepsItsWholeHitAreaWithNoneToEi
 
     const juce::StringArray names { "Drummer in-ear", "Keys wedge", "Livestream", "Vocal wedges", "Bass in-ear",
                                     "Guitar wedge", "Choir monitors", "Lobby speakers" };
-    auto& row = component->getHeaderRow();
+    auto& row = component->views().headerRow;
 
     for (int mixes = 0; mixes <= 8; ++mixes)
     {
@@ -222,7 +222,7 @@ TEST_P (HeaderRow, noControlCoversAnotherAndEachKeepsItsWholeHitAreaWithNoneToEi
 
         for (const auto target : { -1, mixes - 1 })
         {
-            component->getStripArea().setMixTarget (target);
+            component->views().stripArea.setMixTarget (target);
             const auto where = juce::String (width) + (learn ? " px with Learn, " : " px, ") + juce::String (mixes)
                              + " mixes, target " + juce::String (target);
 
@@ -257,8 +257,8 @@ TEST_P (HeaderRow, noControlCoversAnotherAndEachKeepsItsWholeHitAreaWithNoneToEi
             }
 
             // What is not in the row is in the "More" menu; the mix in use is always in the row.
-            const auto& header = component->getHeaderRow().getHeaderLayout();
-            const auto& selectors = component->getHeaderRow().getMixSelectorButtons();
+            const auto& header = component->views().headerRow.getHeaderLayout();
+            const auto& selectors = component->views().headerRow.getMixSelectorButtons();
             ASSERT_EQ (selectors.size(), mixes + 1);
 
             for (int i = 0; i < selectors.size(); ++i)
@@ -271,17 +271,17 @@ TEST_P (HeaderRow, noControlCoversAnotherAndEachKeepsItsWholeHitAreaWithNoneToEi
                     EXPECT_TRUE (selectors[i]->isVisible()) << where << ": the selected mix stays in the row";
             }
 
-            EXPECT_NE (component->getHeaderRow().getAddBusButton().isVisible(), header.addBusInMenu) << where;
-            EXPECT_NE (component->getHeaderRow().getAudioIOButton().isVisible(), header.audioIOInMenu) << where;
-            EXPECT_TRUE (component->getHeaderRow().getRoutingModeButton().isVisible()) << where;
-            EXPECT_EQ (component->getHeaderRow().getHeaderMoreButton().isVisible(),
+            EXPECT_NE (component->views().headerRow.getAddBusButton().isVisible(), header.addBusInMenu) << where;
+            EXPECT_NE (component->views().headerRow.getAudioIOButton().isVisible(), header.audioIOInMenu) << where;
+            EXPECT_TRUE (component->views().headerRow.getRoutingModeButton().isVisible()) << where;
+            EXPECT_EQ (component->views().headerRow.getHeaderMoreButton().isVisible(),
                        ! header.selectorsInMenu.empty() || header.addBusInMenu || header.audioIOInMenu
                            || header.channelCountInMenu) << where;
 
             // The sends line: whole, clear of every control, in the row or else in the legend row.
             if (target >= 0)
             {
-                const auto text = component->getHeaderRow().sendsText();
+                const auto text = component->views().headerRow.sendsText();
                 EXPECT_EQ (text, "Faders show sends to " + names[target]);
                 const auto needed = orvelui::textWidth (text, orvelui::skinFont (0, 12.0f));
 
@@ -317,12 +317,12 @@ TEST (MainComponentStrips, theSendsLineIsPaintedWhereTheHeaderKeepsItsRoom)
     kit.engine.mixer().addBus ("Drummer in-ear", false, false);
     auto component = kit.make();
     component->setSize (1000, 900);
-    component->getStripArea().setMixTarget (0);
+    component->views().stripArea.setMixTarget (0);
 
-    const auto& header = component->getHeaderRow().getHeaderLayout();
+    const auto& header = component->views().headerRow.getHeaderLayout();
     ASSERT_FALSE (header.sendsText.isEmpty());
     const auto image = test::renderComponent (*component);
-    const auto area = header.sendsText.translated (component->getHeaderRow().getX(), component->getHeaderRow().getY());
+    const auto area = header.sendsText.translated (component->views().headerRow.getX(), component->views().headerRow.getY());
     int accent = 0;
 
     for (int y = area.getY(); y < area.getBottom(); ++y)

@@ -18,17 +18,17 @@ TEST (MainComponent, startsWithTheAlwaysShownViewsVisibleAndTheRestHidden)
     EXPECT_EQ (component->getHeight(), MainComponent::defaultHeight);
     EXPECT_TRUE (component->getWantsKeyboardFocus());
 
-    for (auto* shown : std::initializer_list<juce::Component*> { &component->getTopBar(), &component->getMasterPanel(),
-                                                                &component->getUserKeysBar(), &component->getHeaderRow(),
-                                                                &component->getStripArea().getStripViewport() })
+    for (auto* shown : std::initializer_list<juce::Component*> { &component->views().topBar, &component->views().masterPanel,
+                                                                &component->views().userKeysBar, &component->views().headerRow,
+                                                                &component->views().stripArea.getStripViewport() })
         EXPECT_TRUE (shown->isVisible()) << shown->getName();
 
-    for (auto* hidden : std::initializer_list<juce::Component*> { &component->getHomeScreen(), &component->getVolunteerView(),
-                                                                 &component->getBanner(),
-                                                                 &component->getStripArea().getOpenAudioSettingsButton() })
+    for (auto* hidden : std::initializer_list<juce::Component*> { &component->views().homeScreen, &component->views().volunteerView,
+                                                                 &component->views().banner,
+                                                                 &component->views().stripArea.getOpenAudioSettingsButton() })
         EXPECT_FALSE (hidden->isVisible()) << hidden->getName();
 
-    EXPECT_TRUE ((bool) component->getStripArea().getOpenAudioSettingsButton().getProperties()["primary"]);
+    EXPECT_TRUE ((bool) component->views().stripArea.getOpenAudioSettingsButton().getProperties()["primary"]);
     EXPECT_FALSE (component->volunteer().isVolunteerLocked());
     EXPECT_EQ (component->getMixTarget(), -1);
     EXPECT_EQ (component->remote().getRemoteState(), "{}");
@@ -40,15 +40,15 @@ TEST (MainComponent, theStripViewportScrollsSidewaysOnlyInSteps)
 {
     test::MainComponentKit kit;
     auto component = kit.make();
-    auto& viewport = component->getStripArea().getStripViewport();
+    auto& viewport = component->views().stripArea.getStripViewport();
 
     EXPECT_FALSE (viewport.isVerticalScrollBarShown());
     EXPECT_EQ (viewport.getScrollBarThickness(), 10);
-    EXPECT_EQ (viewport.getViewedComponent(), &component->getStripArea().getStripContainer());
+    EXPECT_EQ (viewport.getViewedComponent(), &component->views().stripArea.getStripContainer());
     EXPECT_EQ (viewport.getHorizontalScrollBar().getSingleStepSize(), StripArea::stripScrollStep);
 
     // Wider content than the viewport brings the horizontal bar, never a vertical one.
-    component->getStripArea().getStripContainer().setSize (viewport.getWidth() * 3, viewport.getHeight() * 3);
+    component->views().stripArea.getStripContainer().setSize (viewport.getWidth() * 3, viewport.getHeight() * 3);
     viewport.resized();
     EXPECT_TRUE (viewport.isHorizontalScrollBarShown());
     EXPECT_FALSE (viewport.isVerticalScrollBarShown());
@@ -81,7 +81,7 @@ TEST (MainComponent, theLearnDotShowsUntilThisVersionsNewsWasSeen)
             kit.settings->setValue ("learn.seen", c.seen);
 
         auto component = kit.make();
-        EXPECT_EQ (component->getTopBar().isLearnDotShown(), c.dot) << (c.seen != nullptr ? c.seen : "(none)");
+        EXPECT_EQ (component->views().topBar.isLearnDotShown(), c.dot) << (c.seen != nullptr ? c.seen : "(none)");
     }
 }
 

@@ -17,7 +17,7 @@ TEST (MainComponentTopBar, aClickInTheElapsedBoxStartsTheClockAgain)
 {
     test::MainComponentKit kit;
     auto component = kit.make();
-    auto& bar = component->getTopBar();
+    auto& bar = component->views().topBar;
     test::renderComponent (bar);
 
     EXPECT_TRUE (bar.onMenu != nullptr && bar.onLearn != nullptr && bar.onRecord != nullptr);

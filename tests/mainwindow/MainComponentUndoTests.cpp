@@ -31,7 +31,7 @@ protected:
     }
 
     int inUse() const { return kit.engine.channelsInUse.load(); }
-    RouteBanner& banner() { return main->getBanner(); }
+    RouteBanner& banner() { return main->views().banner; }
 
     juce::TextButton* undoButton()
     {
@@ -49,12 +49,12 @@ protected:
 TEST_F (Undo, undoPutsBackTheWholeSessionFromBeforeTheAddWithTheFaderMovesAfterIt)
 {
     kit.engine.channels[0]->faderDb.store (-6.0f);
-    ASSERT_TRUE (test::clickAndWait (main->getStripArea().getAddTile().getMonoButton()));
+    ASSERT_TRUE (test::clickAndWait (main->views().stripArea.getAddTile().getMonoButton()));
     ASSERT_EQ (inUse(), channels + 1);
     EXPECT_EQ (banner().getCountdownMs(), CommandUndo::undoBannerSeconds * 1000);
 
     // Moves made while the banner still shows are undone too.
-    main->getStripArea().findChannelStrip (0)->getFader().setValue (3.0, juce::sendNotificationSync);
+    main->views().stripArea.findChannelStrip (0)->getFader().setValue (3.0, juce::sendNotificationSync);
     ASSERT_EQ (kit.engine.channels[0]->faderDb.load(), 3.0f);
 
     auto* undo = undoButton();
@@ -62,7 +62,7 @@ TEST_F (Undo, undoPutsBackTheWholeSessionFromBeforeTheAddWithTheFaderMovesAfterI
     ASSERT_TRUE (test::clickAndWait (*undo));
 
     EXPECT_EQ (inUse(), channels);
-    EXPECT_EQ (main->getStripArea().getChannelStrips().size(), channels);
+    EXPECT_EQ (main->views().stripArea.getChannelStrips().size(), channels);
     EXPECT_EQ (kit.engine.channels[0]->faderDb.load(), -6.0f);
     EXPECT_FALSE (banner().isVisible());
     EXPECT_FALSE (main->undo().hasUndoSnapshot()) << "used once";

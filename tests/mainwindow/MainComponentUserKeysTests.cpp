@@ -151,8 +151,8 @@ protected:
     void release (int k) { kit.engine.userKeys.release (kit.engine, k); }
     bool lit (int k) { return kit.engine.userKeys.isOn (kit.engine, k); }
 
-    RouteBanner& banner() { return component->getBanner(); }
-    juce::String notice() const { return component->getBanner().isVisible() ? component->getBanner().getHeadline() : juce::String(); }
+    RouteBanner& banner() { return component->views().banner; }
+    juce::String notice() const { return component->views().banner.isVisible() ? component->views().banner.getHeadline() : juce::String(); }
 
     void expectNotice (int tone, const juce::String& headline, const juce::String& detail)
     {
@@ -483,7 +483,7 @@ TEST_F (LockedUserKeysTest, everyKindOfKeyIsRefusedFromTheBarAnFKeyAndMidiButMut
 {
     ASSERT_TRUE (component->volunteer().isVolunteerLocked());
     ports->devices.add ({ "Pedal", "pedal-9" });
-    auto& bar = component->getUserKeysBar();
+    auto& bar = component->views().userKeysBar;
     ASSERT_FALSE (bar.keyBounds (0).isEmpty());
 
     const std::pair<const char*, std::function<void (bool down)>> ways[] = {
@@ -630,7 +630,7 @@ protected:
 TEST_F (UserKeyEditorTest, opensAsUserKeyNOneAtATimeInTheSkinsBackgroundWithinItsLimits)
 {
     test::ScopedUsageCounts usage;
-    component->getUserKeysBar().onSetUp (0);
+    component->views().userKeysBar.onSetUp (0);
     juce::Component::SafePointer<juce::DialogWindow> first (findEditorDialog ("User Key 1"));
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (usage.count ("user_key_setup"), 1);
@@ -650,7 +650,7 @@ TEST_F (UserKeyEditorTest, opensAsUserKeyNOneAtATimeInTheSkinsBackgroundWithinIt
     EXPECT_LE (std::abs (first->getScreenBounds().getCentreX() - component->getScreenBounds().getCentreX()), 2);
 
     // Key 3's editor closes key 1's dialog.
-    component->getUserKeysBar().onSetUp (2);
+    component->views().userKeysBar.onSetUp (2);
     EXPECT_TRUE (test::pumpUntil ([&] { return first == nullptr; })) << "the first dialog closes";
     ASSERT_NE (findEditorDialog ("User Key 3"), nullptr);
     EXPECT_EQ (component->userKeyCommands().getUserKeyEditor()->getKeyIndex(), 2);

@@ -59,7 +59,7 @@ protected:
 
     void expectBanner (const char* headline, const char* detail, int seconds)
     {
-        const auto& banner = component->getBanner();
+        const auto& banner = component->views().banner;
         EXPECT_TRUE (banner.isVisible());
         EXPECT_EQ (banner.getTone(), RouteBanner::problem);
         EXPECT_EQ (banner.getHeadline(), headline);
@@ -105,7 +105,7 @@ TEST_F (Volunteer, theFirstLockTakesOnlyAPinOfFourOrMoreDigitsTypedTheSameTwice)
         {
             expectBanner ("Not locked", "The PIN must be 4 or more digits, typed the same twice.", 8);
             EXPECT_TRUE (storedHash().isEmpty()) << "nothing stored";
-            EXPECT_FALSE (component->getVolunteerView().isVisible());
+            EXPECT_FALSE (component->views().volunteerView.isVisible());
             continue;
         }
 
@@ -145,7 +145,7 @@ TEST_F (Volunteer, cancelledOrOrphanedDialogsChangeNothing)
     dialogs->answer = 0;
     unlockWith ("2468");
     EXPECT_TRUE (component->volunteer().isVolunteerLocked());
-    EXPECT_FALSE (component->getBanner().isVisible()) << "a cancel is no wrong PIN";
+    EXPECT_FALSE (component->views().banner.isVisible()) << "a cancel is no wrong PIN";
 
     // A dialog still open when the window goes answers nobody.
     dialogs->answer = 1;
@@ -166,12 +166,12 @@ TEST_F (Volunteer, aWrongPinKeepsTheLockAndFromTheThirdInARowEachTryWaitsTwiceAs
     // Return in the dialog before a digit is typed is no try at all.
     for (int i = 0; i < 5; ++i)
         unlockWith ("  ");
-    EXPECT_FALSE (component->getBanner().isVisible());
+    EXPECT_FALSE (component->views().banner.isVisible());
     EXPECT_EQ (component->volunteer().getUnlockWaits().getWrongInARow(), 0);
 
     for (int i = 0; i < 3; ++i)
     {
-        component->getBanner().close();
+        component->views().banner.close();
         unlockWith ("1111");
         expectBanner ("Wrong PIN", "Orvel Rack stays in volunteer mode.", 6);
         EXPECT_FALSE (component->volunteer().isUnlockWaiting());
@@ -184,22 +184,22 @@ TEST_F (Volunteer, aWrongPinKeepsTheLockAndFromTheThirdInARowEachTryWaitsTwiceAs
     for (const auto waitMs : { 2000.0, 4000.0, 8000.0 })
     {
         SCOPED_TRACE (waitMs);
-        component->getBanner().close();
+        component->views().banner.close();
         unlockWith ("1111");
         ASSERT_TRUE (component->volunteer().isUnlockWaiting());
-        EXPECT_TRUE (component->getBanner().isVisible());
-        EXPECT_EQ (component->getBanner().getHeadline(), waitText ((int) waitMs / 1000));
-        EXPECT_EQ (component->getBanner().getTone(), RouteBanner::neutral);
-        EXPECT_EQ (component->getBanner().getCountdownMs(), 0) << "it shows until the check";
+        EXPECT_TRUE (component->views().banner.isVisible());
+        EXPECT_EQ (component->views().banner.getHeadline(), waitText ((int) waitMs / 1000));
+        EXPECT_EQ (component->views().banner.getTone(), RouteBanner::neutral);
+        EXPECT_EQ (component->views().banner.getCountdownMs(), 0) << "it shows until the check";
 
         nowMs += 1000.5;
         component->volunteer().checkWaitingUnlock();
-        EXPECT_EQ (component->getBanner().getHeadline(), waitText ((int) waitMs / 1000 - 1));
+        EXPECT_EQ (component->views().banner.getHeadline(), waitText ((int) waitMs / 1000 - 1));
 
         nowMs += waitMs - 1000.5 - 1.0;
         component->volunteer().checkWaitingUnlock();
         EXPECT_TRUE (component->volunteer().isUnlockWaiting());
-        EXPECT_EQ (component->getBanner().getHeadline(), waitText (1)) << "not answered before its time";
+        EXPECT_EQ (component->views().banner.getHeadline(), waitText (1)) << "not answered before its time";
 
         nowMs += 1.0;
         component->volunteer().checkWaitingUnlock();
@@ -218,7 +218,7 @@ TEST_F (Volunteer, aWrongPinKeepsTheLockAndFromTheThirdInARowEachTryWaitsTwiceAs
     nowMs += 1.0;
     component->volunteer().checkWaitingUnlock();
     EXPECT_FALSE (component->volunteer().isVolunteerLocked());
-    EXPECT_FALSE (component->getBanner().isVisible()) << "the wait's notice goes with the wait";
+    EXPECT_FALSE (component->views().banner.isVisible()) << "the wait's notice goes with the wait";
     EXPECT_EQ (component->volunteer().getUnlockWaits().getWrongInARow(), 0);
 
     dialogs->secretAnswers = { typed ({}) };
@@ -267,7 +267,7 @@ TEST_F (Volunteer, theLockIsRestoredAtStartOnlyWithAPinThatCanMatch)
         make();
         EXPECT_EQ (component->volunteer().isVolunteerLocked(), c.locked);
         EXPECT_EQ (storedLock(), c.locked);
-        EXPECT_EQ (component->getVolunteerView().isVisible(), c.locked);
+        EXPECT_EQ (component->views().volunteerView.isVisible(), c.locked);
 
         if (! c.locked)
         {
@@ -289,12 +289,12 @@ TEST_F (Volunteer, lockingCoversTheWindowBelowTheTopBarWithAFreshSnapshotAndDisa
     ASSERT_TRUE (component->volunteer().isVolunteerLocked());
     EXPECT_EQ (usage.count ("volunteer_lock"), 1);
 
-    auto& view = component->getVolunteerView();
+    auto& view = component->views().volunteerView;
     EXPECT_TRUE (view.isVisible());
     EXPECT_EQ (component->getChildComponent (component->getNumChildComponents() - 1), &view) << "in front";
     EXPECT_FALSE (view.hasKeyboardFocus (true));
     EXPECT_EQ (view.getBounds(), juce::Rectangle<int> (0, 72, component->getWidth(), component->getHeight() - 72));
-    EXPECT_FALSE (component->getSceneBar().isEnabled());
+    EXPECT_FALSE (component->views().sceneBar.isEnabled());
     EXPECT_EQ (view.getSnapshot().sceneCount, 2);
     EXPECT_EQ ((int) view.getSnapshot().channels.size(), component->getStripChannels().size());
     EXPECT_FALSE (view.getSnapshot().engineer);
@@ -311,7 +311,7 @@ TEST_F (Volunteer, lockingCoversTheWindowBelowTheTopBarWithAFreshSnapshotAndDisa
     EXPECT_EQ (usage.count ("volunteer_lock"), 1);
     unlockWith ("2468");
     EXPECT_FALSE (view.isVisible());
-    EXPECT_TRUE (component->getSceneBar().isEnabled());
+    EXPECT_TRUE (component->views().sceneBar.isEnabled());
 }
 
 TEST_F (Volunteer, noWindowTheCommandLineNamesOpensOverTheLockedView)
@@ -325,7 +325,7 @@ TEST_F (Volunteer, noWindowTheCommandLineNamesOpensOverTheLockedView)
         EXPECT_TRUE (component->mainMenu().openNamedWindow (name)) << name;
         EXPECT_EQ (component->getOpenWindows().getNumOpen(), 0) << name;
         EXPECT_EQ (dialogs->shown.size(), dialogsBefore) << name;
-        EXPECT_EQ (component->getBanner().getHeadline(), volunteer::refusedHeadline) << name;
+        EXPECT_EQ (component->views().banner.getHeadline(), volunteer::refusedHeadline) << name;
     }
 
     EXPECT_FALSE (component->mainMenu().openNamedWindow ("no-such-window"));
@@ -337,7 +337,7 @@ TEST_F (Volunteer, theViewsButtonsRunTheShowActions)
     kit.engine.sceneManager->store ("Sermon");
     kit.engine.sceneManager->recall (0);
     lockWith ("2468", "2468");
-    auto& view = component->getVolunteerView();
+    auto& view = component->views().volunteerView;
     EXPECT_EQ (view.getGoButton().getButtonText(), "GO   Sermon");
 
     ASSERT_TRUE (test::clickAndWait (view.getGoButton()));
@@ -363,7 +363,7 @@ TEST_F (Volunteer, whileLockedTheTopBarTheModeBandAndTheBannerLeadOnlyToTheUnloc
     lockWith ("2468", "2468");
     ASSERT_TRUE (component->volunteer().isVolunteerLocked());
 
-    auto& bar = component->getTopBar();
+    auto& bar = component->views().topBar;
     test::renderComponent (bar); // the click areas are laid out as the bar paints
     ASSERT_FALSE (bar.getSafeModeArea().isEmpty());
     ASSERT_FALSE (bar.getRoutingArea().isEmpty());
@@ -389,7 +389,7 @@ TEST_F (Volunteer, whileLockedTheTopBarTheModeBandAndTheBannerLeadOnlyToTheUnloc
     EXPECT_EQ (unlocksAsked(), 4) << "SAFE MODE";
 
     // The mode band's buttons are off and do nothing.
-    for (auto* button : { &component->getModeBand().mixInsteadButton, &component->getModeBand().hideButton })
+    for (auto* button : { &component->views().modeBand.mixInsteadButton, &component->views().modeBand.hideButton })
     {
         EXPECT_FALSE (button->isEnabled()) << button->getButtonText();
         button->onClick();
@@ -400,9 +400,9 @@ TEST_F (Volunteer, whileLockedTheTopBarTheModeBandAndTheBannerLeadOnlyToTheUnloc
     EXPECT_TRUE (dialogs->shown.size() == 5u) << "the lock dialog and four unlocks, nothing else";
 
     // Banner actions that open set-up or switch the device are not offered.
-    component->getBanner().show (RouteBanner::neutral, "New audio interface", "The Scarlett 18i20 is connected",
+    component->views().banner.show (RouteBanner::neutral, "New audio interface", "The Scarlett 18i20 is connected",
                                  { { "Switch to it", [] { FAIL() << "switched while locked"; } } }, 0);
-    EXPECT_TRUE (component->getBanner().getOfferedActions().isEmpty());
+    EXPECT_TRUE (component->views().banner.getOfferedActions().isEmpty());
 
     // The menu offers only the unlock.
     const auto menu = VolunteerMode::makeLockedMenu();
@@ -415,10 +415,10 @@ TEST_F (Volunteer, whileLockedTheTopBarTheModeBandAndTheBannerLeadOnlyToTheUnloc
     dialogs->keepSecretsOpen = false;
     unlockWith ("2468");
     ASSERT_FALSE (component->volunteer().isVolunteerLocked());
-    EXPECT_TRUE (component->getModeBand().mixInsteadButton.isEnabled());
+    EXPECT_TRUE (component->views().modeBand.mixInsteadButton.isEnabled());
     ASSERT_TRUE (test::clickAndWait (bar.getLearnButton()));
     EXPECT_NE (component->windowSettings().getLearnPanel(), nullptr);
-    EXPECT_EQ (component->getBanner().getOfferedActions(), juce::StringArray ("Switch to it"));
+    EXPECT_EQ (component->views().banner.getOfferedActions(), juce::StringArray ("Switch to it"));
 }
 
 // Tab through everything reachable while locked, started from the window,
@@ -437,7 +437,7 @@ TEST_F (Volunteer, theFocusOrderWhileLockedHoldsOnlyTheViewsOwnControls)
     window.addAndMakeVisible (*component);
     window.addToDesktop (0);
     window.setVisible (true);
-    auto& view = component->getVolunteerView();
+    auto& view = component->views().volunteerView;
 
     const auto walk = [&] (juce::Component& from, bool forwards) {
         std::set<juce::Component*> reached;
@@ -463,13 +463,13 @@ TEST_F (Volunteer, theFocusOrderWhileLockedHoldsOnlyTheViewsOwnControls)
     // Unlocked, the walk reaches the mixer: it is a walk that would find it.
     const auto unlocked = walk (*component, true);
     EXPECT_TRUE (std::any_of (unlocked.begin(), unlocked.end(), [this] (juce::Component* c) {
-        return component->getHeaderRow().isParentOf (c) || component->getStripArea().getStripViewport().isParentOf (c);
+        return component->views().headerRow.isParentOf (c) || component->views().stripArea.getStripViewport().isParentOf (c);
     }));
 
     lockWith ("2468", "2468");
     ASSERT_TRUE (component->volunteer().isVolunteerLocked());
 
-    for (auto* from : { (juce::Component*) component.get(), (juce::Component*) &component->getTopBar().getRecordButton(),
+    for (auto* from : { (juce::Component*) component.get(), (juce::Component*) &component->views().topBar.getRecordButton(),
                         (juce::Component*) &view.getGoButton() })
     {
         for (const auto forwards : { true, false })
@@ -486,16 +486,16 @@ TEST_F (Volunteer, theFocusOrderWhileLockedHoldsOnlyTheViewsOwnControls)
     }
 
     // Disabled as a whole: the strips, the header row, the master panel, the keys.
-    for (auto* part : { (juce::Component*) &component->getStripArea().getStripViewport(),
-                        (juce::Component*) &component->getHeaderRow(),
-                        (juce::Component*) &component->getMasterPanel(),
-                        (juce::Component*) &component->getUserKeysBar() })
+    for (auto* part : { (juce::Component*) &component->views().stripArea.getStripViewport(),
+                        (juce::Component*) &component->views().headerRow,
+                        (juce::Component*) &component->views().masterPanel,
+                        (juce::Component*) &component->views().userKeysBar })
         EXPECT_FALSE (part->isEnabled());
 
     unlockWith ("2468");
     ASSERT_FALSE (component->volunteer().isVolunteerLocked());
-    EXPECT_TRUE (component->getStripArea().getStripViewport().isEnabled());
-    EXPECT_TRUE (component->getUserKeysBar().isEnabled());
+    EXPECT_TRUE (component->views().stripArea.getStripViewport().isEnabled());
+    EXPECT_TRUE (component->views().userKeysBar.isEnabled());
     window.removeChildComponent (component.get());
 }
 
@@ -547,7 +547,7 @@ TEST_F (Volunteer, everyKeyOfTheKeyMapWhileLockedDoesOnlyWhatAVolunteerMay)
     {
         SCOPED_TRACE (c.name);
         kit.engine.sceneManager->recall (1);
-        component->getBanner().close();
+        component->views().banner.close();
         const auto dialogsBefore = dialogs->shown.size();
 
         EXPECT_EQ (component->showControl().keyPressed (c.key, component.get()), c.consumed);
@@ -555,11 +555,11 @@ TEST_F (Volunteer, everyKeyOfTheKeyMapWhileLockedDoesOnlyWhatAVolunteerMay)
 
         EXPECT_EQ (kit.engine.sceneManager->getCurrentIndex(), c.sceneAfter);
         EXPECT_EQ (component->selection().getChannelSelection(), selection);
-        EXPECT_EQ (component->getBanner().isVisible() ? component->getBanner().getHeadline() : juce::String(),
+        EXPECT_EQ (component->views().banner.isVisible() ? component->views().banner.getHeadline() : juce::String(),
                    c.refused ? "Volunteer mode is on" : "");
 
         if (c.refused)
-            EXPECT_EQ (component->getBanner().getDetail(), "Unlock it with the engineer PIN to use this key.");
+            EXPECT_EQ (component->views().banner.getDetail(), "Unlock it with the engineer PIN to use this key.");
 
         EXPECT_EQ (dialogs->shown.size(), dialogsBefore + (c.asksPin ? 1u : 0u));
 

@@ -45,7 +45,7 @@ TEST (MainComponentWelcomeData, theNameDialogStoresThirtyCharactersAndAnEmptySav
     test::MainComponentKit kit;
     auto component = kit.make();
     component->home().setLogonNameSource ([] { return juce::String ("Ann Lee"); });
-    auto& home = component->getHomeScreen();
+    auto& home = component->views().homeScreen;
 
     kit.dialogs->answer = 1;
     kit.dialogs->answerText = "  " + juce::String::repeatedString ("x", 40);
@@ -111,7 +111,7 @@ TEST (MainComponentWelcomeData, theContinueCardFollowsTheSessionFileTheAutosaveA
     EXPECT_TRUE (last.available);
     EXPECT_EQ (last.modifiedMs, 0);
     EXPECT_TRUE (autosave.isDirectory());
-    EXPECT_TRUE (component->getHomeScreen().isVisible());
+    EXPECT_TRUE (component->views().homeScreen.isVisible());
 }
 
 TEST (MainComponentWelcomeData, theRecentTilesLeaveOutTheCurrentFileAndWhatIsNoFile)
@@ -139,7 +139,7 @@ TEST (MainComponentWelcomeData, theRecentTilesLeaveOutTheCurrentFileAndWhatIsNoF
                                                   .joinIntoString ("\n"));
     component->home().showHomeScreen();
 
-    const auto& shown = component->getHomeScreen().getRecentSessions();
+    const auto& shown = component->views().homeScreen.getRecentSessions();
     EXPECT_EQ (shown, (juce::StringArray { paths[1], paths[0] }));
 }
 
@@ -164,7 +164,7 @@ TEST (MainComponentWelcomeData, theAudioStatusNamesTheProblemOfTheDevice)
     test::MainComponentKit kit;
     auto component = kit.make();
     component->home().showHomeScreen();
-    const auto& status = component->getHomeScreen().getAudioStatus();
+    const auto& status = component->views().homeScreen.getAudioStatus();
 
     // No device open: the list decides.
     EXPECT_TRUE (status.currentDeviceKey.isEmpty());

@@ -93,7 +93,7 @@ TEST_F (WholeSession, everyChangeOfTheWholeSessionRewritesTheAutosaveAtOnce)
               t.component->channels().addChannels (-1, false, 1);
           },
           [] (WholeSession& t) {
-              const auto& buttons = t.component->getBanner().getActionButtons();
+              const auto& buttons = t.component->views().banner.getActionButtons();
               ASSERT_EQ (buttons.size(), 1);
               buttons[0]->onClick();
           } },
@@ -116,7 +116,7 @@ TEST_F (WholeSession, everyChangeOfTheWholeSessionRewritesTheAutosaveAtOnce)
         EXPECT_NE (autosavedName(), "Stale");
         EXPECT_EQ (autosavedName(), kit.engine.channels[0]->name);
 
-        component->getHomeScreen().setVisible (false);
+        component->views().homeScreen.setVisible (false);
     }
 }
 
@@ -130,10 +130,10 @@ TEST_F (WholeSession, everyKindOfEditCountsAsAChangeAndOnlySaveAndOpenClearTheCo
 
     const Case cases[] = {
         { "a fader on its strip", [] (WholeSession& t) {
-              t.component->getStripArea().findChannelStrip (0)->getFader().setValue (-12.0, juce::sendNotificationSync);
+              t.component->views().stripArea.findChannelStrip (0)->getFader().setValue (-12.0, juce::sendNotificationSync);
           } },
         { "a trim on its strip", [] (WholeSession& t) {
-              auto* strip = t.component->getStripArea().findChannelStrip (1);
+              auto* strip = t.component->views().stripArea.findChannelStrip (1);
               strip->getTrimKnob().setValue (6.0, juce::sendNotificationSync);
           } },
         { "a command", [] (WholeSession& t) { t.component->channels().addChannels (-1, true, 1); } },
@@ -276,7 +276,7 @@ TEST_F (WholeSession, theCloseFromTheHomeScreenWhileATakeRunsAsksAndTheHomeScree
         << error;
     component->home().showHomeScreen();
     component->getRecordingCommands().updateRecordingStatus();
-    EXPECT_TRUE (component->getHomeScreen().getTakeText().startsWith ("Recording ")) << "the home screen shows no take";
+    EXPECT_TRUE (component->views().homeScreen.getTakeText().startsWith ("Recording ")) << "the home screen shows no take";
 
     int quits = 0;
     component->home().setQuitHandler ([&quits] { ++quits; });

@@ -324,7 +324,7 @@ TEST (RecordingCommands, theWindowsRecButtonOpensTheMenusAndItsTickDrivesTheButt
         menus.push_back (menu);
         choose = std::move (onResult);
     });
-    auto& rec = component->getTopBar().getRecordButton();
+    auto& rec = component->views().topBar.getRecordButton();
 
     test::clickAt (rec, { 10.0f, 10.0f });
     ASSERT_EQ (menus.size(), 1u);
@@ -336,13 +336,13 @@ TEST (RecordingCommands, theWindowsRecButtonOpensTheMenusAndItsTickDrivesTheButt
         feeder.push (kit.engine.recorder.getDiskWriter(), frame);
     for (int i = 0; i < 10; ++i)
         component->heartbeat().heartbeat();
-    EXPECT_TRUE (component->getTopBar().isRecording());
+    EXPECT_TRUE (component->views().topBar.isRecording());
 
     test::clickAt (rec, { 10.0f, 10.0f });
     ASSERT_EQ (menus.size(), 2u);
     EXPECT_EQ (menus[1].front().text, "Recording into " + juce::String (kit.engine.recorder.getDestFolder()));
     choose (5);
-    EXPECT_EQ (component->getBanner().getHeadline(), "Marker 1 added");
+    EXPECT_EQ (component->views().banner.getHeadline(), "Marker 1 added");
 
     kit.dialogs->answer = 1;
     choose (2);
@@ -352,9 +352,9 @@ TEST (RecordingCommands, theWindowsRecButtonOpensTheMenusAndItsTickDrivesTheButt
 
     for (int i = 0; i < 10; ++i)
         component->heartbeat().heartbeat(); // the tick whose count ends in 5 collects the result
-    EXPECT_EQ (component->getBanner().getHeadline(), "The recording is ready") << component->getBanner().getDetail().toStdString();
-    EXPECT_FALSE (component->getTopBar().isRecording());
-    EXPECT_FALSE (component->getTopBar().isFinishing());
+    EXPECT_EQ (component->views().banner.getHeadline(), "The recording is ready") << component->views().banner.getDetail().toStdString();
+    EXPECT_FALSE (component->views().topBar.isRecording());
+    EXPECT_FALSE (component->views().topBar.isFinishing());
     kit.engine.running = false;
 }
 
