@@ -189,42 +189,39 @@ void AlertPresenter::askTextAndChoice (const juce::String& title, const juce::St
     }
 }
 
-DialogRelay::DialogRelay (std::unique_ptr<DialogPresenter> presenterToUse) : presenter (std::move (presenterToUse))
+DialogRelay::DialogRelay (std::unique_ptr<DialogPresenter> standardToUse) : standard (std::move (standardToUse))
 {
-    jassert (presenter != nullptr);
+    jassert (standard != nullptr);
 }
 
 void DialogRelay::setPresenter (std::unique_ptr<DialogPresenter> presenterToUse)
 {
-    jassert (presenterToUse != nullptr);
-
-    if (presenterToUse != nullptr)
-        presenter = std::move (presenterToUse);
+    replacement = std::move (presenterToUse);
 }
 
 void DialogRelay::showMessage (const juce::String& title, const juce::String& text, std::function<void()> onClosed)
 {
-    presenter->showMessage (title, text, std::move (onClosed));
+    getPresenter().showMessage (title, text, std::move (onClosed));
 }
 
 void DialogRelay::askQuestion (const juce::String& title, const juce::String& text, const juce::String& firstButton,
                                const juce::String& secondButton, std::function<void (int)> onResult)
 {
-    presenter->askQuestion (title, text, firstButton, secondButton, std::move (onResult));
+    getPresenter().askQuestion (title, text, firstButton, secondButton, std::move (onResult));
 }
 
 void DialogRelay::askThreeWay (const juce::String& title, const juce::String& text, const juce::String& firstButton,
                                const juce::String& secondButton, const juce::String& thirdButton,
                                std::function<void (int)> onResult)
 {
-    presenter->askThreeWay (title, text, firstButton, secondButton, thirdButton, std::move (onResult));
+    getPresenter().askThreeWay (title, text, firstButton, secondButton, thirdButton, std::move (onResult));
 }
 
 void DialogRelay::askText (const juce::String& title, const juce::String& text, const juce::String& initialText,
                            const juce::String& firstButton, const juce::String& secondButton,
                            std::function<void (int, const juce::String&)> onResult)
 {
-    presenter->askText (title, text, initialText, firstButton, secondButton, std::move (onResult));
+    getPresenter().askText (title, text, initialText, firstButton, secondButton, std::move (onResult));
 }
 
 void DialogRelay::askLabelledText (const juce::String& title, const juce::String& text, const juce::String& fieldName,
@@ -232,7 +229,7 @@ void DialogRelay::askLabelledText (const juce::String& title, const juce::String
                                    const juce::String& firstButton, const juce::String& secondButton,
                                    std::function<void (int, const juce::String&)> onResult)
 {
-    presenter->askLabelledText (title, text, fieldName, fieldLabel, initialText, firstButton, secondButton,
+    getPresenter().askLabelledText (title, text, fieldName, fieldLabel, initialText, firstButton, secondButton,
                                 std::move (onResult));
 }
 
@@ -240,7 +237,7 @@ void DialogRelay::askSecrets (const juce::String& title, const juce::String& tex
                               const juce::String& firstButton, const juce::String& secondButton,
                               std::function<void (int, const juce::StringPairArray&)> onResult)
 {
-    presenter->askSecrets (title, text, fields, firstButton, secondButton, std::move (onResult));
+    getPresenter().askSecrets (title, text, fields, firstButton, secondButton, std::move (onResult));
 }
 
 void DialogRelay::askTextAndChoice (const juce::String& title, const juce::String& text, const juce::String& fieldName,
@@ -250,7 +247,7 @@ void DialogRelay::askTextAndChoice (const juce::String& title, const juce::Strin
                                     const juce::String& firstButton, const juce::String& secondButton,
                                     std::function<void (int, const juce::String&, int)> onResult)
 {
-    presenter->askTextAndChoice (title, text, fieldName, fieldLabel, initialText, choiceName, choiceLabel, choices,
+    getPresenter().askTextAndChoice (title, text, fieldName, fieldLabel, initialText, choiceName, choiceLabel, choices,
                                  initialChoice, firstButton, secondButton, std::move (onResult));
 }
 

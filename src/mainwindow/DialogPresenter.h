@@ -145,16 +145,18 @@ private:
 };
 
 /** The one presenter the main component hands out, which stays while the
-    window lives: it passes every box and question to the presenter set last,
-    so a test can put its own in after the controllers were made. */
+    window lives: it passes every box and question to the presenter set last
+    (the standard one it was made with until one is set), so a test can put
+    its own in after the controllers were made. */
 class DialogRelay final : public DialogPresenter
 {
 public:
-    explicit DialogRelay (std::unique_ptr<DialogPresenter> presenter);
+    /** The standard presenter must not be null. */
+    explicit DialogRelay (std::unique_ptr<DialogPresenter> standard);
 
-    /** Must not be null. */
+    /** Null puts the standard presenter back. */
     void setPresenter (std::unique_ptr<DialogPresenter> presenter);
-    DialogPresenter& getPresenter() noexcept { return *presenter; }
+    DialogPresenter& getPresenter() noexcept { return replacement != nullptr ? *replacement : *standard; }
 
     void showMessage (const juce::String& title, const juce::String& text, std::function<void()> onClosed = {}) override;
     void askQuestion (const juce::String& title, const juce::String& text, const juce::String& firstButton,
@@ -180,7 +182,7 @@ public:
                            std::function<void (int, const juce::String&, int)> onResult) override;
 
 private:
-    std::unique_ptr<DialogPresenter> presenter;
+    std::unique_ptr<DialogPresenter> standard, replacement;
 
     JUCE_DECLARE_NON_COPYABLE (DialogRelay)
 };

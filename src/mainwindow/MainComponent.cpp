@@ -30,7 +30,9 @@ MainComponent::MainComponent (AppContext contextToUse)
     openWindows.closeWith (this, [this] {
         if (sessionCommands != nullptr)
             sessionCommands->closeSessionChooser();
-        recordingChooser.reset();
+
+        if (recording != nullptr)
+            recording->closeChooser();
     });
     presetCommands = std::make_unique<ChainPresetCommands> (engine, views().banner, *dialogs, *pluginEditors,
                                                             [this] { refreshStrips(); });
@@ -158,11 +160,6 @@ MainComponent::~MainComponent()
     engine.onSlotDestroying = nullptr;
     engine.chains().setScanUnavailableHandler (nullptr);
     pluginWindows().closeAllPluginWindows();
-}
-
-void MainComponent::setDialogPresenter (std::unique_ptr<DialogPresenter> presenter)
-{
-    dialogs->setPresenter (presenter != nullptr ? std::move (presenter) : std::make_unique<AlertPresenter> (this, &openWindows));
 }
 
 void MainComponent::setClock (std::function<double()> newClock)

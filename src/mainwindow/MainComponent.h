@@ -101,7 +101,6 @@ public:
     /** The session files, their changes, the autosave and the state reads
         of the sandboxed plug-ins (SessionCommands). */
     SessionCommands& sessions() noexcept { return *sessionCommands; }
-    const SessionCommands& sessions() const noexcept { return *sessionCommands; }
 
     //==============================================================================
     // Volunteer mode (VolunteerMode; the window's side in MainComponentVolunteer.cpp).
@@ -112,26 +111,21 @@ public:
         card (WindowSettings). */
     WindowSettings& windowSettings() noexcept { return *settingsController; }
 
-    /** Every box, question and text dialog of the window goes through this. */
-    DialogPresenter& getDialogs() noexcept { return *dialogs; }
+    /** Every box, question and text dialog of the window goes through this;
+        tests put in their own presenter with its setPresenter. */
+    DialogRelay& getDialogs() noexcept { return *dialogs; }
     /** The owner of every dialog, box, call-out and overlay this window
         opens; its closeAll closes them all at once (the tear-down does so
         first of all). */
     OpenWindows& getOpenWindows() noexcept { return openWindows; }
-    /** Tests put in their own presenter; null restores the framework's. The
-        presenter getDialogs returns stays the same. */
-    void setDialogPresenter (std::unique_ptr<DialogPresenter> presenter);
-    /** Every pop-up menu of the window goes through this. */
+    /** Every pop-up menu of the window goes through this; tests put in
+        their own presenter with its setPresenter. */
     MenuRelay& getMenus() noexcept { return menus; }
-    /** Tests put in their own menu presenter; null restores the pop-up
-        menus. The presenter getMenus returns stays the same. */
-    void setMenuPresenter (std::unique_ptr<MenuPresenter> presenter) { menus.setPresenter (std::move (presenter)); }
 
     /** The millisecond clock of the loudness hold and of the MIDI trigger's
         repeat guard (tests put in their own). Message thread. */
     void setClock (std::function<double()> clock);
 
-    const AppContext& getContext() const noexcept { return context; }
 
     /** The REC button's menus, takes, the recording status and the start-up
         recovery (MainComponentRecording.cpp). */
@@ -145,14 +139,12 @@ public:
     DeviceListScanner& getDeviceScanner() noexcept { return *deviceScanner; }
     /** The audio devices and the routing kept with each of them. */
     AudioDevices& devices() noexcept { return *audioDevices; }
-    const AudioDevices& devices() const noexcept { return *audioDevices; }
 
     //==============================================================================
     // The selections (StripSelection) and the gang edits (GangEdits), behind
     // the Host of MainComponentSelectionHost.cpp.
 
     StripSelection& selection() noexcept { return *stripSelection; }
-    const StripSelection& selection() const noexcept { return *stripSelection; }
     GangEdits& gangEdits() noexcept { return *gang; }
     /** The channels of the channel strips in display order (hidden partners left out). */
     juce::Array<int> getStripChannels() const;
@@ -255,20 +247,6 @@ public:
     PhoneRemote& remote() noexcept { return *phoneRemote; }
 
     //==============================================================================
-    // juce::Component
-    void paint (juce::Graphics&) override;
-    void resized() override;
-    /** While locked, a child added is disabled as the mixer is. */
-    void childrenChanged() override;
-    /** While locked, the focus order holds the volunteer view's controls only. */
-    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
-
-    void parentHierarchyChanged() override;
-
-    // juce::ChangeListener
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-
-    //==============================================================================
     /** MIDI and keyboard show control and the running order (ShowControl). */
     ShowControl& showControl() noexcept { return *showController; }
     /** The user keys' window commands and their editor (UserKeyCommands). */
@@ -279,6 +257,17 @@ public:
     using ModeBand = ::tarvik::ModeBand;
 
 private:
+    // juce::Component
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    /** While locked, a child added is disabled as the mixer is. */
+    void childrenChanged() override;
+    /** While locked, the focus order holds the volunteer view's controls only. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    void parentHierarchyChanged() override;
+    // juce::ChangeListener
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
     // Construction steps, in order (MainComponent.cpp).
     void makeShowControl(); // MainComponentShowHost.cpp
     void makeCommands(); // MainComponentCommandHosts.cpp
@@ -349,7 +338,6 @@ private:
     WindowViews windowViews;
     std::unique_ptr<WindowSettings> settingsController; // owns the learn panel, a child placed by the layout
     std::unique_ptr<RecordingCommands> recording;
-    std::unique_ptr<juce::FileChooser> recordingChooser;
     std::unique_ptr<AudioDevices> audioDevices;
     std::unique_ptr<RoutingCommands> routingCommands;
     std::unique_ptr<PluginWindows> pluginEditors;
@@ -364,11 +352,6 @@ private:
     std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();
     std::unique_ptr<UserKeyCommands> userKeyController;
     std::unique_ptr<ShowControl> showController;
-    juce::Component::SafePointer<AudioIOPanel> audioIOPanel;
-    juce::Component::SafePointer<juce::DialogWindow> audioIODialog;
-    /** The open Routing windows: their buttons call this component's
-        mixer actions, so they never outlive it. */
-    juce::Array<juce::Component::SafePointer<juce::DialogWindow>> routingWindows;
 
     // The controllers (MainComponentCommandHosts.cpp), after all they use.
     std::unique_ptr<CommandUndo> commandUndo;

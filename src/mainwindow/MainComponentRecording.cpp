@@ -1,6 +1,6 @@
 // The window's side of recording: the recording commands get the notice
-// banner, the REC button, the dialogs, the strips, pop-up menus and file
-// choosers of this window; the REC button, the user keys, the heartbeat and
+// banner, the REC button, the dialogs, the strips and pop-up menus of this
+// window; the REC button, the user keys, the heartbeat and
 // the start-up recovery call into them.
 #include "mainwindow/MainComponent.h"
 
@@ -32,16 +32,6 @@ void MainComponent::buildRecordingCommands()
     hooks.showMenu = [this] (const RecordingCommands::Menu& items, std::function<void (int)> onResult) {
         menus.showItems (MenuPresenter::Kind::record, items,
                          juce::PopupMenu::Options().withTargetComponent (&views().topBar.getRecordButton()), std::move (onResult));
-    };
-    hooks.choose = [this] (const juce::String& title, const juce::File& start, bool directoriesOnly,
-                           std::function<void (const juce::File&)> onResult) {
-        // One chooser at a time: a new one replaces the last.
-        recordingChooser = std::make_unique<juce::FileChooser> (title, start, juce::String(), true);
-        const auto flags = directoriesOnly ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
-                                           : juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
-        recordingChooser->launchAsync (flags, [onResult] (const juce::FileChooser& chooser) {
-            onResult (chooser.getResult());
-        });
     };
 
     recording = std::make_unique<RecordingCommands> (engine, settings(), std::move (hooks));

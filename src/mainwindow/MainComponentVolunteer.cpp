@@ -112,10 +112,7 @@ void MainComponent::closeWindowsForLock()
 
     remote().closeRemotePanel();
 
-    for (auto& window : routingWindows)
-        delete window.getComponent();
-
-    routingWindows.clear();
+    routing().closeRoutingWindows();
     routing().closeAudioIOPage();
     deskCommands->closeDeskDialogs();
     userKeyController->closeUserKeyEditor();

@@ -26,6 +26,28 @@ RecordingCommands::RecordingCommands (AudioEngine& e, juce::PropertiesFile& s, H
 
 RecordingCommands::~RecordingCommands() = default;
 
+void RecordingCommands::closeChooser()
+{
+    chooser.reset();
+}
+
+void RecordingCommands::choose (const juce::String& title, const juce::File& start, bool directoriesOnly,
+                                std::function<void (const juce::File& chosen)> onResult)
+{
+    if (hooks.choose != nullptr)
+    {
+        hooks.choose (title, start, directoriesOnly, std::move (onResult));
+        return;
+    }
+
+    chooser = std::make_unique<juce::FileChooser> (title, start, juce::String(), true);
+    const auto flags = directoriesOnly ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
+                                       : juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+    chooser->launchAsync (flags, [onResult = std::move (onResult)] (const juce::FileChooser& closed) {
+        onResult (closed.getResult());
+    });
+}
+
 bool RecordingCommands::isTakeRunning() const
 {
     return recorder().isRecording() && ! recorder().getDiskWriter().getStatus().stopPending;
@@ -223,12 +245,11 @@ void RecordingCommands::handleRecordMenuResult (int id)
         {
             juce::WeakReference<RecordingCommands> weak (this);
 
-            if (hooks.choose != nullptr)
-                hooks.choose ("Choose where Orvel Rack saves its recordings", getRecordingsFolder(), true,
-                              [weak] (const juce::File& chosen) {
-                                  if (weak != nullptr)
-                                      weak->setRecordingsFolder (chosen);
-                              });
+            choose ("Choose where Orvel Rack saves its recordings", getRecordingsFolder(), true,
+                    [weak] (const juce::File& chosen) {
+                        if (weak != nullptr)
+                            weak->setRecordingsFolder (chosen);
+                    });
             break;
         }
         case 5:
@@ -387,11 +408,10 @@ void RecordingCommands::showSaveRecordingAsChooser()
     const auto suggested = firstFreeChild (dest.getParentDirectory(), dest.getFileName());
     juce::WeakReference<RecordingCommands> weak (this);
 
-    if (hooks.choose != nullptr)
-        hooks.choose ("Save the recording as", suggested, false, [weak] (const juce::File& chosen) {
-            if (weak != nullptr)
-                weak->saveRecordingAs (chosen);
-        });
+    choose ("Save the recording as", suggested, false, [weak] (const juce::File& chosen) {
+        if (weak != nullptr)
+            weak->saveRecordingAs (chosen);
+    });
 }
 
 void RecordingCommands::saveRecordingAs (const juce::File& chosen)

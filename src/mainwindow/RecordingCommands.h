@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -91,6 +92,8 @@ public:
 
     /** True while a take runs and has not been asked to stop. */
     bool isTakeRunning() const;
+    /** Closes the system's chooser when one is open (its answer never comes). */
+    void closeChooser();
 
     //==============================================================================
     // The REC button.
@@ -160,6 +163,9 @@ private:
     void notice (int tone, const juce::String& headline, const juce::String& detail, int seconds,
                  std::vector<RouteBanner::Action> actions = {});
     void reveal (const juce::File& file) const;
+    /** The choose hook, else the system's own chooser. */
+    void choose (const juce::String& title, const juce::File& start, bool directoriesOnly,
+                 std::function<void (const juce::File& chosen)> onResult);
     void later (int ms, std::function<void()> fn);
     void saveSettingsNow();
     void concludeStoppedTake (const juce::String& liveFolder);
@@ -172,6 +178,8 @@ private:
     SessionRecorder* recorderInUse;
     juce::PropertiesFile& settings;
     Hooks hooks;
+    /** The system's chooser while it is open; a new one replaces the last. */
+    std::unique_ptr<juce::FileChooser> chooser;
 
     bool lastMultitrack = true;
     juce::String lastTakeFolder;

@@ -156,6 +156,8 @@ public:
     /** Opens another Routing window (its own dialog, which owns it) and
         returns it. */
     juce::DialogWindow* showRoutingWindow();
+    /** Closes every open Routing window (the volunteer lock does). */
+    void closeRoutingWindows();
 
     //==============================================================================
     // The Audio I/O page (RoutingCommandsAudioIO.cpp).

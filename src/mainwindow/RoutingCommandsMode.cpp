@@ -147,6 +147,14 @@ void RoutingCommands::applyRoutingMode (bool desk)
     host.refreshWelcome();
 }
 
+void RoutingCommands::closeRoutingWindows()
+{
+    for (auto& open : routingWindows)
+        delete open.getComponent();
+
+    routingWindows.clear();
+}
+
 juce::DialogWindow* RoutingCommands::showRoutingWindow()
 {
     orvel::telemetry::Session::countFeature ("page_routing");

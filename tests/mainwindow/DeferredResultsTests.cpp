@@ -113,7 +113,7 @@ std::unique_ptr<MainComponent> makeHolding (test::MainComponentKit& kit, Held& h
 {
     auto component = kit.make();
     component->heartbeat().setHeartbeatRunning (false);
-    component->setDialogPresenter (std::make_unique<HoldingDialogs> (held));
+    component->getDialogs().setPresenter (std::make_unique<HoldingDialogs> (held));
     component->sessions().setFileChooserPresenter (std::make_unique<HoldingChoosers> (held));
 
     const auto keep = [&held] (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)> onResult) {

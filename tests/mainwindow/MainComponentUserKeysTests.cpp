@@ -122,7 +122,7 @@ protected:
 
         auto held = std::make_unique<HeldDialogs>();
         dialogs = held.get();
-        component->setDialogPresenter (std::move (held));
+        component->getDialogs().setPresenter (std::move (held));
 
         auto recordingPorts = std::make_unique<RecordingPorts>();
         ports = recordingPorts.get();

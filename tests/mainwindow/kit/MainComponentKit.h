@@ -179,7 +179,7 @@ public:
         auto component = std::make_unique<MainComponent> (context);
         auto presenter = std::make_unique<RecordingDialogs>();
         dialogs = presenter.get();
-        component->setDialogPresenter (std::move (presenter));
+        component->getDialogs().setPresenter (std::move (presenter));
         return component;
     }
 

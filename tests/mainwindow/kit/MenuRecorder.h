@@ -26,7 +26,7 @@ public:
 
         auto recorder = std::make_unique<MenuRecorder>();
         auto& kept = *recorder;
-        main.setMenuPresenter (std::move (recorder));
+        main.getMenus().setPresenter (std::move (recorder));
         return kept;
     }
 
