@@ -1,14 +1,16 @@
 // How long the window's thread stops on each road that waits on something
 // outside the program: a sandboxed plug-in that hangs in its processing
 // (inserted, its state read for the autosave, restarted), 30 held-back
-// sandboxed plug-ins started from safe mode, the autosave of 50 sandboxed
-// plug-ins, an undo snapshot of 50 sandboxed plug-ins, the phone's channel
-// sheet and control set on a child slow to answer, and the home screen's device
-// list with a JACK server running.
+// sandboxed plug-ins started from safe mode, a session file with three
+// hanging sandboxed plug-ins opened (the autosave restored at start takes the
+// same road), the autosave of 50 sandboxed plug-ins, an undo snapshot of 50
+// sandboxed plug-ins, the phone's channel sheet and control set on a child
+// slow to answer, and the home screen's device list with a JACK server running.
 // Each case reports message_thread_ms, the longest the message thread did
 // not come round while the road ran to its end (the call itself and every
 // result it posted back). Goal: every case at most 16 ms, one frame.
 #include "engine/session/RunningMarker.h"
+#include "engine/session/SessionFile.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "mainwindow/kit/SandboxedKit.h"
 #include "platform/ChildProcessWatch.h"
@@ -204,6 +206,30 @@ void BM_SafeModeStartThirty (benchmark::State& state)
     report (state, total);
 }
 
+void BM_OpenSessionThreeHanging (benchmark::State& state)
+{
+    SandboxedWindow window;
+    window.insertOnChannels ("OrvelTestHang", 3);
+    juce::ValueTree session;
+    test::offMessageThread ([&] { session = window.kit.engine.session().createSessionTree(); });
+    const auto file = window.kit.folder.file ("Three hanging.orvelrack");
+    writeSessionFile (session, file);
+    double total = 0.0;
+
+    // Each opens into an empty mix, as the start restores the autosave: the
+    // children the open before brought up go before the measure.
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        window.kit.engine.session().resetSession();
+        window.settle();
+        state.ResumeTiming();
+        total += window.measure ([&] { window.main->sessions().loadSession (file); });
+    }
+
+    report (state, total);
+}
+
 void BM_AutosaveFifty (benchmark::State& state)
 {
     SandboxedWindow window;
@@ -307,6 +333,7 @@ BENCHMARK (BM_HangingPluginInsert)->Unit (benchmark::kMillisecond)->Iterations (
 BENCHMARK (BM_HangingPluginStateForAutosave)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_HangingPluginRestart)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SafeModeStartThirty)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (BM_OpenSessionThreeHanging)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_AutosaveFifty)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_UndoSnapshotFifty)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_RemoteChannelSheetSlowChild)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 namespace tarvik
 {
@@ -255,6 +256,11 @@ void TarvikApplication::finishStartup (const CommandLineOptions& options)
     facts.noWelcome = options.noWelcome;
     facts.setup = options.setup;
 
+    // The restored session's held-back plug-ins come up on the window's slot
+    // jobs (in safe mode they stay held back); the box of what did not load
+    // waits for them, with the autosave's own problems in it.
+    const auto startPlugins = facts.autosaveExisted && ! facts.autosaveUnreadable && ! facts.safeMode;
+    const auto restoredProblems = startPlugins ? std::exchange (facts.autosaveProblems, {}) : juce::StringArray();
     const auto plan = planStartup (facts);
 
     if (plan.resetRouting)
@@ -282,6 +288,9 @@ void TarvikApplication::finishStartup (const CommandLineOptions& options)
 
     if (plan.showHomeScreen && plan.boxesBeforeHome >= (int) plan.boxes.size())
         content->home().showHomeScreen();
+
+    if (startPlugins)
+        content->sessions().startRestoredPlugins (restoredProblems);
 
     // Over whatever start-up showed, as their commands open them.
     if (! options.openWindows.isEmpty())

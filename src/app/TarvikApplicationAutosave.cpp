@@ -1,6 +1,7 @@
-// The autosave restored at start-up. An autosave that is no session is moved
-// aside before anything else, so the next autosave cannot overwrite what may
-// still be the only copy of someone's show.
+// The autosave restored at start-up, its other makers' plug-ins held back
+// until the window's slot jobs bring them up. An autosave that is no session
+// is moved aside before anything else, so the next autosave cannot overwrite
+// what may still be the only copy of someone's show.
 #include "app/TarvikApplication.h"
 
 #include "engine/session/SessionFile.h"
@@ -29,8 +30,11 @@ void TarvikApplication::restoreAutosave()
     const auto tree = readSessionFile (autosave);
 
     // An unreadable file gives an invalid tree, which the engine answers with
-    // one problem, leaving the new session as it is.
-    facts.autosaveProblems = engine->session().loadSessionTree (tree, facts.safeMode);
+    // one problem, leaving the new session as it is. The other makers'
+    // plug-ins are held back whatever the mode: loaded here, each sandboxed
+    // one would keep the window from showing while its child starts. Out of
+    // safe mode the window's slot jobs bring them up (finishStartup).
+    facts.autosaveProblems = engine->session().loadSessionTree (tree, true);
 
     if (tree.isValid() && tree.hasType (sessionids::TarvikSession))
         return;

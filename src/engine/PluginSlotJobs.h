@@ -61,6 +61,9 @@ public:
 
     /** Loads under way (started, result not yet handed back). */
     int getNumPending() const noexcept { return pending; }
+    /** True while a restart, load or replacement of the slot with this uid
+        is under way. */
+    bool isBusy (const juce::String& uid) const { return busyUids.count (uid) > 0; }
 
     static constexpr int maxThreads = 8;
     static constexpr const char* goneMessage = "That plugin isn't there any more.";

@@ -4,9 +4,8 @@
 #include "mainwindow/CommandUndo.h"
 
 #include "engine/AudioEngine.h"
-#include "engine/PluginSlotJobs.h"
 #include "engine/session/RunningMarker.h"
-#include "engine/session/SessionFile.h"
+#include "mainwindow/HeldBackLoads.h"
 #include "mainwindow/PluginWindows.h"
 #include "mainwindow/RouteBanner.h"
 
@@ -76,34 +75,14 @@ void CommandUndo::undoToSnapshot (const juce::ValueTree& snapshot)
 
 void CommandUndo::startHeldBackPlugins()
 {
-    struct Held
-    {
-        int target = 0, index = 0;
-    };
-
-    std::vector<Held> held;
-
-    for (auto target : allTargetIds())
-    {
-        auto* chain = engine.mixer().getChain (target);
-
-        for (int index = 0; chain != nullptr && index < chain->getNumSlots(); ++index)
-            if (auto* slot = chain->getSlot (index); slot != nullptr && slot->processor == nullptr
-                                                     && slot->message == session::heldBackMessage)
-            {
-                slot->message = comingBackMessage;
-                held.push_back ({ target, index });
-            }
-    }
-
     juce::WeakReference<CommandUndo> safeThis (this);
 
-    // Each result puts its slot in (or its reason on the offline slot).
-    for (const auto& h : held)
-        slotJobs.tryLoad (h.target, h.index, [safeThis] (bool, const juce::String&) {
-            if (safeThis != nullptr)
-                safeThis->host.refreshStrips();
-        });
+    // Each result puts its slot in (or its reason on the offline slot); an
+    // undo names no failures.
+    heldbackloads::loadHeldBack (engine, slotJobs, banner, comingBackMessage, [safeThis] {
+        if (safeThis != nullptr)
+            safeThis->host.refreshStrips();
+    }, {});
 }
 
 void CommandUndo::dropUndoSnapshot()

@@ -31,7 +31,7 @@ std::unique_ptr<SessionCommands::Host> MainComponent::Hosts::makeSessionsHost (M
 void MainComponent::makeSessionCommands()
 {
     sessionCommands = std::make_unique<SessionCommands> (*hosts->sessions, engine, context, views().banner, *pluginEditors,
-                                                         *commandUndo, *audioDevices);
+                                                         *commandUndo, *audioDevices, slots().getSlotJobs());
     homeController = std::make_unique<HomeScreen> (engine, context, getDialogs(), openWindows, views().homeScreen, *this,
                                                    *sessionCommands, *audioDevices, *volunteerMode);
 }

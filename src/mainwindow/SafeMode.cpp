@@ -182,7 +182,8 @@ void SafeMode::startHeldBackPlugins (juce::WeakReference<SafeMode> self, int res
 
     forEverySlot (engine, [&] (int target, int index, PluginSlot& slot) -> juce::String
     {
-        if (slot.processor == nullptr)
+        // One a session's load is bringing up already is not started twice.
+        if (slot.processor == nullptr && ! self->slotJobs.isBusy (slot.uid))
             entries.push_back ({ target, index, failureLine (engine, target, slot.description.name, {}) });
 
         return {};

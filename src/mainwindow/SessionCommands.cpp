@@ -9,6 +9,7 @@
 #include "engine/session/SessionIds.h"
 #include "mainwindow/CommandUndo.h"
 #include "mainwindow/DialogPresenter.h"
+#include "mainwindow/HeldBackLoads.h"
 #include "mainwindow/PluginWindows.h"
 #include "telemetry/Session.h"
 
@@ -25,7 +26,7 @@ constexpr const char* notOpenedTitle = "Couldn't open the session";
 
 SessionCommands::SessionCommands (Host& hostToUse, AudioEngine& engineToUse, const AppContext& contextToUse,
                                   RouteBanner& bannerToUse, PluginWindows& windows, CommandUndo& undo,
-                                  AudioDevices& devices)
+                                  AudioDevices& devices, PluginSlotJobs& jobs)
     : host (hostToUse),
       engine (engineToUse),
       context (contextToUse),
@@ -33,6 +34,7 @@ SessionCommands::SessionCommands (Host& hostToUse, AudioEngine& engineToUse, con
       pluginWindows (windows),
       commandUndo (undo),
       audioDevices (devices),
+      slotJobs (jobs),
       stateReads (engineToUse)
 {
     const auto sessionPath = settings().getValue ("sessionFile");
@@ -193,36 +195,74 @@ void SessionCommands::loadSession (const juce::File& file)
         orvel::telemetry::Session::reportError ("session_load_failed");
 
     pluginWindows.closeAllPluginWindows();
-    const auto problems = engine.session().loadSessionTree (tree, false);
 
-    if (! problems.isEmpty())
-        orvel::telemetry::Session::reportError ("plugin_load_failed");
+    // Loaded here, each sandboxed plug-in would hold the window while its
+    // child starts, loads and takes its state: the load holds the other
+    // makers' plug-ins back and the slot jobs start them (an open is never
+    // in safe mode).
+    const auto problems = engine.session().loadSessionTree (tree, true);
 
     // The engine takes any tree of the session type, whatever its plug-ins do.
     const auto accepted = tree.isValid() && tree.hasType (sessionids::TarvikSession);
 
-    if (accepted)
+    if (! accepted)
     {
-        commandUndo.dropUndoSnapshot();
-        setCurrentSessionFile (file);
-        addRecentSession (file);
-        resetSessionChanges();
+        orvel::telemetry::Session::reportError ("plugin_load_failed");
+        host.refreshStrips();
 
-        // A crash from now on brings back this mix, never the one it replaced.
-        autosaveSession();
+        // A file that is no session loaded nothing: the sentence about red
+        // slots would not be true.
+        dialogs().showMessage (notOpenedTitle, problems[0]);
+        return;
     }
 
+    commandUndo.dropUndoSnapshot();
+    setCurrentSessionFile (file);
+    addRecentSession (file);
+    resetSessionChanges();
+
+    // A crash from now on brings back this mix, never the one it replaced.
+    autosaveSession();
     host.refreshStrips();
+    loadHeldBackPlugins (problems, false, pluginsHint);
+}
 
-    if (problems.isEmpty())
-        return;
+void SessionCommands::startRestoredPlugins (const juce::StringArray& autosaveProblems)
+{
+    // The start reported the autosave's own problems already.
+    loadHeldBackPlugins (autosaveProblems, ! autosaveProblems.isEmpty(), {});
+}
 
-    // A file that is no session loaded nothing: the sentence about red slots
-    // would not be true.
-    if (! accepted)
-        dialogs().showMessage (notOpenedTitle, problems[0]);
-    else
-        dialogs().showMessage (pluginsTitle, problems.joinIntoString ("\n") + "\n\n" + pluginsHint);
+void SessionCommands::loadHeldBackPlugins (const juce::StringArray& problems, bool problemsReported,
+                                           const juce::String& hint)
+{
+    const auto round = ++pluginRounds;
+    juce::WeakReference<SessionCommands> safeThis (this);
+
+    const auto refresh = [safeThis] {
+        if (safeThis != nullptr)
+            safeThis->host.refreshStrips();
+    };
+
+    // What did not load is named once every plug-in has come back or failed.
+    heldbackloads::loadHeldBack (engine, slotJobs, banner, loadingMessage, refresh,
+                                 [safeThis, round, problems, problemsReported, hint] (const juce::StringArray& failures)
+                                 {
+                                     if (safeThis == nullptr || safeThis->pluginRounds != round)
+                                         return; // the session was replaced meanwhile
+
+                                     auto lines = problems;
+                                     lines.addArray (failures);
+
+                                     if (lines.isEmpty())
+                                         return;
+
+                                     if (! problemsReported)
+                                         orvel::telemetry::Session::reportError ("plugin_load_failed");
+
+                                     safeThis->dialogs().showMessage (
+                                         pluginsTitle, lines.joinIntoString ("\n") + (hint.isNotEmpty() ? "\n\n" + hint : juce::String()));
+                                 });
 }
 
 } // namespace tarvik

@@ -17,6 +17,7 @@ class AudioDevices;
 class AudioEngine;
 class CommandUndo;
 class DialogPresenter;
+class PluginSlotJobs;
 class PluginWindows;
 class RouteBanner;
 
@@ -31,7 +32,8 @@ class RouteBanner;
     dialog and its presenter, the change count and the fingerprint of the mix
     seen last, the state reads of the sandboxed plug-ins and the steps
     waiting for them. Calls the engine's session, the settings, the banner,
-    the plug-in windows, the undo of the commands and the audio devices;
+    the plug-in windows, the undo of the commands, the audio devices and the
+    slot jobs (which bring a loaded session's sandboxed plug-ins up);
     reaches the window (its dialogs, the strips, the home screen) through its
     Host. Owned by the main component, which outlives it with all of those.
     Message thread only; the answers of its dialogs and the ends of its state
@@ -52,7 +54,7 @@ public:
 
     /** Reads the stored "sessionFile" (an absolute path, else none). */
     SessionCommands (Host& host, AudioEngine& engine, const AppContext& context, RouteBanner& banner,
-                     PluginWindows& windows, CommandUndo& undo, AudioDevices& devices);
+                     PluginWindows& windows, CommandUndo& undo, AudioDevices& devices, PluginSlotJobs& slotJobs);
     ~SessionCommands();
 
     //==============================================================================
@@ -121,8 +123,20 @@ public:
         was loaded. */
     void showOpenSessionDialog (std::function<void()> afterLoaded = {});
     /** Opens a session file. A file that is no session leaves the mix, the
-        current file and the recent list as they were and says why. */
+        current file and the recent list as they were and says why. The
+        other makers' plug-ins are held back by the load and come back on
+        the slot jobs, off this thread (heldbackloads; each slot says
+        loadingMessage meanwhile); the plug-ins that did not load are named
+        once the last one ended. */
     void loadSession (const juce::File& file);
+    /** The start restored the autosave with the other makers' plug-ins held
+        back, and is not in safe mode: they come back as an opened session's
+        do. Once the last ended, the autosave's problems and the plug-ins
+        that did not load are named in one box (the start's, without the
+        hint); "plugin_load_failed" for these unless the start reported the
+        autosave's problems. */
+    void startRestoredPlugins (const juce::StringArray& autosaveProblems);
+    static constexpr const char* loadingMessage = "Still loading with the session.";
     /** Asks before clearing; on "Clear" the session is new and afterCleared
         (may be empty) runs. */
     void confirmNewSession (std::function<void()> afterCleared = {});
@@ -160,6 +174,11 @@ private:
     void showSaveFailure (const juce::File& file);
     void launchSessionChooser (const FileChooserPresenter::Request& request,
                                std::function<void (const juce::File&)> onChosen);
+    /** Brings the held-back plug-ins back; once the last ended, the problems
+        and the failures in the "Some plugins didn't load" box (then hint,
+        when not empty) and, unless problemsReported, "plugin_load_failed".
+        A session replaced meanwhile says nothing. */
+    void loadHeldBackPlugins (const juce::StringArray& problems, bool problemsReported, const juce::String& hint);
     /** A hash of what the strips edit in the engine. */
     juce::uint64 mixFingerprint() const;
 
@@ -170,6 +189,7 @@ private:
     PluginWindows& pluginWindows;
     CommandUndo& commandUndo;
     AudioDevices& audioDevices;
+    PluginSlotJobs& slotJobs;
 
     juce::File currentSessionFile;
     std::unique_ptr<juce::FileChooser> sessionChooser;
@@ -178,6 +198,7 @@ private:
     int sessionChanges = 0;
     juce::uint64 lastMixFingerprint = 0;
     std::function<void()> afterSessionSaved; // what waits for the save dialog's write
+    int pluginRounds = 0; // the latest load of held-back plug-ins, the one whose failures are named
 
     /** The sandboxed plug-ins' state reads of the autosave and the undo
         snapshots, and the steps waiting for a round of them. */

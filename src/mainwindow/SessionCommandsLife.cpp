@@ -58,6 +58,7 @@ void SessionCommands::newSession()
 {
     pluginWindows.closeAllPluginWindows();
     commandUndo.dropUndoSnapshot();
+    ++pluginRounds; // the plug-ins of the session cleared are named no more
     engine.session().resetSession();
     orvel::telemetry::Session::countFeature ("session_new");
     setCurrentSessionFile ({});
@@ -89,6 +90,7 @@ void SessionCommands::quickSetupFinished (const juce::StringArray& notes)
 {
     pluginWindows.closeAllPluginWindows();
     commandUndo.dropUndoSnapshot();
+    ++pluginRounds;
     setCurrentSessionFile ({});
 
     // A mix the user has just built plays: it was made for the device in
