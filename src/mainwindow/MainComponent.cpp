@@ -164,12 +164,12 @@ MainComponent::~MainComponent()
 
 void MainComponent::setClock (std::function<double()> newClock)
 {
-    clock = std::move (newClock);
+    hosts->clock = std::move (newClock);
 }
 
 double MainComponent::now() const
 {
-    return clock != nullptr ? clock() : juce::Time::getMillisecondCounterHiRes();
+    return hosts->clock != nullptr ? hosts->clock() : juce::Time::getMillisecondCounterHiRes();
 }
 
 //==============================================================================

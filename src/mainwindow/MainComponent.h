@@ -328,7 +328,6 @@ private:
     OpenWindows openWindows; // before the presenter, which hands it its boxes
     std::unique_ptr<DialogRelay> dialogs;
     MenuRelay menus;
-    std::function<double()> clock;
     /** Before every view: a child that goes in the tear-down still asks it (childrenChanged). */
     std::unique_ptr<VolunteerMode> volunteerMode;
     std::unique_ptr<Heartbeat> heartbeats;

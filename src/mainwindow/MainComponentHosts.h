@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainComponent.h"
 
+#include <functional>
 #include <memory>
 
 namespace tarvik
@@ -77,6 +78,10 @@ struct MainComponent::Hosts
     const std::unique_ptr<Desks::Host> desks;
     const std::unique_ptr<SessionCommands::Host> sessions;
     const std::unique_ptr<PhoneRemote::Host> remote;
+
+    /** The millisecond clock the hosts hand out (the window's now()); empty:
+        the system's. Tests put in their own through setClock. */
+    std::function<double()> clock;
 };
 
 } // namespace tarvik
