@@ -95,7 +95,6 @@ public:
 
     //==============================================================================
     // The application's calls.
-
     /** The close road, the home screen's data and the quick setup (HomeScreen). */
     HomeScreen& home() noexcept { return *homeController; }
     /** The session files, their changes, the autosave and the state reads
@@ -104,7 +103,6 @@ public:
 
     //==============================================================================
     // Volunteer mode (VolunteerMode; the window's side in MainComponentVolunteer.cpp).
-
     VolunteerMode& volunteer() noexcept { return *volunteerMode; }
 
     /** The learn panel, the skin, the audio settings dialog and the privacy
@@ -125,7 +123,6 @@ public:
     /** The millisecond clock of the loudness hold and of the MIDI trigger's
         repeat guard (tests put in their own). Message thread. */
     void setClock (std::function<double()> clock);
-
 
     /** The REC button's menus, takes, the recording status and the start-up
         recovery (MainComponentRecording.cpp). */
@@ -163,20 +160,16 @@ public:
     //==============================================================================
     // The channel and bus commands and their undo (Channels, Buses and
     // CommandUndo, behind the Hosts of MainComponentCommandHosts.cpp).
-
     /** The channel commands, the vocal focus and the colours. */
     Channels& channels() noexcept { return *channelCommands; }
-
     /** The undo of the channel and bus commands. */
     CommandUndo& undo() noexcept { return *commandUndo; }
-
     /** The bus and group commands. */
     Buses& buses() noexcept { return *busCommands; }
 
     //==============================================================================
     // The plug-in controllers (PluginWindows, SlotCommands behind the Host of
     // MainComponentSlotHost.cpp, ChainPresetCommands and SafeMode).
-
     /** The plug-in editor windows and the side-chain picker. */
     PluginWindows& pluginWindows() noexcept { return *pluginEditors; }
     /** The insert slots' commands and menus, the plug-in search and the recent plug-ins. */
@@ -186,24 +179,20 @@ public:
     /** Safe mode's notice and recoveries, the plug-in manager. */
     SafeMode& safeMode() noexcept { return *safeModeCommands; }
 
-    //==============================================================================
     /** The main menu, About, the sandbox, latency and help-card switches and
         the windows opened by name (MainMenu, behind the Host of
         MainComponentMenuHost.cpp). */
     MainMenu& mainMenu() noexcept { return *mainMenuCommands; }
 
-    //==============================================================================
     /** The desk switch, the desk pages and guide, the strip naming and matching. */
     Desks& desks() noexcept { return *deskCommands; }
 
     //==============================================================================
     // The routing menus, the routing mode and the Audio I/O page (RoutingCommands).
-
     RoutingCommands& routing() noexcept { return *routingCommands; }
 
     //==============================================================================
     // The heartbeat (MainComponentHeartbeat.cpp).
-
     /** The 33 ms heartbeat: its ticks, the peak holds, the show's
         loudness and its duties' counts. */
     Heartbeat& heartbeat() noexcept { return *heartbeats; }
