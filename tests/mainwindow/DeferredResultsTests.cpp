@@ -377,9 +377,23 @@ TEST (DeferredResults, aSeededRandomRunOfResultsPostsClosesAndDeletionsStaysSoun
     ASSERT_TRUE (session.replaceWithText ("<not a session"));
     kit.engine.mixer().addBus ("Wedge", false, true);
     Held held;
-    auto component = makeHolding (kit, held);
-    const auto& paths = resultPaths();
     const auto display = test::haveDisplay();
+
+    // On the desktop as the program's window is: a channel's name editor is
+    // modal, and JUCE brings the modal windows forward in a loop without end
+    // when the top modal component has no window of its own to come forward.
+    const auto makeWindow = [&kit, &held, display]
+    {
+        auto made = makeHolding (kit, held);
+
+        if (display)
+            made->addToDesktop (0);
+
+        return made;
+    };
+
+    auto component = makeWindow();
+    const auto& paths = resultPaths();
     std::vector<juce::Component::SafePointer<juce::DialogWindow>> dialogs;
 
     for (int step = 0; step < 300; ++step)
@@ -409,7 +423,7 @@ TEST (DeferredResults, aSeededRandomRunOfResultsPostsClosesAndDeletionsStaysSoun
                 break;
             default:
                 if (component == nullptr)
-                    component = makeHolding (kit, held);
+                    component = makeWindow();
                 break;
         }
     }
