@@ -18,7 +18,8 @@ MainComponent::MainComponent (AppContext contextToUse)
       engine (*context.engine),
       hosts (std::make_unique<Hosts> (*this)),
       dialogs (std::make_unique<DialogRelay> (std::make_unique<AlertPresenter> (this, &openWindows))),
-      windowViews (engine, *this, *hosts->header, *hosts->strips)
+      mixerCommands (engine),
+      windowViews (engine, mixerCommands, *hosts->header, *hosts->strips)
 {
     jassert (context.engine != nullptr && context.settings != nullptr);
     setOpaque (true);
@@ -62,6 +63,8 @@ MainComponent::MainComponent (AppContext contextToUse)
     makeAudioDevices();
     makeSessionCommands();
     makeRoutingCommands();
+    mixerCommands.connect ({ views().stripArea, views().masterPanel, selection(), gangEdits(), channels(), buses(), slots(),
+                             pluginWindows(), routing(), sessions() });
     makeMainMenu();
     wireVolunteerView();
     wireHomeScreen();
@@ -160,6 +163,7 @@ MainComponent::~MainComponent()
     engine.onSlotDestroying = nullptr;
     engine.chains().setScanUnavailableHandler (nullptr);
     pluginWindows().closeAllPluginWindows();
+    mixerCommands.disconnect(); // the controllers go first, the views that hold it after them
 }
 
 void MainComponent::setClock (std::function<double()> newClock)

@@ -16,6 +16,7 @@
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/MenuPresenter.h"
+#include "mainwindow/MixerCommands.h"
 #include "mainwindow/OpenWindows.h"
 #include "mainwindow/PhoneRemote.h"
 #include "mainwindow/PluginWindows.h"
@@ -41,7 +42,6 @@
 #include "show/UserKeyEditor.h"
 #include "views/BusStripView.h"
 #include "views/ChannelStripView.h"
-#include "views/MixerActions.h"
 #include "views/Swatches.h"
 #include "views/AddTile.h"
 
@@ -63,16 +63,15 @@ struct PluginSlot;
 
 /** The window's content and the hub of the program's views: owns every view
     of the window and the controllers (the phone remote's among them),
-    implements the interfaces the views call, and wires each view's callbacks
+    hands the views the mixer actions (MixerCommands), and wires each view's callbacks
     to the feature operations. Owned by the MainWindow; the engine, the
     settings and the marker of its AppContext outlive it. Message thread
     only, except the MIDI input callback (the MIDI thread, which only posts).
 
     Its bodies live in files per concern: construction and wiring here in
-    MainComponent.cpp, layout and painting, the mixer actions, sessions and
-    autosave, the show controls, devices and recording, menus and dialogs. */
+    MainComponent.cpp, layout and painting, sessions and autosave, the show
+    controls, devices and recording, menus and dialogs. */
 class MainComponent final : public juce::Component,
-                            public MixerActions,
                             public juce::DragAndDropContainer,
                             public juce::ChangeListener
 {
@@ -202,34 +201,9 @@ public:
 
 
     //==============================================================================
-    // MixerActions
-    void selectChannel (int channel, int modifierFlags) override;
-    bool isChannelSelected (int channel) override;
-    void showChannelMenu (int channel, juce::Component* anchor) override;
-    void chainsChanged (int target) override;
-    void channelFaderMoved (int channel, float deltaDb) override;
-    void channelToggled (int channel, int which, bool on) override;
-    int getMixTarget() override;
-    // The insert slots' actions go to the slot commands and the plug-in windows (MainComponentMixer.cpp).
-    void slotClicked (int target, int slot, juce::Component* anchor, bool rightClick) override;
-    void toggleBypass (int target, int slot) override;
-    void movePlugin (int fromTarget, int fromSlot, int toTarget, int toSlot, bool copy) override;
-    /** The master panel asks while it is made, before the slot commands are. */
-    juce::StringArray getSidechainUsers (int target) override;
-    void openSidechainUser (int target, int index) override;
-    void showChainOverflowMenu (int target, int firstHiddenSlot, juce::Component* anchor) override;
-    void showSidechainPicker (int target, int slot, juce::Rectangle<int> area) override;
-    void showBusMenu (int bus, juce::Component* anchor) override;
-    void showVocalFocusMenu (int channel, juce::Component* anchor) override;
-    void showBusOutputMenu (int bus, juce::Component* anchor) override;
-    void selectBus (int bus, int modifierFlags) override;
-    bool isBusSelected (int bus) override;
-    void busFaderMoved (int bus, float deltaDb) override;
-    void busToggled (int bus, int which) override;
-    void makeStereo (int channel) override;
-    void showChannelOutputMenu (int channel, juce::Component* anchor) override;
-    void showChannelInputMenu (int channel, juce::Component* anchor) override;
-    void showBusInputMenu (int bus, juce::Component* anchor) override;
+    /** The mixer actions the strips, the insert slots, the master panel and
+        the Routing windows call (MixerCommands). */
+    MixerCommands& mixer() noexcept { return mixerCommands; }
 
     //==============================================================================
     /** The phone remote: its server, state text, actions and panel (PhoneRemote). */
@@ -321,6 +295,8 @@ private:
     std::unique_ptr<VolunteerMode> volunteerMode;
     std::unique_ptr<Heartbeat> heartbeats;
 
+    /** Before every view that holds it; connected once the controllers it calls exist. */
+    MixerCommands mixerCommands;
     /** Before every controller that holds a view (the lock and the
         heartbeat above are made in the constructor's body), so those go first. */
     WindowViews windowViews;

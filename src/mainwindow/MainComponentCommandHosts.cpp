@@ -52,8 +52,8 @@ public:
     void selectChannelsOfColour (juce::uint32 colour) override { owner.selection().selectChannelsOfColour (colour); }
 
     void showAudioIOPage (int tab) override { owner.routing().showAudioIOPage (tab); }
-    void showChannelInputMenu (int channel, juce::Component* anchor) override { owner.showChannelInputMenu (channel, anchor); }
-    void showChannelOutputMenu (int channel, juce::Component* anchor) override { owner.showChannelOutputMenu (channel, anchor); }
+    void showChannelInputMenu (int channel, juce::Component* anchor) override { owner.routing().showChannelInputMenu (channel, anchor); }
+    void showChannelOutputMenu (int channel, juce::Component* anchor) override { owner.routing().showChannelOutputMenu (channel, anchor); }
     void getDeviceChannelCounts (int& inputs, int& outputs) override { owner.devices().getDeviceChannelCounts (inputs, outputs); }
     void rememberDeviceRouting() override { owner.devices().rememberDeviceRouting(); }
     void rebuildStrips() override { owner.rebuildStrips(); }
@@ -113,8 +113,8 @@ public:
     int getMixTarget() override { return owner.views().stripArea.getMixTarget(); }
     void setMixTarget (int target) override { owner.views().stripArea.setMixTarget (target); }
 
-    void showBusInputMenu (int bus, juce::Component* anchor) override { owner.showBusInputMenu (bus, anchor); }
-    void showBusOutputMenu (int bus, juce::Component* anchor) override { owner.showBusOutputMenu (bus, anchor); }
+    void showBusInputMenu (int bus, juce::Component* anchor) override { owner.routing().showBusInputMenu (bus, anchor); }
+    void showBusOutputMenu (int bus, juce::Component* anchor) override { owner.routing().showBusOutputMenu (bus, anchor); }
     void rebuildStrips() override { owner.rebuildStrips(); }
     void refreshStrips() override { owner.refreshStrips(); }
     void rebuildMixSelector() override

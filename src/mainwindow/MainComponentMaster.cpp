@@ -12,8 +12,8 @@ void MainComponent::wireMasterPanel()
     views().masterPanel.onAudioSettings = [this] { windowSettings().showAudioSettings(); };
     views().masterPanel.onPluginManager = [this] { safeMode().showPluginManager(); };
     views().masterPanel.onRouting = [this] { routing().showRoutingWindow(); };
-    views().masterPanel.onMainOutput = [this] { showBusOutputMenu (-1, views().masterPanel.getOutputButton()); };
-    views().masterPanel.onMainInput = [this] { showBusInputMenu (-1, views().masterPanel.getInputButton()); };
+    views().masterPanel.onMainOutput = [this] { routing().showBusOutputMenu (-1, views().masterPanel.getOutputButton()); };
+    views().masterPanel.onMainInput = [this] { routing().showBusInputMenu (-1, views().masterPanel.getInputButton()); };
     views().masterPanel.onMainMenu = [this] (juce::Component* anchor) { routing().showMainLRMenu (anchor); };
 
     // The menu is the one of the channel the chain card lists (the
@@ -22,7 +22,7 @@ void MainComponent::wireMasterPanel()
         const auto channel = views().masterPanel.getListedChannel();
 
         if (channel < engine.channelsInUse.load())
-            showChannelMenu (channel, anchor);
+            channels().showChannelMenu (channel, anchor);
     };
 
     addAndMakeVisible (views().masterPanel);

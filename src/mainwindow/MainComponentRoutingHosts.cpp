@@ -80,7 +80,7 @@ public:
     void addChannels (int position, bool stereo, int count) override { owner.channels().addChannels (position, stereo, count); }
     void showAddChannelsDialog() override { owner.channels().showAddChannelsDialog(); }
     void confirmRemoveChannels (const juce::Array<int>& channels) override { owner.channels().confirmRemoveChannels (channels); }
-    void makeStereo (int channel) override { owner.makeStereo (channel); }
+    void makeStereo (int channel) override { owner.channels().makeStereo (channel); }
     void resetOutputsOneToOne() override { owner.channels().resetOutputsOneToOne(); }
     void closeAllPluginWindows() override { owner.pluginWindows().closeAllPluginWindows(); }
     DialogPresenter& dialogs() override { return owner.getDialogs(); }
@@ -102,23 +102,7 @@ void MainComponent::makeAudioDevices()
 void MainComponent::makeRoutingCommands()
 {
     routingCommands = std::make_unique<RoutingCommands> (*hosts->routing, engine, settings(), openWindows, views().banner,
-                                                         *audioDevices, views().masterPanel, *this, *this);
-}
-
-//==============================================================================
-// The routing menus the strips and the master panel open (MixerActions).
-
-void MainComponent::showBusInputMenu (int bus, juce::Component* anchor) { routing().showBusInputMenu (bus, anchor); }
-void MainComponent::showBusOutputMenu (int bus, juce::Component* anchor) { routing().showBusOutputMenu (bus, anchor); }
-
-void MainComponent::showChannelInputMenu (int channel, juce::Component* anchor)
-{
-    routing().showChannelInputMenu (channel, anchor);
-}
-
-void MainComponent::showChannelOutputMenu (int channel, juce::Component* anchor)
-{
-    routing().showChannelOutputMenu (channel, anchor);
+                                                         *audioDevices, views().masterPanel, mixerCommands, *this);
 }
 
 void MainComponent::showRoutingMenuAt (juce::PopupMenu menu, juce::Component* anchor,

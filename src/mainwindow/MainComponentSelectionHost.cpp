@@ -1,6 +1,6 @@
 // The window's side of the selections and the gang edits (StripSelection,
 // GangEdits): the strips they show on, the master panel, the swatches and
-// the strip viewport; and the mixer actions of the strips that reach them.
+// the strip viewport.
 #include "mainwindow/MainComponent.h"
 #include "mainwindow/MainComponentHosts.h"
 
@@ -120,24 +120,6 @@ void MainComponent::scrollChannelIntoView (int channel)
 
     if (x != viewX)
         views().stripArea.getStripViewport().setViewPosition (x, views().stripArea.getStripViewport().getViewPositionY());
-}
-
-//==============================================================================
-// MixerActions: the strips' clicks and edits. Both selection tests run for
-// every strip on every repaint.
-bool MainComponent::isChannelSelected (int channel) { return selection().isChannelSelected (channel); }
-bool MainComponent::isBusSelected (int bus) { return selection().isBusSelected (bus); }
-void MainComponent::selectChannel (int channel, int modifierFlags) { selection().selectChannel (channel, modifierFlags); }
-void MainComponent::selectBus (int bus, int modifierFlags) { selection().selectBus (bus, modifierFlags); }
-void MainComponent::channelFaderMoved (int channel, float deltaDb) { gang->channelFaderMoved (channel, deltaDb); }
-void MainComponent::channelToggled (int channel, int which, bool on) { gang->channelToggled (channel, which, on); }
-void MainComponent::busFaderMoved (int bus, float deltaDb) { gang->busFaderMoved (bus, deltaDb); }
-void MainComponent::busToggled (int bus, int which) { gang->busToggled (bus, which); }
-
-void MainComponent::chainsChanged (int)
-{
-    sessions().noteSessionChange();
-    views().masterPanel.refreshChainList();
 }
 
 } // namespace tarvik

@@ -18,8 +18,8 @@ public:
     void showPluginManager() override { owner.safeMode().showPluginManager(); }
     const juce::SortedSet<int>& getChannelSelection() override { return owner.selection().getChannelSelection(); }
     const juce::SortedSet<int>& getBusSelection() override { return owner.selection().getBusSelection(); }
-    void selectChannel (int channel) override { owner.selectChannel (channel, 0); }
-    void selectBus (int bus) override { owner.selectBus (bus, 0); }
+    void selectChannel (int channel) override { owner.selection().selectChannel (channel, 0); }
+    void selectBus (int bus) override { owner.selection().selectBus (bus, 0); }
     std::vector<int> getGangedBuses (int bus) override { return owner.selection().getGangedBuses (bus); }
 
 private:

@@ -14,7 +14,7 @@ public:
 
     int getMixTarget() override { return owner.views().stripArea.getMixTarget(); }
     void setMixTarget (int target) override { owner.views().stripArea.setMixTarget (target); }
-    void showBusMenu (int bus, juce::Component* anchor) override { owner.showBusMenu (bus, anchor); }
+    void showBusMenu (int bus, juce::Component* anchor) override { owner.buses().showBusMenu (bus, anchor); }
 
     void showMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult) override
     {

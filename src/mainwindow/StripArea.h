@@ -20,7 +20,7 @@ class MixerActions;
     last built from (the channel count, the active buses, the layout key),
     the insert rows and the mix target.
 
-    The strips act through the mixer actions (the main component); the
+    The strips act through the mixer actions (MixerCommands); the
     area tells its Host when the mix target changed and asks it for the
     sends line the header row left to the legend. The main component owns
     it, places it (setAreas) and wires the add tile and the button.

@@ -10,8 +10,9 @@ namespace tarvik
     their own strip: selection, gang moves, menus and plug-in slot actions.
     A view writes its own channel's or bus's value into the engine first and
     then calls the matching operation so the rest of the selection follows.
-    Implemented by the main component, which creates every view and outlives
-    it; views keep a plain pointer or reference. Message thread only.
+    Implemented by the window's MixerCommands, which the main component
+    makes before every view and which outlives them; views keep a plain
+    pointer or reference. Message thread only.
 
     Arguments: channel 0..127; bus 0..7 (the bus input and output menus take
     -1 for Main L/R); target a TargetId; slot 0..9; modifier flags the raw

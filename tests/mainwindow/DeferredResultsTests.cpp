@@ -161,7 +161,7 @@ struct ResultPath
 const std::vector<ResultPath>& resultPaths()
 {
     static const std::vector<ResultPath> paths {
-        { "channel menu", [] (MainComponent& c) { c.showChannelMenu (0, nullptr); } },
+        { "channel menu", [] (MainComponent& c) { c.mixer().showChannelMenu (0, nullptr); } },
         { "channel-count menu", [] (MainComponent& c) { c.channels().showChannelCountMenu(); } },
         { "routing-mode menu", [] (MainComponent& c) { c.routing().showRoutingModeMenu (nullptr); } },
         { "routing-mode question", [] (MainComponent& c) { c.routing().confirmRoutingMode (&c, true); } },
@@ -174,17 +174,17 @@ const std::vector<ResultPath>& resultPaths()
         { "plug-in slot menu", [] (MainComponent& c) { c.slots().showSlotMenu (0, 0, nullptr); } },
         { "REC menu", [] (MainComponent& c) { c.getRecordingCommands().recordButtonClicked(); } },
         { "main menu", [] (MainComponent& c) { c.mainMenu().showMainMenu(); } },
-        { "bus menu", [] (MainComponent& c) { c.showBusMenu (0, nullptr); } },
+        { "bus menu", [] (MainComponent& c) { c.mixer().showBusMenu (0, nullptr); } },
         { "Add a mix menu", [] (MainComponent& c) { c.buses().showAddMixMenu (nullptr); } },
         { "Rename bus dialog", [] (MainComponent& c) { c.buses().showRenameBusDialog (0); } },
         { "New group dialog", [] (MainComponent& c) { c.buses().showNewGroupDialog ({ 0, 1 }); } },
         { "Main L/R menu", [] (MainComponent& c) { c.routing().showMainLRMenu (nullptr); } },
-        { "Main L/R input menu", [] (MainComponent& c) { c.showBusInputMenu (-1, nullptr); } },
-        { "Main L/R output menu", [] (MainComponent& c) { c.showBusOutputMenu (-1, nullptr); } },
-        { "bus input menu", [] (MainComponent& c) { c.showBusInputMenu (0, nullptr); } },
-        { "bus output menu", [] (MainComponent& c) { c.showBusOutputMenu (0, nullptr); } },
-        { "channel input menu", [] (MainComponent& c) { c.showChannelInputMenu (0, nullptr); } },
-        { "channel output menu", [] (MainComponent& c) { c.showChannelOutputMenu (0, nullptr); } },
+        { "Main L/R input menu", [] (MainComponent& c) { c.mixer().showBusInputMenu (-1, nullptr); } },
+        { "Main L/R output menu", [] (MainComponent& c) { c.mixer().showBusOutputMenu (-1, nullptr); } },
+        { "bus input menu", [] (MainComponent& c) { c.mixer().showBusInputMenu (0, nullptr); } },
+        { "bus output menu", [] (MainComponent& c) { c.mixer().showBusOutputMenu (0, nullptr); } },
+        { "channel input menu", [] (MainComponent& c) { c.mixer().showChannelInputMenu (0, nullptr); } },
+        { "channel output menu", [] (MainComponent& c) { c.mixer().showChannelOutputMenu (0, nullptr); } },
         { "chain overflow menu", [] (MainComponent& c) { c.slots().showChainOverflowMenu (0, 0, nullptr); } },
     };
     return paths;

@@ -23,7 +23,7 @@ TEST_F (BusRouting, aStereoBusOnAOneInputInterfaceOffersNoPairAndSaysEveryInputI
 {
     start (1, 2);
     const auto bus = addBus ("Drums", true);
-    component->showBusInputMenu (bus, nullptr);
+    component->mixer().showBusInputMenu (bus, nullptr);
 
     const std::vector<MenuItem> expected {
         MenuItem::header ("Drums hears"),
@@ -51,7 +51,7 @@ TEST_F (BusRouting, aUsedCurrentInputIsTheOnlyOneOfferedWithItsOwnerAndTheOthers
         kit->engine.channels[1]->name = "Kick";
         const auto bus = addBus ("Talkback", false);
         kit->engine.buses[bus]->input.store (1);
-        component->showBusInputMenu (bus, nullptr);
+        component->mixer().showBusInputMenu (bus, nullptr);
 
         const auto all = items();
         const std::vector<MenuItem> tail (all.end() - 2, all.end());
@@ -68,7 +68,7 @@ TEST_F (BusRouting, mainOffersTheFreePairsAndNoneSilencesItKeepingEverySendToMai
 {
     start (8, 2);
     kit->engine.mixer().setChannelCount (4);
-    component->showBusInputMenu (-1, nullptr);
+    component->mixer().showBusInputMenu (-1, nullptr);
 
     auto all = items();
     EXPECT_EQ (all.front(), MenuItem::header ("Main L/R hears"));
@@ -83,15 +83,15 @@ TEST_F (BusRouting, mainOffersTheFreePairsAndNoneSilencesItKeepingEverySendToMai
         EXPECT_TRUE (kit->engine.channels[c]->toMain.load()) << c;
 
     // A pair, then back to the mix; a dismissed menu and a stray id do nothing.
-    component->showBusInputMenu (-1, nullptr);
+    component->mixer().showBusInputMenu (-1, nullptr);
     choose (106);
     EXPECT_EQ (kit->engine.main.input.load(), 6);
-    component->showBusInputMenu (-1, nullptr);
+    component->mixer().showBusInputMenu (-1, nullptr);
     EXPECT_TRUE (test::find (items(), 106).ticked);
     choose (0);
     choose (3);
     EXPECT_EQ (kit->engine.main.input.load(), 6);
-    component->showBusInputMenu (-1, nullptr);
+    component->mixer().showBusInputMenu (-1, nullptr);
     choose (2);
     EXPECT_EQ (kit->engine.main.input.load(), -2);
 }
@@ -99,7 +99,7 @@ TEST_F (BusRouting, mainOffersTheFreePairsAndNoneSilencesItKeepingEverySendToMai
 TEST_F (BusRouting, anAnswerAfterTheWindowWentDoesNothing)
 {
     start (8, 2);
-    component->showBusInputMenu (-1, nullptr);
+    component->mixer().showBusInputMenu (-1, nullptr);
     auto answer = std::move (answerMenu);
     component.reset();
     answer (1);
@@ -112,7 +112,7 @@ TEST_F (BusRouting, withoutOutputsTheMenusListSixteenOutputs)
     start (0, 0);
     const auto mono = addBus ("Wedge", false);
 
-    component->showBusOutputMenu (-1, nullptr);
+    component->mixer().showBusOutputMenu (-1, nullptr);
     const auto mainItems = items();
     EXPECT_EQ (mainItems.front(), MenuItem::header ("Main L/R goes out of"));
     const auto pairs = test::textsFrom (mainItems, 100);
@@ -120,7 +120,7 @@ TEST_F (BusRouting, withoutOutputsTheMenusListSixteenOutputs)
     EXPECT_EQ (pairs[0], "Out 1-2");
     EXPECT_EQ (pairs[7], "Out 15-16");
 
-    component->showBusOutputMenu (mono, nullptr);
+    component->mixer().showBusOutputMenu (mono, nullptr);
     const auto singles = test::textsFrom (items(), 100);
     ASSERT_EQ (singles.size(), 16);
     EXPECT_EQ (singles[15], "Out 16");
@@ -130,7 +130,7 @@ TEST_F (BusRouting, thePairMainUsesIsMarkedOnAStereoBusAndChoosingItMovesMainOff
 {
     start (8, 8);
     const auto bus = addBus ("Monitors", true);
-    component->showBusOutputMenu (bus, nullptr);
+    component->mixer().showBusOutputMenu (bus, nullptr);
 
     auto all = items();
     EXPECT_EQ (test::find (all, 100).text, "Out 1-2" + test::dotSeparator + "now Main L + Main R");
@@ -145,20 +145,20 @@ TEST_F (BusRouting, thePairMainUsesIsMarkedOnAStereoBusAndChoosingItMovesMainOff
     EXPECT_EQ (kit->engine.main.outRight.load(), -1);
 
     // Main's menu now names the bus on that pair and ticks none of its own.
-    component->showBusOutputMenu (-1, nullptr);
+    component->mixer().showBusOutputMenu (-1, nullptr);
     all = items();
     EXPECT_EQ (test::find (all, 100).text, "Out 1-2" + test::dotSeparator + "now Monitors L + Monitors R");
     EXPECT_TRUE (test::find (all, 1).ticked);
 
     // A pair whose left side is free still names what is on its right side.
     kit->engine.buses[bus]->outLeft.store (-1);
-    component->showBusOutputMenu (-1, nullptr);
+    component->mixer().showBusOutputMenu (-1, nullptr);
     EXPECT_EQ (test::find (items(), 100).text, "Out 1-2" + test::dotSeparator + "now Monitors R");
 
     choose (102);
     EXPECT_EQ (kit->engine.main.outLeft.load(), 2);
     EXPECT_EQ (kit->engine.main.outRight.load(), 3);
-    component->showBusOutputMenu (-1, nullptr);
+    component->mixer().showBusOutputMenu (-1, nullptr);
     choose (1);
     EXPECT_EQ (kit->engine.main.outLeft.load(), -1);
     EXPECT_EQ (kit->engine.main.outRight.load(), -1);
@@ -172,13 +172,13 @@ TEST_F (BusRouting, aChannelsDirectOutIsNotOfferedAndIsCounted)
     const auto stereoBus = addBus ("Monitors", true);
     const auto monoBus = addBus ("Wedge", false);
 
-    component->showBusOutputMenu (stereoBus, nullptr);
+    component->mixer().showBusOutputMenu (stereoBus, nullptr);
     auto all = items();
     EXPECT_EQ (test::idsFrom (all, 100), (std::vector<int> { 100, 104, 106 }));
     EXPECT_EQ (test::find (all, 3), (MenuItem { "1 output is used by channels (not offered)", 3, false, false }));
 
     kit->engine.channels[3]->directOut.store (5);
-    component->showBusOutputMenu (monoBus, nullptr);
+    component->mixer().showBusOutputMenu (monoBus, nullptr);
     all = items();
     EXPECT_EQ (test::idsFrom (all, 100), (std::vector<int> { 100, 101, 102, 104, 106, 107 }));
     EXPECT_EQ (test::find (all, 3).text, "2 outputs are used by channels (not offered)");

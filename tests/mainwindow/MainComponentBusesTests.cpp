@@ -82,7 +82,7 @@ TEST_F (BusCommands, theAddMixMenuNamesByTheBusesOfThatKindWhileTheAudioIOPageNa
     EXPECT_EQ (bus (2).name, "Wedge 3") << "1 + the two buses named Wedge...";
     EXPECT_FALSE (bus (2).stereo.load());
     EXPECT_TRUE (bus (2).preFader.load());
-    EXPECT_EQ (main->getMixTarget(), 2) << "the faders show the new mix";
+    EXPECT_EQ (main->mixer().getMixTarget(), 2) << "the faders show the new mix";
     EXPECT_EQ (usage.count ("bus_add"), 1);
 
     const struct { int item; const char* name; bool stereo, preFader; } kinds[] = {
@@ -94,7 +94,7 @@ TEST_F (BusCommands, theAddMixMenuNamesByTheBusesOfThatKindWhileTheAudioIOPageNa
     for (const auto& kind : kinds)
     {
         main->buses().addMixFromMenu (kind.item);
-        const auto b = main->getMixTarget();
+        const auto b = main->mixer().getMixTarget();
         ASSERT_GE (b, 0);
         EXPECT_EQ (bus (b).name, kind.name);
         EXPECT_EQ (bus (b).stereo.load(), kind.stereo) << kind.name;
@@ -118,7 +118,7 @@ TEST_F (BusCommands, theBusMenuShowsItsStateAndItsSwitchesActOnTheClickedBus)
     bus (b).outLeft.store (2);
     bus (b).outRight.store (3);
     bus (b).input.store (4);
-    main->showBusMenu (b, nullptr);
+    main->mixer().showBusMenu (b, nullptr);
 
     const juce::StringArray top { "# IEM 1", "1 Show sends on faders", "9 Input: Input 5-6...", "5 Output: Out 3-4...",
                                   "2 Rename...", "8 Group (feeds Main L/R; channels go into it)", "3 Stereo [x]",
@@ -134,24 +134,24 @@ TEST_F (BusCommands, theBusMenuShowsItsStateAndItsSwitchesActOnTheClickedBus)
     EXPECT_EQ (bus (b).outRight.load(), -1);
     EXPECT_EQ (bus (b).outLeft.load(), 2);
 
-    main->showBusMenu (b, nullptr);
+    main->mixer().showBusMenu (b, nullptr);
     menus->pick (Buses::busPreFader);
     EXPECT_FALSE (bus (b).preFader.load());
 
     // Show sends: on, and on the bus already shown back to Main.
-    main->showBusMenu (b, nullptr);
+    main->mixer().showBusMenu (b, nullptr);
     menus->pick (Buses::busShowSends);
-    EXPECT_EQ (main->getMixTarget(), b);
-    main->showBusMenu (b, nullptr);
+    EXPECT_EQ (main->mixer().getMixTarget(), b);
+    main->mixer().showBusMenu (b, nullptr);
     EXPECT_EQ (menus->line (Buses::busShowSends), "1 Show sends on faders [x]");
     menus->pick (Buses::busShowSends);
-    EXPECT_EQ (main->getMixTarget(), -1);
+    EXPECT_EQ (main->mixer().getMixTarget(), -1);
 
     // A group's Stereo is disabled.
-    main->showBusMenu (b, nullptr);
+    main->mixer().showBusMenu (b, nullptr);
     menus->pick (Buses::busGroup);
     EXPECT_TRUE (bus (b).group.load());
-    main->showBusMenu (b, nullptr);
+    main->mixer().showBusMenu (b, nullptr);
     EXPECT_EQ (menus->line (Buses::busStereo), "3 Stereo (off) [x]") << "a group is always stereo";
     EXPECT_EQ (menus->line (Buses::busInput), "9 Input: Input 5-6...");
 }
@@ -164,12 +164,12 @@ TEST_F (BusCommands, removingTheBusTheFadersShowGoesBackToMainAndUndoBringsItAll
     ASSERT_TRUE (kit.engine.chains().insertPlugin (engine::busTargetBase + b, known (0.5), -1, error)) << error;
     main->views().stripArea.setMixTarget (b);
 
-    main->showBusMenu (b, nullptr);
+    main->mixer().showBusMenu (b, nullptr);
     menus->pick (Buses::busRemove);
 
     EXPECT_TRUE (kit.dialogs->shown.empty()) << "no question";
     EXPECT_FALSE (bus (b).inUse.load());
-    EXPECT_EQ (main->getMixTarget(), -1);
+    EXPECT_EQ (main->mixer().getMixTarget(), -1);
     EXPECT_EQ (main->views().stripArea.getBusStrips().size(), 0);
     EXPECT_EQ (banner().getHeadline(), "Removed Wedge 1");
     EXPECT_EQ (banner().getDetail(), "Undo brings back the mix, its sends and its plug-ins.");
@@ -192,7 +192,7 @@ TEST_F (BusCommands, renameTakesTheTrimmedNameAndAnEmptyOneKeepsTheOld)
     const auto b = addBus ("Wedge 1", false);
     kit.dialogs->answer = 1;
     kit.dialogs->answerText = "  Drummer  ";
-    main->showBusMenu (b, nullptr);
+    main->mixer().showBusMenu (b, nullptr);
     menus->pick (Buses::busRename);
 
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
@@ -228,10 +228,10 @@ TEST_P (NewGroup, offersANameFromTheSelectedChannelsRoles)
     main->rebuildStrips();
 
     const auto& selected = GetParam().selected;
-    main->selectChannel (selected.front(), 0);
+    main->mixer().selectChannel (selected.front(), 0);
 
     for (size_t i = 1; i < selected.size(); ++i)
-        main->selectChannel (selected[i], ctrl);
+        main->mixer().selectChannel (selected[i], ctrl);
 
     kit.dialogs->answer = 0;
     main->buses().addMixFromMenu (Buses::addGroup);
@@ -256,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P (BusCommands, NewGroup,
 TEST_F (BusCommands, makeGroupSendsTheChannelsIntoANewStereoGroupThatFeedsMain)
 {
     kit.engine.channels[4]->toMain.store (false);
-    main->selectChannel (3, 0);
-    main->selectChannel (5, shift);
+    main->mixer().selectChannel (3, 0);
+    main->mixer().selectChannel (5, shift);
     kit.dialogs->answer = 1;
     kit.dialogs->answerText = "  ";
     main->buses().addMixFromMenu (Buses::addGroup);
@@ -319,9 +319,9 @@ TEST_F (BusCommands, theGangedBusesShareTheHeaderAndAPresetLoadsOntoEachOfThem)
     folder.createDirectory();
     ASSERT_TRUE (root.writeTo (folder.getChildFile (juce::String ("Wedge comp") + chainpresets::fileExtension)));
 
-    main->selectBus (a, 0);
-    main->selectBus (b, ctrl);
-    main->showBusMenu (b, nullptr);
+    main->mixer().selectBus (a, 0);
+    main->mixer().selectBus (b, ctrl);
+    main->mixer().showBusMenu (b, nullptr);
     EXPECT_EQ (menus->lines()[0], "# 2 buses selected (they move together)");
     EXPECT_TRUE (menus->lines().contains ("  700000 Wedge comp   (1 plugin)")) << menus->lines().joinIntoString ("\n");
 
@@ -331,7 +331,7 @@ TEST_F (BusCommands, theGangedBusesShareTheHeaderAndAPresetLoadsOntoEachOfThem)
     EXPECT_EQ (bus (2).chain.getNumSlots(), 0) << "not selected";
 
     // Select all from the menu selects every bus.
-    main->showBusMenu (a, nullptr);
+    main->mixer().showBusMenu (a, nullptr);
     menus->pick (Buses::busSelectAll);
     EXPECT_EQ (main->selection().getBusSelection().size(), 3);
 }

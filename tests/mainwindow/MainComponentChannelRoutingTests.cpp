@@ -18,8 +18,8 @@ struct ChannelRouting : test::RoutingMenuFixture
     /** Channels first..last selected as a click and a shift-click do. */
     void selectRange (int first, int last)
     {
-        component->selectChannel (first, 0);
-        component->selectChannel (last, MixerActions::shiftFlag);
+        component->mixer().selectChannel (first, 0);
+        component->mixer().selectChannel (last, MixerActions::shiftFlag);
         ASSERT_EQ (component->selection().getChannelSelection().size(), last - first + 1);
     }
 
@@ -32,14 +32,14 @@ TEST_F (ChannelRouting, aChannelOutsideTheSelectionIsPatchedAloneAndASelectedOne
     start (8, 8);
     selectRange (1, 3);
 
-    component->showChannelInputMenu (5, nullptr);
+    component->mixer().showChannelInputMenu (5, nullptr);
     EXPECT_EQ (items().front(), MenuItem::header ("Input for Input 6"));
     choose (106);
     EXPECT_EQ (channel (5).input.load(), 6);
     for (int c = 1; c <= 3; ++c)
         EXPECT_EQ (channel (c).input.load(), -1) << c;
 
-    component->showChannelInputMenu (2, nullptr);
+    component->mixer().showChannelInputMenu (2, nullptr);
     auto all = items();
     EXPECT_EQ (all.front(), MenuItem::header ("Input for 3 selected channels"));
     EXPECT_EQ (all[1], (MenuItem { "Automatic (each channel uses its own input)", 1, true, true }));
@@ -49,7 +49,7 @@ TEST_F (ChannelRouting, aChannelOutsideTheSelectionIsPatchedAloneAndASelectedOne
         EXPECT_EQ (channel (c).input.load(), 4) << c;
 
     // Now every chosen channel is on input 5: ticked, with nobody else there.
-    component->showChannelInputMenu (1, nullptr);
+    component->mixer().showChannelInputMenu (1, nullptr);
     all = items();
     EXPECT_EQ (test::find (all, 104), (MenuItem { "Input 5", 104, true, true }));
     EXPECT_FALSE (test::find (all, 1).ticked);
@@ -62,7 +62,7 @@ TEST_F (ChannelRouting, aStereoChannelGetsInputPairsAndNoneOnAOneInputInterface)
     juce::String error;
     ASSERT_TRUE (kit->engine.mixer().setChannelStereo (0, true, error)) << error;
 
-    component->showChannelInputMenu (0, nullptr);
+    component->mixer().showChannelInputMenu (0, nullptr);
     auto all = items();
     EXPECT_EQ (all.front(), MenuItem::header ("Input for Input 1 (stereo)"));
     EXPECT_EQ (all.back(), MenuItem::header ("Choose an input pair"));
@@ -72,7 +72,7 @@ TEST_F (ChannelRouting, aStereoChannelGetsInputPairsAndNoneOnAOneInputInterface)
     kit->engine.mixer().setChannelCount (6);
     ASSERT_TRUE (kit->engine.mixer().setChannelStereo (0, true, error)) << error;
     channel (2).name = "Gtr";
-    component->showChannelInputMenu (0, nullptr);
+    component->mixer().showChannelInputMenu (0, nullptr);
     EXPECT_EQ (test::textsFrom (items(), 100),
                (juce::StringArray { "Inputs 1-2", "Inputs 3-4" + test::dotSeparator + "also on Gtr", "Inputs 5-6" }))
         << "a stereo channel's pair names the channels on its first input";
@@ -81,14 +81,14 @@ TEST_F (ChannelRouting, aStereoChannelGetsInputPairsAndNoneOnAOneInputInterface)
 TEST_F (ChannelRouting, noneKeepsTheInputNumberSoAutomaticAndInputsWorkAfterIt)
 {
     start (8, 8);
-    component->showChannelInputMenu (2, nullptr);
+    component->mixer().showChannelInputMenu (2, nullptr);
     choose (106);
-    component->showChannelInputMenu (2, nullptr);
+    component->mixer().showChannelInputMenu (2, nullptr);
     choose (2);
     EXPECT_TRUE (channel (2).noInput.load());
     EXPECT_EQ (channel (2).input.load(), 6);
 
-    component->showChannelInputMenu (2, nullptr);
+    component->mixer().showChannelInputMenu (2, nullptr);
     auto all = items();
     EXPECT_TRUE (test::find (all, 2).ticked);
     EXPECT_FALSE (test::find (all, 106).ticked) << "an input that is off is not ticked";
@@ -96,7 +96,7 @@ TEST_F (ChannelRouting, noneKeepsTheInputNumberSoAutomaticAndInputsWorkAfterIt)
     choose (1);
     EXPECT_FALSE (channel (2).noInput.load());
     EXPECT_EQ (channel (2).input.load(), -1);
-    component->showChannelInputMenu (2, nullptr);
+    component->mixer().showChannelInputMenu (2, nullptr);
     EXPECT_EQ (test::find (items(), 1), (MenuItem { "Automatic (Input 3)", 1, true, true }));
 }
 
@@ -107,14 +107,14 @@ TEST_F (ChannelRouting, theOtherChannelsOnAnInputAreNamedUnlessTheyKeepTheirAuto
     channel (0).input.store (2);  // Input 3, beside channel 3 on it automatically
     channel (4).name = "Bass";    // automatic on Input 5, renamed
 
-    component->showChannelInputMenu (6, nullptr);
+    component->mixer().showChannelInputMenu (6, nullptr);
     auto all = items();
     EXPECT_EQ (test::find (all, 102).text, "Input 3" + test::dotSeparator + "also on Vocals");
     EXPECT_EQ (test::find (all, 103).text, "Input 4");
     EXPECT_EQ (test::find (all, 104).text, "Input 5" + test::dotSeparator + "also on Bass");
 
     // A chosen channel is not listed on its own menu.
-    component->showChannelInputMenu (0, nullptr);
+    component->mixer().showChannelInputMenu (0, nullptr);
     EXPECT_EQ (test::find (items(), 102).text, "Input 3");
 }
 
@@ -123,7 +123,7 @@ TEST_F (ChannelRouting, severalChosenChannelsSeeTheDirectOutsDisabled)
 {
     start (8, 8);
     selectRange (0, 2);
-    component->showChannelOutputMenu (1, nullptr);
+    component->mixer().showChannelOutputMenu (1, nullptr);
 
     auto all = items();
     EXPECT_EQ (all.front(), MenuItem::header ("3 channels go to"));
@@ -156,7 +156,7 @@ TEST_F (ChannelRouting, oneChannelsMenuNamesWhatIsOnEachOutputAndPatchesItsDirec
         { "Out 2" + test::dotSeparator + "now Main R", 101, false, true },
         { "Out 3", 102, false, true },
     };
-    component->showChannelOutputMenu (1, nullptr);
+    component->mixer().showChannelOutputMenu (1, nullptr);
     auto all = items();
     ASSERT_GE (all.size(), expectedTop.size());
     EXPECT_EQ (std::vector<MenuItem> (all.begin(), all.begin() + (long) expectedTop.size()), expectedTop);
@@ -169,13 +169,13 @@ TEST_F (ChannelRouting, oneChannelsMenuNamesWhatIsOnEachOutputAndPatchesItsDirec
     choose (100);
     EXPECT_EQ (channel (1).directOut.load(), 0);
     EXPECT_EQ (kit->engine.main.outLeft.load(), -1);
-    component->showChannelOutputMenu (1, nullptr);
+    component->mixer().showChannelOutputMenu (1, nullptr);
     all = items();
     EXPECT_EQ (test::find (all, 100), (MenuItem { "Out 1", 100, true, true })) << "its own direct out is not named";
     EXPECT_TRUE (test::find (all, 3).enabled);
     choose (3);
     EXPECT_TRUE (channel (1).directOutPre.load());
-    component->showChannelOutputMenu (1, nullptr);
+    component->mixer().showChannelOutputMenu (1, nullptr);
     EXPECT_TRUE (test::find (items(), 3).ticked);
     choose (2);
     EXPECT_EQ (channel (1).directOut.load(), -1);
@@ -188,7 +188,7 @@ TEST_F (ChannelRouting, groupBusesAreOfferedAndTakeTheChosenChannels)
     kit->engine.mixer().setBusIsGroup (bus, true);
     selectRange (0, 1);
 
-    component->showChannelOutputMenu (0, nullptr);
+    component->mixer().showChannelOutputMenu (0, nullptr);
     EXPECT_EQ (test::find (items(), 600 + bus), (MenuItem { "Drums   (group, into Main L/R)", 600 + bus, false, true }));
     choose (600 + bus);
     for (int c = 0; c <= 1; ++c)
@@ -197,7 +197,7 @@ TEST_F (ChannelRouting, groupBusesAreOfferedAndTakeTheChosenChannels)
         EXPECT_TRUE (channel (c).toMain.load()) << c;
     }
 
-    component->showChannelOutputMenu (0, nullptr);
+    component->mixer().showChannelOutputMenu (0, nullptr);
     auto all = items();
     EXPECT_TRUE (test::find (all, 600 + bus).ticked);
     EXPECT_FALSE (test::find (all, 1).ticked);
@@ -212,7 +212,7 @@ TEST_F (ChannelRouting, newGroupHandsTheChosenChannelsToTheGroupDialog)
     kit->dialogs->answer = 1;
     kit->dialogs->answerText = "Keys";
 
-    component->showChannelOutputMenu (5, nullptr);
+    component->mixer().showChannelOutputMenu (5, nullptr);
     choose (8);
     ASSERT_FALSE (kit->dialogs->shown.empty());
     EXPECT_EQ (kit->dialogs->shown.back().text, "3 channels go into it, and it goes into Main L/R.");
@@ -250,7 +250,7 @@ TEST_F (ChannelRouting, makingADirectOutAPairMovesItOrTakesItOffWithItsBanner)
         channel (0).directOut.store (c.directOut);
         component->views().banner.close();
 
-        component->showChannelOutputMenu (0, nullptr);
+        component->mixer().showChannelOutputMenu (0, nullptr);
         choose (6);
         EXPECT_EQ (channel (0).outWidth.load(), 2);
         EXPECT_EQ (channel (0).directOut.load(), c.expectedDirectOut);
@@ -273,7 +273,7 @@ TEST_F (ChannelRouting, aPairedDirectOutsMenuListsPairsAndNamesBothOutputs)
     start (8, 8);
     channel (0).outWidth.store (2);
     kit->engine.main.outRight.store (3); // Main L on Out 1, Main R on Out 4
-    component->showChannelOutputMenu (0, nullptr);
+    component->mixer().showChannelOutputMenu (0, nullptr);
 
     auto all = items();
     EXPECT_EQ (all.front(), MenuItem::header ("Input 1 (stereo) goes to"));
@@ -295,7 +295,7 @@ TEST_F (ChannelRouting, theEntriesAndTheBannerUseTheInterfacesOwnOutputNumbers)
     ASSERT_NE (device, nullptr);
     ASSERT_EQ (kit->engine.deviceLabels().getPhysicalOutputNumber (0), 3);
 
-    component->showChannelOutputMenu (0, nullptr);
+    component->mixer().showChannelOutputMenu (0, nullptr);
     const auto outTexts = test::textsFrom (items(), 100);
     ASSERT_GE (outTexts.size(), 5);
     EXPECT_TRUE (outTexts[0].startsWith ("Out 3"));
@@ -303,7 +303,7 @@ TEST_F (ChannelRouting, theEntriesAndTheBannerUseTheInterfacesOwnOutputNumbers)
     EXPECT_EQ (outTexts[4], "Out 7");
 
     channel (0).directOut.store (4); // the fifth active output: the device's 7
-    component->showChannelOutputMenu (0, nullptr);
+    component->mixer().showChannelOutputMenu (0, nullptr);
     choose (6);
     EXPECT_EQ (channel (0).directOut.load(), -1);
     EXPECT_EQ (component->views().banner.getDetail(), "There's no output after 7 to make a pair. Choose another output.");

@@ -65,7 +65,7 @@ TEST_F (ChannelCommands, theMenuOfOneChannelListsItsCommandsInOrderWithItsTicks)
     kit.engine.channels[2]->toMain.store (true);
     kit.engine.channels[2]->recallSafe.store (true);
     kit.engine.channels[2]->colour = 0xffeb9150; // Orange in the palette
-    main->showChannelMenu (2, &main->views().stripArea.findChannelStrip (2)->getNameLabel());
+    main->mixer().showChannelMenu (2, &main->views().stripArea.findChannelStrip (2)->getNameLabel());
 
     ASSERT_EQ (menus->count, 1);
     EXPECT_EQ (menus->target, &main->views().stripArea.findChannelStrip (2)->getNameLabel());
@@ -95,7 +95,7 @@ TEST_F (ChannelCommands, theMenuOfOneChannelListsItsCommandsInOrderWithItsTicks)
 TEST_F (ChannelCommands, renameInTheMenuOpensTheNameEditorOnTheStripAndTheTypedNameIsKept)
 {
     auto& label = main->views().stripArea.findChannelStrip (6)->getNameLabel();
-    main->showChannelMenu (6, &label);
+    main->mixer().showChannelMenu (6, &label);
     menus->pick (Channels::channelRename);
 
     ASSERT_TRUE (label.isBeingEdited()) << "the editor must stay open after the menu";
@@ -114,15 +114,15 @@ TEST_F (ChannelCommands, renameInTheMenuOpensTheNameEditorOnTheStripAndTheTypedN
 
 TEST_F (ChannelCommands, aRightClickOnAnUnselectedChannelSelectsItAndItsRemoveTakesOnlyIt)
 {
-    main->selectChannel (0, 0);
-    main->selectChannel (2, shift);
+    main->mixer().selectChannel (0, 0);
+    main->mixer().selectChannel (2, shift);
     ASSERT_EQ (main->selection().getChannelSelection().size(), 3);
 
     auto& strip = *main->views().stripArea.findChannelStrip (5);
     strip.mouseDown (test::mouseAt (strip, { 10.0f, 10.0f }, test::rightButton));
 
     EXPECT_EQ (main->selection().getChannelSelection().size(), 1);
-    EXPECT_TRUE (main->isChannelSelected (5));
+    EXPECT_TRUE (main->mixer().isChannelSelected (5));
     ASSERT_EQ (menus->count, 1);
     EXPECT_EQ (menus->lines()[0], "# Choir");
     EXPECT_EQ (menus->line (Channels::channelRemove), "64 Remove channel...");
@@ -145,13 +145,13 @@ TEST_F (ChannelCommands, aRightClickOnAnUnselectedChannelSelectsItAndItsRemoveTa
 
 TEST_F (ChannelCommands, withThreeSelectedTheMenuSpeaksOfThemAndSendToMainFlipsOnlyTheClickedOne)
 {
-    main->selectChannel (1, 0);
-    main->selectChannel (3, shift);
+    main->mixer().selectChannel (1, 0);
+    main->mixer().selectChannel (3, shift);
 
     for (int c = 1; c <= 3; ++c)
         kit.engine.channels[c]->toMain.store (true);
 
-    main->showChannelMenu (2, nullptr);
+    main->mixer().showChannelMenu (2, nullptr);
 
     const auto top = topLevel();
     EXPECT_EQ (top[0], "# 3 channels");
@@ -166,7 +166,7 @@ TEST_F (ChannelCommands, withThreeSelectedTheMenuSpeaksOfThemAndSendToMainFlipsO
     EXPECT_TRUE (kit.engine.channels[3]->toMain.load());
 
     // Remove asks about all three, in the plural.
-    main->showChannelMenu (2, nullptr);
+    main->mixer().showChannelMenu (2, nullptr);
     kit.dialogs->answer = 0;
     menus->pick (Channels::channelRemove);
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
@@ -182,19 +182,19 @@ TEST_F (ChannelCommands, theInsertsGoBeforeTheChannelOrAfterItsWholePair)
     ASSERT_TRUE (kit.engine.mixer().setChannelStereo (2, true, error)) << error;
     main->rebuildStrips();
 
-    main->showChannelMenu (2, nullptr);
+    main->mixer().showChannelMenu (2, nullptr);
     menus->pick (Channels::channelInsertAfter);
     ASSERT_EQ (inUse(), channels + 1);
     EXPECT_TRUE (kit.engine.channels[2]->stereo.load());
     EXPECT_FALSE (kit.engine.channels[4]->hidden.load()) << "the new channel after the pair";
     EXPECT_EQ (nameOf (5), "Lead Vox");
 
-    main->showChannelMenu (2, nullptr);
+    main->mixer().showChannelMenu (2, nullptr);
     menus->pick (Channels::channelInsertBefore);
     EXPECT_EQ (nameOf (3), "Bass") << "the pair moved one on";
     EXPECT_TRUE (kit.engine.channels[3]->stereo.load());
 
-    main->showChannelMenu (0, nullptr);
+    main->mixer().showChannelMenu (0, nullptr);
     menus->pick (Channels::channelInsertStereoAfter);
     EXPECT_TRUE (kit.engine.channels[1]->stereo.load());
     EXPECT_EQ (nameOf (3), "Snare");
@@ -250,7 +250,7 @@ TEST_F (ChannelCommands, atOneHundredTwentyEightChannelsAnAddIsRefusedWithTheEng
 TEST_F (ChannelCommands, removingEveryChannelIsRefusedAndNothingChanges)
 {
     main->selection().selectAllChannels();
-    main->showChannelMenu (0, nullptr);
+    main->mixer().showChannelMenu (0, nullptr);
     kit.dialogs->answer = 1;
     menus->pick (Channels::channelRemove);
 
@@ -263,7 +263,7 @@ TEST_F (ChannelCommands, removingEveryChannelIsRefusedAndNothingChanges)
 
 TEST_F (ChannelCommands, duplicatePutsTheCopyRightAfterTheChannelWithUndo)
 {
-    main->showChannelMenu (3, nullptr);
+    main->mixer().showChannelMenu (3, nullptr);
     menus->pick (Channels::channelDuplicate);
 
     EXPECT_EQ (inUse(), channels + 1);
@@ -280,18 +280,18 @@ TEST_F (ChannelCommands, makeStereoPairsWithTheNextChannelOrSaysWhyNot)
     ASSERT_TRUE (kit.engine.mixer().setChannelStereo (3, true, error)) << error;
     main->rebuildStrips();
 
-    main->makeStereo (2);
+    main->mixer().makeStereo (2);
     ASSERT_EQ (kit.dialogs->shown.size(), 1u);
     EXPECT_EQ (kit.dialogs->shown[0].title, "Can't make Bass stereo");
     EXPECT_EQ (kit.dialogs->shown[0].text, "Keys is already stereo. Make it mono first.");
     EXPECT_EQ (usage.count ("channel_stereo"), 0);
 
-    main->makeStereo (0);
+    main->mixer().makeStereo (0);
     EXPECT_TRUE (kit.engine.channels[0]->stereo.load());
     EXPECT_EQ (main->views().stripArea.getChannelStrips().size(), channels - 2) << "the partner's strip went";
     EXPECT_EQ (usage.count ("channel_stereo"), 1);
 
-    main->makeStereo (0);
+    main->mixer().makeStereo (0);
     EXPECT_FALSE (kit.engine.channels[0]->stereo.load());
     EXPECT_EQ (main->views().stripArea.getChannelStrips().size(), channels - 1);
     EXPECT_EQ (usage.count ("channel_stereo"), 1) << "only a switch to stereo counts";

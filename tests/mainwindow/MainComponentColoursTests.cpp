@@ -72,17 +72,17 @@ TEST_F (ChannelColours, aDipBetweenTheChoicesTicksNoneAndNotAtAllTurnsTheVoicesD
 {
     test::ScopedUsageCounts usage;
     kit.engine.focusLeadDb.store (7.0f); // as a session file may hold it
-    main->showVocalFocusMenu (3, nullptr);
+    main->mixer().showVocalFocusMenu (3, nullptr);
 
     for (const auto dB : { 3, 5, 8, 12 })
         EXPECT_FALSE (menus->line (100 + dB).endsWith ("[x]")) << dB;
 
     menus->pick (Channels::voicesDipItemBase);
     EXPECT_EQ (kit.engine.focusVoicesDb.load(), 0.0f);
-    main->showVocalFocusMenu (3, nullptr);
+    main->mixer().showVocalFocusMenu (3, nullptr);
     menus->pick (108);
     EXPECT_EQ (kit.engine.focusLeadDb.load(), 8.0f);
-    main->showVocalFocusMenu (3, nullptr);
+    main->mixer().showVocalFocusMenu (3, nullptr);
     menus->pick (Channels::focusOnItem);
     EXPECT_FALSE (kit.engine.focusOn.load());
     EXPECT_EQ (usage.count ("focus_change"), 3);
@@ -90,11 +90,11 @@ TEST_F (ChannelColours, aDipBetweenTheChoicesTicksNoneAndNotAtAllTurnsTheVoicesD
 
 TEST_F (ChannelColours, aRoleChosenOnOneOfThreeSelectedSetsAllThreeAndAutoFollowsEachName)
 {
-    main->selectChannel (0, 0);
-    main->selectChannel (2, shift);
+    main->mixer().selectChannel (0, 0);
+    main->mixer().selectChannel (2, shift);
     channel (1).focus = roleLead; // the clicked channel's choice decides the ticks
 
-    main->showVocalFocusMenu (1, nullptr);
+    main->mixer().showVocalFocusMenu (1, nullptr);
     EXPECT_EQ (menus->lines()[0], "# 3 channels: vocal focus (Main L/R only)");
     EXPECT_EQ (menus->line (1), "1 Auto: from the name (Instrument)");
     EXPECT_EQ (menus->line (2), "2 Lead: the pastor, the lead voice. Everything else dips under it [x]");
@@ -107,14 +107,14 @@ TEST_F (ChannelColours, aRoleChosenOnOneOfThreeSelectedSetsAllThreeAndAutoFollow
     }
     EXPECT_EQ (channel (3).focus, roleAuto) << "not selected";
 
-    main->showVocalFocusMenu (1, nullptr);
+    main->mixer().showVocalFocusMenu (1, nullptr);
     menus->pick (1); // Auto
     EXPECT_EQ (channel (0).effectiveRole.load(), roleLead);
     EXPECT_EQ (channel (1).effectiveRole.load(), roleInstrument);
     EXPECT_EQ (channel (2).effectiveRole.load(), roleVoice);
 
     // One channel that is not among the selected: only it.
-    main->showVocalFocusMenu (5, nullptr);
+    main->mixer().showVocalFocusMenu (5, nullptr);
     menus->pick (6);
     EXPECT_EQ (channel (5).focus, roleNeverDips);
     EXPECT_EQ (channel (5).effectiveRole.load(), roleNeverDips);
@@ -129,8 +129,8 @@ TEST_F (ChannelColours, aClickOnASwatchColoursTheSelectionAndAStereoPartnerFollo
     juce::String error;
     ASSERT_TRUE (kit.engine.mixer().setChannelStereo (2, true, error)) << error;
     main->rebuildStrips();
-    main->selectChannel (1, 0);
-    main->selectChannel (2, shift);
+    main->mixer().selectChannel (1, 0);
+    main->mixer().selectChannel (2, shift);
 
     auto& swatches = main->views().headerRow.getSwatches();
     swatches.setSize (Swatches::firstX + Swatches::step * 12, 40);
@@ -153,19 +153,19 @@ TEST_F (ChannelColours, aClickOnASwatchColoursTheSelectionAndAStereoPartnerFollo
 
 TEST_F (ChannelColours, theChannelMenusColourItemColoursTheSelectionAndSelectsByColour)
 {
-    main->selectChannel (4, 0);
-    main->selectChannel (5, juce::ModifierKeys::ctrlModifier);
-    main->showChannelMenu (5, nullptr);
+    main->mixer().selectChannel (4, 0);
+    main->mixer().selectChannel (5, juce::ModifierKeys::ctrlModifier);
+    main->mixer().showChannelMenu (5, nullptr);
     menus->pick (Channels::colourItemBase + 7); // Blue
 
     EXPECT_EQ (channel (4).colour, paletteColour (7));
     EXPECT_EQ (channel (5).colour, paletteColour (7));
 
-    main->selectChannel (0, 0);
-    main->showChannelMenu (4, nullptr);
+    main->mixer().selectChannel (0, 0);
+    main->mixer().showChannelMenu (4, nullptr);
     menus->pick (Channels::channelSelectColour);
-    EXPECT_TRUE (main->isChannelSelected (4));
-    EXPECT_TRUE (main->isChannelSelected (5));
+    EXPECT_TRUE (main->mixer().isChannelSelected (4));
+    EXPECT_TRUE (main->mixer().isChannelSelected (5));
     EXPECT_EQ (main->selection().getChannelSelection().size(), 2);
 }
 
@@ -180,7 +180,7 @@ TEST_F (ChannelColours, colouringByNameColoursTheNamesItKnowsAndCountsTheRest)
     ASSERT_EQ (main->views().stripArea.getChannelStrips().size(), 10);
     const auto mystery = channel (9).colour;
 
-    main->showChannelMenu (0, nullptr);
+    main->mixer().showChannelMenu (0, nullptr);
     menus->pick (Channels::channelColourByName);
 
     const auto& banner = main->views().banner;

@@ -203,7 +203,7 @@ TEST_F (MainComponentPlugins, everyEnginePathThatDestroysASlotClosesItsWindowWhi
 TEST_F (MainComponentPlugins, theScBadgeOfASlotRowOpensThePickerBesideItAndItFollowsAKeySetElsewhere)
 {
     ASSERT_NE (insertKeyed (1), nullptr);
-    InsertSlotView row (1, 0, main.get());
+    InsertSlotView row (1, 0, &main->mixer());
     row.setBounds (300, 200, 96, 24);
     row.addToDesktop (0);
     row.setVisible (true);

@@ -129,10 +129,10 @@ TEST_F (Selection, clicksOnChannelAndBusStripsFollowTheSelectionRules)
         EXPECT_EQ (main->selection().areBusesSelectedLast(), c.clicks.back().bus) << c.what;
 
         for (auto* s : main->views().stripArea.getChannelStrips())
-            EXPECT_EQ (s->isSelected(), main->isChannelSelected (s->getChannelIndex())) << c.what;
+            EXPECT_EQ (s->isSelected(), main->mixer().isChannelSelected (s->getChannelIndex())) << c.what;
 
         for (auto* s : main->views().stripArea.getBusStrips())
-            EXPECT_EQ (s->isSelected(), main->isBusSelected (s->getBusIndex())) << c.what;
+            EXPECT_EQ (s->isSelected(), main->mixer().isBusSelected (s->getBusIndex())) << c.what;
 
         EXPECT_EQ (main->views().masterPanel.getListedChannel(), c.anchor) << c.what;
         EXPECT_EQ (main->views().masterPanel.getLinkedCount(), (int) c.channels.size()) << c.what;
@@ -207,7 +207,7 @@ TEST_F (Selection, aZeroMoveOrAMoveOnAnUnselectedStripTouchesOnlyThatStrip)
     selectTwoToSeven();
 
     strip (9).getFader().setValue (-5.0, juce::sendNotificationSync);
-    main->channelFaderMoved (2, 0.0f);
+    main->mixer().channelFaderMoved (2, 0.0f);
 
     for (int c : { 2, 3, 5, 6, 7 })
         EXPECT_FLOAT_EQ (fader (c), 0.0f) << c;
@@ -362,7 +362,7 @@ TEST_F (Selection, shiftArrowFromAnAnchorNoLongerShownStartsAtTheCursor)
 {
     // The hidden 4 as the anchor (a selection made from outside the strips),
     // then a Shift-click that keeps it.
-    main->selectChannel (4, 0);
+    main->mixer().selectChannel (4, 0);
     clickStrip (strip (7), shift);
     ASSERT_EQ (main->selection().getSelectionAnchor(), 4);
 
@@ -424,7 +424,7 @@ TEST_F (Selection, scrollingAStripIntoViewLeavesEightPixelsAndNeverGoesBelowZero
     }
 
     // The arrow keys bring the cursor's strip in.
-    main->selectChannel (30, 0);
+    main->mixer().selectChannel (30, 0);
     viewport.setViewPosition (0, 0);
     main->selection().moveChannelSelection (1, false);
     EXPECT_EQ (viewport.getViewPositionX(), right (31) + 8 - width);
@@ -441,8 +441,8 @@ TEST (SelectionLook, selectedStripsShowTheControlColourAndOthersThePanelColourIn
         {
             test::MainComponentKit kit (6, 2);
             auto main = kit.make();
-            main->selectChannel (1, 0);
-            main->selectChannel (3, MixerActions::shiftFlag);
+            main->mixer().selectChannel (1, 0);
+            main->mixer().selectChannel (3, MixerActions::shiftFlag);
 
             for (auto* s : main->views().stripArea.getChannelStrips())
             {

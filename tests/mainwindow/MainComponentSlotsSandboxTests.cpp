@@ -143,7 +143,7 @@ TEST_F (MainComponentSlotsSandbox, aCrashedPluginsMenuRestartsItAfterTheChainCha
     const auto uid = crashing->uid;
 
     // A plain click on a crashed plug-in asks what to do.
-    main->slotClicked (0, 0, nullptr, false);
+    main->mixer().slotClicked (0, 0, nullptr, false);
     EXPECT_EQ (menuTexts(), (juce::StringArray { "Restart plugin", "Replace...", "Move up", "Move down", "Remove" }));
     EXPECT_EQ (main->pluginWindows().countPluginWindows(), 0);
 
@@ -183,7 +183,7 @@ TEST_F (MainComponentSlotsSandbox, aPluginKeyLitOverTwoPluginsGoesDarkOnceOneOfT
     int changes = 0;
     keys.onChange = [&changes] { ++changes; };
 
-    main->toggleBypass (1, 0);
+    main->mixer().toggleBypass (1, 0);
 
     EXPECT_FALSE (second->bypassed.load());
     EXPECT_TRUE (first->bypassed.load());
@@ -191,7 +191,7 @@ TEST_F (MainComponentSlotsSandbox, aPluginKeyLitOverTwoPluginsGoesDarkOnceOneOfT
     EXPECT_EQ (changes, 1);
 
     // Off again: lit again, with one more notice.
-    main->toggleBypass (1, 0);
+    main->mixer().toggleBypass (1, 0);
     EXPECT_TRUE (keys.isOn (kit.engine, 0));
     EXPECT_EQ (changes, 2);
 }
@@ -260,9 +260,9 @@ TEST_P (MainComponentHangingPlugin, theWindowNeverWaitsOnItsChildAndTheSweepTake
         {
             case HangRoad::insert:  main->slots().insertPlugin (target, -1, hang, { target }); break;
             case HangRoad::replace: main->slots().insertPlugin (target, 0, hang, { target }); break;
-            case HangRoad::copy:    main->movePlugin (target, 0, copyTarget, 0, true); expectedTarget = copyTarget; break;
+            case HangRoad::copy:    main->mixer().movePlugin (target, 0, copyTarget, 0, true); expectedTarget = copyTarget; break;
             case HangRoad::restart: main->slots().showSlotMenu (target, 0, nullptr); answer (SlotCommands::slotRestart); break;
-            case HangRoad::tryLoad: main->slotClicked (target, 0, nullptr, false); break;
+            case HangRoad::tryLoad: main->mixer().slotClicked (target, 0, nullptr, false); break;
         }
 
         settle();

@@ -170,7 +170,7 @@ TEST_P (SlotBypass, theButtonPutsBackWhatWasTakenOutForLoadElseFlipsTheUsersBypa
     if (GetParam().autoReason != 0)
         slot->setAutoBypass (GetParam().autoReason);
 
-    main->toggleBypass (0, 0);
+    main->mixer().toggleBypass (0, 0);
 
     EXPECT_EQ (slot->autoBypassed.load(), GetParam().autoAfter);
     EXPECT_EQ (slot->bypassed.load(), GetParam().userAfter);
@@ -190,12 +190,12 @@ TEST_F (MainComponentSlots, aGangedBusFollowsOnlyWhereTheSamePluginSitsAtTheSame
     insert (bus (1), 1.0);
     auto* same = insert (bus (2), 1.0);
     auto* other = insert (bus (3), 2.0);
-    main->selectBus (1, 0);
-    main->selectBus (2, MixerActions::commandFlag);
-    main->selectBus (3, MixerActions::commandFlag);
+    main->mixer().selectBus (1, 0);
+    main->mixer().selectBus (2, MixerActions::commandFlag);
+    main->mixer().selectBus (3, MixerActions::commandFlag);
     ASSERT_EQ (main->selection().getGangedBuses (1).size(), 3u);
 
-    main->toggleBypass (bus (1), 0);
+    main->mixer().toggleBypass (bus (1), 0);
 
     EXPECT_TRUE (slotAt (bus (1), 0)->bypassed.load());
     EXPECT_TRUE (same->bypassed.load());
@@ -260,19 +260,19 @@ TEST_F (MainComponentSlots, movesAndCopiesTellTheRealReasonTheyWereRefused)
 
     insert (0, 2.0);
 
-    main->movePlugin (0, 0, 1, 3, false);
+    main->mixer().movePlugin (0, 0, 1, 3, false);
     EXPECT_EQ (lastBox(),
                "Couldn't move the plugin: " + kit.engine.mixer().getTargetName (1) + " already has 10 plugins.");
 
-    main->movePlugin (0, 5, 2, 0, false);
+    main->mixer().movePlugin (0, 5, 2, 0, false);
     EXPECT_EQ (lastBox(), "Couldn't move the plugin: That plugin isn't there any more.");
 
-    main->movePlugin (0, 5, 2, 0, true);
+    main->mixer().movePlugin (0, 5, 2, 0, true);
     EXPECT_EQ (lastBox(), "Couldn't copy the plugin: That plugin isn't there any more.");
 
     // A destination index past the end lands at the end.
     insert (2, 3.0);
-    main->movePlugin (0, 0, 2, 50, false);
+    main->mixer().movePlugin (0, 0, 2, 50, false);
     EXPECT_EQ (slotAt (2, 1)->description.name, "Gain 2");
     EXPECT_EQ (kit.engine.mixer().getChain (0)->getNumSlots(), 0);
 }
@@ -301,7 +301,7 @@ TEST_P (SlotMenus, aClickShowsTheMenuTheSlotsStateCallsFor)
     GetParam().prepare (*slotAt (0, GetParam().slot));
 
     auto& row = main->views().stripArea.getChannelStrips()[0]->getSlot (GetParam().slot);
-    main->slotClicked (0, GetParam().slot, &row, GetParam().rightClick);
+    main->mixer().slotClicked (0, GetParam().slot, &row, GetParam().rightClick);
 
     EXPECT_EQ (lastMenu().joinIntoString ("|"), juce::String (GetParam().lines));
     EXPECT_EQ (main->pluginWindows().countPluginWindows(), GetParam().windows);
@@ -349,7 +349,7 @@ TEST_F (MainComponentSlots, theMenuOfAPluginNotLoadedOffersToLoadItAndAKeyablePl
 
     // A left click on the offline slot tries to load it.
     kit.dialogs->shown.clear();
-    main->slotClicked (0, 0, nullptr, false);
+    main->mixer().slotClicked (0, 0, nullptr, false);
     EXPECT_EQ (lastBox(), juce::String ("Plugin still not running: ") + Chains::notInstalledMessage);
 }
 
@@ -400,12 +400,12 @@ TEST_F (MainComponentSlots, copyGoesToTheEndOfEveryOtherSelectedChannelAndKeepsT
     keepMenus();
     insert (1, 1.0);
     insert (2, 2.0);
-    main->selectChannel (0, 0);
-    main->selectChannel (1, MixerActions::commandFlag);
-    main->selectChannel (2, MixerActions::commandFlag);
+    main->mixer().selectChannel (0, 0);
+    main->mixer().selectChannel (1, MixerActions::commandFlag);
+    main->mixer().selectChannel (2, MixerActions::commandFlag);
 
     // A right click on a selected channel's slot keeps the selection.
-    main->slotClicked (1, 0, nullptr, true);
+    main->mixer().slotClicked (1, 0, nullptr, true);
     ASSERT_TRUE (lastMenu().contains ("10 Copy to the other selected channels")) << lastMenu().joinIntoString ("|");
     answerMenu (SlotCommands::slotCopy);
 
@@ -417,11 +417,11 @@ TEST_F (MainComponentSlots, copyGoesToTheEndOfEveryOtherSelectedChannelAndKeepsT
 
     // A click on a channel outside the selection selects it alone, and then
     // there is nothing to copy to.
-    main->slotClicked (3, 0, nullptr, true);
+    main->mixer().slotClicked (3, 0, nullptr, true);
     EXPECT_EQ (main->selection().getChannelSelection().size(), 1);
-    EXPECT_TRUE (main->isChannelSelected (3));
+    EXPECT_TRUE (main->mixer().isChannelSelected (3));
     insert (3, 3.0);
-    main->slotClicked (3, 0, nullptr, true);
+    main->mixer().slotClicked (3, 0, nullptr, true);
     EXPECT_FALSE (lastMenu().joinIntoString ("|").contains ("Copy")) << lastMenu().joinIntoString ("|");
 }
 
@@ -433,9 +433,9 @@ TEST_F (MainComponentSlots, aCopyToAFullSelectedBusSaysWhichBusAndWhy)
     for (int i = 0; i < engine::maxSlotsPerChain; ++i)
         insert (bus (3), 2.0);
 
-    main->selectBus (1, 0);
-    main->selectBus (2, MixerActions::commandFlag);
-    main->selectBus (3, MixerActions::commandFlag);
+    main->mixer().selectBus (1, 0);
+    main->mixer().selectBus (2, MixerActions::commandFlag);
+    main->mixer().selectBus (3, MixerActions::commandFlag);
     main->slots().showSlotMenu (bus (1), 0, nullptr);
     ASSERT_TRUE (lastMenu().contains ("10 Copy to the other selected buses")) << lastMenu().joinIntoString ("|");
     answerMenu (SlotCommands::slotCopy);
@@ -449,7 +449,7 @@ TEST_F (MainComponentSlots, aClickBeyondTheLastSlotSearchesToAddAndAFullChainEnd
 {
     test::ScopedUsageCounts usage;
     insert (0, 1.0);
-    main->slotClicked (0, 1, nullptr, false);
+    main->mixer().slotClicked (0, 1, nullptr, false);
 
     auto* search = main->slots().getPluginSearch();
     ASSERT_NE (search, nullptr);
@@ -466,7 +466,7 @@ TEST_F (MainComponentSlots, aClickBeyondTheLastSlotSearchesToAddAndAFullChainEnd
     synth.name = "Synth";
     synth.isInstrument = true;
     ASSERT_TRUE (kit.engine.knownPlugins.addType (synth));
-    main->slotClicked (0, 2, nullptr, false);
+    main->mixer().slotClicked (0, 2, nullptr, false);
     ASSERT_NE (main->slots().getPluginSearch(), nullptr);
     const auto& rows = main->slots().getPluginSearch()->getRows();
     ASSERT_GE (rows.size(), 2u);
@@ -482,7 +482,7 @@ TEST_F (MainComponentSlots, aClickBeyondTheLastSlotSearchesToAddAndAFullChainEnd
     while (kit.engine.mixer().getChain (0)->getNumSlots() < engine::maxSlotsPerChain)
         insert (0, 2.0);
 
-    main->slotClicked (0, engine::maxSlotsPerChain, nullptr, false);
+    main->mixer().slotClicked (0, engine::maxSlotsPerChain, nullptr, false);
     choosePlugin ("Gain 2");
     EXPECT_EQ (lastBox(), "Couldn't add plugin: " + kit.engine.mixer().getTargetName (0) + " already has 10 plugins.");
     EXPECT_EQ (usage.errors ("plugin_load_failed"), 1);
@@ -492,11 +492,11 @@ TEST_F (MainComponentSlots, fromAnEmptySlotOfASelectedBusThePluginGoesToAllSelec
 {
     keepMenus();
     known (4.0);
-    main->selectBus (1, 0);
-    main->selectBus (2, MixerActions::commandFlag);
-    main->selectBus (3, MixerActions::commandFlag);
+    main->mixer().selectBus (1, 0);
+    main->mixer().selectBus (2, MixerActions::commandFlag);
+    main->mixer().selectBus (3, MixerActions::commandFlag);
 
-    main->slotClicked (bus (2), 0, nullptr, false);
+    main->mixer().slotClicked (bus (2), 0, nullptr, false);
     ASSERT_NE (main->slots().getPluginSearch(), nullptr);
     EXPECT_EQ (main->slots().getPluginSearch()->getTitle(), "Add to 3 selected buses");
     choosePlugin ("Gain 4");
@@ -510,7 +510,7 @@ TEST_F (MainComponentSlots, fromAnEmptySlotOfASelectedBusThePluginGoesToAllSelec
     // presets and changes the clicked bus alone.
     known (5.0);
     juce::Component anchor;
-    main->slotClicked (bus (2), 0, &anchor, true);
+    main->mixer().slotClicked (bus (2), 0, &anchor, true);
     answerMenu (SlotCommands::slotReplace);
     ASSERT_NE (main->slots().getPluginSearch(), nullptr);
     EXPECT_EQ (main->slots().getPluginSearch()->getTitle(), "Replace Gain 4 with");
@@ -532,7 +532,7 @@ TEST_F (MainComponentSlots, aReplacementChosenAfterThePluginMovedReplacesItWhere
     answerMenu (SlotCommands::slotReplace);
     ASSERT_NE (main->slots().getPluginSearch(), nullptr);
 
-    main->movePlugin (0, 1, 0, 0, false); // "Gain 2, Gain 1"
+    main->mixer().movePlugin (0, 1, 0, 0, false); // "Gain 2, Gain 1"
     choosePlugin ("Gain 6");
     EXPECT_EQ (chainNames (0), "Gain 6, Gain 1");
 }
@@ -544,7 +544,7 @@ TEST_F (MainComponentSlots, withNothingInstalledTheSearchIsAMenuThatOpensThePlug
     keepMenus();
     kit.engine.knownPlugins.clear();
     juce::Component anchor;
-    main->slotClicked (0, 0, &anchor, false);
+    main->mixer().slotClicked (0, 0, &anchor, false);
 
     EXPECT_EQ (main->slots().getPluginSearch(), nullptr);
     EXPECT_EQ (lastMenu().joinIntoString ("|"), "# No plugins found yet|1 Scan for plugins...");
@@ -580,11 +580,11 @@ TEST_F (MainComponentSlots, theOverflowMenuListsTheHiddenPluginsAndAFullChainSay
                "# More plug-ins on Keys|8 8. Gain 8|9 9. Gain 9 (off)|10 10. Gain 10|-"
                "|1000 Add a plug-in... [off]|1001 This chain is full (10 plug-ins) [off]");
     EXPECT_EQ (menus.back().options.getMinimumWidth(), SlotCommands::overflowMenuWidth);
-    EXPECT_TRUE (main->isChannelSelected (2));
+    EXPECT_TRUE (main->mixer().isChannelSelected (2));
     EXPECT_EQ (main->selection().getChannelSelection().size(), 1);
 
     // Its items open the editor of the plug-in they named, wherever it is now.
-    main->movePlugin (2, 8, 2, 0, false);
+    main->mixer().movePlugin (2, 8, 2, 0, false);
     answerMenu (9);
     EXPECT_NE (main->pluginWindows().findPluginWindow (slotAt (2, 0)), nullptr) << "Gain 9, moved to the top";
     EXPECT_EQ (main->pluginWindows().countPluginWindows(), 1);

@@ -76,7 +76,7 @@ TEST (MainComponentStrips, pairingHidesAStripAndASelectionOfTheHiddenHalfMovesTo
     {
         test::MainComponentKit kit (c.channels, 2);
         auto component = kit.make();
-        component->selectChannel (c.selected, 0);
+        component->mixer().selectChannel (c.selected, 0);
 
         juce::String error;
         kit.engine.mixer().setChannelCount (c.countAfter);
@@ -100,21 +100,21 @@ TEST (MainComponentStrips, aTargetBusThatGoesOrBecomesAGroupGivesTheFadersBackTo
     auto component = kit.make();
 
     component->views().stripArea.setMixTarget (second);
-    EXPECT_EQ (component->getMixTarget(), second);
+    EXPECT_EQ (component->mixer().getMixTarget(), second);
     EXPECT_TRUE (component->views().headerRow.getMixSelectorButtons()[2]->getToggleState());
     EXPECT_FALSE (component->views().headerRow.getMixSelectorButtons()[0]->getToggleState());
     EXPECT_TRUE (component->views().stripArea.getBusStrips()[1]->isMixTarget());
 
     kit.engine.mixer().removeBus (second);
     component->rebuildStrips();
-    EXPECT_EQ (component->getMixTarget(), -1);
+    EXPECT_EQ (component->mixer().getMixTarget(), -1);
     EXPECT_EQ (selectorTexts (*component), juce::StringArray ({ "Main L/R", "Wedges" }));
     EXPECT_TRUE (component->views().headerRow.getMixSelectorButtons()[0]->getToggleState());
 
     component->views().stripArea.setMixTarget (first);
     kit.engine.mixer().setBusIsGroup (first, true);
     component->rebuildStrips();
-    EXPECT_EQ (component->getMixTarget(), -1);
+    EXPECT_EQ (component->mixer().getMixTarget(), -1);
     EXPECT_EQ (selectorTexts (*component), juce::StringArray ({ "Main L/R" }));
     EXPECT_EQ (component->views().stripArea.getBusStrips().size(), 1); // a group keeps its strip
 }
@@ -153,7 +153,7 @@ TEST (MainComponentStrips, choosingABusTargetCountsOncePerChangeAndMainNever)
     EXPECT_EQ (usage.count ("mix_target"), 1);
 
     component->views().headerRow.getMixSelectorButtons()[1]->triggerClick();
-    EXPECT_TRUE (test::pumpUntil ([&] { return component->getMixTarget() == bus; }, 2000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return component->mixer().getMixTarget() == bus; }, 2000));
     EXPECT_EQ (usage.count ("mix_target"), 2);
 }
 

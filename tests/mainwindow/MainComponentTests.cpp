@@ -30,7 +30,7 @@ TEST (MainComponent, startsWithTheAlwaysShownViewsVisibleAndTheRestHidden)
 
     EXPECT_TRUE ((bool) component->views().stripArea.getOpenAudioSettingsButton().getProperties()["primary"]);
     EXPECT_FALSE (component->volunteer().isVolunteerLocked());
-    EXPECT_EQ (component->getMixTarget(), -1);
+    EXPECT_EQ (component->mixer().getMixTarget(), -1);
     EXPECT_EQ (component->remote().getRemoteState(), "{}");
     EXPECT_FALSE (component->remote().getRemoteServer().isRunning());
     EXPECT_FALSE (component->heartbeat().isShowLive());

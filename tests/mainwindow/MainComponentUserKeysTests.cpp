@@ -258,10 +258,10 @@ TEST_F (UserKeyCommandsTest, aMixKeyShowsItsBusThenMainLitOnlyMeanwhileAndAMixTh
     EXPECT_FALSE (lit (2));
 
     press (2);
-    EXPECT_EQ (component->getMixTarget(), monitors);
+    EXPECT_EQ (component->mixer().getMixTarget(), monitors);
     EXPECT_TRUE (lit (2));
     press (2);
-    EXPECT_EQ (component->getMixTarget(), -1);
+    EXPECT_EQ (component->mixer().getMixTarget(), -1);
     EXPECT_FALSE (lit (2));
 
     struct Case
@@ -280,7 +280,7 @@ TEST_F (UserKeyCommandsTest, aMixKeyShowsItsBusThenMainLitOnlyMeanwhileAndAMixTh
         SCOPED_TRACE (c.what);
         c.make();
         press (2);
-        EXPECT_EQ (component->getMixTarget(), -1);
+        EXPECT_EQ (component->mixer().getMixTarget(), -1);
         EXPECT_FALSE (lit (2));
         expectNotice (RouteBanner::problem, "That mix isn't there any more", "Right-click the key to choose another.");
     }
@@ -325,7 +325,7 @@ TEST_F (UserKeyCommandsTest, windowKeysOpenTheirWindowAndSelectKeysStepOneStripW
         EXPECT_EQ (opened, juce::StringArray (expected));
     }
 
-    component->selectChannel (3, 0);
+    component->mixer().selectChannel (3, 0);
     setKey (6, UserKey::Kind::select, 1);
     press (6);
     EXPECT_EQ (component->selection().getSelectionCursor(), 4);
@@ -334,7 +334,7 @@ TEST_F (UserKeyCommandsTest, windowKeysOpenTheirWindowAndSelectKeysStepOneStripW
     press (6);
     EXPECT_EQ (component->selection().getSelectionCursor(), 2);
     EXPECT_EQ (component->selection().getChannelSelection().size(), 1) << "never extends";
-    EXPECT_TRUE (component->isChannelSelected (2));
+    EXPECT_TRUE (component->mixer().isChannelSelected (2));
 }
 
 TEST_F (UserKeyCommandsTest, aPluginKeyOpensItsPluginWhereverItIsAndOneWithoutItSaysSo)
@@ -375,7 +375,7 @@ TEST_F (UserKeyCommandsTest, aReleaseDoesNothingForAnyWindowKind)
     EXPECT_FALSE (banner().isVisible());
     EXPECT_EQ (scenes().getCurrentIndex(), 1);
     EXPECT_EQ (scenes().writeTo().toXmlString(), before);
-    EXPECT_EQ (component->getMixTarget(), -1);
+    EXPECT_EQ (component->mixer().getMixTarget(), -1);
     EXPECT_FALSE (kit.engine.recorder.isRecording());
     EXPECT_TRUE (ports->sent.empty());
 }
@@ -562,7 +562,7 @@ TEST_F (LockedUserKeysTest, everyKindOfKeyIsRefusedFromTheBarAnFKeyAndMidiButMut
                 EXPECT_EQ (kit.engine.session().createSessionTree().toXmlString(), mix) << "the mix changed";
                 EXPECT_EQ (scenes().getCurrentIndex(), 1);
                 EXPECT_EQ (component->selection().getChannelSelection(), selection);
-                EXPECT_EQ (component->getMixTarget(), -1);
+                EXPECT_EQ (component->mixer().getMixTarget(), -1);
                 EXPECT_FALSE (kit.engine.recorder.isRecording());
                 EXPECT_EQ (k.bpm, bpm);
                 EXPECT_FALSE (k.off);

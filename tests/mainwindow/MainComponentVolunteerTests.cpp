@@ -510,7 +510,7 @@ TEST_F (Volunteer, everyKeyOfTheKeyMapWhileLockedDoesOnlyWhatAVolunteerMay)
 
     component->setSize (MainComponent::defaultWidth, MainComponent::defaultHeight);
     component->showControl().setKeyStateQuery ([] (int) { return false; });
-    component->selectChannel (2, 0);
+    component->mixer().selectChannel (2, 0);
     lockWith ("2468", "2468");
     ASSERT_TRUE (component->volunteer().isVolunteerLocked());
     const auto selection = component->selection().getChannelSelection();
