@@ -129,7 +129,7 @@ MainComponent::~MainComponent()
     // take is left to the repair at the next start rather than holding the
     // window open.
     if (engine.recorder.isRecording())
-        stopRecording();
+        recording->stopRecording();
 
     engine.recorder.cancelJobs();
     engine.recorder.waitForJobs();
@@ -226,7 +226,7 @@ void MainComponent::scheduleStartupCalls()
 
     juce::Timer::callAfterDelay (recoveryDelayMs, [safeThis] {
         if (safeThis != nullptr)
-            safeThis->recoverRecordingAtStartup();
+            safeThis->getRecordingCommands().recoverRecordingAtStartup();
     });
 }
 

@@ -142,11 +142,6 @@ public:
 
     StripSelection& selection() noexcept { return *stripSelection; }
     GangEdits& gangEdits() noexcept { return *gang; }
-    /** The channels of the channel strips in display order (hidden partners left out). */
-    juce::Array<int> getStripChannels() const;
-    /** Scrolls the strip viewport sideways just enough that the channel's
-        strip shows with 8 px to spare; nothing when it shows or has no strip. */
-    void scrollChannelIntoView (int channel);
 
     //==============================================================================
     // The strips and the header row anew (MainComponentStrips.cpp).
@@ -263,21 +258,11 @@ private:
     double now() const;
 
     // Feature operations whose bodies later parts of the window fill in.
-    void showRecordMenu();
-    void showRecordingMenu();
     /** Shows a channel, focus, count or bus menu at the anchor, through the menu presenter. */
     void showCommandMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> onResult);
-    void recoverRecordingAtStartup();
-    void stopRecording();
-    /** The record and marker user keys; false for keys of other kinds. */
-    bool performRecordingKey (int key, bool pressed);
     void followFade();
     void runHousekeeping();
     bool stripLayoutChanged() const;
-    void updateRecordingStatus();
-    /** Shows the channel selection on the strips, the master panel and the
-        swatches; every change of the selection ends here. */
-    void applyChannelSelection();
 
     //==============================================================================
     // Members, in construction order.

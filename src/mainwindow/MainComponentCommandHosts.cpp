@@ -162,7 +162,7 @@ public:
     juce::String currentDeviceKey() override { return owner.devices().getCurrentDeviceKey(); }
     void getDeviceChannelCounts (int& inputs, int& outputs) override { owner.devices().getDeviceChannelCounts (inputs, outputs); }
     void showAudioSettings() override { owner.windowSettings().showAudioSettings(); }
-    juce::Array<int> getStripChannels() override { return owner.getStripChannels(); }
+    juce::Array<int> getStripChannels() override { return owner.views().stripArea.getStripChannels(); }
     ChannelStripView* findChannelStrip (int channel) override { return owner.views().stripArea.findChannelStrip (channel); }
     void refreshChainList() override { owner.views().masterPanel.refreshChainList(); }
     void setRoutingUndo (juce::ValueTree routing) override { owner.devices().keepRoutingForUndo (routing); }

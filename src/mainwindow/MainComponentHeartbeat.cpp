@@ -29,7 +29,7 @@ public:
     bool wantsStatusSnapshot() override { return owner.remote().isRunning() || owner.views().volunteerView.isVisible(); }
     void publishStatusSnapshot() override { owner.remote().publishStatusSnapshot(); }
     void followFade() override { owner.followFade(); }
-    void updateRecordingStatus() override { owner.updateRecordingStatus(); }
+    void updateRecordingStatus() override { owner.getRecordingCommands().updateRecordingStatus(); }
     void runHousekeeping() override { owner.runHousekeeping(); }
     void updateModeBand() override { owner.routing().updateModeBand(); }
     void autosaveSession() override { owner.sessions().autosaveSession(); }

@@ -37,41 +37,4 @@ void MainComponent::buildRecordingCommands()
     recording = std::make_unique<RecordingCommands> (engine, settings(), std::move (hooks));
 }
 
-void MainComponent::showRecordMenu() { recording->showRecordMenu(); }
-void MainComponent::showRecordingMenu() { recording->showRecordingMenu(); }
-void MainComponent::recoverRecordingAtStartup() { recording->recoverRecordingAtStartup(); }
-void MainComponent::updateRecordingStatus()
-{
-    recording->updateRecordingStatus();
-}
-
-void MainComponent::stopRecording()
-{
-    if (recording != nullptr)
-        recording->stopRecording();
-    else
-        engine.recorder.stop();
-}
-
-bool MainComponent::performRecordingKey (int key, bool pressed)
-{
-    if (key < 0 || key >= UserKeys::numKeys)
-        return false;
-
-    const auto kind = engine.userKeys.keys[key].kind;
-
-    if (kind != UserKey::Kind::record && kind != UserKey::Kind::marker)
-        return false;
-
-    if (pressed)
-    {
-        if (kind == UserKey::Kind::record)
-            recording->recordKeyPressed();
-        else
-            recording->addMarker();
-    }
-
-    return true;
-}
-
 } // namespace tarvik

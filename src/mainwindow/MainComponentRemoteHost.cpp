@@ -24,7 +24,7 @@ public:
         return TopBarStatus::sessionNameFor (owner.sessions().getCurrentSessionFile());
     }
 
-    juce::Array<int> getStripChannels() override { return owner.getStripChannels(); }
+    juce::Array<int> getStripChannels() override { return owner.views().stripArea.getStripChannels(); }
     float getMeterHold (int channel) override { return owner.heartbeat().getMeterHold (channel); }
     void refreshStrips() override { owner.refreshStrips(); }
     void noteSessionChange() override { owner.sessions().noteSessionChange(); }

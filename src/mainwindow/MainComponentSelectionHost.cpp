@@ -8,18 +8,13 @@
 
 namespace tarvik
 {
-namespace
-{
-constexpr int scrollMargin = 8;
-} // namespace
-
 /** What the selection asks of the window. Owned by the main component. */
 class MainComponent::Hosts::SelectionHost final : public StripSelection::Host
 {
 public:
     explicit SelectionHost (MainComponent& m) : owner (m) {}
 
-    juce::Array<int> stripChannels() override { return owner.getStripChannels(); }
+    juce::Array<int> stripChannels() override { return owner.views().stripArea.getStripChannels(); }
 
     juce::Array<int> stripBuses() override
     {
@@ -32,7 +27,22 @@ public:
     }
 
     juce::uint32 channelColour (int channel) override { return owner.engine.channels[channel]->colour; }
-    void showChannelSelection() override { owner.applyChannelSelection(); }
+
+    /** Every change of the channel selection ends here, and so does the
+        window's making anew of the strips. */
+    void showChannelSelection() override
+    {
+        // setSelected recolours the card and the meters' background, and
+        // repaints, only where the state changed.
+        for (auto* strip : owner.views().stripArea.getChannelStrips())
+            strip->setSelected (owner.selection().isChannelSelected (strip->getChannelIndex()));
+
+        // The panel lists the anchor's chain and shows how many are linked; it
+        // rebuilds its list here.
+        owner.views().masterPanel.setSelection (owner.selection().getSelectionAnchor(),
+                                                owner.selection().getChannelSelection().size());
+        owner.views().headerRow.getSwatches().repaint();
+    }
 
     void showBusSelection() override
     {
@@ -40,7 +50,7 @@ public:
             strip->setSelected (owner.selection().isBusSelected (strip->getBusIndex()));
     }
 
-    void scrollChannelIntoView (int channel) override { owner.scrollChannelIntoView (channel); }
+    void scrollChannelIntoView (int channel) override { owner.views().stripArea.scrollChannelIntoView (channel); }
 
 private:
     MainComponent& owner;
@@ -74,52 +84,6 @@ void MainComponent::makeSelection()
 {
     stripSelection = std::make_unique<StripSelection> (*hosts->selection);
     gang = std::make_unique<GangEdits> (*hosts->gang, engine, *stripSelection);
-}
-
-//==============================================================================
-juce::Array<int> MainComponent::getStripChannels() const
-{
-    juce::Array<int> channels;
-
-    for (auto* strip : windowViews.stripArea.getChannelStrips())
-        channels.add (strip->getChannelIndex());
-
-    return channels;
-}
-
-void MainComponent::applyChannelSelection()
-{
-    // setSelected recolours the card and the meters' background, and
-    // repaints, only where the state changed.
-    for (auto* strip : views().stripArea.getChannelStrips())
-        strip->setSelected (selection().isChannelSelected (strip->getChannelIndex()));
-
-    // The panel lists the anchor's chain and shows how many are linked; it
-    // rebuilds its list here.
-    views().masterPanel.setSelection (selection().getSelectionAnchor(), selection().getChannelSelection().size());
-    views().headerRow.getSwatches().repaint();
-}
-
-void MainComponent::scrollChannelIntoView (int channel)
-{
-    const auto* strip = views().stripArea.findChannelStrip (channel);
-
-    if (strip == nullptr)
-        return;
-
-    const auto viewX = views().stripArea.getStripViewport().getViewPositionX();
-    const auto viewWidth = views().stripArea.getStripViewport().getViewWidth();
-    auto x = viewX;
-
-    if (strip->getX() < viewX)
-        x = strip->getX() - scrollMargin;
-    else if (strip->getRight() > viewX + viewWidth)
-        x = strip->getRight() + scrollMargin - viewWidth;
-
-    x = juce::jmax (0, x);
-
-    if (x != viewX)
-        views().stripArea.getStripViewport().setViewPosition (x, views().stripArea.getStripViewport().getViewPositionY());
 }
 
 } // namespace tarvik

@@ -43,7 +43,7 @@ public:
     void showAudioSettings() override { owner.windowSettings().showAudioSettings(); }
     int getMixTarget() override { return owner.views().stripArea.getMixTarget(); }
     void setMixTarget (int target) override { owner.views().stripArea.setMixTarget (target); }
-    bool performRecordingKey (int key, bool pressed) override { return owner.performRecordingKey (key, pressed); }
+    bool performRecordingKey (int key, bool pressed) override { return owner.getRecordingCommands().performRecordingKey (key, pressed); }
     bool isTakeRunning() override { return owner.recording->isTakeRunning(); }
     void moveChannelSelection (int step, bool extend) override { owner.selection().moveChannelSelection (step, extend); }
     void enableAllMidiInputs() override { owner.showController->enableAllMidiInputs(); }

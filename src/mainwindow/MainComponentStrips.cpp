@@ -1,5 +1,6 @@
 // The strips and the header row made anew, and the channel selection kept to the strips.
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/MainComponentHosts.h"
 
 #include "engine/AudioEngine.h"
 
@@ -14,7 +15,7 @@ void MainComponent::rebuildStrips()
     views().headerRow.setChannelCount (views().stripArea.getStripChannelCount());
     views().headerRow.rebuildMixSelector();
     resized();
-    applyChannelSelection();
+    hosts->selection->showChannelSelection();
     views().stripArea.layoutStrips();
     repaint();
     // The Audio I/O page lists the same channels and mixes.

@@ -303,6 +303,27 @@ void RecordingCommands::addMarker()
     notice (RouteBanner::neutral, "Marker " + juce::String ((int) recorder().getMarkers().size()) + " added", {}, 3);
 }
 
+bool RecordingCommands::performRecordingKey (int key, bool pressed)
+{
+    if (key < 0 || key >= UserKeys::numKeys)
+        return false;
+
+    const auto kind = engine.userKeys.keys[key].kind;
+
+    if (kind != UserKey::Kind::record && kind != UserKey::Kind::marker)
+        return false;
+
+    if (pressed)
+    {
+        if (kind == UserKey::Kind::record)
+            recordKeyPressed();
+        else
+            addMarker();
+    }
+
+    return true;
+}
+
 //==============================================================================
 void RecordingCommands::startRecording (bool multitrack)
 {

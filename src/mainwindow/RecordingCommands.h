@@ -111,6 +111,9 @@ public:
     void recordKeyPressed();
     /** The marker user key and recording-menu item 5: a numbered marker while a take runs. */
     void addMarker();
+    /** A user key went down or up: the record and marker keys act as they go
+        down; false for keys of other kinds (and for no key). */
+    bool performRecordingKey (int key, bool pressed);
 
     //==============================================================================
     // Takes.

@@ -12,6 +12,8 @@ namespace tarvik
 {
 namespace
 {
+    constexpr int scrollMargin = 8;
+
     const juce::Font sendsFont() { return orvelui::skinFont (0, 12.0f); }
 
     struct LegendItem
@@ -116,6 +118,38 @@ ChannelStripView* StripArea::findChannelStrip (int channel) const
             return strip;
 
     return nullptr;
+}
+
+juce::Array<int> StripArea::getStripChannels() const
+{
+    juce::Array<int> channels;
+
+    for (auto* strip : channelStrips)
+        channels.add (strip->getChannelIndex());
+
+    return channels;
+}
+
+void StripArea::scrollChannelIntoView (int channel)
+{
+    const auto* strip = findChannelStrip (channel);
+
+    if (strip == nullptr)
+        return;
+
+    const auto viewX = stripViewport.getViewPositionX();
+    const auto viewWidth = stripViewport.getViewWidth();
+    auto x = viewX;
+
+    if (strip->getX() < viewX)
+        x = strip->getX() - scrollMargin;
+    else if (strip->getRight() > viewX + viewWidth)
+        x = strip->getRight() + scrollMargin - viewWidth;
+
+    x = juce::jmax (0, x);
+
+    if (x != viewX)
+        stripViewport.setViewPosition (x, stripViewport.getViewPositionY());
 }
 
 void StripArea::refreshRouting()

@@ -74,6 +74,11 @@ public:
 
     /** The strip showing the channel, or null. */
     ChannelStripView* findChannelStrip (int channel) const;
+    /** The channels of the channel strips in display order (hidden partners left out). */
+    juce::Array<int> getStripChannels() const;
+    /** Scrolls the strip viewport sideways just enough that the channel's
+        strip shows with 8 px to spare; nothing when it shows or has no strip. */
+    void scrollChannelIntoView (int channel);
     /** Places the strips in the container and sets their insert rows. */
     void layoutStrips();
     /** The insert rows every strip shows now. */

@@ -384,7 +384,7 @@ TEST_F (MainComponentDeskPages, undoAfterMatchingGivesBackTheWholeRouting)
     banner.getActionButtons()[0]->triggerClick();
     ASSERT_TRUE (test::pumpUntil ([&] { return routingFingerprint (kit.engine) == before; }, 2000));
     EXPECT_EQ (routingFingerprint (kit.engine), before);
-    EXPECT_EQ (component->getStripChannels(), juce::Array<int> ({ 0, 1, 2, 4, 5 })) << "the strips follow the old pairs";
+    EXPECT_EQ (component->views().stripArea.getStripChannels(), juce::Array<int> ({ 0, 1, 2, 4, 5 })) << "the strips follow the old pairs";
 }
 
 TEST_F (MainComponentDeskPages, aCleanMatchIsGoodForFifteenSecondsAndRefusedOffTheDesk)

@@ -418,7 +418,7 @@ TEST_F (Selection, scrollingAStripIntoViewLeavesEightPixelsAndNeverGoesBelowZero
         const auto outside = c.viewX > left (c.channel) || c.viewX + width < right (c.channel);
         ASSERT_EQ (outside, c.expected != c.viewX) << "channel " << c.channel;
         viewport.setViewPosition (c.viewX, 0);
-        main->scrollChannelIntoView (c.channel);
+        main->views().stripArea.scrollChannelIntoView (c.channel);
         EXPECT_EQ (viewport.getViewPositionX(), c.expected) << "channel " << c.channel << " from " << c.viewX;
         EXPECT_EQ (viewport.getViewPositionY(), 0);
     }

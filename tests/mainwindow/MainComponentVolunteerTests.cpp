@@ -296,7 +296,7 @@ TEST_F (Volunteer, lockingCoversTheWindowBelowTheTopBarWithAFreshSnapshotAndDisa
     EXPECT_EQ (view.getBounds(), juce::Rectangle<int> (0, 72, component->getWidth(), component->getHeight() - 72));
     EXPECT_FALSE (component->views().sceneBar.isEnabled());
     EXPECT_EQ (view.getSnapshot().sceneCount, 2);
-    EXPECT_EQ ((int) view.getSnapshot().channels.size(), component->getStripChannels().size());
+    EXPECT_EQ ((int) view.getSnapshot().channels.size(), component->views().stripArea.getStripChannels().size());
     EXPECT_FALSE (view.getSnapshot().engineer);
 
     // The heartbeat keeps it current while it shows.
