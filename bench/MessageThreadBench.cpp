@@ -11,6 +11,7 @@
 // result it posted back). Goal: every case at most 16 ms, one frame.
 #include "engine/session/RunningMarker.h"
 #include "engine/session/SessionFile.h"
+#include "mainwindow/DeviceListScanner.h"
 #include "mainwindow/kit/MainComponentKit.h"
 #include "mainwindow/kit/SandboxedKit.h"
 #include "platform/ChildProcessWatch.h"
@@ -318,10 +319,10 @@ void BM_HomeScreenDeviceList (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto scans = main->getDeviceScanner().getScanCount();
+        const auto scans = main->devices().getDeviceScanner().getScanCount();
         probe.start();
         main->home().showHomeScreen();
-        test::pumpUntil ([&] { return main->getDeviceScanner().getScanCount() > scans; }, 10000);
+        test::pumpUntil ([&] { return main->devices().getDeviceScanner().getScanCount() > scans; }, 10000);
         total += probe.stop();
     }
 

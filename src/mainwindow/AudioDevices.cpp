@@ -3,6 +3,7 @@
 // (DeviceChanges), which act through this controller, the device manager
 // and the engine.
 #include "mainwindow/AudioDevices.h"
+#include "mainwindow/DeviceListScanner.h"
 
 #include "engine/AudioEngine.h"
 #include "platform/SettingsValues.h"
@@ -17,7 +18,7 @@ class AudioDevices::ChangesHost final : public DeviceChanges::Host
 public:
     explicit ChangesHost (AudioDevices& d) : owner (d) {}
 
-    juce::StringArray availableDevices() override { return owner.availableAudioDevices(); }
+    void listDevices (std::function<void (const juce::StringArray&)> done) override { owner.listDevices (std::move (done)); }
     juce::String openDeviceKey() override { return owner.makeCurrentDeviceKey(); }
 
     bool isOpenDeviceRunning() override
@@ -92,9 +93,14 @@ private:
 };
 
 AudioDevices::AudioDevices (Host& hostToUse, AudioEngine& engineToUse, juce::PropertySet& settingsToUse,
-                            RouteBanner& bannerToUse, DeviceListScanner& scannerToUse)
-    : host (hostToUse), engine (engineToUse), settings (settingsToUse), banner (bannerToUse), scanner (scannerToUse)
+                            RouteBanner& bannerToUse,
+                            std::function<void (juce::OwnedArray<juce::AudioIODeviceType>&)> makeTypes)
+    : host (hostToUse), engine (engineToUse), settings (settingsToUse), banner (bannerToUse),
+      scanner (std::make_unique<DeviceListScanner> (makeTypes != nullptr ? std::move (makeTypes)
+                                                                          : DeviceListScanner::TypeMaker (DeviceListScanner::makeSystemTypes)))
 {
+    scanner->onScanned = [this] (bool changed) { scanned (changed); };
+
     autoRoute = platform::readSettingBool (settings, "autoRoute", true);
     autoSwitchToDesk = platform::readSettingBool (settings, "autoSwitchToDesk", true);
     loadRoutingStore (deviceRouting, settings.getValue ("deviceRouting"));
@@ -110,6 +116,29 @@ AudioDevices::AudioDevices (Host& hostToUse, AudioEngine& engineToUse, juce::Pro
 }
 
 AudioDevices::~AudioDevices() = default;
+
+void AudioDevices::listDevices (std::function<void (const juce::StringArray&)> done)
+{
+    waitingLists.emplace_back (scanner->requestScan(), std::move (done));
+}
+
+void AudioDevices::scanned (bool changed)
+{
+    // Each rule decides on a list scanned after it asked; one that asks
+    // while deciding waits for the next.
+    const auto covered = scanner->getCoveredRequests();
+    const auto list = availableAudioDevices();
+
+    while (! waitingLists.empty() && waitingLists.front().first <= covered)
+    {
+        auto done = std::move (waitingLists.front().second);
+        waitingLists.pop_front();
+        done (list);
+    }
+
+    if (changed)
+        host.showScannedDevices();
+}
 
 void AudioDevices::switchToAudioDevice (const juce::String& deviceKey)
 {

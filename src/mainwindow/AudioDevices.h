@@ -4,8 +4,10 @@
 #include "routing/InterfaceInfo.h"
 #include "routing/RoutingState.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,8 +26,9 @@ class RouteBanner;
     and its Undo snapshot, the desk the held outputs wait for, and the
     device rules of DeviceChanges, whose Host it is.
 
-    Owned by the main component; the engine, the settings, the banner and
-    the home screen's device scanner outlive it. What it asks of the window
+    Owns the device list scanner, whose lists the home screen shows and the
+    device rules decide on. Owned by the main component; the engine, the
+    settings and the banner outlive it. What it asks of the window
     (the strips, the routing-mode band, the desk pages, the audio settings)
     goes through its Host. Message thread only. */
 class AudioDevices
@@ -47,6 +50,9 @@ public:
         virtual void showAudioSettings() = 0;
         /** The home screen's audio status, while it shows. */
         virtual void refreshWelcomeAudio() = 0;
+        /** A scan found another device list than the one before: the home
+            screen shows it, while it shows, without asking for a scan. */
+        virtual void showScannedDevices() = 0;
         /** True unless the routing mode is "mixer". */
         virtual bool isDeskRoutingMode() = 0;
         /** The milliseconds of a steady clock. */
@@ -55,9 +61,10 @@ public:
 
     /** Reads "autoRoute", "autoSwitchToDesk", "deviceRouting", the forgotten
         device and "manualDesks", takes the key of the open device and
-        remembers the device list as it is now. */
+        remembers the device list as it is now, once scanned. makeTypes
+        makes the device types the scanner scans, on its thread. */
     AudioDevices (Host& host, AudioEngine& engine, juce::PropertySet& settings, RouteBanner& banner,
-                  DeviceListScanner& scanner);
+                  std::function<void (juce::OwnedArray<juce::AudioIODeviceType>&)> makeTypes = {});
     ~AudioDevices();
 
     //==============================================================================
@@ -70,14 +77,21 @@ public:
     /** Every channel the open device offers, active or not; without a device
         the engine's prepared counts. Each at most 128. */
     void getDeviceChannelCounts (int& inputs, int& outputs) const;
-    /** One key per input device name of every device type, after a scan, in
-        the device manager's order. */
+    /** One key per input device name of every device type, in the device
+        manager's order, from the list the scanner's thread made last (the
+        device manager's own list for a type it does not cover, as last
+        scanned). Scans nothing. */
     juce::StringArray availableAudioDevices() const;
-    /** The device keys the home screen lists, from the device list scanned
-        off the message thread (the device manager's own list for a type it
-        does not cover, as last scanned); asks for a new scan unless told
-        not to. */
+    /** The device keys the home screen lists: availableAudioDevices, after
+        asking for a new scan unless told not to. */
     juce::StringArray homeScreenDeviceKeys (bool askForScan = true);
+    /** Asks the scanner for a list scanned from now on; done hears it on
+        the message thread when it comes, the dones in the order asked. */
+    void listDevices (std::function<void (const juce::StringArray& list)> done);
+    /** True while a device rule waits for a list (tests). */
+    bool isListingDevices() const noexcept { return ! waitingLists.empty(); }
+    /** The scanner of the device lists, for tests and the benchmark. */
+    DeviceListScanner& getDeviceScanner() noexcept { return *scanner; }
     /** The key of the open device, empty without one. */
     juce::String makeCurrentDeviceKey() const;
     /** Lets channels win over the mixes (with a banner naming what gave way),
@@ -163,12 +177,16 @@ public:
 private:
     class ChangesHost;
     void readForgottenRouting();
+    void scanned (bool changed);
 
     Host& host;
     AudioEngine& engine;
     juce::PropertySet& settings;
     RouteBanner& banner;
-    DeviceListScanner& scanner;
+    std::unique_ptr<DeviceListScanner> scanner;
+    // The device rules waiting for a list, each with the scan request it
+    // needs answered, in the order asked.
+    std::deque<std::pair<int, std::function<void (const juce::StringArray&)>>> waitingLists;
 
     juce::ValueTree deviceRouting = juce::ValueTree ("DeviceRouting");
     juce::String currentDeviceKey;

@@ -54,27 +54,9 @@ void AudioDevices::getDeviceChannelCounts (int& inputs, int& outputs) const
 
 juce::StringArray AudioDevices::availableAudioDevices() const
 {
-    juce::StringArray keys;
-
-    for (auto* type : engine.deviceManager.getAvailableDeviceTypes())
-    {
-        type->scanForDevices();
-
-        for (const auto& name : type->getDeviceNames (true))
-            keys.add (makeDeviceKey (type->getTypeName(), name));
-    }
-
-    return keys;
-}
-
-juce::StringArray AudioDevices::homeScreenDeviceKeys (bool askForScan)
-{
     // A scan takes tens of milliseconds with a JACK server: it runs on the
-    // scanner's thread, and the list of the last scan is shown meanwhile.
-    if (askForScan)
-        scanner.requestScan();
-
-    const auto& scannedTypes = scanner.getTypeNames();
+    // scanner's thread, and the list of its last scan is what is known.
+    const auto& scannedTypes = scanner->getTypeNames();
     juce::StringArray keys;
 
     for (auto* type : engine.deviceManager.getAvailableDeviceTypes())
@@ -83,7 +65,7 @@ juce::StringArray AudioDevices::homeScreenDeviceKeys (bool askForScan)
 
         if (scannedTypes.contains (typeName))
         {
-            for (const auto& key : scanner.getKeys())
+            for (const auto& key : scanner->getKeys())
                 if (key.startsWith (typeName + "|"))
                     keys.add (key);
         }
@@ -95,6 +77,14 @@ juce::StringArray AudioDevices::homeScreenDeviceKeys (bool askForScan)
     }
 
     return keys;
+}
+
+juce::StringArray AudioDevices::homeScreenDeviceKeys (bool askForScan)
+{
+    if (askForScan)
+        scanner->requestScan();
+
+    return availableAudioDevices();
 }
 
 juce::String AudioDevices::makeCurrentDeviceKey() const

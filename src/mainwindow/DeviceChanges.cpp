@@ -30,7 +30,7 @@ DeviceChanges::DeviceChanges (Host& h, AudioEngine& e, juce::PropertySet& s, Sha
 
 void DeviceChanges::rememberDevices()
 {
-    knownDevices = host.availableDevices();
+    host.listDevices ([this] (const juce::StringArray& list) { knownDevices = list; });
 }
 
 void DeviceChanges::switchToAudioDevice (const juce::String& key)
@@ -48,8 +48,11 @@ void DeviceChanges::switchToAudioDevice (const juce::String& key)
 void DeviceChanges::deviceListChanged()
 {
     host.refreshWelcomeAudio();
+    host.listDevices ([this] (const juce::StringArray& list) { decideListChanged (list); });
+}
 
-    const auto list = host.availableDevices();
+void DeviceChanges::decideListChanged (const juce::StringArray& list)
+{
     juce::StringArray newKeys;
 
     for (const auto& key : list)
@@ -133,8 +136,24 @@ void DeviceChanges::checkSilentDevice()
 
     lastBlockMs = now; // one look a second at the most
 
-    if (! host.isOpenDeviceRunning() || ! host.availableDevices().contains (shared.currentDeviceKey))
+    if (! host.isOpenDeviceRunning())
+    {
         host.closeDevice();
+        return;
+    }
+
+    if (silentLookListing)
+        return;
+
+    // Closed when the list has no such device, unless the device was
+    // replaced or played a block while the list was scanned.
+    silentLookListing = true;
+    host.listDevices ([this, key = shared.currentDeviceKey, blocks] (const juce::StringArray& list) {
+        silentLookListing = false;
+
+        if (key == shared.currentDeviceKey && blocks == engine.deviceBlocks.load() && ! list.contains (key))
+            host.closeDevice();
+    });
 }
 
 void DeviceChanges::storeRouting (const juce::String& key)
@@ -165,7 +184,12 @@ void DeviceChanges::showLostBanner (const InterfaceInfo& lost, const juce::Strin
 
 void DeviceChanges::onAudioDeviceChanged (const juce::String& oldKey, const juce::String& newKey)
 {
-    const auto available = host.availableDevices();
+    host.listDevices ([this, oldKey, newKey] (const juce::StringArray& list) { decideDeviceChanged (oldKey, newKey, list); });
+}
+
+void DeviceChanges::decideDeviceChanged (const juce::String& oldKey, const juce::String& newKey,
+                                         const juce::StringArray& available)
+{
     const auto oldListed = available.contains (oldKey);
 
     if (oldKey.isNotEmpty() && ! oldListed)
@@ -272,7 +296,35 @@ void DeviceChanges::checkLastDesk()
     if (! anyDirectOut)
         return;
 
-    if (shared.autoSwitchToDesk && host.availableDevices().contains (last))
+    if (! shared.autoSwitchToDesk)
+    {
+        decideLastDesk (last, false);
+        return;
+    }
+
+    // The desk's routing must not play through this computer while the list
+    // is scanned: held until the list tells, and let go as it was when the
+    // desk is there to switch to.
+    const auto wasHeld = engine.outputsSilenced.load();
+    const auto wasAwaited = shared.awaitedDeskKey;
+    hold (last);
+
+    host.listDevices ([this, last, wasHeld, wasAwaited] (const juce::StringArray& list) {
+        const auto listed = list.contains (last);
+
+        if (listed)
+        {
+            engine.outputsSilenced.exchange (wasHeld);
+            shared.awaitedDeskKey = wasAwaited;
+        }
+
+        decideLastDesk (last, listed);
+    });
+}
+
+void DeviceChanges::decideLastDesk (const juce::String& last, bool listed)
+{
+    if (listed)
     {
         switchToAudioDevice (last);
         return;

@@ -24,7 +24,10 @@ class AudioEngine;
     tick (tick). Everything it does to the world goes through its Host, the
     engine, the settings and the fields it shares with its owner, so event
     sequences can be
-    played without a device. Message thread only. */
+    played without a device. A rule that decides on the device list (the
+    start, a change message, a settled change, a silent device, the last
+    desk) asks its Host for the list and decides when it comes, in the order
+    of the events. Message thread only. */
 class DeviceChanges
 {
 public:
@@ -36,8 +39,12 @@ public:
     struct Host
     {
         virtual ~Host() = default;
-        /** Every device of every type as its key, after a scan. */
-        virtual juce::StringArray availableDevices() = 0;
+        /** Asks for every device of every type as its key, from a scan that
+            begins after this call; done hears the list on the message
+            thread, later (a scan takes tens of milliseconds with a JACK
+            server, so it runs where the window does not wait on it) or at
+            once. The lists come to the dones in the order they were asked. */
+        virtual void listDevices (std::function<void (const juce::StringArray& list)> done) = 0;
         /** The key of the open device; empty without one. */
         virtual juce::String openDeviceKey() = 0;
         /** Whether the open device is open and running. */
@@ -76,7 +83,8 @@ public:
 
     DeviceChanges (Host& host, AudioEngine& engine, juce::PropertySet& settings, Shared shared);
 
-    /** The device list as it is now becomes the known one (start-up). */
+    /** The device list as it is now becomes the known one (start-up), once
+        it is scanned. */
     void rememberDevices();
 
     /** Sets the device type and device of the key; a refusal shows
@@ -90,11 +98,13 @@ public:
         device that stopped running blocks is looked at. */
     void tick();
 
-    /** The current device changed from oldKey to newKey (handled once per burst). */
+    /** The current device changed from oldKey to newKey (handled once per
+        burst), decided once the device list is scanned. */
     void onAudioDeviceChanged (const juce::String& oldKey, const juce::String& newKey);
 
     /** At start-up: the last desk used is switched to, or waited for with
-        every output held. */
+        every output held. The outputs are held while the device list is
+        scanned and let go when the desk is listed and switched to. */
     void checkLastDesk();
 
     /** The banner actions that play the routing on the device in use. */
@@ -111,6 +121,9 @@ private:
     void storeRouting (const juce::String& key);
     void showLostBanner (const InterfaceInfo& lost, const juce::String& deviceName);
     void checkSilentDevice();
+    void decideListChanged (const juce::StringArray& list);
+    void decideDeviceChanged (const juce::String& oldKey, const juce::String& newKey, const juce::StringArray& available);
+    void decideLastDesk (const juce::String& last, bool listed);
 
     Host& host;
     AudioEngine& engine;
@@ -123,6 +136,7 @@ private:
     double pendingDueMs = 0.0;
     juce::uint32 lastBlocks = 0;
     double lastBlockMs = 0.0;
+    bool silentLookListing = false; // a silent device waits for the list
 
     JUCE_DECLARE_NON_COPYABLE (DeviceChanges)
 };

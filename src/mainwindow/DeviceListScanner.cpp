@@ -28,9 +28,11 @@ DeviceListScanner::~DeviceListScanner()
     stopThread (-1);
 }
 
-void DeviceListScanner::requestScan()
+int DeviceListScanner::requestScan()
 {
+    const auto request = ++requests;
     wanted.signal();
+    return request;
 }
 
 void DeviceListScanner::run()
@@ -48,6 +50,9 @@ void DeviceListScanner::run()
         if (threadShouldExit())
             break;
 
+        // Every request counted so far is answered by this scan; one that
+        // comes while it runs signals again and gets the next.
+        const auto covers = requests.load();
         juce::StringArray found, names;
 
         for (auto* type : types)
@@ -60,19 +65,20 @@ void DeviceListScanner::run()
                 found.add (makeDeviceKey (type->getTypeName(), name));
         }
 
-        juce::MessageManager::callAsync ([this, found, names, flag = alive] {
+        juce::MessageManager::callAsync ([this, found, names, covers, flag = alive] {
             if (flag->load())
-                take (found, names);
+                take (found, names, covers);
         });
     }
 }
 
-void DeviceListScanner::take (const juce::StringArray& newKeys, const juce::StringArray& newTypeNames)
+void DeviceListScanner::take (const juce::StringArray& newKeys, const juce::StringArray& newTypeNames, int covers)
 {
     const auto changed = ! scanned || newKeys != keys || newTypeNames != typeNames;
     keys = newKeys;
     typeNames = newTypeNames;
     scanned = true;
+    covered = juce::jmax (covered, covers);
     ++scanCount;
 
     if (onScanned)

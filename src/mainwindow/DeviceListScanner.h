@@ -2,6 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -14,8 +15,10 @@ namespace tarvik
     milliseconds with a JACK server running. JUCE's ALSA type never tells of
     a change, so a card plugged in is seen only by scanning again.
     requestScan asks for a scan (requests that come while one runs make one
-    more); onScanned hears each finished list on the message thread.
-    Owned by the main component; message thread, but the scan. */
+    more) and numbers the request; onScanned hears each finished list on the
+    message thread, and getCoveredRequests tells up to which request that
+    list was scanned after. Owned by the audio devices controller; message
+    thread, but the scan. */
 class DeviceListScanner final : private juce::Thread
 {
 public:
@@ -28,8 +31,13 @@ public:
     explicit DeviceListScanner (TypeMaker maker = makeSystemTypes);
     ~DeviceListScanner() override;
 
-    /** Asks for a scan; returns at once. */
-    void requestScan();
+    /** Asks for a scan; returns at once with the number of the request
+        (1, 2, ...). */
+    int requestScan();
+
+    /** The highest request the last finished scan began after: a list
+        asked for by that request or an earlier one is this list or newer. */
+    int getCoveredRequests() const noexcept { return covered; }
 
     /** The device keys (type name, "|", device name) of the last finished
         scan, in type order, and the names of the types it covers. Empty
@@ -47,10 +55,12 @@ public:
 
 private:
     void run() override;
-    void take (const juce::StringArray& newKeys, const juce::StringArray& newTypeNames);
+    void take (const juce::StringArray& newKeys, const juce::StringArray& newTypeNames, int covers);
 
     TypeMaker makeTypes;
     juce::WaitableEvent wanted;
+    std::atomic<int> requests { 0 };
+    int covered = 0;
     juce::StringArray keys, typeNames;
     bool scanned = false;
     int scanCount = 0;

@@ -7,7 +7,6 @@
 #include "mainwindow/Channels.h"
 #include "mainwindow/CommandUndo.h"
 #include "mainwindow/Desks.h"
-#include "mainwindow/DeviceListScanner.h"
 #include "mainwindow/DialogPresenter.h"
 #include "mainwindow/EngineerPin.h"
 #include "mainwindow/GangEdits.h"
@@ -131,8 +130,6 @@ public:
     /** The window's views (WindowViews), for the application and for tests. */
     WindowViews& views() noexcept { return windowViews; }
 
-    /** The scanner of the home screen's device list. */
-    DeviceListScanner& getDeviceScanner() noexcept { return *deviceScanner; }
     /** The audio devices and the routing kept with each of them. */
     AudioDevices& devices() noexcept { return *audioDevices; }
 
@@ -297,8 +294,6 @@ private:
     std::unique_ptr<SlotCommands> slotCommands;
     std::unique_ptr<SafeMode> safeModeCommands;
     std::unique_ptr<TopBarStatus> barStatus;
-    /** The home screen's device list, scanned on a thread of its own. */
-    std::unique_ptr<DeviceListScanner> deviceScanner = std::make_unique<DeviceListScanner>();
     std::unique_ptr<UserKeyCommands> userKeyController;
     std::unique_ptr<ShowControl> showController;
 

@@ -39,14 +39,6 @@ void MainComponent::wireHomeScreen()
     views().homeScreen.onSampleRateChosen = [this] (double rate) { home().applyDeviceSetup (true, rate, 0); };
     views().homeScreen.onBufferSizeChosen = [this] (int samples) { home().applyDeviceSetup (false, 0.0, samples); };
     addChildComponent (views().homeScreen);
-
-    // A scan that found another list than the one shown updates the screen
-    // without asking for another scan.
-    deviceScanner->onScanned = [this] (bool changed)
-    {
-        if (changed && views().homeScreen.isVisible())
-            home().showWelcomeAudio (devices().homeScreenDeviceKeys (false));
-    };
 }
 
 } // namespace tarvik

@@ -26,6 +26,12 @@ public:
             owner.home().refreshWelcomeAudio();
     }
 
+    void showScannedDevices() override
+    {
+        if (owner.views().homeScreen.isVisible())
+            owner.home().showWelcomeAudio (owner.devices().homeScreenDeviceKeys (false));
+    }
+
     bool isDeskRoutingMode() override { return owner.routing().isDeskRoutingMode(); }
     double now() override { return owner.now(); }
 
@@ -96,7 +102,7 @@ std::unique_ptr<RoutingCommands::Host> MainComponent::Hosts::makeRoutingHost (Ma
 
 void MainComponent::makeAudioDevices()
 {
-    audioDevices = std::make_unique<AudioDevices> (*hosts->devices, engine, settings(), views().banner, *deviceScanner);
+    audioDevices = std::make_unique<AudioDevices> (*hosts->devices, engine, settings(), views().banner);
 }
 
 void MainComponent::makeRoutingCommands()

@@ -40,7 +40,7 @@ struct FakeHost final : DeviceChanges::Host
     std::vector<Shown> banners;
     int undoSnapshots = 0, undos = 0, guides = 0, enables = 0, closes = 0, settingsShown = 0;
 
-    juce::StringArray availableDevices() override { return devices; }
+    void listDevices (std::function<void (const juce::StringArray&)> done) override { done (devices); }
     juce::String openDeviceKey() override { return open; }
     bool isOpenDeviceRunning() override { return open.isNotEmpty() && running; }
     InterfaceInfo identify (const juce::String& key) override

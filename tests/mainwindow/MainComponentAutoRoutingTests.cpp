@@ -188,6 +188,7 @@ TEST_F (AutoRouting, undoAfterRoutingOneToOneGivesBackTheArmSwitchesWhicheverBan
     for (const auto& road : { Road { "the routing report", [] (MainComponent& c) { c.devices().routeAutomatically (true); } },
                               Road { "a desk that arrives", [] (MainComponent& c) {
                                         c.devices().getDeviceChanges().onAudioDeviceChanged ("ALSA|Studio 18", "ALSA|Behringer WING");
+                                        test::pumpUntil ([&c] { return ! c.devices().isListingDevices(); }, 10000);
                                     } } })
     {
         autoRouteToMix (kit.engine, 8, 8);

@@ -33,12 +33,20 @@ struct DeviceRoad : testing::Test
         kit.engine.deviceManager.closeAudioDevice();
     }
 
-    /** Lets the change messages arrive, then the settle time pass. */
+    /** Lets the change messages arrive, then the settle time pass; each
+        time until the rules have the device lists they asked for. */
     void settle()
     {
         test::pumpFor (50);
+        listed();
         clock += DeviceChanges::settleMs + 50;
         component->heartbeat().heartbeat();
+        listed();
+    }
+
+    void listed()
+    {
+        EXPECT_TRUE (test::pumpUntil ([this] { return ! component->devices().isListingDevices(); }, 10000));
     }
 
     int activeInputs() const
