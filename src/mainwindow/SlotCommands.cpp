@@ -37,9 +37,21 @@ SlotCommands::SlotCommands (Host& h, AudioEngine& e, juce::PropertySet& s, Dialo
       chainPresets (presets), window (w), recentPluginIds (platform::readSettingLines (s, "recentPlugins")),
       slotJobs (std::make_unique<PluginSlotJobs> (e))
 {
+    // A channel's new layout restarts its sandboxed plug-ins on the slot
+    // jobs; one that cannot restart keeps running as it was.
+    engine.mixer().setSandboxRestarter ([this] (int channel, int slot) {
+        juce::WeakReference<SlotCommands> self (this);
+        slotJobs->restart (channel, slot, [self] (bool, const juce::String&) {
+            if (self != nullptr)
+                self->host.refreshStrips();
+        });
+    });
 }
 
-SlotCommands::~SlotCommands() = default;
+SlotCommands::~SlotCommands()
+{
+    engine.mixer().setSandboxRestarter ({});
+}
 
 PluginSlot* SlotCommands::slotAt (int target, int slot)
 {

@@ -236,9 +236,11 @@ TEST_F (ChannelLayout, aWidthChangePreparesThePluginsForTheNewChannelCount)
 /** The engine with a real sandboxed test plug-in (the real program as the child). */
 class SandboxedLayout : public testing::Test
 {
-    // The calls that wait on a sandbox child are what these tests drive and
-    // time, on the test's own thread; the program makes them on its slot and
-    // load jobs (the window's tests hold the guard for that).
+    // The calls that wait on a sandbox child are what these tests drive, on
+    // the test's own thread: without the window's restarter the engine
+    // restarts the children of a new layout in place and waits on them; the
+    // window hands them to its slot jobs (MainComponentSlotsSandboxTests
+    // holds the guard for that).
     const test::ScopedLongWaitsAllowed theChildsCallsWaitByDesign;
 
 protected:

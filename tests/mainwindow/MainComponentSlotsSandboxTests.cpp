@@ -196,6 +196,39 @@ TEST_F (MainComponentSlotsSandbox, aPluginKeyLitOverTwoPluginsGoesDarkOnceOneOfT
     EXPECT_EQ (changes, 2);
 }
 
+// A channel given another layout by the window (the strip's stereo switch,
+// the width menus) gets a fresh child for its sandboxed plug-in on the slot
+// jobs: the window's thread never waits on the child's start (the guard).
+TEST_F (MainComponentSlotsSandbox, aNewChannelLayoutRestartsItsSandboxedPluginWithoutTheWindowWaiting)
+{
+    struct Road
+    {
+        const char* name;
+        int channel;
+        std::function<void (MainComponent&, AudioEngine&, int)> change;
+    };
+
+    for (const auto& road : { Road { "paired", 0, [] (MainComponent& m, AudioEngine&, int c) { m.mixer().makeStereo (c); } },
+                              Road { "widened", 2, [] (MainComponent&, AudioEngine& e, int c) { e.mixer().setOutputWidth (c, 2); } } })
+    {
+        auto* slot = insert (road.channel, "OrvelTestStereoGain");
+        ASSERT_NE (slot, nullptr) << road.name;
+        ASSERT_NE (slot->sandboxed, nullptr) << road.name;
+        const auto uid = slot->uid;
+        auto* before = slot->sandboxed;
+
+        road.change (*main, kit.engine, road.channel);
+        settle();
+
+        auto* after = slotAt (road.channel, 0);
+        ASSERT_NE (after, nullptr) << road.name;
+        EXPECT_EQ (after->uid, uid) << road.name;
+        EXPECT_NE (after->sandboxed, nullptr) << road.name;
+        EXPECT_NE (after->sandboxed, before) << road.name << ": a new child for the new layout";
+        EXPECT_EQ (kit.engine.mixer().getChain (road.channel)->channelMode.load(), 2) << road.name;
+    }
+}
+
 //==============================================================================
 // A plug-in that hangs in its processing, on every road of the slots that
 // waits on a child: the window's thread never waits on the child (the guard

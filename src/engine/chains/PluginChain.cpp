@@ -73,9 +73,14 @@ void PluginChain::setChannelMode (int mode)
 
     channelMode.store (mode);
 
+    // A sandbox child cannot take another layout while it runs, and asking
+    // it would wait on the child: the mixer gives each a fresh child for the
+    // new layout, and until then it plays as prepared, its own channel
+    // counts mapped onto the chain's.
     if (prepared)
         for (auto& slot : slots)
-            slot->prepare (sampleRate, blockSize, mode);
+            if (slot->sandboxed == nullptr)
+                slot->prepare (sampleRate, blockSize, mode);
 }
 
 void PluginChain::prepareLikeChain (PluginSlot& slot)

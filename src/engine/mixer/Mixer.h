@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 
 namespace tarvik
 {
@@ -76,6 +77,14 @@ public:
         mono, stereo); a two-sided direct out moves to its pair's even output,
         or off when the pair does not exist. Nothing outside 0..127. */
     void setOutputWidth (int channel, int width);
+
+    /** What restarts a sandboxed plug-in (channel, slot index) whose channel
+        a pairing, a split, a width change or a channel move gave another
+        layout: the window hands it to its slot jobs, so it does not wait on
+        the fresh child's start. Without one (null) the slot restarts here
+        and waits on its child, as the engine's own tests drive it. */
+    using SandboxRestarter = std::function<void (int channel, int slot)>;
+    void setSandboxRestarter (SandboxRestarter restarter) { sandboxRestarter = std::move (restarter); }
 
     //==============================================================================
     // Buses (each posts the change message).
@@ -185,6 +194,7 @@ private:
     void channelLayoutChanged();
 
     AudioEngine& engine;
+    SandboxRestarter sandboxRestarter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Mixer)
 };

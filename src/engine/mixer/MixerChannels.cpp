@@ -146,6 +146,12 @@ void Mixer::restartSandboxedSlots (int channel)
     {
         if (auto* slot = chain.getSlot (i); slot != nullptr && slot->sandboxed != nullptr)
         {
+            if (sandboxRestarter != nullptr)
+            {
+                sandboxRestarter (channel, i);
+                continue;
+            }
+
             juce::String ignored; // a slot that cannot restart keeps running as it was
             engine.chains().restartPlugin (channel, i, ignored);
         }
