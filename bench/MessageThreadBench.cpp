@@ -1,11 +1,13 @@
 // How long the window's thread stops on each road that waits on something
 // outside the program: a sandboxed plug-in that hangs in its processing
-// (inserted, its state read for the autosave, restarted), 30 held-back
-// sandboxed plug-ins started from safe mode, a session file with three
-// hanging sandboxed plug-ins opened (the autosave restored at start takes the
-// same road), the autosave of 50 sandboxed plug-ins, an undo snapshot of 50
-// sandboxed plug-ins, the phone's channel sheet and control set on a child
-// slow to answer, and the home screen's device list with a JACK server running.
+// (inserted, its state read for the autosave, restarted), a sandboxed
+// plug-in whose child answers nothing for a while keyed by a tick in the
+// side-chain picker, 30 held-back sandboxed plug-ins started from safe mode, a
+// session file with three hanging sandboxed plug-ins opened (the autosave
+// restored at start takes the same road), the autosave of 50 sandboxed
+// plug-ins, an undo snapshot of 50 sandboxed plug-ins, the phone's channel
+// sheet and control set on a child slow to answer, and the home screen's device
+// list with a JACK server running.
 // Each case reports message_thread_ms, the longest the message thread did
 // not come round while the road ran to its end (the call itself and every
 // result it posted back). Goal: every case at most 16 ms, one frame.
@@ -17,10 +19,13 @@
 #include "platform/ChildProcessWatch.h"
 #include "platform/SteadyClock.h"
 #include "plugins/SandboxProcess.h"
+#include "plugins/SandboxedPlugin.h"
 #include "support/JackServer.h"
 #include "support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
+
+#include <csignal>
 
 namespace
 {
@@ -96,7 +101,8 @@ struct SandboxedWindow
     void settle()
     {
         test::pumpUntil ([this] { return main->slots().getSlotJobs().getNumPending() == 0
-                                         && main->sessions().getStateReads().getNumPending() == 0; }, 120000);
+                                         && main->sessions().getStateReads().getNumPending() == 0
+                                         && kit.engine.chains().getNumChildPreparesPending() == 0; }, 120000);
         test::pumpFor (20);
     }
 
@@ -181,6 +187,47 @@ void BM_HangingPluginRestart (benchmark::State& state)
         window.main->slots().showSlotMenu (0, 0, nullptr);
         state.ResumeTiming();
         total += window.measure ([&] { window.answer (SlotCommands::slotRestart); });
+    }
+
+    report (state, total);
+}
+
+/** Runs the call with the child of the channel's first plug-in stopped, as a
+    child that answers nothing for a while; it goes on as the call returns. */
+template <typename Call>
+void withChildStopped (SandboxedWindow& window, int channel, Call&& call)
+{
+    auto* slot = window.kit.engine.mixer().getChain (channel)->getSlot (0);
+    const auto child = slot != nullptr && slot->sandboxed != nullptr ? slot->sandboxed->getProcessIdForTests() : 0;
+
+    if (child > 0)
+        ::kill (child, SIGSTOP);
+
+    call();
+
+    if (child > 0)
+        ::kill (child, SIGCONT);
+}
+
+void BM_SideChainTickStoppedChild (benchmark::State& state)
+{
+    SandboxedWindow window;
+    window.insertOnChannels ("OrvelTestSidechain", 1);
+    double total = 0.0;
+
+    // A tick switches the plug-in's side-chain bus on in its child; an
+    // untick, after the bus's half-second hold, off again.
+    for (auto _ : state)
+    {
+        total += window.measure ([&] {
+            withChildStopped (window, 0, [&] { window.kit.engine.chains().setKeySources (0, 0, { 2 }); });
+        });
+        state.PauseTiming();
+        window.kit.engine.chains().setKeySources (0, 0, {});
+        test::pumpFor (600);
+        window.kit.engine.chains().resolveKeySources();
+        window.settle();
+        state.ResumeTiming();
     }
 
     report (state, total);
@@ -333,6 +380,7 @@ void BM_HomeScreenDeviceList (benchmark::State& state)
 BENCHMARK (BM_HangingPluginInsert)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_HangingPluginStateForAutosave)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_HangingPluginRestart)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_SideChainTickStoppedChild)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SafeModeStartThirty)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_OpenSessionThreeHanging)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_AutosaveFifty)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -50,6 +50,8 @@ SandboxedPlugin::SandboxedPlugin (const juce::PluginDescription& d, int ins, int
     : juce::AudioPluginInstance (sandboxBusesProperties (ins, outs, sideChannels, sideOn)),
       description (d), inputs (ins), outputs (outs), side (sideChannels), currentSide (sideOn ? sideChannels : 0)
 {
+    shared->toldSide = currentSide;
+    shared->wantedSide = currentSide;
 }
 
 SandboxedPlugin::~SandboxedPlugin()
@@ -212,17 +214,34 @@ void SandboxedPlugin::markFailedOrHung (const juce::ValueTree& reply)
         failed = true;
 }
 
+juce::ValueTree SandboxedPlugin::prepareRequest (double rate, int block)
+{
+    juce::ValueTree request (ids::prepare);
+    request.setProperty (ids::rate, rate, nullptr);
+    request.setProperty (ids::block, block, nullptr);
+    return request;
+}
+
+juce::ValueTree SandboxedPlugin::sideChainRequest (int channels)
+{
+    juce::ValueTree request (ids::sidechain);
+    request.setProperty (ids::value, channels, nullptr);
+    return request;
+}
+
 void SandboxedPlugin::prepareToPlay (double rate, int maximumBlockSize)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
     misses.store (0);
+    const auto block = juce::jlimit (1, maxChunkSamples, maximumBlockSize);
+    shared->wantedRate = sampleRate;
+    shared->wantedBlock = block;
 
-    if (! canRequest())
+    if (requestsHeld || ! canRequest())
         return;
 
-    juce::ValueTree request (ids::prepare);
-    request.setProperty (ids::rate, sampleRate, nullptr);
-    request.setProperty (ids::block, juce::jlimit (1, maxChunkSamples, maximumBlockSize), nullptr);
+    const juce::ScopedLock order (shared->prepareOrder);
+    auto request = prepareRequest (sampleRate, block);
     const auto reply = process->request (request, requestTimeoutMs);
     takeLatencyFrom (reply);
     markFailedOrHung (reply);
@@ -230,7 +249,7 @@ void SandboxedPlugin::prepareToPlay (double rate, int maximumBlockSize)
 
 void SandboxedPlugin::processorLayoutsChanged()
 {
-    if (side <= 0 || ! canRequest())
+    if (side <= 0 || (! requestsHeld && ! canRequest()))
         return;
 
     const auto wanted = getBusCount (true) >= 2 && getBus (true, 1)->isEnabled() ? side : 0;
@@ -239,11 +258,89 @@ void SandboxedPlugin::processorLayoutsChanged()
         return;
 
     currentSide = wanted;
-    juce::ValueTree request (ids::sidechain);
-    request.setProperty (ids::value, wanted, nullptr);
+    shared->wantedSide = wanted;
+
+    if (requestsHeld)
+        return;
+
+    const juce::ScopedLock order (shared->prepareOrder);
+    auto request = sideChainRequest (wanted);
     const auto reply = process->request (request, requestTimeoutMs);
+    shared->toldSide = wanted;
     takeLatencyFrom (reply);
     markFailedOrHung (reply);
+}
+
+SandboxedPlugin::ChildPrepare SandboxedPlugin::prepareWithoutWaiting (const std::function<void()>& prepare)
+{
+    requestsHeld = true;
+    prepare();
+    requestsHeld = false;
+
+    if (! canRequest())
+        return {};
+
+    // The plug-in is held out of the audio from here until the call has run,
+    // or, dropped unrun, is destroyed.
+    struct Owed
+    {
+        explicit Owed (std::shared_ptr<Shared> s) : cache (std::move (s)) { cache->preparesOwed.fetch_add (1); }
+        ~Owed() { pay(); }
+
+        void pay()
+        {
+            if (! paid.exchange (true))
+                cache->preparesOwed.fetch_sub (1);
+        }
+
+        std::shared_ptr<Shared> cache;
+        std::atomic<bool> paid { false };
+    };
+
+    return [child = process, cache = shared, owed = std::make_shared<Owed> (shared)]
+    {
+        auto answered = true;
+
+        {
+            const juce::ScopedLock order (cache->prepareOrder);
+
+            const auto send = [&] (juce::ValueTree request)
+            {
+                const auto reply = child->request (request, requestTimeoutMs);
+
+                if (reply.isValid() && (bool) reply[ids::hung])
+                    cache->saidHung = true;
+
+                if (reply.isValid() && reply.hasProperty (ids::latency))
+                    cache->childLatency = clampedInt (reply, ids::latency, 0, 0, maxLatencySamples);
+
+                answered = answered && replied (reply);
+            };
+
+            const auto wanted = cache->wantedSide.load();
+
+            if (wanted != cache->toldSide)
+            {
+                send (sideChainRequest (wanted));
+                cache->toldSide = wanted;
+            }
+
+            // A child that said its plug-in hangs is asked nothing more.
+            if (! cache->saidHung.load())
+                send (prepareRequest (cache->wantedRate.load(), cache->wantedBlock.load()));
+        }
+
+        owed->pay();
+        return answered;
+    };
+}
+
+void SandboxedPlugin::takeChildLatency()
+{
+    const auto latency = shared->childLatency.exchange (-1);
+
+    if (latency >= 0)
+        setLatencySamples (latency);
 }
 
 bool SandboxedPlugin::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -102,6 +102,31 @@ public:
         showEditor shows it again). Message thread. */
     void hideEditor();
 
+    /** The child's part of a prepare left for another thread: it tells the
+        child the side-chain channels and the rate and block size that the
+        host's side noted, each request bounded by its time-out, and returns
+        whether the child answered (a child that answers that the plug-in
+        hangs marks it hung). It holds the child's connection, not this
+        object, as makeStateFetch does. Calls for one plug-in run one at a
+        time and each tells the newest values. Any thread but the audio thread. */
+    using ChildPrepare = std::function<bool()>;
+
+    /** Runs prepare (the host's side of a prepare: the layout calls and
+        prepareToPlay, which then only note what the child is to be told)
+        without a request, and returns the call that tells the child; until
+        that call has run, or is dropped unrun, isPreparing is true. Null,
+        with nothing held, when no request can be made now. Message thread. */
+    ChildPrepare prepareWithoutWaiting (const std::function<void()>& prepare);
+
+    /** True while a call prepareWithoutWaiting returned has not run: the
+        engine passes the plug-in by meanwhile, as if bypassed, and
+        processBlock leaves the audio as it is. Any thread. */
+    bool isPreparing() const noexcept { return shared->preparesOwed.load() > 0; }
+
+    /** Sets the latency the child gave the last of those calls, when one
+        gave any since the last look. Message thread. */
+    void takeChildLatency();
+
     /** The state last received from the child, which outlives a crash. */
     juce::MemoryBlock getCachedState() const;
 
@@ -167,7 +192,21 @@ private:
         juce::CriticalSection stateLock;
         juce::MemoryBlock lastState;
         std::atomic<bool> saidHung { false }; // a fetch heard the child say the plug-in hangs
+
+        // What the child is to be told by the calls prepareWithoutWaiting
+        // gives, and what they heard back. prepareOrder is held for each
+        // request that prepares the child, so that they reach it in turn.
+        juce::CriticalSection prepareOrder;
+        int toldSide = 0;                     // under prepareOrder: the side count the child has
+        std::atomic<int> wantedSide { 0 };
+        std::atomic<double> wantedRate { 48000.0 };
+        std::atomic<int> wantedBlock { 512 };
+        std::atomic<int> preparesOwed { 0 };  // calls not yet run
+        std::atomic<int> childLatency { -1 }; // from the last call's answer, not yet taken
     };
+
+    static juce::ValueTree prepareRequest (double rate, int block);
+    static juce::ValueTree sideChainRequest (int channels);
 
     std::shared_ptr<SandboxProcess> process;
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
@@ -184,6 +223,7 @@ private:
     std::atomic<bool> stateStale { false };
     std::atomic<int> reportedLatency { -1 }; // from the child's last notice, not yet set
     bool editorShown = false; // message thread: showEditor was asked once
+    bool requestsHeld = false; // message thread: within prepareWithoutWaiting
 
     JUCE_DECLARE_NON_COPYABLE (SandboxedPlugin)
 };

@@ -13,7 +13,7 @@ namespace tarvik::sandbox
 
 void SandboxedPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (failed.load() || hung.load() || process == nullptr || ! process->isRunning())
+    if (failed.load() || hung.load() || process == nullptr || ! process->isRunning() || isPreparing())
         return;
 
     const auto total = buffer.getNumSamples();

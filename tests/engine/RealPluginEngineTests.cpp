@@ -197,6 +197,8 @@ TEST_P (KeyedTestPlugin, theSidechainTestPluginHearsExactlyTheChosenSource)
     engine.chains().setKeySources (0, 0, { keycode::ofChannel (1) });
     ASSERT_TRUE (slot->sideChainOn);
     ASSERT_GE (slot->sideChainChannels, 1);
+    // A sandbox child hears of its side-chain bus off the message thread.
+    ASSERT_TRUE (test::pumpUntil ([this] { return engine.chains().getNumChildPreparesPending() == 0; }, 20000));
     directOutsOnly();
 
     juce::AudioBuffer<float> in (2, block), out (2, block);

@@ -115,7 +115,11 @@ protected:
         }
 
         if (c.keyed)
+        {
+            // A sandbox child hears of its side-chain bus off the message thread.
             engine.chains().setKeySources (0, 0, { keycode::ofChannel (1) });
+            EXPECT_TRUE (test::pumpUntil ([&] { return engine.chains().getNumChildPreparesPending() == 0; }, 20000));
+        }
 
         juce::AudioBuffer<float> in (c.channels, block), out (outputs, block), all (outputs, block * blocks);
         juce::Random random (37);

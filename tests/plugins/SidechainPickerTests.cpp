@@ -4,6 +4,7 @@
 #include "engine/AudioEngine.h"
 #include "platform/ChildProcessWatch.h"
 #include "plugins/SandboxProcess.h"
+#include "plugins/SandboxedPlugin.h"
 #include "plugins/SidechainPicker.h"
 #include "support/TestPlugins.h"
 #include "support/TestSupport.h"
@@ -13,6 +14,8 @@
 #include "views/ViewTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace tarvik
 {
@@ -137,12 +140,6 @@ TEST_P (PickerOnRealPlugin, aTickAddsPreWithMuteUnlitAndThePillsFlipTheModeBitsO
         { 3, Spot::name, { 2 } },
     };
 
-    // A tick that turns the side-chain on or off prepares the plug-in again,
-    // and a sandboxed one still waits on its child for that on the window's
-    // thread (PluginChain::setSideChainActive); let pass until it moves onto
-    // a job, so that the picker is what is tested here.
-    const test::ScopedLongWaitsAllowed sideChainPrepareStillWaits;
-
     for (const auto& step : steps)
     {
         click (list, step.code, step.spot);
@@ -177,10 +174,10 @@ TEST_P (PickerOnRealPlugin, anotherPluginMovedIntoItsPlaceKeepsItsOwnKeys)
     const auto mine = insertKeyed (0);
     const auto theirs = insertKeyed (1);
 
-    // Keying a sandboxed plug-in and moving it to another chain prepare it
-    // again, which still waits on its child on the window's thread (as the
-    // tick above); let pass until those move onto a job.
-    const test::ScopedLongWaitsAllowed keyingAndMovingStillWait;
+    // Moving a sandboxed plug-in to another chain prepares it again, which
+    // still waits on its child on the window's thread; let pass until that
+    // moves onto a job.
+    const test::ScopedLongWaitsAllowed movingStillWaits;
     engine.chains().setKeySources (0, mine, { 3 });
     engine.chains().setKeySources (1, theirs, { 4 });
     List list (engine, 0, mine);
@@ -202,6 +199,62 @@ TEST_P (PickerOnRealPlugin, anotherPluginMovedIntoItsPlaceKeepsItsOwnKeys)
 
 INSTANTIATE_TEST_SUITE_P (Hosting, PickerOnRealPlugin, testing::Values (false, true),
                           [] (const auto& info) { return info.param ? "sandboxed" : "inProcess"; });
+
+//==============================================================================
+// A tick and a move prepare a sandboxed plug-in again; the window's thread
+// never waits on its child for that (the guard, on in every test program,
+// fails a test whose road waits there), even when the child answers nothing.
+enum class Road { tick, move };
+
+class ChildAnswersNothing : public PickerTest, public testing::WithParamInterface<Road>
+{
+protected:
+    ChildAnswersNothing() : PickerTest (true) {}
+};
+
+TEST_P (ChildAnswersNothing, theRoadReturnsAtOnceAndTheChildIsPreparedOnceItAnswers)
+{
+    const auto slot = insertKeyed (0);
+    auto* record = engine.mixer().getChain (0)->getSlot (slot);
+    ASSERT_NE (record->sandboxed, nullptr);
+    const auto child = record->sandboxed->getProcessIdForTests();
+    ASSERT_GT (child, 0);
+    List list (engine, 0, slot);
+
+    // Stopped, the child answers no request until it goes on.
+    ASSERT_EQ (::kill (child, SIGSTOP), 0);
+
+    if (GetParam() == Road::tick)
+        click (list, 2);
+    else
+        EXPECT_TRUE (engine.chains().movePlugin (0, slot, 2, 0));
+
+    const auto preparingMeanwhile = record->sandboxed->isPreparing();
+    ASSERT_EQ (::kill (child, SIGCONT), 0);
+    EXPECT_TRUE (preparingMeanwhile) << "the audio passes the plug-in by until its child has been told";
+
+    if (GetParam() == Road::tick)
+    {
+        EXPECT_EQ (list.getKeys(), std::vector<int> { 2 }) << "the tick shows at once";
+        EXPECT_TRUE (record->sideChainOn);
+        EXPECT_GE (record->sideChainChannels, 1);
+    }
+    else
+    {
+        EXPECT_EQ (engine.mixer().getChain (2)->getSlot (0), record) << "in its new place at once";
+        EXPECT_EQ (engine.mixer().getChain (0)->getNumSlots(), 0);
+    }
+
+    ASSERT_TRUE (test::pumpUntil ([this] { return engine.chains().getNumChildPreparesPending() == 0; }, 20000));
+    EXPECT_FALSE (record->sandboxed->isPreparing());
+    EXPECT_FALSE (record->sandboxed->isHung()) << "a child that answers late is not hung";
+
+    if (GetParam() == Road::tick)
+        EXPECT_NE (record->keyCodes[0].load(), 0) << "the key plays";
+}
+
+INSTANTIATE_TEST_SUITE_P (TickAndMove, ChildAnswersNothing, testing::Values (Road::tick),
+                          [] (const auto& info) { return info.param == Road::tick ? "tick" : "move"; });
 
 //==============================================================================
 TEST_F (PickerTest, withFourTickedTheOthersAreDimmedIgnoreClicksAndSayWhy)

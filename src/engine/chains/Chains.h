@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/chains/ChildPrepares.h"
 #include "engine/chains/KeySources.h"
 #include "engine/chains/PluginChain.h"
 
@@ -137,7 +138,9 @@ public:
         key a target when its rank (forKey false) is below the target's. */
     int busProcessingRank (int bus, bool forKey);
 
-    /** Stores up to four non-zero codes on the slot, then resolves. */
+    /** Stores up to four non-zero codes on the slot, then resolves. The
+        codes are the slot's on return; a sandboxed slot's child hears of a
+        side-chain bus switched on or off off the message thread. */
     void setKeySources (int target, int slot, const std::vector<int>& codes);
 
     /** The slot's codes (empty when there is no slot). */
@@ -156,8 +159,13 @@ public:
     std::vector<KeySourceChoice> getKeySourceChoices (int target);
 
     /** Turns the users' codes into what the audio thread plays: validity,
-        alignment delays, side-chain buses on and off, the source flags. */
+        alignment delays, side-chain buses on and off, the source flags. A
+        sandboxed slot whose bus is switched is passed by in the audio until
+        its child has switched too (see ChildPrepares). */
     void resolveKeySources();
+
+    /** Sandbox children still being told of a side-chain switch. */
+    int getNumChildPreparesPending() const noexcept { return childPrepares.getNumPending(); }
 
 private:
     friend class Mixer; // its latency update notes the automatic bypasses it saw
@@ -165,10 +173,14 @@ private:
     std::unique_ptr<PluginSlot> remakeSlot (const PluginSlot& old, const juce::MemoryBlock& state, int mode,
                                             juce::String& error);
     juce::String chainFullMessage (int target) const;
+    /** A child has been told (ChildPrepares' done): its latency, the key
+        delays that follow from it, a change message. */
+    void childPrepared (const juce::String& uid);
 
     AudioEngine& engine;
     sandbox::SandboxScanner* scanner = nullptr; // owned by the engine's knownPlugins, which keeps it for its life
     int autoBypassedSeen = 0; // the count at the last latency update
+    ChildPrepares childPrepares { [this] (const juce::String& uid) { childPrepared (uid); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Chains)
 };

@@ -3,6 +3,7 @@
 #include "engine/chains/Chains.h"
 
 #include "engine/AudioEngine.h"
+#include "plugins/SandboxedPlugin.h"
 
 namespace tarvik
 {
@@ -58,6 +59,18 @@ int Chains::busProcessingRank (int bus, bool forKey)
             return bus + 200;
 
     return bus;
+}
+
+void Chains::childPrepared (const juce::String& uid)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (auto* slot = engine.mixer().findSlotByUid (uid, nullptr, nullptr); slot != nullptr && slot->sandboxed != nullptr)
+        slot->sandboxed->takeChildLatency();
+
+    engine.mixer().updateLatencyCompensation();
+    resolveKeySources();
+    engine.sendChangeMessage();
 }
 
 void Chains::setKeySources (int target, int slot, const std::vector<int>& codes)
@@ -235,14 +248,14 @@ void Chains::resolveKeySources()
                 slot->keyLostTime = 0.0;
 
                 if (! slot->sideChainOn)
-                    chain->setSideChainActive (i, true);
+                    childPrepares.start (slot->uid, chain->setSideChainActive (i, true));
             }
             else if (slot->sideChainOn)
             {
                 if (slot->keyLostTime <= 0.0)
                     slot->keyLostTime = now;
                 else if (now - slot->keyLostTime > sideChainOffSeconds)
-                    chain->setSideChainActive (i, false);
+                    childPrepares.start (slot->uid, chain->setSideChainActive (i, false));
             }
 
             const auto slotLatency = getLatencyBefore (target, i);

@@ -250,17 +250,17 @@ int PluginChain::getLatency() const
     return total;
 }
 
-void PluginChain::setSideChainActive (int index, bool on)
+PluginSlot::ChildPrepare PluginChain::setSideChainActive (int index, bool on)
 {
     const juce::ScopedLock sl (lock);
 
     if (index < 0 || index >= (int) slots.size())
-        return;
+        return {};
 
     auto& slot = *slots[(size_t) index];
 
     if (slot.processor == nullptr || ! slot.hasSideChain || slot.sideChainOn == on)
-        return;
+        return {};
 
     slot.sideChainOn = on;
 
@@ -270,8 +270,12 @@ void PluginChain::setSideChainActive (int index, bool on)
         slot.keyGains[k] = 0.0f;
     }
 
+    // Under the lock only the host's side: a sandbox child is told later,
+    // and the audio passes its slot by until then.
     if (prepared)
-        slot.prepare (sampleRate, blockSize, channelMode.load());
+        return slot.prepareWithoutWaiting (sampleRate, blockSize, channelMode.load());
+
+    return {};
 }
 
 void PluginChain::giveKeyDelayMemory (PluginSlot& slot)

@@ -99,8 +99,11 @@ public:
 
     /** Switches a slot's side-chain bus on or off (a slot with a plug-in
         that has one); a prepared chain prepares the slot again, which
-        enables or restores the bus and sets sideChainChannels. Message thread. */
-    void setSideChainActive (int slot, bool on);
+        enables or restores the bus and sets sideChainChannels. For a
+        sandboxed slot the child's part is returned, to run off the message
+        thread (the slot is passed by in the audio until it has run); null
+        when nothing waits. Message thread. */
+    PluginSlot::ChildPrepare setSideChainActive (int slot, bool on);
 
     /** Gives the slot its key delay memory (4 sources x 2 sides x 16384
         zeros) when it has none; the pointer changes under the lock. */

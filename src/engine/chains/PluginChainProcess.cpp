@@ -171,7 +171,10 @@ bool PluginChain::runSlot (PluginSlot& slot, float* const* channels, int numSamp
 {
     auto* plugin = slot.processor.get();
 
-    if (plugin == nullptr || slot.bypassed.load() || slot.autoBypassed.load())
+    // A sandboxed slot whose child is still being prepared is passed by as
+    // a bypassed one is.
+    if (plugin == nullptr || slot.bypassed.load() || slot.autoBypassed.load()
+        || (slot.sandboxed != nullptr && slot.sandboxed->isPreparing()))
         return false;
 
     const auto n = juce::jmin (numSamples, workBuffer.getNumSamples());

@@ -2,6 +2,7 @@
 
 #include "platform/SteadyClock.h"
 #include "plugins/PluginControls.h"
+#include "plugins/SandboxedPlugin.h"
 
 namespace tarvik
 {
@@ -143,6 +144,17 @@ void PluginSlot::prepare (double rate, int block, int mode)
     preparedRate = rate;
     preparedBlock = block;
     preparedMode = mode;
+}
+
+PluginSlot::ChildPrepare PluginSlot::prepareWithoutWaiting (double rate, int block, int mode)
+{
+    if (sandboxed == nullptr)
+    {
+        prepare (rate, block, mode);
+        return {};
+    }
+
+    return sandboxed->prepareWithoutWaiting ([&] { prepare (rate, block, mode); });
 }
 
 } // namespace tarvik

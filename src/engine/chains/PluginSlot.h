@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,17 @@ struct PluginSlot
         prepareToPlay. Does nothing for an offline slot. Message thread (or
         the device start, while the callback is held off). */
     void prepare (double rate, int block, int mode);
+
+    /** What is left of a prepare for a sandbox child, to run on another
+        thread: it tells the child and returns whether it answered. */
+    using ChildPrepare = std::function<bool()>;
+
+    /** prepare without waiting on a sandbox child: a sandboxed plug-in is
+        prepared on the host's side here and passed by in the audio until the
+        call returned has told its child (see SandboxedPlugin::prepareWithoutWaiting).
+        A plug-in in the process (or offline) is prepared in full and nothing
+        is returned. Message thread. */
+    ChildPrepare prepareWithoutWaiting (double rate, int block, int mode);
 
     /** True when the last prepare was for this rate, block size and mode and
         nothing released the plug-in since (a slot prepared off the message
