@@ -1,10 +1,10 @@
 // How long the window's thread stops on each road that waits on something
 // outside the program: a sandboxed plug-in that hangs in its processing
 // (inserted, its state read for the autosave, restarted), a sandboxed
-// plug-in whose child answers nothing for a while keyed by a tick in the
-// side-chain picker, 30 held-back sandboxed plug-ins started from safe mode, a
-// session file with three hanging sandboxed plug-ins opened (the autosave
-// restored at start takes the same road), the autosave of 50 sandboxed
+// plug-in whose child answers nothing for a while moved to another channel
+// or keyed by a tick in the side-chain picker, 30 held-back sandboxed plug-ins
+// started from safe mode, a session file with three hanging sandboxed plug-ins
+// opened (the autosave restored at start takes the same road), the autosave of 50 sandboxed
 // plug-ins, an undo snapshot of 50 sandboxed plug-ins, the phone's channel
 // sheet and control set on a child slow to answer, and the home screen's device
 // list with a JACK server running.
@@ -209,6 +209,26 @@ void withChildStopped (SandboxedWindow& window, int channel, Call&& call)
         ::kill (child, SIGCONT);
 }
 
+void BM_MoveStoppedChild (benchmark::State& state)
+{
+    SandboxedWindow window;
+    window.insertOnChannels ("OrvelTestStereoGain", 1);
+    double total = 0.0;
+
+    for (auto _ : state)
+    {
+        total += window.measure ([&] {
+            withChildStopped (window, 0, [&] { window.main->slots().movePlugin (0, 0, 1, 0, false); });
+        });
+        state.PauseTiming();
+        window.main->slots().movePlugin (1, 0, 0, 0, false);
+        window.settle();
+        state.ResumeTiming();
+    }
+
+    report (state, total);
+}
+
 void BM_SideChainTickStoppedChild (benchmark::State& state)
 {
     SandboxedWindow window;
@@ -380,6 +400,7 @@ void BM_HomeScreenDeviceList (benchmark::State& state)
 BENCHMARK (BM_HangingPluginInsert)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_HangingPluginStateForAutosave)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_HangingPluginRestart)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_MoveStoppedChild)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SideChainTickStoppedChild)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SafeModeStartThirty)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_OpenSessionThreeHanging)->Unit (benchmark::kMillisecond)->Iterations (3);

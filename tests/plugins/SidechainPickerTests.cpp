@@ -174,10 +174,6 @@ TEST_P (PickerOnRealPlugin, anotherPluginMovedIntoItsPlaceKeepsItsOwnKeys)
     const auto mine = insertKeyed (0);
     const auto theirs = insertKeyed (1);
 
-    // Moving a sandboxed plug-in to another chain prepares it again, which
-    // still waits on its child on the window's thread; let pass until that
-    // moves onto a job.
-    const test::ScopedLongWaitsAllowed movingStillWaits;
     engine.chains().setKeySources (0, mine, { 3 });
     engine.chains().setKeySources (1, theirs, { 4 });
     List list (engine, 0, mine);
@@ -250,10 +246,12 @@ TEST_P (ChildAnswersNothing, theRoadReturnsAtOnceAndTheChildIsPreparedOnceItAnsw
     EXPECT_FALSE (record->sandboxed->isHung()) << "a child that answers late is not hung";
 
     if (GetParam() == Road::tick)
+    {
         EXPECT_NE (record->keyCodes[0].load(), 0) << "the key plays";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P (TickAndMove, ChildAnswersNothing, testing::Values (Road::tick),
+INSTANTIATE_TEST_SUITE_P (TickAndMove, ChildAnswersNothing, testing::Values (Road::tick, Road::move),
                           [] (const auto& info) { return info.param == Road::tick ? "tick" : "move"; });
 
 //==============================================================================

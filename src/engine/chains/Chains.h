@@ -77,7 +77,9 @@ public:
     void removePlugin (int target, int slot);
 
     /** Moves a slot within a chain (position counts the slots before the move)
-        or into another existing chain with room; false when it cannot. */
+        or into another existing chain with room; false when it cannot. The
+        slot is in its new place on return; a sandboxed one's child is
+        prepared for it off the message thread (see ChildPrepares). */
     bool movePlugin (int fromTarget, int fromSlot, int toTarget, int position);
 
     /** Inserts a new instance of the slot's plug-in with its current state
@@ -164,7 +166,7 @@ public:
         its child has switched too (see ChildPrepares). */
     void resolveKeySources();
 
-    /** Sandbox children still being told of a side-chain switch. */
+    /** Sandbox children still being told of a side-chain switch or a move. */
     int getNumChildPreparesPending() const noexcept { return childPrepares.getNumPending(); }
 
 private:

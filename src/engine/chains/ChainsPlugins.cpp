@@ -210,7 +210,10 @@ bool Chains::movePlugin (int fromTarget, int fromSlot, int toTarget, int positio
     if (! destination->hasRoom())
         return false;
 
-    destination->insertSlot (source->removeSlot (fromSlot), position);
+    // The slot is in its new place at once; its child, when it has one,
+    // is prepared for the new chain off the message thread.
+    const auto uid = source->getSlot (fromSlot)->uid;
+    childPrepares.start (uid, destination->insertSlotWithoutWaiting (source->removeSlot (fromSlot), position));
     engine.mixer().updateLatencyCompensation();
     engine.sendChangeMessage();
     return true;

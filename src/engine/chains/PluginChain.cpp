@@ -83,7 +83,7 @@ void PluginChain::setChannelMode (int mode)
                 slot->prepare (sampleRate, blockSize, mode);
 }
 
-void PluginChain::prepareLikeChain (PluginSlot& slot)
+PluginSlot::ChildPrepare PluginChain::prepareLikeChain (PluginSlot& slot, bool wait)
 {
     double rate;
     int block;
@@ -98,8 +98,14 @@ void PluginChain::prepareLikeChain (PluginSlot& slot)
 
     // Preparing a plug-in can take long: never under the chain lock. A slot
     // made and prepared for this chain elsewhere is not prepared twice.
-    if (isReady && ! slot.isPreparedAs (rate, block, channelMode.load()))
-        slot.prepare (rate, block, channelMode.load());
+    if (! isReady || slot.isPreparedAs (rate, block, channelMode.load()))
+        return {};
+
+    if (! wait)
+        return slot.prepareWithoutWaiting (rate, block, channelMode.load());
+
+    slot.prepare (rate, block, channelMode.load());
+    return {};
 }
 
 void PluginChain::insertSlot (std::unique_ptr<PluginSlot> slot, int position)
@@ -107,8 +113,26 @@ void PluginChain::insertSlot (std::unique_ptr<PluginSlot> slot, int position)
     if (slot == nullptr)
         return;
 
-    prepareLikeChain (*slot);
+    prepareLikeChain (*slot, true);
+    enterSlot (std::move (slot), position);
+}
 
+PluginSlot::ChildPrepare PluginChain::insertSlotWithoutWaiting (std::unique_ptr<PluginSlot> slot, int position)
+{
+    if (slot == nullptr)
+        return {};
+
+    auto childPart = prepareLikeChain (*slot, false);
+
+    // A refused slot's child ends with it, and the call then fails at once.
+    if (! enterSlot (std::move (slot), position))
+        return {};
+
+    return childPart;
+}
+
+bool PluginChain::enterSlot (std::unique_ptr<PluginSlot> slot, int position)
+{
     auto* entering = slot.get();
     std::unique_ptr<PluginSlot> refused;
 
@@ -126,8 +150,11 @@ void PluginChain::insertSlot (std::unique_ptr<PluginSlot> slot, int position)
     // A refused slot is destroyed here, after the lock is released.
     releaseSlot (refused.get());
 
-    if (refused == nullptr)
-        watchLatency (entering, true);
+    if (refused != nullptr)
+        return false;
+
+    watchLatency (entering, true);
+    return true;
 }
 
 void PluginChain::watchLatency (PluginSlot* slot, bool on)
@@ -146,7 +173,7 @@ std::unique_ptr<PluginSlot> PluginChain::replaceSlot (int index, std::unique_ptr
     if (slot == nullptr)
         return {};
 
-    prepareLikeChain (*slot);
+    prepareLikeChain (*slot, true);
 
     std::unique_ptr<PluginSlot> old;
 

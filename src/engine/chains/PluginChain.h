@@ -51,6 +51,12 @@ public:
         first, outside the lock. */
     void insertSlot (std::unique_ptr<PluginSlot> slot, int position);
 
+    /** insertSlot without waiting on a sandbox child: a sandboxed slot goes
+        in prepared on the host's side, passed by in the audio until the call
+        returned has told its child (null when nothing is left to tell, or
+        the slot was refused). Message thread. */
+    PluginSlot::ChildPrepare insertSlotWithoutWaiting (std::unique_ptr<PluginSlot> slot, int position);
+
     /** Puts slot at index and returns the old one (released); with an
         invalid index nothing changes and slot is handed back. */
     std::unique_ptr<PluginSlot> replaceSlot (int index, std::unique_ptr<PluginSlot> slot);
@@ -138,8 +144,12 @@ public:
 
 private:
     /** Prepares a new slot for this chain's rate, block size and mode when
-        the chain is prepared. Takes the lock only to read them. */
-    void prepareLikeChain (PluginSlot& slot);
+        the chain is prepared. Takes the lock only to read them. With wait
+        false a sandboxed slot's child is left to the call returned. */
+    PluginSlot::ChildPrepare prepareLikeChain (PluginSlot& slot, bool wait);
+    /** The list edit of insertSlot; false when the chain was full (the slot
+        is then destroyed). */
+    bool enterSlot (std::unique_ptr<PluginSlot> slot, int position);
     static int clampMode (int mode) noexcept { return mode <= 1 ? 1 : 2; }
     bool sandboxCheckBypasses (PluginSlot& slot, float* const* channels, int numSamples) noexcept;
     bool runSlot (PluginSlot& slot, float* const* channels, int numSamples, KeyTaps* taps, int ownCode, bool mayDefer) noexcept;
