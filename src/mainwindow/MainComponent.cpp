@@ -24,23 +24,23 @@ MainComponent::MainComponent (AppContext contextToUse)
     jassert (context.engine != nullptr && context.settings != nullptr);
     setOpaque (true);
     makeSelection();
-    pluginEditors = std::make_unique<PluginWindows> (engine, openWindows);
-    settingsController = std::make_unique<WindowSettings> (engine, settings(), openWindows, views().topBar, *this,
+    controllers.pluginEditors = std::make_unique<PluginWindows> (engine, openWindows);
+    controllers.settingsController = std::make_unique<WindowSettings> (engine, settings(), openWindows, views().topBar, *this,
                                                            [this] { refreshStrips(); });
     // The file choosers the window keeps close with its other windows.
     openWindows.closeWith (this, [this] {
-        if (sessionCommands != nullptr)
-            sessionCommands->closeSessionChooser();
+        if (controllers.sessionCommands != nullptr)
+            controllers.sessionCommands->closeSessionChooser();
 
-        if (recording != nullptr)
-            recording->closeChooser();
+        if (controllers.recording != nullptr)
+            controllers.recording->closeChooser();
     });
-    presetCommands = std::make_unique<ChainPresetCommands> (engine, views().banner, *dialogs, *pluginEditors,
+    controllers.presetCommands = std::make_unique<ChainPresetCommands> (engine, views().banner, *dialogs, *controllers.pluginEditors,
                                                             [this] { refreshStrips(); });
     makeSlotCommands();
-    safeModeCommands = std::make_unique<SafeMode> (context, views().banner, *dialogs, openWindows, slots().getSlotJobs(), *this,
+    controllers.safeModeCommands = std::make_unique<SafeMode> (context, views().banner, *dialogs, openWindows, slots().getSlotJobs(), *this,
                                                    [this] { refreshStrips(); });
-    barStatus = std::make_unique<TopBarStatus> (engine, *safeModeCommands, views().topBar,
+    controllers.barStatus = std::make_unique<TopBarStatus> (engine, *controllers.safeModeCommands, views().topBar,
                                                 [this] { return sessions().getCurrentSessionFile(); });
 
     makeVolunteerMode(); // MainComponentVolunteer.cpp
@@ -49,7 +49,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     makeCommands();
     buildTopAndScenes();
     setWantsKeyboardFocus (true);
-    showController->enableAllMidiInputs();
+    controllers.showController->enableAllMidiInputs();
     wireTopBar();
     buildHeaderRow();
     buildStripArea();
@@ -69,7 +69,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     wireVolunteerView();
     wireHomeScreen();
     addAndMakeVisible (views().userKeysBar);
-    userKeyController->connect();
+    controllers.userKeyController->connect();
     buildAddTile();
     buildRoutingControls();
     makeRemote();
@@ -84,7 +84,7 @@ MainComponent::MainComponent (AppContext contextToUse)
     guardEngineerControls();
     volunteerMode->restoreVolunteerLock();
 
-    sessionCommands->resetSessionChanges(); // the mix as the window found it
+    controllers.sessionCommands->resetSessionChanges(); // the mix as the window found it
     heartbeats->setHeartbeatRunning (true);
     scheduleStartupCalls();
 }
@@ -129,7 +129,7 @@ MainComponent::~MainComponent()
     // take is left to the repair at the next start rather than holding the
     // window open.
     if (engine.recorder.isRecording())
-        recording->stopRecording();
+        controllers.recording->stopRecording();
 
     engine.recorder.cancelJobs();
     engine.recorder.waitForJobs();
@@ -137,10 +137,10 @@ MainComponent::~MainComponent()
     // Desk work is never cut off mid-exchange; every step ends on its own
     // time-outs, and the late results find no window. An open desk page
     // hands its running job over as it goes.
-    deskCommands->closeDeskDialogs();
+    controllers.deskCommands->closeDeskDialogs();
     routing().closeAudioIOPage();
-    userKeyController->closeUserKeyEditor();
-    deskCommands->handOverSwitchJob();
+    controllers.userKeyController->closeUserKeyEditor();
+    controllers.deskCommands->handOverSwitchJob();
     WingPanel::Job::waitForAdopted();
 
     {
@@ -153,8 +153,8 @@ MainComponent::~MainComponent()
 
     // The MIDI callback and the key listener go with show control, the
     // engine's user key callbacks with the user key commands.
-    showController.reset();
-    userKeyController.reset();
+    controllers.showController.reset();
+    controllers.userKeyController.reset();
 
     engine.removeChangeListener (this);
     engine.deviceManager.removeChangeListener (this);
@@ -181,8 +181,8 @@ void MainComponent::buildTopAndScenes()
 {
     addAndMakeVisible (views().topBar);
     addAndMakeVisible (views().sceneBar);
-    views().sceneBar.onOpenList = [this] { showController->showSceneList(); };
-    engine.sceneManager->onChange = [this] { showController->refreshSceneControls(); };
+    views().sceneBar.onOpenList = [this] { controllers.showController->showSceneList(); };
+    engine.sceneManager->onChange = [this] { controllers.showController->refreshSceneControls(); };
 }
 
 void MainComponent::buildStripArea()
@@ -194,9 +194,9 @@ void MainComponent::buildStripArea()
 void MainComponent::buildAddTile()
 {
     auto& addTile = views().stripArea.getAddTile();
-    addTile.onMono = [this] { channelCommands->addChannels (-1, false, 1); };
-    addTile.onStereo = [this] { channelCommands->addChannels (-1, true, 1); };
-    addTile.onSeveral = [this, &addTile] { channelCommands->showAddChannelsDialog (&addTile); };
+    addTile.onMono = [this] { controllers.channelCommands->addChannels (-1, false, 1); };
+    addTile.onStereo = [this] { controllers.channelCommands->addChannels (-1, true, 1); };
+    addTile.onSeveral = [this, &addTile] { controllers.channelCommands->showAddChannelsDialog (&addTile); };
 }
 
 void MainComponent::buildRoutingControls()

@@ -56,9 +56,6 @@ namespace tarvik
 {
 
 class AudioEngine;
-class PluginSlot;
-
-struct PluginSlot;
 
 /** The window's content and the hub of the program's views: owns every view
     of the window and the controllers (the phone remote's among them),
@@ -91,21 +88,19 @@ public:
     explicit MainComponent (AppContext context);
     ~MainComponent() override;
 
-    //==============================================================================
     // The application's calls.
     /** The close road, the home screen's data and the quick setup (HomeScreen). */
-    HomeScreen& home() noexcept { return *homeController; }
+    HomeScreen& home() noexcept { return *controllers.homeController; }
     /** The session files, their changes, the autosave and the state reads
         of the sandboxed plug-ins (SessionCommands). */
-    SessionCommands& sessions() noexcept { return *sessionCommands; }
+    SessionCommands& sessions() noexcept { return *controllers.sessionCommands; }
 
-    //==============================================================================
     // Volunteer mode (VolunteerMode; the window's side in MainComponentVolunteer.cpp).
     VolunteerMode& volunteer() noexcept { return *volunteerMode; }
 
     /** The learn panel, the skin, the audio settings dialog and the privacy
         card (WindowSettings). */
-    WindowSettings& windowSettings() noexcept { return *settingsController; }
+    WindowSettings& windowSettings() noexcept { return *controllers.settingsController; }
 
     /** Every box, question and text dialog of the window goes through this;
         tests put in their own presenter with its setPresenter. */
@@ -124,23 +119,20 @@ public:
 
     /** The REC button's menus, takes, the recording status and the start-up
         recovery (MainComponentRecording.cpp). */
-    RecordingCommands& getRecordingCommands() noexcept { return *recording; }
+    RecordingCommands& getRecordingCommands() noexcept { return *controllers.recording; }
 
-    //==============================================================================
     /** The window's views (WindowViews), for the application and for tests. */
     WindowViews& views() noexcept { return windowViews; }
 
     /** The audio devices and the routing kept with each of them. */
-    AudioDevices& devices() noexcept { return *audioDevices; }
+    AudioDevices& devices() noexcept { return *controllers.audioDevices; }
 
-    //==============================================================================
     // The selections (StripSelection) and the gang edits (GangEdits), behind
     // the Host of MainComponentSelectionHost.cpp.
 
-    StripSelection& selection() noexcept { return *stripSelection; }
-    GangEdits& gangEdits() noexcept { return *gang; }
+    StripSelection& selection() noexcept { return *controllers.stripSelection; }
+    GangEdits& gangEdits() noexcept { return *controllers.gang; }
 
-    //==============================================================================
     // The strips and the header row anew (MainComponentStrips.cpp).
 
     /** Makes every strip and the mix selector anew from the engine's layout. */
@@ -148,66 +140,57 @@ public:
     /** Every strip re-reads its routing, the master panel its chain list. */
     void refreshStrips();
 
-    //==============================================================================
     // The channel and bus commands and their undo (Channels, Buses and
     // CommandUndo, behind the Hosts of MainComponentCommandHosts.cpp).
     /** The channel commands, the vocal focus and the colours. */
-    Channels& channels() noexcept { return *channelCommands; }
+    Channels& channels() noexcept { return *controllers.channelCommands; }
     /** The undo of the channel and bus commands. */
-    CommandUndo& undo() noexcept { return *commandUndo; }
+    CommandUndo& undo() noexcept { return *controllers.commandUndo; }
     /** The bus and group commands. */
-    Buses& buses() noexcept { return *busCommands; }
+    Buses& buses() noexcept { return *controllers.busCommands; }
 
-    //==============================================================================
     // The plug-in controllers (PluginWindows, SlotCommands behind the Host of
     // MainComponentSlotHost.cpp, ChainPresetCommands and SafeMode).
     /** The plug-in editor windows and the side-chain picker. */
-    PluginWindows& pluginWindows() noexcept { return *pluginEditors; }
+    PluginWindows& pluginWindows() noexcept { return *controllers.pluginEditors; }
     /** The insert slots' commands and menus, the plug-in search and the recent plug-ins. */
-    SlotCommands& slots() noexcept { return *slotCommands; }
+    SlotCommands& slots() noexcept { return *controllers.slotCommands; }
     /** The presets submenu, saving and loading chain presets. */
-    ChainPresetCommands& chainPresets() noexcept { return *presetCommands; }
+    ChainPresetCommands& chainPresets() noexcept { return *controllers.presetCommands; }
     /** Safe mode's notice and recoveries, the plug-in manager. */
-    SafeMode& safeMode() noexcept { return *safeModeCommands; }
+    SafeMode& safeMode() noexcept { return *controllers.safeModeCommands; }
 
     /** The main menu, About, the sandbox, latency and help-card switches and
         the windows opened by name (MainMenu, behind the Host of
         MainComponentMenuHost.cpp). */
-    MainMenu& mainMenu() noexcept { return *mainMenuCommands; }
+    MainMenu& mainMenu() noexcept { return *controllers.mainMenuCommands; }
 
     /** The desk switch, the desk pages and guide, the strip naming and matching. */
-    Desks& desks() noexcept { return *deskCommands; }
+    Desks& desks() noexcept { return *controllers.deskCommands; }
 
-    //==============================================================================
     // The routing menus, the routing mode and the Audio I/O page (RoutingCommands).
-    RoutingCommands& routing() noexcept { return *routingCommands; }
+    RoutingCommands& routing() noexcept { return *controllers.routingCommands; }
 
-    //==============================================================================
     // The heartbeat (MainComponentHeartbeat.cpp).
     /** The 33 ms heartbeat: its ticks, the peak holds, the show's
         loudness and its duties' counts. */
     Heartbeat& heartbeat() noexcept { return *heartbeats; }
 
     /** The top bar's status boxes, ELAPSED and the tooltip. */
-    TopBarStatus& topBarStatus() noexcept { return *barStatus; }
+    TopBarStatus& topBarStatus() noexcept { return *controllers.barStatus; }
 
-
-    //==============================================================================
     /** The mixer actions the strips, the insert slots, the master panel and
         the Routing windows call (MixerCommands). */
     MixerCommands& mixer() noexcept { return mixerCommands; }
 
-    //==============================================================================
     /** The phone remote: its server, state text, actions and panel (PhoneRemote). */
-    PhoneRemote& remote() noexcept { return *phoneRemote; }
+    PhoneRemote& remote() noexcept { return *controllers.phoneRemote; }
 
-    //==============================================================================
     /** MIDI and keyboard show control and the running order (ShowControl). */
-    ShowControl& showControl() noexcept { return *showController; }
+    ShowControl& showControl() noexcept { return *controllers.showController; }
     /** The user keys' window commands and their editor (UserKeyCommands). */
-    UserKeyCommands& userKeyCommands() noexcept { return *userKeyController; }
+    UserKeyCommands& userKeyCommands() noexcept { return *controllers.userKeyController; }
 
-    //==============================================================================
     /** The one-to-one routing line under the top bar (mainwindow/ModeBand.h). */
     using ModeBand = ::tarvik::ModeBand;
 
@@ -261,7 +244,6 @@ private:
     void runHousekeeping();
     bool stripLayoutChanged() const;
 
-    //==============================================================================
     // Members, in construction order.
 
     AppContext context;
@@ -282,29 +264,35 @@ private:
     /** Before every controller that holds a view (the lock and the
         heartbeat above are made in the constructor's body), so those go first. */
     WindowViews windowViews;
-    std::unique_ptr<WindowSettings> settingsController; // owns the learn panel, a child placed by the layout
-    std::unique_ptr<RecordingCommands> recording;
-    std::unique_ptr<AudioDevices> audioDevices;
-    std::unique_ptr<RoutingCommands> routingCommands;
-    std::unique_ptr<PluginWindows> pluginEditors;
-    std::unique_ptr<ChainPresetCommands> presetCommands;
-    std::unique_ptr<StripSelection> stripSelection;
-    std::unique_ptr<GangEdits> gang;
-    std::unique_ptr<MainMenu> mainMenuCommands;
-    std::unique_ptr<SlotCommands> slotCommands;
-    std::unique_ptr<SafeMode> safeModeCommands;
-    std::unique_ptr<TopBarStatus> barStatus;
-    std::unique_ptr<UserKeyCommands> userKeyController;
-    std::unique_ptr<ShowControl> showController;
-
-    // The controllers (MainComponentCommandHosts.cpp), after all they use.
-    std::unique_ptr<CommandUndo> commandUndo;
-    std::unique_ptr<Channels> channelCommands;
-    std::unique_ptr<Buses> busCommands;
-    std::unique_ptr<Desks> deskCommands;
-    std::unique_ptr<SessionCommands> sessionCommands;
-    std::unique_ptr<HomeScreen> homeController;
-    std::unique_ptr<PhoneRemote> phoneRemote;
+    /** The controllers, made by the construction steps in this order and
+        gone in reverse, before the views (MainComponentCommandHosts.cpp and
+        the other MainComponent*Host*.cpp make them). */
+    struct Controllers
+    {
+        std::unique_ptr<WindowSettings> settingsController; // owns the learn panel, a child placed by the layout
+        std::unique_ptr<RecordingCommands> recording;
+        std::unique_ptr<AudioDevices> audioDevices;
+        std::unique_ptr<RoutingCommands> routingCommands;
+        std::unique_ptr<PluginWindows> pluginEditors;
+        std::unique_ptr<ChainPresetCommands> presetCommands;
+        std::unique_ptr<StripSelection> stripSelection;
+        std::unique_ptr<GangEdits> gang;
+        std::unique_ptr<MainMenu> mainMenuCommands;
+        std::unique_ptr<SlotCommands> slotCommands;
+        std::unique_ptr<SafeMode> safeModeCommands;
+        std::unique_ptr<TopBarStatus> barStatus;
+        std::unique_ptr<UserKeyCommands> userKeyController;
+        std::unique_ptr<ShowControl> showController;
+        // After all they use.
+        std::unique_ptr<CommandUndo> commandUndo;
+        std::unique_ptr<Channels> channelCommands;
+        std::unique_ptr<Buses> busCommands;
+        std::unique_ptr<Desks> deskCommands;
+        std::unique_ptr<SessionCommands> sessionCommands;
+        std::unique_ptr<HomeScreen> homeController;
+        std::unique_ptr<PhoneRemote> phoneRemote;
+    };
+    Controllers controllers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -68,7 +68,7 @@ public:
 
     void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot) override
     {
-        owner.commandUndo->showUndoBanner (headline, detail, std::move (snapshot));
+        owner.controllers.commandUndo->showUndoBanner (headline, detail, std::move (snapshot));
     }
 
     bool readyForSnapshot (std::function<void()> again) override
@@ -125,7 +125,7 @@ public:
 
     void showUndoBanner (const juce::String& headline, const juce::String& detail, juce::ValueTree snapshot) override
     {
-        owner.commandUndo->showUndoBanner (headline, detail, std::move (snapshot));
+        owner.controllers.commandUndo->showUndoBanner (headline, detail, std::move (snapshot));
     }
 
     bool readyForSnapshot (std::function<void()> again) override
@@ -189,10 +189,10 @@ void MainComponent::showCommandMenu (juce::PopupMenu menu, juce::Component* anch
 
 void MainComponent::makeCommands()
 {
-    commandUndo = std::make_unique<CommandUndo> (*hosts->undo, engine, context, views().banner, *pluginEditors, slotCommands->getSlotJobs());
-    channelCommands = std::make_unique<Channels> (*hosts->channels, engine, views().banner, *presetCommands, *pluginEditors);
-    busCommands = std::make_unique<Buses> (*hosts->buses, engine, views().banner, *presetCommands, *pluginEditors);
-    deskCommands = std::make_unique<Desks> (*hosts->desks, engine, settings(), views().banner, openWindows, *channelCommands);
+    controllers.commandUndo = std::make_unique<CommandUndo> (*hosts->undo, engine, context, views().banner, *controllers.pluginEditors, controllers.slotCommands->getSlotJobs());
+    controllers.channelCommands = std::make_unique<Channels> (*hosts->channels, engine, views().banner, *controllers.presetCommands, *controllers.pluginEditors);
+    controllers.busCommands = std::make_unique<Buses> (*hosts->buses, engine, views().banner, *controllers.presetCommands, *controllers.pluginEditors);
+    controllers.deskCommands = std::make_unique<Desks> (*hosts->desks, engine, settings(), views().banner, openWindows, *controllers.channelCommands);
 }
 
 } // namespace tarvik

@@ -74,7 +74,7 @@ void MainComponent::runHousekeeping()
     views().stripArea.refreshInserts();
 
     views().masterPanel.refreshChainList();
-    barStatus->refreshTopBar();
+    controllers.barStatus->refreshTopBar();
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

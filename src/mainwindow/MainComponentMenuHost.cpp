@@ -37,14 +37,14 @@ std::unique_ptr<MainMenu::Host> MainComponent::Hosts::makeMainMenuHost (MainComp
 
 void MainComponent::makeMainMenu()
 {
-    mainMenuCommands = std::make_unique<MainMenu> (
+    controllers.mainMenuCommands = std::make_unique<MainMenu> (
         *hosts->mainMenu, engine, settings(), getDialogs(), menus, views().topBar,
         MainMenu::Controllers { devices(), desks(), routing(), safeMode(), sessions(), showControl(),
                                 userKeyCommands(), volunteer() },
         juce::String (productName) + " " + versionText);
     // The cards exist here when a window is made again; at start-up the
     // application applies the setting once it has made them.
-    mainMenuCommands->applyHelpCardsSetting();
+    controllers.mainMenuCommands->applyHelpCardsSetting();
 }
 
 } // namespace tarvik

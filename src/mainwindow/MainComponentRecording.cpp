@@ -34,7 +34,7 @@ void MainComponent::buildRecordingCommands()
                          juce::PopupMenu::Options().withTargetComponent (&views().topBar.getRecordButton()), std::move (onResult));
     };
 
-    recording = std::make_unique<RecordingCommands> (engine, settings(), std::move (hooks));
+    controllers.recording = std::make_unique<RecordingCommands> (engine, settings(), std::move (hooks));
 }
 
 } // namespace tarvik

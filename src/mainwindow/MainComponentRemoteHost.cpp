@@ -53,9 +53,9 @@ std::unique_ptr<PhoneRemote::Host> MainComponent::Hosts::makeRemoteHost (MainCom
 
 void MainComponent::makeRemote()
 {
-    phoneRemote = std::make_unique<PhoneRemote> (*hosts->remote, engine, settings(), views().banner, openWindows, *deskCommands,
-                                                 *safeModeCommands);
-    phoneRemote->startFromSettings();
+    controllers.phoneRemote = std::make_unique<PhoneRemote> (*hosts->remote, engine, settings(), views().banner, openWindows, *controllers.deskCommands,
+                                                 *controllers.safeModeCommands);
+    controllers.phoneRemote->startFromSettings();
 }
 
 } // namespace tarvik

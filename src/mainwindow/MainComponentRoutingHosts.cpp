@@ -102,13 +102,13 @@ std::unique_ptr<RoutingCommands::Host> MainComponent::Hosts::makeRoutingHost (Ma
 
 void MainComponent::makeAudioDevices()
 {
-    audioDevices = std::make_unique<AudioDevices> (*hosts->devices, engine, settings(), views().banner);
+    controllers.audioDevices = std::make_unique<AudioDevices> (*hosts->devices, engine, settings(), views().banner);
 }
 
 void MainComponent::makeRoutingCommands()
 {
-    routingCommands = std::make_unique<RoutingCommands> (*hosts->routing, engine, settings(), openWindows, views().banner,
-                                                         *audioDevices, views().masterPanel, mixerCommands, *this);
+    controllers.routingCommands = std::make_unique<RoutingCommands> (*hosts->routing, engine, settings(), openWindows, views().banner,
+                                                         *controllers.audioDevices, views().masterPanel, mixerCommands, *this);
 }
 
 void MainComponent::showRoutingMenuAt (juce::PopupMenu menu, juce::Component* anchor,

@@ -82,8 +82,8 @@ std::unique_ptr<GangEdits::Host> MainComponent::Hosts::makeGangHost (MainCompone
 
 void MainComponent::makeSelection()
 {
-    stripSelection = std::make_unique<StripSelection> (*hosts->selection);
-    gang = std::make_unique<GangEdits> (*hosts->gang, engine, *stripSelection);
+    controllers.stripSelection = std::make_unique<StripSelection> (*hosts->selection);
+    controllers.gang = std::make_unique<GangEdits> (*hosts->gang, engine, *controllers.stripSelection);
 }
 
 } // namespace tarvik

@@ -30,10 +30,10 @@ std::unique_ptr<SessionCommands::Host> MainComponent::Hosts::makeSessionsHost (M
 //==============================================================================
 void MainComponent::makeSessionCommands()
 {
-    sessionCommands = std::make_unique<SessionCommands> (*hosts->sessions, engine, context, views().banner, *pluginEditors,
-                                                         *commandUndo, *audioDevices, slots().getSlotJobs());
-    homeController = std::make_unique<HomeScreen> (engine, context, getDialogs(), openWindows, views().homeScreen, *this,
-                                                   *sessionCommands, *audioDevices, *volunteerMode);
+    controllers.sessionCommands = std::make_unique<SessionCommands> (*hosts->sessions, engine, context, views().banner, *controllers.pluginEditors,
+                                                         *controllers.commandUndo, *controllers.audioDevices, slots().getSlotJobs());
+    controllers.homeController = std::make_unique<HomeScreen> (engine, context, getDialogs(), openWindows, views().homeScreen, *this,
+                                                   *controllers.sessionCommands, *controllers.audioDevices, *volunteerMode);
 }
 
 } // namespace tarvik

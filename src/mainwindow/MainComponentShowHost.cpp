@@ -44,9 +44,9 @@ public:
     int getMixTarget() override { return owner.views().stripArea.getMixTarget(); }
     void setMixTarget (int target) override { owner.views().stripArea.setMixTarget (target); }
     bool performRecordingKey (int key, bool pressed) override { return owner.getRecordingCommands().performRecordingKey (key, pressed); }
-    bool isTakeRunning() override { return owner.recording->isTakeRunning(); }
+    bool isTakeRunning() override { return owner.controllers.recording->isTakeRunning(); }
     void moveChannelSelection (int step, bool extend) override { owner.selection().moveChannelSelection (step, extend); }
-    void enableAllMidiInputs() override { owner.showController->enableAllMidiInputs(); }
+    void enableAllMidiInputs() override { owner.controllers.showController->enableAllMidiInputs(); }
 
     void refreshAfterKeyEdit() override
     {
@@ -78,8 +78,8 @@ std::unique_ptr<UserKeyCommands::Host> MainComponent::Hosts::makeUserKeysHost (M
 
 void MainComponent::makeShowControl()
 {
-    userKeyController = std::make_unique<UserKeyCommands> (engine, views().banner, openWindows, views().userKeysBar, *this, *hosts->userKeys);
-    showController = std::make_unique<ShowControl> (engine, settings(), openWindows, views().sceneBar, *userKeyController, *this,
+    controllers.userKeyController = std::make_unique<UserKeyCommands> (engine, views().banner, openWindows, views().userKeysBar, *this, *hosts->userKeys);
+    controllers.showController = std::make_unique<ShowControl> (engine, settings(), openWindows, views().sceneBar, *controllers.userKeyController, *this,
                                                     *hosts->show);
 }
 
@@ -88,8 +88,8 @@ void MainComponent::parentHierarchyChanged()
     // The key listener sits on the top-level component, so keys reach the
     // show controls whichever child has the focus. Show control goes in
     // the tear-down and takes its listener with it.
-    if (showController != nullptr)
-        showController->attachKeyListener (getTopLevelComponent());
+    if (controllers.showController != nullptr)
+        controllers.showController->attachKeyListener (getTopLevelComponent());
 }
 
 } // namespace tarvik

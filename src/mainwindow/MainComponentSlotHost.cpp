@@ -33,8 +33,8 @@ std::unique_ptr<SlotCommands::Host> MainComponent::Hosts::makeSlotHost (MainComp
 
 void MainComponent::makeSlotCommands()
 {
-    slotCommands = std::make_unique<SlotCommands> (*hosts->slots, engine, settings(), *dialogs, menus, openWindows,
-                                                   *pluginEditors, *presetCommands, *this);
+    controllers.slotCommands = std::make_unique<SlotCommands> (*hosts->slots, engine, settings(), *dialogs, menus, openWindows,
+                                                   *controllers.pluginEditors, *controllers.presetCommands, *this);
 }
 
 } // namespace tarvik

@@ -55,12 +55,12 @@ void MainComponent::buildHeaderRow()
 {
     addAndMakeVisible (views().headerRow);
 
-    views().headerRow.getAddBusButton().onClick = [this] { busCommands->showAddMixMenu (views().headerRow.addBusAnchor()); };
-    views().headerRow.getChannelCountButton().onClick = [this] { channelCommands->showChannelCountMenu(); };
+    views().headerRow.getAddBusButton().onClick = [this] { controllers.busCommands->showAddMixMenu (views().headerRow.addBusAnchor()); };
+    views().headerRow.getChannelCountButton().onClick = [this] { controllers.channelCommands->showChannelCountMenu(); };
 
     auto& swatches = views().headerRow.getSwatches();
-    swatches.onColourChosen = [this] (juce::uint32 colour) { channelCommands->setSelectionColour (colour); };
-    swatches.currentColour = [this] { return channelCommands->selectionAnchorColour(); };
+    swatches.onColourChosen = [this] (juce::uint32 colour) { controllers.channelCommands->setSelectionColour (colour); };
+    swatches.currentColour = [this] { return controllers.channelCommands->selectionAnchorColour(); };
 }
 
 } // namespace tarvik

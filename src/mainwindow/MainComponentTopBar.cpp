@@ -10,9 +10,9 @@ void MainComponent::wireTopBar()
 {
     views().topBar.onMenu = [this] { mainMenu().showMainMenu(); };
     views().topBar.onSafeModeClick = [this] { safeMode().showSafeModeNotice(); };
-    views().topBar.onElapsedClick = [this] { barStatus->restartElapsed(); };
+    views().topBar.onElapsedClick = [this] { controllers.barStatus->restartElapsed(); };
     views().topBar.onLearn = [this] { windowSettings().showLearn (windowSettings().getLearnPanel() == nullptr); };
-    views().topBar.onRecord = [this] { recording->recordButtonClicked(); };
+    views().topBar.onRecord = [this] { controllers.recording->recordButtonClicked(); };
     views().topBar.onRoutingClick = [this] { routing().showRoutingModeMenu (&views().topBar); };
 
     views().topBar.setLearnDot (settings().getValue ("learn.seen") != versionText);

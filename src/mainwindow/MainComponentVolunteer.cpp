@@ -114,11 +114,11 @@ void MainComponent::closeWindowsForLock()
 
     routing().closeRoutingWindows();
     routing().closeAudioIOPage();
-    deskCommands->closeDeskDialogs();
-    userKeyController->closeUserKeyEditor();
+    controllers.deskCommands->closeDeskDialogs();
+    controllers.userKeyController->closeUserKeyEditor();
     home().closeQuickSetup();
     windowSettings().showLearn (false);
-    showController->cancelTriggerLearning();
+    controllers.showController->cancelTriggerLearning();
 
     // Then whatever else waits modal: pop-up menus, call-outs (the running
     // order, the plug-in search), boxes and questions, dialogs such as the
