@@ -4,7 +4,8 @@
 // plug-in whose child answers nothing for a while moved to another channel
 // or keyed by a tick in the side-chain picker, 30 held-back sandboxed plug-ins
 // started from safe mode, a session file with three hanging sandboxed plug-ins
-// opened (the autosave restored at start takes the same road), the autosave of 50 sandboxed
+// opened (the autosave restored at start takes the same road), a channel with
+// a hanging sandboxed plug-in duplicated, the autosave of 50 sandboxed
 // plug-ins, an undo snapshot of 50 sandboxed plug-ins, the phone's channel
 // sheet and control set on a child slow to answer, and the home screen's device
 // list with a JACK server running.
@@ -298,6 +299,32 @@ void BM_OpenSessionThreeHanging (benchmark::State& state)
     report (state, total);
 }
 
+void BM_DuplicateChannelHanging (benchmark::State& state)
+{
+    SandboxedWindow window;
+    window.insertOnChannels ("OrvelTestHang", 1);
+    double total = 0.0;
+
+    // The copy goes again before the next, its child with it.
+    for (auto _ : state)
+    {
+        const auto channels = window.kit.engine.channelsInUse.load();
+        total += window.measure ([&] {
+            window.main->channels().duplicateChannel (0);
+            test::pumpUntil ([&] { return window.kit.engine.channelsInUse.load() > channels; }, 20000);
+        });
+        state.PauseTiming();
+        juce::Array<int> copy { 1 };
+        juce::String error;
+        window.kit.engine.mixer().deleteChannels (copy, error);
+        window.main->rebuildStrips();
+        window.settle();
+        state.ResumeTiming();
+    }
+
+    report (state, total);
+}
+
 void BM_AutosaveFifty (benchmark::State& state)
 {
     SandboxedWindow window;
@@ -404,6 +431,7 @@ BENCHMARK (BM_MoveStoppedChild)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SideChainTickStoppedChild)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SafeModeStartThirty)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_OpenSessionThreeHanging)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_DuplicateChannelHanging)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_AutosaveFifty)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_UndoSnapshotFifty)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_RemoteChannelSheetSlowChild)->Unit (benchmark::kMillisecond)->Iterations (3);

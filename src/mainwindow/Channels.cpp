@@ -6,6 +6,7 @@
 #include "engine/AudioEngine.h"
 #include "mainwindow/ChainPresetCommands.h"
 #include "mainwindow/DialogPresenter.h"
+#include "mainwindow/HeldBackLoads.h"
 #include "mainwindow/PluginWindows.h"
 #include "mainwindow/RouteBanner.h"
 #include "routing/StripColours.h"
@@ -268,8 +269,11 @@ void Channels::duplicateChannel (int channel)
     auto snapshot = engine.session().createSessionTree();
     pluginWindows.closeAllPluginWindows();
 
+    // Made here, each sandboxed plug-in of the copy would hold the window
+    // while its child starts: the copy holds the other makers' plug-ins
+    // back, and the slot jobs start them with their states and bypass.
     juce::String error;
-    const auto copy = engine.mixer().duplicateChannel (channel, error);
+    const auto copy = engine.mixer().duplicateChannel (channel, error, true);
 
     if (copy < 0)
     {
@@ -278,6 +282,14 @@ void Channels::duplicateChannel (int channel)
     }
 
     host.showUndoBanner ("Duplicated " + engine.channels[channel]->name, duplicatedDetail, std::move (snapshot));
+
+    // A plug-in that does not load stays a red slot with its reason, as it
+    // did when the copy made it here.
+    juce::WeakReference<Channels> safeThis (this);
+    heldbackloads::loadHeldBackOn (engine, host.slotJobs(), copy, copyLoadingMessage, [safeThis] {
+        if (safeThis != nullptr)
+            safeThis->host.refreshStrips();
+    }, {});
 }
 
 void Channels::confirmRemoveChannels (const juce::Array<int>& channels)

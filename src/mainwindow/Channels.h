@@ -14,6 +14,7 @@ class AudioEngine;
 class ChainPresetCommands;
 class ChannelStripView;
 class DialogPresenter;
+class PluginSlotJobs;
 class PluginWindows;
 class RouteBanner;
 
@@ -62,6 +63,8 @@ public:
         /** True when a snapshot taken now waits on no sandbox child; else again
             runs once the plug-ins' states were read (SessionCommands::readyForSnapshot). */
         virtual bool readyForSnapshot (std::function<void()> again) = 0;
+        /** The jobs that bring a copy's sandboxed plug-ins up off the window's thread. */
+        virtual PluginSlotJobs& slotJobs() = 0;
         /** The strips' scroller shows the strip at that position in the middle. */
         virtual void scrollStripsToShow (int position) = 0;
         /** Where the channel-count menu opens. */
@@ -102,8 +105,11 @@ public:
     /** Its answer: on "Add" (1) the count text read as a number (1 for 0,
         less, or no number; at most 128) and the kind (1 stereo) added at the end. */
     void addChannelsFromDialog (int result, const juce::String& countText, int kindIndex);
-    /** Copies the channel with its plug-ins right after it, with Undo. */
+    /** Copies the channel with its plug-ins right after it, with Undo; the
+        copy's plug-ins of other makers come up on the slot jobs, each slot
+        saying copyLoadingMessage until then. */
     void duplicateChannel (int channel);
+    static constexpr const char* copyLoadingMessage = "Still loading with the copy.";
     /** Asks before removing the channels; nothing for an empty list. */
     void confirmRemoveChannels (const juce::Array<int>& channels);
     /** The question's answer: on "Remove" (1) the channels go, with Undo, or

@@ -64,10 +64,11 @@ void endWhenDone (const std::shared_ptr<Round>& round)
     if (round->ended != nullptr)
         round->ended (lines);
 }
-} // namespace
 
-int loadHeldBack (AudioEngine& engine, PluginSlotJobs& slotJobs, RouteBanner& banner, const juce::String& comingBack,
-                  std::function<void()> afterEach, std::function<void (const juce::StringArray& failures)> ended)
+/** The held-back slots of the targets, loaded; banner may be null. */
+int loadHeld (AudioEngine& engine, PluginSlotJobs& slotJobs, RouteBanner* banner, const std::vector<int>& targets,
+              const juce::String& comingBack, std::function<void()> afterEach,
+              std::function<void (const juce::StringArray& failures)> ended)
 {
     struct Held
     {
@@ -77,7 +78,7 @@ int loadHeldBack (AudioEngine& engine, PluginSlotJobs& slotJobs, RouteBanner& ba
 
     std::vector<Held> held;
 
-    for (auto target : allTargetIds())
+    for (auto target : targets)
     {
         auto* chain = engine.mixer().getChain (target);
 
@@ -91,10 +92,10 @@ int loadHeldBack (AudioEngine& engine, PluginSlotJobs& slotJobs, RouteBanner& ba
     }
 
     auto round = std::make_shared<Round>();
-    round->number = ++latestRound;
+    round->number = banner != nullptr ? ++latestRound : 0; // a round without the banner leaves it to the latest
     round->total = (int) held.size();
     round->failures.resize (held.size());
-    round->banner = &banner;
+    round->banner = banner;
     round->afterEach = std::move (afterEach);
     round->ended = std::move (ended);
 
@@ -127,6 +128,21 @@ int loadHeldBack (AudioEngine& engine, PluginSlotJobs& slotJobs, RouteBanner& ba
 
     endWhenDone (round);
     return (int) held.size();
+}
+} // namespace
+
+int loadHeldBack (AudioEngine& engine, PluginSlotJobs& slotJobs, RouteBanner& banner, const juce::String& comingBack,
+                  std::function<void()> afterEach, std::function<void (const juce::StringArray& failures)> ended)
+{
+    const auto all = allTargetIds();
+    return loadHeld (engine, slotJobs, &banner, { all.begin(), all.end() }, comingBack, std::move (afterEach),
+                     std::move (ended));
+}
+
+int loadHeldBackOn (AudioEngine& engine, PluginSlotJobs& slotJobs, int target, const juce::String& comingBack,
+                    std::function<void()> afterEach, std::function<void (const juce::StringArray& failures)> ended)
+{
+    return loadHeld (engine, slotJobs, nullptr, { target }, comingBack, std::move (afterEach), std::move (ended));
 }
 
 } // namespace tarvik::heldbackloads

@@ -16,8 +16,8 @@ class RouteBanner;
     window's thread, brought back by the slot jobs: side by side off the
     message thread, each within its requests' time-outs; a child whose
     plug-in hangs gives a slot that the health sweep takes out as any other.
-    The session opened, the autosave restored at start and the undo of a
-    command go this way.
+    The session opened, the autosave restored at start, the undo of a
+    command and the duplicate of a channel go this way.
 
     Message thread. The banner and the slot jobs outlive the round's
     results (the jobs drop them when they go); the caller's callbacks guard
@@ -38,6 +38,12 @@ namespace heldbackloads
         the call returns. Returns how many slots were held back. */
     int loadHeldBack (AudioEngine& engine, PluginSlotJobs& slotJobs, RouteBanner& banner, const juce::String& comingBack,
                       std::function<void()> afterEach, std::function<void (const juce::StringArray& failures)> ended);
+
+    /** As loadHeldBack for the held-back slots of one chain alone, and
+        without the banner's progress: a command whose banner offers its own
+        Undo (the duplicate of a channel) keeps it. */
+    int loadHeldBackOn (AudioEngine& engine, PluginSlotJobs& slotJobs, int target, const juce::String& comingBack,
+                        std::function<void()> afterEach, std::function<void (const juce::StringArray& failures)> ended);
 }
 
 } // namespace tarvik

@@ -76,6 +76,8 @@ public:
         return owner.sessions().readyForSnapshot (std::move (again));
     }
 
+    PluginSlotJobs& slotJobs() override { return owner.slots().getSlotJobs(); }
+
     void scrollStripsToShow (int position) override
     {
         auto& viewport = owner.views().stripArea.getStripViewport();

@@ -1,10 +1,12 @@
 // The autosave and the undo snapshots with plug-ins in sandbox children:
 // their states are read off the window's thread (the guard fails a test
 // whose window waits on a child), a child that hangs costs the autosave
-// nothing, and a removed channel's plug-in comes back with the setting it
-// had just before.
+// nothing, a removed channel's plug-in comes back with the setting it had
+// just before, and a duplicated channel's plug-ins come up on the copy on
+// the slot jobs with their settings and bypass.
 #include "engine/session/SessionFile.h"
 #include "kit/MainComponentKit.h"
+#include "kit/MenuCapture.h"
 #include "kit/SandboxedKit.h"
 #include "plugins/SandboxProcess.h"
 #include "plugins/SandboxedPlugin.h"
@@ -132,6 +134,57 @@ TEST_F (MainComponentStateReads, aRemovedChannelsPluginComesBackWithTheSettingIt
 
     ASSERT_EQ (kit.engine.channelsInUse.load(), channelsBefore);
     ASSERT_TRUE (test::pumpUntil ([&] { return main->slots().getSlotJobs().getNumPending() == 0; }, 60000));
+    auto* back = kit.engine.mixer().getChain (0)->getSlot (0);
+    ASSERT_TRUE (back != nullptr && back->sandboxed != nullptr);
+    EXPECT_FLOAT_EQ (firstControl (*back->sandboxed), set);
+}
+
+TEST_F (MainComponentStateReads, aDuplicatedChannelsPluginsComeUpOnTheCopyWithTheirSettingsAndTheUndoStays)
+{
+    kit.engine.channels[0]->name = "Vox";
+    auto* gain = insert (0, "OrvelTestStereoGain");
+    auto* hang = insert (0, "OrvelTestHang");
+    ASSERT_TRUE (gain != nullptr && gain->sandboxed != nullptr && hang != nullptr);
+    const auto set = setFirstControl (*gain->sandboxed, 0.6f);
+    gain->bypassed.store (true);
+    const auto channelsBefore = kit.engine.channelsInUse.load();
+
+    test::MenuCapture menus (*main);
+    main->mixer().showChannelMenu (0, nullptr);
+    menus.pick (Channels::channelDuplicate); // the guard fails the test if the window starts a child
+    ASSERT_TRUE (test::pumpUntil ([&] { return kit.engine.channelsInUse.load() == channelsBefore + 1; }, 20000));
+
+    const auto& banner = main->views().banner;
+    auto& copy = *kit.engine.mixer().getChain (1);
+    EXPECT_EQ (kit.engine.channels[1]->name, "Vox 2");
+    ASSERT_EQ (copy.getNumSlots(), 2);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (copy.getSlot (i)->processor, nullptr) << "still coming up: slot " << i;
+        EXPECT_EQ (copy.getSlot (i)->message, Channels::copyLoadingMessage) << i;
+    }
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return main->slots().getSlotJobs().getNumPending() == 0; }, 60000));
+
+    auto* gainCopy = copy.getSlot (0);
+    ASSERT_TRUE (gainCopy->sandboxed != nullptr) << gainCopy->message;
+    EXPECT_FLOAT_EQ (firstControl (*gainCopy->sandboxed), set);
+    EXPECT_TRUE (gainCopy->bypassed.load());
+    EXPECT_NE (gainCopy->uid, gain->uid);
+    EXPECT_NE (copy.getSlot (1)->sandboxed, nullptr) << "the hanging one is up, for the health sweep to judge";
+    EXPECT_EQ (kit.engine.mixer().getChain (0)->getSlot (0), gain) << "the source keeps its own";
+    EXPECT_EQ (banner.getHeadline(), "Duplicated Vox") << "the loads leave the banner's Undo alone";
+
+    const auto& buttons = banner.getActionButtons();
+    ASSERT_FALSE (buttons.isEmpty());
+    ASSERT_EQ (buttons[0]->getButtonText(), "Undo");
+    buttons[0]->onClick();
+
+    EXPECT_EQ (kit.engine.channelsInUse.load(), channelsBefore);
+    ASSERT_TRUE (test::pumpUntil ([&] { return main->slots().getSlotJobs().getNumPending() == 0; }, 60000));
+    EXPECT_NE (kit.engine.channels[1]->name, "Vox 2") << "the copy went";
+    EXPECT_EQ (kit.engine.mixer().getChain (1)->getNumSlots(), 0);
     auto* back = kit.engine.mixer().getChain (0)->getSlot (0);
     ASSERT_TRUE (back != nullptr && back->sandboxed != nullptr);
     EXPECT_FLOAT_EQ (firstControl (*back->sandboxed), set);

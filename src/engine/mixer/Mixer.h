@@ -158,8 +158,12 @@ public:
         pair) named name + " 2". Returns the new index; -1 for a channel not
         in use, or -1 with the insert's sentence. A plug-in that does not
         load in the copy stays there as an offline slot and its problem goes
-        to error, one line each, while the result is still the new index. */
-    int duplicateChannel (int channel, juce::String& error);
+        to error, one line each, while the result is still the new index.
+        With holdBack the other makers' plug-ins are not made here (no
+        sandbox child starts): they stay offline in the copy with
+        session::heldBackMessage, their state, bypass and keys, for the slot
+        jobs to load. */
+    int duplicateChannel (int channel, juce::String& error, bool holdBack = false);
 
     /** Channel index (0..127) back to its defaults, its chain emptied. */
     void resetChannel (int index);

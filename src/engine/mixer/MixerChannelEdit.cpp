@@ -217,7 +217,7 @@ void Mixer::removeChannelAt (int index)
     remapChannelIndexes (channelDeleteRemap (index, k));
 }
 
-int Mixer::duplicateChannel (int channel, juce::String& error)
+int Mixer::duplicateChannel (int channel, juce::String& error, bool holdBack)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -263,7 +263,7 @@ int Mixer::duplicateChannel (int channel, juce::String& error)
     }
 
     juce::StringArray problems;
-    restoreInserts (engine, copy.chain, tree, copy.name, false, true, problems);
+    restoreInserts (engine, copy.chain, tree, copy.name, holdBack, true, problems);
     error = problems.joinIntoString ("\n");
 
     channelLayoutChanged();
