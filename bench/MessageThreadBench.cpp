@@ -7,8 +7,9 @@
 // opened (the autosave restored at start takes the same road), a channel with
 // a hanging sandboxed plug-in duplicated, the autosave of 50 sandboxed
 // plug-ins, an undo snapshot of 50 sandboxed plug-ins, the phone's channel
-// sheet and control set on a child slow to answer, and the home screen's device
-// list with a JACK server running.
+// sheet and control set on a child slow to answer, a tap tempo key on a
+// sandboxed delay whose child answers nothing for a while, and the home
+// screen's device list with a JACK server running.
 // Each case reports message_thread_ms, the longest the message thread did
 // not come round while the road ran to its end (the call itself and every
 // result it posted back). Goal: every case at most 16 ms, one frame.
@@ -394,6 +395,48 @@ void BM_RemoteControlSlowChild (benchmark::State& state)
     report (state, total);
 }
 
+void BM_TempoKeyStoppedChild (benchmark::State& state)
+{
+    SandboxedWindow window;
+    window.insertOnChannels ("OrvelTestStereoGain", 1);
+    auto& engine = window.kit.engine;
+    auto* slot = engine.mixer().getChain (0)->getSlot (0);
+    juce::String name;
+    bool isMs = false;
+    const auto param = slot != nullptr && slot->processor != nullptr
+                           ? test::offMessageThreadValue ([&] { return findTempoParameter (*slot->processor, name, isMs); })
+                           : -1;
+
+    if (param < 0)
+    {
+        state.SkipWithError ("the test plug-in's delay time was not found");
+        return;
+    }
+
+    auto& key = engine.userKeys.keys[0];
+    key.kind = UserKey::Kind::tap;
+    key.tempoTargets = { { slot->uid, param, name, isMs, 1.0 } };
+    double total = 0.0, series = 0.0;
+
+    // Four taps half a second apart (by the key's clock), each series a new one.
+    for (auto _ : state)
+    {
+        series += 10000.0;
+        total += window.measure ([&] {
+            withChildStopped (window, 0, [&] {
+                for (int tap = 0; tap < 4; ++tap)
+                {
+                    window.main->userKeyCommands().pressUserKey (0, series + tap * 500.0);
+                    window.main->userKeyCommands().releaseUserKey (0);
+                }
+            });
+            test::pumpUntil ([&] { return engine.userKeys.getNumTempoSetsPending() == 0; }, 20000);
+        });
+    }
+
+    report (state, total);
+}
+
 void BM_HomeScreenDeviceList (benchmark::State& state)
 {
     const test::ScopedJackServer jack (48000, 256);
@@ -436,4 +479,5 @@ BENCHMARK (BM_AutosaveFifty)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_UndoSnapshotFifty)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_RemoteChannelSheetSlowChild)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_RemoteControlSlowChild)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_TempoKeyStoppedChild)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_HomeScreenDeviceList)->Unit (benchmark::kMillisecond)->Iterations (10);

@@ -453,6 +453,15 @@ namespace
         return request;
     }
 
+    juce::ValueTree makeSetControlTo (int index, double target, bool milliseconds)
+    {
+        juce::ValueTree request (ids::setControlTo);
+        request.setProperty (ids::index, index, nullptr);
+        request.setProperty (ids::value, target, nullptr);
+        request.setProperty ("ms", milliseconds, nullptr);
+        return request;
+    }
+
     bool textFromReply (const juce::ValueTree& reply, juce::String& text)
     {
         if (! replied (reply))
@@ -520,22 +529,30 @@ SandboxedPlugin::ControlSet SandboxedPlugin::makeControlSet() const
     };
 }
 
+SandboxedPlugin::ControlSetTo SandboxedPlugin::makeControlSetTo() const
+{
+    if (! canRequest())
+        return {};
+
+    return [child = process, cache = shared] (int index, double target, bool milliseconds, juce::String& text, int timeoutMs)
+    {
+        auto request = makeSetControlTo (index, target, milliseconds);
+        const auto reply = child->request (request, timeoutMs);
+
+        if (reply.isValid() && (bool) reply[ids::hung])
+            cache->saidHung = true;
+
+        return textFromReply (reply, text);
+    };
+}
+
 bool SandboxedPlugin::setControlTo (int index, double target, bool milliseconds, juce::String& text)
 {
     if (! canRequest())
         return false;
 
-    juce::ValueTree request (ids::setControlTo);
-    request.setProperty (ids::index, index, nullptr);
-    request.setProperty (ids::value, target, nullptr);
-    request.setProperty ("ms", milliseconds, nullptr);
-    const auto reply = process->request (request, requestTimeoutMs);
-
-    if (! replied (reply))
-        return false;
-
-    text = clampedText (reply, ids::text, maxControlTextLength);
-    return true;
+    auto request = makeSetControlTo (index, target, milliseconds);
+    return textFromReply (process->request (request, requestTimeoutMs), text);
 }
 
 void SandboxedPlugin::showEditor (const juce::String& title)

@@ -96,6 +96,11 @@ public:
     ControlsFetch makeControlsFetch() const;
     ControlSet makeControlSet() const;
 
+    /** setControlTo in the same form: a control set to what its display
+        shows (a time in ms or a tempo), holding the child's connection. */
+    using ControlSetTo = std::function<bool (int index, double target, bool milliseconds, juce::String& text, int timeoutMs)>;
+    ControlSetTo makeControlSetTo() const;
+
     /** Asks the child to show the plug-in's editor in a window of its own. */
     void showEditor (const juce::String& title);
     /** Asks the child to hide that window, when it was ever shown (the next

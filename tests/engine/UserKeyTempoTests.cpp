@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace tarvik
 {
 namespace
@@ -158,14 +160,13 @@ protected:
     AudioEngine engine;
 };
 
-/** Tempo keys on a plug-in that runs in a sandbox child (the real program). */
+/** Tempo keys on a plug-in that runs in a sandbox child (the real program).
+    What waits on the child (its start, the control list) runs off the
+    test's thread, as the program does; a key press runs on it, as it does
+    in the program (the keyboard, MIDI, the phone, the volunteer view), where
+    the guard fails a test whose press waits on a child. */
 class SandboxedTempoKeys : public TempoKeys
 {
-    // The calls that wait on a sandbox child are what these tests drive and
-    // time, on the test's own thread; the program makes them on its slot and
-    // load jobs (the window's tests hold the guard for that).
-    const test::ScopedLongWaitsAllowed theChildsCallsWaitByDesign;
-
 protected:
     SandboxedTempoKeys()
     {
@@ -179,6 +180,35 @@ protected:
 
         sandbox::SandboxProcess::setDefaultExecutable ({});
         EXPECT_TRUE (platform::ChildProcessWatch::getInstance().waitUntilAllReaped (10000)) << "a child is left";
+    }
+
+    /** Starts the test plug-in bundle in a child and puts it into channel 1's
+        chain, off the test's thread; null with the failure when it did not start. */
+    sandbox::SandboxedPlugin* addSandboxed (const juce::String& name, juce::String& error)
+    {
+        sandbox::SandboxedPlugin* plugin = nullptr;
+        test::offMessageThread ([&] {
+            auto sandboxed = sandbox::SandboxedPlugin::create (describe (name), 48000.0, 512, 2, error);
+
+            if (sandboxed == nullptr)
+                return;
+
+            plugin = sandboxed.get();
+            addToChain (std::move (sandboxed)).sandboxed = plugin;
+        });
+        return plugin;
+    }
+
+    /** The number the child's display of the control shows, asked off the test's thread. */
+    static double shownByChild (sandbox::SandboxedPlugin& plugin, int index)
+    {
+        return test::offMessageThreadValue ([&] {
+            for (const auto& control : plugin.getControls())
+                if (control.index == index)
+                    return parseDisplayNumber (control.text, true);
+
+            return 0.0;
+        });
     }
 
     test::ScopedTempFolder runtime;
@@ -235,34 +265,65 @@ TEST_F (TempoKeys, tapsDriveTheDelayTimeOfTheTestPlugInBundle)
     EXPECT_NEAR (parseDisplayNumber (plugin->getParameters()[param]->getCurrentValueAsText(), true), 500.0, closeEnough);
     EXPECT_EQ (changes, 4);
 }
-TEST_F (SandboxedTempoKeys, aTempoKeyFindsAndSetsTheDelayTimeOfASandboxedPlugIn)
+/** A tempo key pressed while its sandboxed plug-in's child answers nothing:
+    the presses, the tempo they make and the note of the set. */
+struct StoppedChildCase
 {
+    const char* name;
+    Kind kind;
+    std::vector<double> pressesMs;
+    double note;
+    double bpm;
+};
+
+class TempoKeyOnStoppedChild : public SandboxedTempoKeys, public testing::WithParamInterface<StoppedChildCase> {};
+
+TEST_P (TempoKeyOnStoppedChild, aPressReturnsAtOnceAndTheChildTakesTheNewestTempoWhenItAnswers)
+{
+    const auto& c = GetParam();
     juce::String error;
-    auto sandboxed = sandbox::SandboxedPlugin::create (describe ("OrvelTestStereoGain"), 48000.0, 512, 2, error);
-    ASSERT_NE (sandboxed, nullptr) << error;
-    auto* plugin = sandboxed.get();
-    auto& slot = addToChain (std::move (sandboxed));
-    slot.sandboxed = plugin;
+    auto* plugin = addSandboxed ("OrvelTestStereoGain", error);
+    ASSERT_NE (plugin, nullptr) << error;
 
     juce::String name;
     bool isMs = false;
-    const auto param = findTempoParameter (*plugin, name, isMs);
+    const auto param = test::offMessageThreadValue ([&] { return findTempoParameter (*plugin, name, isMs); });
     ASSERT_GE (param, 0);
     EXPECT_EQ (name, "Delay Time");
     EXPECT_TRUE (isMs);
 
     auto& key = engine.userKeys.keys[0];
-    key.kind = Kind::setTempo;
-    key.fixedBpm = 100.0;
-    key.tempoTargets = { { slot.uid, param, name, true, 0.5 } };
-    EXPECT_EQ (engine.userKeys.setTempo (engine, 0, key.fixedBpm), 1);
+    key.kind = c.kind;
+    key.fixedBpm = c.bpm;
+    key.tempoTargets = { { engine.channels[1]->chain.getSlot (0)->uid, param, name, true, c.note } };
+    int changes = 0;
+    engine.userKeys.onChange = [&] { ++changes; };
 
-    // The child's own display of the control: 60000 / 100 x 0.5 = 300 ms.
-    double shown = 0.0;
-    for (const auto& control : plugin->getControls())
-        if (control.index == param)
-            shown = parseDisplayNumber (control.text, true);
-    EXPECT_NEAR (shown, 300.0, closeEnough);
+    // Stopped, the child answers no request until it goes on.
+    const auto child = plugin->getProcessIdForTests();
+    ASSERT_GT (child, 0);
+    ASSERT_EQ (::kill (child, SIGSTOP), 0);
+
+    for (auto ms : c.pressesMs)
+        engine.userKeys.press (engine, 0, ms);
+
+    const auto count = engine.userKeys.setTempo (engine, 0, key.bpm);
+    ASSERT_EQ (::kill (child, SIGCONT), 0);
+
+    EXPECT_DOUBLE_EQ (key.bpm, c.bpm) << "the key shows its tempo at once";
+    EXPECT_EQ (changes, (int) c.pressesMs.size() + 1);
+    EXPECT_EQ (count, 1) << "a set handed to its child counts";
+
+    ASSERT_TRUE (test::pumpUntil ([this] { return engine.userKeys.getNumTempoSetsPending() == 0; }, 20000));
+    EXPECT_NEAR (shownByChild (*plugin, param), 60000.0 / c.bpm * c.note, closeEnough)
+        << "the sets reach the child in the order given, the newest last";
+    EXPECT_FALSE (plugin->isHung()) << "a child that answers late is not hung";
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    Keys, TempoKeyOnStoppedChild,
+    testing::Values (StoppedChildCase { "setTempo", Kind::setTempo, { 0.0 }, 0.5, 100.0 },               // 300 ms
+                     StoppedChildCase { "tap", Kind::tap, { 0.0, 500.0, 1000.0, 1250.0 }, 1.0, 144.0 }), // 120, then 144
+    [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
 } // namespace tarvik

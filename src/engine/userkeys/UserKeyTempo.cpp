@@ -3,6 +3,7 @@
 #include "engine/userkeys/UserKeys.h"
 
 #include "engine/AudioEngine.h"
+#include "engine/userkeys/TempoSets.h"
 #include "plugins/PluginControlDispatch.h"
 
 #include <cmath>
@@ -17,6 +18,14 @@ constexpr double maxBpm = 240.0;
 constexpr double tapSeriesGapMs = 2000.0; // a longer pause starts a new series
 constexpr size_t tapsKept = 5;            // the tempo follows the last five taps
 } // namespace
+
+UserKeys::UserKeys() = default;
+UserKeys::~UserKeys() = default;
+
+int UserKeys::getNumTempoSetsPending() const noexcept
+{
+    return tempoSets != nullptr ? tempoSets->getNumPending() : 0;
+}
 
 void UserKeys::tap (AudioEngine& engine, int index, double timeMs)
 {
@@ -60,7 +69,23 @@ int UserKeys::setTempo (AudioEngine& engine, int index, double bpm)
 
         const auto value = t.ms ? 60000.0 / key.bpm * t.note : key.bpm;
 
-        // A plug-in in a sandbox is asked through its child; the text is not used.
+        // A plug-in in a sandbox is set by its child on a pool thread: the
+        // window never waits on a child for a tap.
+        if (auto* sandboxed = dynamic_cast<sandbox::SandboxedPlugin*> (slot->processor.get()))
+        {
+            if (auto set = sandboxed->makeControlSetTo())
+            {
+                if (tempoSets == nullptr)
+                    tempoSets = std::make_unique<TempoSets>();
+
+                tempoSets->send (sandboxed, t.param, value, t.ms, std::move (set));
+                ++count;
+            }
+
+            continue;
+        }
+
+        // The text is not used.
         juce::String text;
 
         if (setPluginControlTo (*slot->processor, t.param, value, t.ms, text))

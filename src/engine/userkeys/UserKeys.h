@@ -7,11 +7,13 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <memory>
 
 namespace tarvik
 {
 
 class AudioEngine;
+class TempoSets;
 
 /** The eight user keys of the engine, their three callbacks and the
     session's UserKeys section.
@@ -26,7 +28,8 @@ class UserKeys
 public:
     static constexpr int numKeys = 8;
 
-    UserKeys() = default;
+    UserKeys();
+    ~UserKeys();
 
     /** Every key becomes a new default key, then onChange. */
     void reset();
@@ -64,8 +67,13 @@ public:
 
     /** Stores bpm clamped to 40..240 and sets every tempo target that exists
         to it; returns how many parameters took the value (0 tells the caller
-        that nothing followed). */
+        that nothing followed). A sandboxed plug-in's parameter is set by its
+        child off the message thread (see TempoSets) and counts once the set
+        is handed to a child that runs: the call never waits on a child. */
     int setTempo (AudioEngine& engine, int key, double bpm);
+
+    /** Sets handed to sandbox children whose request has not ended. */
+    int getNumTempoSetsPending() const noexcept;
 
     /** Makes a note-on, a controller above 0 or a program change the key's
         MIDI trigger; false, changing nothing, for any other message. */
@@ -105,6 +113,8 @@ private:
     void tap (AudioEngine& engine, int key, double timeMs);
     static int clampKey (int key) noexcept { return juce::jlimit (0, numKeys - 1, key); }
     static void readKey (UserKey& key, const juce::ValueTree& element);
+
+    std::unique_ptr<TempoSets> tempoSets; // made at the first set to a sandboxed plug-in
 
     JUCE_DECLARE_NON_COPYABLE (UserKeys)
 };
