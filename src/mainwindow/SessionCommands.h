@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PluginStateReads.h"
+#include "engine/session/AutosaveWriter.h"
 #include "mainwindow/AppContext.h"
 #include "mainwindow/FileChooserPresenter.h"
 
@@ -31,7 +32,8 @@ class RouteBanner;
     Owns the current session file (stored as "sessionFile"), the session
     dialog and its presenter, the change count and the fingerprint of the mix
     seen last, the state reads of the sandboxed plug-ins and the steps
-    waiting for them. Calls the engine's session, the settings, the banner,
+    waiting for them, and the autosave's writer thread (its destructor
+    writes the autosave given last before it returns). Calls the engine's session, the settings, the banner,
     the plug-in windows, the undo of the commands, the audio devices and the
     slot jobs (which bring a loaded session's sandboxed plug-ins up);
     reaches the window (its dialogs, the strips, the home screen) through its
@@ -79,14 +81,22 @@ public:
     // The autosave and the state reads (SessionCommandsAutosave.cpp).
 
     /** Writes the session to the autosave file in the application data
-        folder. Returns false when it could not be written. With sandboxed
-        plug-ins running it writes their last states at once and writes
-        again once they gave their states (PluginStateReads). */
+        folder: the session tree is built here and handed to the autosave's
+        writer thread (AutosaveWriter), which makes the text and the file and
+        says on the standard error when it could not write. Returns false
+        when there is no application data folder. With sandboxed plug-ins
+        running it writes their last states at once and writes again once
+        they gave their states (PluginStateReads). */
     bool autosaveSession();
     /** The autosave at the program's end, when no message loop runs any
         more: the sandboxed plug-ins' states are read side by side and waited
-        for (within their bound); a child that did not answer keeps its last. */
+        for (within their bound); a child that did not answer keeps its last.
+        Returns once the file is written (after the autosaves given before),
+        false when it could not be. */
     bool autosaveSessionAtQuit();
+    /** Waits until the autosaves given so far are written; false when the
+        last could not be. */
+    bool waitForAutosaves();
     /** The file autosaveSession writes. */
     juce::File getAutosaveFile() const;
 
@@ -204,7 +214,7 @@ private:
         snapshots, and the steps waiting for a round of them. */
     PluginStateReads stateReads;
     std::vector<std::function<void()>> stepsAfterStates;
-    int autosaveRounds = 0;
+    AutosaveWriter autosaveWriter;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SessionCommands)
     JUCE_DECLARE_NON_COPYABLE (SessionCommands)

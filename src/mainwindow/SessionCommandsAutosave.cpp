@@ -24,8 +24,13 @@ bool SessionCommands::autosaveSession()
     if (context.appDataFolder == juce::File())
         return false;
 
+    // Only the tree is built here; its text and the file are made on the
+    // writer's thread.
     if (! stateReads.anyToRead())
-        return writeSessionFile (engine.session().createSessionTree(), getAutosaveFile());
+    {
+        autosaveWriter.write (engine.session().createSessionTree(), getAutosaveFile());
+        return true;
+    }
 
     // No child is waited on here: the file is written at once with the
     // states the sandboxed plug-ins gave last, and once more when they have
@@ -38,26 +43,20 @@ bool SessionCommands::autosaveSession()
         tree = engine.session().createSessionTree();
     }
 
-    const auto written = writeSessionFile (tree, getAutosaveFile());
-    const auto round = ++autosaveRounds;
+    const auto number = autosaveWriter.write (std::move (tree), getAutosaveFile());
     juce::WeakReference<SessionCommands> safeThis (this);
 
-    stateReads.read ([safeThis, round, tree, file = getAutosaveFile()] (const PluginStateReads::States& states)
+    stateReads.read ([safeThis, number] (const PluginStateReads::States& states)
     {
-        if (safeThis == nullptr || safeThis->autosaveRounds != round || states.empty())
-            return;
-
-        auto fresh = tree.createCopy();
-        session::putStates (fresh, states);
-        writeSessionFile (fresh, file);
+        if (safeThis != nullptr && ! states.empty())
+            safeThis->autosaveWriter.writeStates (number, states);
     });
 
-    return written;
+    return true;
 }
 
 bool SessionCommands::autosaveSessionAtQuit()
 {
-    ++autosaveRounds; // a round still under way writes nothing after this
     audioDevices.rememberDeviceRouting();
 
     if (context.appDataFolder == juce::File())
@@ -67,7 +66,15 @@ bool SessionCommands::autosaveSessionAtQuit()
     const session::CachedSandboxStates cached;
     auto tree = engine.session().createSessionTree();
     session::putStates (tree, states);
-    return writeSessionFile (tree, getAutosaveFile());
+
+    // A round still under way writes nothing after this one.
+    autosaveWriter.write (std::move (tree), getAutosaveFile());
+    return autosaveWriter.waitUntilWritten();
+}
+
+bool SessionCommands::waitForAutosaves()
+{
+    return autosaveWriter.waitUntilWritten();
 }
 
 bool SessionCommands::readyForSnapshot (std::function<void()> again)

@@ -67,6 +67,7 @@ TEST (MainComponentCloseRoad, theCloseButtonGoesHomeFirstAndQuitsOnlyFromHome)
 
         EXPECT_EQ (component->home().requestHomeScreen(), c.taken);
         EXPECT_EQ (component->views().homeScreen.isVisible(), c.homeAfter);
+        EXPECT_TRUE (component->sessions().waitForAutosaves());
         EXPECT_EQ (component->sessions().getAutosaveFile().existsAsFile(), c.autosaved);
         // Locked, the close asks for the engineer PIN, and for nothing else.
         if (c.before == Before::locked)
@@ -118,6 +119,7 @@ TEST (MainComponentCloseRoad, theAutosaveLoadsAndStoresTheDevicesRoutingFirst)
     ASSERT_TRUE (kit.settings->getValue ("deviceRouting").isEmpty());
 
     ASSERT_TRUE (component->sessions().autosaveSession());
+    ASSERT_TRUE (component->sessions().waitForAutosaves());
 
     // The routing in force is kept for this device.
     juce::ValueTree stored;

@@ -134,6 +134,7 @@ TEST_F (Heartbeat, theDutiesRunOnTheirTicks)
         EXPECT_EQ (c.autosaves, e.autosaves) << "after tick " << e.ticks;
     }
 
+    EXPECT_TRUE (component->sessions().waitForAutosaves());
     EXPECT_TRUE (component->sessions().getAutosaveFile().existsAsFile());
 }
 

@@ -150,6 +150,7 @@ TEST_P (SessionPlugins, theWindowWaitsOnNoChildAndThePluginsComeUpLaterWithTheir
     if (GetParam() == Road::open)
     {
         EXPECT_EQ (main->sessions().getCurrentSessionFile(), file);
+        EXPECT_TRUE (main->sessions().waitForAutosaves());
         EXPECT_TRUE (main->sessions().getAutosaveFile().existsAsFile()) << "the autosave is written at once";
         EXPECT_EQ (main->sessions().getSessionChanges(), 0);
     }

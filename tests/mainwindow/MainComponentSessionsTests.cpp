@@ -225,10 +225,12 @@ TEST_F (SessionFilesTest, everySuccessfulSaveWritesTheAutosaveAgain)
 
     kit.engine.channels[0]->name = "Choir";
     component->sessions().writeSessionTo (file ("Show.orvelrack"));
+    EXPECT_TRUE (component->sessions().waitForAutosaves());
     EXPECT_TRUE (autosave.loadFileAsString().contains ("Choir"));
 
     kit.engine.channels[0]->name = "Band";
     component->sessions().saveSession (false);
+    EXPECT_TRUE (component->sessions().waitForAutosaves());
     EXPECT_TRUE (autosave.loadFileAsString().contains ("Band"));
 }
 
@@ -265,6 +267,7 @@ TEST_F (SessionFilesTest, aFileThatIsNoSessionChangesNothingAndSaysWhyAlone)
         target.getParentDirectory().createDirectory();
         bad.make (target);
         kit.dialogs->shown.clear();
+        component->sessions().waitForAutosaves(); // the open's autosave, written on its own thread
         const auto others = kit.folder.get().findChildFiles (juce::File::findFilesAndDirectories, true).size();
 
         component->sessions().loadSession (target);
@@ -481,6 +484,7 @@ TEST (SessionFilesClose, closingAutosavesAndShowsTheHomeScreenUnlessVolunteerMod
         EXPECT_FALSE (component->sessions().isSessionClosed());
 
         component->sessions().closeSession();
+        EXPECT_TRUE (component->sessions().waitForAutosaves());
         EXPECT_TRUE (component->sessions().getAutosaveFile().loadFileAsString().contains ("Pulpit")) << locked;
         EXPECT_TRUE (component->sessions().isSessionClosed());
         EXPECT_EQ (component->views().homeScreen.isVisible(), ! locked);

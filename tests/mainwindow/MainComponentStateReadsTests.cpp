@@ -96,8 +96,10 @@ TEST_F (MainComponentStateReads, theAutosaveWaitsOnNoChildAndHoldsWhatTheChildre
 
     {
         ASSERT_TRUE (main->sessions().autosaveSession());
+        EXPECT_TRUE (main->sessions().waitForAutosaves());
         EXPECT_TRUE (main->sessions().getAutosaveFile().existsAsFile()) << "written at once";
         ASSERT_TRUE (settle());
+        ASSERT_TRUE (main->sessions().waitForAutosaves());
     }
 
     const auto saved = readSessionFile (main->sessions().getAutosaveFile());

@@ -175,6 +175,7 @@ TEST (MainComponent, savesTheSessionTreeToTheAutosaveFile)
     auto component = kit.make();
 
     ASSERT_TRUE (component->sessions().autosaveSession());
+    ASSERT_TRUE (component->sessions().waitForAutosaves());
     EXPECT_EQ (component->sessions().getAutosaveFile(), kit.folder.file ("appdata/Autosave.orvelrack"));
 
     AudioEngine other;

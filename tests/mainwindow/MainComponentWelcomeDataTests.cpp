@@ -83,12 +83,14 @@ TEST (MainComponentWelcomeData, theContinueCardFollowsTheSessionFileTheAutosaveA
 
     // A session file wins; once deleted the autosave's time stands in.
     ASSERT_TRUE (component->sessions().autosaveSession());
+    ASSERT_TRUE (component->sessions().waitForAutosaves());
     const auto autosave = component->sessions().getAutosaveFile();
     ASSERT_TRUE (autosave.setLastModificationTime (juce::Time (2025, 0, 2, 10, 0)));
     const auto session = kit.folder.file ("Sunday.orvelrack");
     ASSERT_TRUE (writeSessionFile (kit.engine.session().createSessionTree(), session));
     ASSERT_TRUE (session.setLastModificationTime (juce::Time (2026, 5, 7, 9, 30)));
     component->sessions().loadSession (session);
+    ASSERT_TRUE (component->sessions().waitForAutosaves());
 
     last = component->home().makeLastSession();
     EXPECT_TRUE (last.available);
@@ -107,6 +109,7 @@ TEST (MainComponentWelcomeData, theContinueCardFollowsTheSessionFileTheAutosaveA
     ASSERT_TRUE (autosave.getChildFile ("keep").replaceWithText ("x"));
     EXPECT_FALSE (component->home().makeLastSession().available);
     component->sessions().closeSession(); // its autosave cannot be written over the folder
+    EXPECT_FALSE (component->sessions().waitForAutosaves());
     last = component->home().makeLastSession();
     EXPECT_TRUE (last.available);
     EXPECT_EQ (last.modifiedMs, 0);

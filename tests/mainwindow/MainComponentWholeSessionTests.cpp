@@ -56,6 +56,7 @@ struct WholeSession : testing::Test
     /** Channel 1's name in the autosave file. */
     juce::String autosavedName() const
     {
+        EXPECT_TRUE (component->sessions().waitForAutosaves());
         AudioEngine reader;
         reader.prepare (48000.0, 256, 12, 2);
         reader.session().loadSessionTree (readSessionFile (component->sessions().getAutosaveFile()), false);
