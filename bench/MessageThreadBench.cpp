@@ -2,7 +2,9 @@
 // outside the program: a sandboxed plug-in that hangs in its processing
 // (inserted, its state read for the autosave, restarted), a sandboxed
 // plug-in whose child answers nothing for a while moved to another channel
-// or keyed by a tick in the side-chain picker, 30 held-back sandboxed plug-ins
+// or keyed by a tick in the side-chain picker, the device opened again at
+// another block size while such a child is being told of a tick, 30
+// held-back sandboxed plug-ins
 // started from safe mode, a session file with three hanging sandboxed plug-ins
 // opened (the autosave restored at start takes the same road), a channel with
 // a hanging sandboxed plug-in duplicated, the autosave of 50 sandboxed
@@ -13,6 +15,7 @@
 // Each case reports message_thread_ms, the longest the message thread did
 // not come round while the road ran to its end (the call itself and every
 // result it posted back). Goal: every case at most 16 ms, one frame.
+#include "engine/kit/FakeAudioDevice.h"
 #include "engine/session/RunningMarker.h"
 #include "engine/session/SessionFile.h"
 #include "mainwindow/DeviceListScanner.h"
@@ -255,6 +258,48 @@ void BM_SideChainTickStoppedChild (benchmark::State& state)
     report (state, total);
 }
 
+void BM_DeviceRestartStoppedChild (benchmark::State& state)
+{
+    SandboxedWindow window;
+    auto& engine = window.kit.engine;
+    engine.attachToDeviceManager();
+
+    if (test::openFakeDevice (engine.deviceManager, test::FakeAudioDeviceType::numberedNames (4),
+                              test::FakeAudioDeviceType::numberedNames (2), 0b1111, 0b11) == nullptr)
+    {
+        state.SkipWithError ("the fake device did not open");
+        return;
+    }
+
+    window.insertOnChannels ("OrvelTestSidechain", 1);
+    double total = 0.0;
+    int block = 256;
+
+    // A tick has a pool thread telling the stopped child; the device then
+    // opens again at another block size on the window's thread, as the
+    // audio settings open it.
+    for (auto _ : state)
+    {
+        block = block == 256 ? 512 : 256;
+        total += window.measure ([&] {
+            withChildStopped (window, 0, [&] {
+                engine.chains().setKeySources (0, 0, { 2 });
+                auto setup = engine.deviceManager.getAudioDeviceSetup();
+                setup.bufferSize = block;
+                engine.deviceManager.setAudioDeviceSetup (setup, true);
+            });
+        });
+        state.PauseTiming();
+        engine.chains().setKeySources (0, 0, {});
+        test::pumpFor (600);
+        engine.chains().resolveKeySources();
+        window.settle();
+        state.ResumeTiming();
+    }
+
+    report (state, total);
+}
+
 void BM_SafeModeStartThirty (benchmark::State& state)
 {
     constexpr int heldBack = 30;
@@ -472,6 +517,7 @@ BENCHMARK (BM_HangingPluginStateForAutosave)->Unit (benchmark::kMillisecond)->It
 BENCHMARK (BM_HangingPluginRestart)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_MoveStoppedChild)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SideChainTickStoppedChild)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_DeviceRestartStoppedChild)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_SafeModeStartThirty)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_OpenSessionThreeHanging)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_DuplicateChannelHanging)->Unit (benchmark::kMillisecond)->Iterations (3);

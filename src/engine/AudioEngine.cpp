@@ -60,13 +60,20 @@ void AudioEngine::prepare (double rate, int block, int inputs, int outputs)
 
     tapBuffer.clear();
 
+    // On the window's thread (a device opened there starts there) the
+    // sandbox children are told on the ChildPrepares pool, never waited on;
+    // elsewhere the prepare waits on them as before.
+    PluginChain::ChildParts childParts;
+    auto* parts = juce::MessageManager::existsAndIsCurrentThread() ? &childParts : nullptr;
+
     for (auto* channel : mixerRoom.channels)
-        channel->prepare (newRate, newBlock);
+        channel->prepare (newRate, newBlock, parts);
 
     for (auto* bus : mixerRoom.buses)
-        bus->prepare (newRate, newBlock);
+        bus->prepare (newRate, newBlock, parts);
 
-    mixerRoom.main.prepare (newRate, newBlock);
+    mixerRoom.main.prepare (newRate, newBlock, parts);
+    chainsRoom.prepareChildren (std::move (childParts));
 
     mixerRoom.numInputs.store (juce::jlimit (0, engine::numChannels, inputs));
     const auto requested = mixerRoom.channelCount.load();

@@ -166,7 +166,13 @@ public:
         its child has switched too (see ChildPrepares). */
     void resolveKeySources();
 
-    /** Sandbox children still being told of a side-chain switch or a move. */
+    /** Tells the sandbox children their part of a prepare on the
+        ChildPrepares pool (the engine's prepare as a device starts on the
+        window's thread). Message thread. */
+    void prepareChildren (PluginChain::ChildParts parts);
+
+    /** Sandbox children still being told of a side-chain switch, a move or
+        a device start. */
     int getNumChildPreparesPending() const noexcept { return childPrepares.getNumPending(); }
 
 private:

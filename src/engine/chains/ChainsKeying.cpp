@@ -61,6 +61,12 @@ int Chains::busProcessingRank (int bus, bool forKey)
     return bus;
 }
 
+void Chains::prepareChildren (PluginChain::ChildParts parts)
+{
+    for (auto& [uid, call] : parts)
+        childPrepares.start (uid, std::move (call));
+}
+
 void Chains::childPrepared (const juce::String& uid)
 {
     JUCE_ASSERT_MESSAGE_THREAD

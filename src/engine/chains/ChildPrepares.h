@@ -12,7 +12,8 @@ namespace tarvik
 
 /** The sandbox children's part of preparing slots that are already in their
     chains (a side-chain bus switched on or off, a slot moved into another
-    chain), run where the window does not wait on it: on pool threads
+    chain, the engine prepared as a device starts on the window's thread),
+    run where the window does not wait on it: on pool threads
     ("Orvel Rack plug-in prepare", up to 4 side by side), each request
     bounded by its time-out. Meanwhile the audio passes the slot by as if
     bypassed; a child that answers that its plug-in hangs is marked hung, and

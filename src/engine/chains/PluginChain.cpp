@@ -29,7 +29,7 @@ PluginChain::~PluginChain()
     clear();
 }
 
-void PluginChain::prepare (double rate, int block)
+void PluginChain::prepare (double rate, int block, ChildParts* childParts)
 {
     const juce::ScopedLock sl (lock);
     sampleRate = rate > 0.0 ? rate : 48000.0;
@@ -42,7 +42,12 @@ void PluginChain::prepare (double rate, int block)
         dryBuffer.setSize (2, blockSize);
 
     for (auto& slot : slots)
-        slot->prepare (sampleRate, blockSize, channelMode.load());
+    {
+        if (childParts == nullptr)
+            slot->prepare (sampleRate, blockSize, channelMode.load());
+        else if (auto call = slot->prepareWithoutWaiting (sampleRate, blockSize, channelMode.load()))
+            childParts->emplace_back (slot->uid, std::move (call));
+    }
 
     prepared = true;
 }

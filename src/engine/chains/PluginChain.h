@@ -5,6 +5,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace tarvik
 {
@@ -35,9 +37,16 @@ public:
     explicit PluginChain (int mode);
     ~PluginChain();
 
+    /** What is left of a prepare for the sandbox children, each call with
+        its slot's uid, to run on another thread. */
+    using ChildParts = std::vector<std::pair<juce::String, PluginSlot::ChildPrepare>>;
+
     /** Sizes the buffers and prepares every slot; a rate of 0 or less gives
-        48000, a block below 1 gives 1. Message thread or device start. */
-    void prepare (double rate, int block);
+        48000, a block below 1 gives 1. With childParts a sandboxed slot is
+        prepared on the host's side only (passed by in the audio until its
+        call, added to childParts, has told its child), so the prepare waits
+        on no child. Message thread or device start. */
+    void prepare (double rate, int block, ChildParts* childParts = nullptr);
 
     /** releaseResources on every plug-in; the chain is unprepared. */
     void release();

@@ -14,7 +14,7 @@ EngineBus::EngineBus (bool main)
     tapBuffer.clear();
 }
 
-void EngineBus::prepare (double rate, int block)
+void EngineBus::prepare (double rate, int block, PluginChain::ChildParts* childParts)
 {
     blockSize = juce::jmax (1, block);
 
@@ -29,7 +29,7 @@ void EngineBus::prepare (double rate, int block)
     sampleRate = rate > 0.0 ? rate : 48000.0;
     gainRamp.reset (sampleRate, 0.02);
     gainRamp.setCurrentAndTargetValue (dbToGain (faderDb.load()));
-    chain.prepare (sampleRate, blockSize);
+    chain.prepare (sampleRate, blockSize, childParts);
 }
 
 } // namespace tarvik

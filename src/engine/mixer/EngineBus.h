@@ -14,8 +14,9 @@ struct EngineBus
 {
     explicit EngineBus (bool isMain);
 
-    /** Sizes the buffers, sets the ramp at once and prepares the chain. */
-    void prepare (double rate, int block);
+    /** Sizes the buffers, sets the ramp at once and prepares the chain (see
+        PluginChain::prepare for childParts). */
+    void prepare (double rate, int block, PluginChain::ChildParts* childParts = nullptr);
 
     /** Runs the bus for one sub-block: tap, chain, fader, meters, group feed
         into Main (when mainLeft is given) and device outputs at

@@ -24,7 +24,7 @@ EngineChannel::EngineChannel (int channelIndex)
     workBuffer.clear();
 }
 
-void EngineChannel::prepare (double rate, int block)
+void EngineChannel::prepare (double rate, int block, PluginChain::ChildParts* childParts)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
     blockSize = juce::jmax (1, block);
@@ -53,7 +53,7 @@ void EngineChannel::prepare (double rate, int block)
         ramp.setCurrentAndTargetValue (0.0f);
     }
 
-    chain.prepare (sampleRate, blockSize);
+    chain.prepare (sampleRate, blockSize, childParts);
 }
 
 float EngineChannel::CachedGain::of (float newDb) noexcept

@@ -40,8 +40,9 @@ struct EngineChannel
     PluginSlot* getSlot (int slotIndex) const { return chain.getSlot (slotIndex); }
 
     /** Sizes the work buffer, clears the latency lines, sets the ramps at
-        once and prepares the chain. Message thread or device start. */
-    void prepare (double rate, int block);
+        once and prepares the chain (see PluginChain::prepare for
+        childParts). Message thread or device start. */
+    void prepare (double rate, int block, PluginChain::ChildParts* childParts = nullptr);
 
     /** Runs the strip for one sub-block: trim, chain, latency, meters, fader,
         pan, Main feed with vocal focus, sends and direct out. left or right
