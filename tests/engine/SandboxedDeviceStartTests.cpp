@@ -4,8 +4,11 @@
 // side only and its child is told on the ChildPrepares pool: the window's
 // thread waits neither on the child nor behind the pool's call for a child
 // that answers nothing (the guard, on in every test program, fails a test
-// whose road waits on a child there).
+// whose road waits on a child there). A plug-in whose slot job was under
+// way as the device started again goes into its chain without waiting on
+// its child either.
 #include "engine/AudioEngine.h"
+#include "engine/PluginSlotJobs.h"
 #include "engine/kit/FakeAudioDevice.h"
 #include "platform/ChildProcessWatch.h"
 #include "plugins/SandboxProcess.h"
@@ -104,6 +107,57 @@ TEST_F (SandboxedDeviceStart, aRestartWaitsOnNoChildEvenBehindAPrepareOfAChildTh
     EXPECT_FALSE (slot->sandboxed->isHung()) << "a child that answers late is not hung";
     EXPECT_FALSE (slot->sandboxed->hasFailed());
 }
+
+//==============================================================================
+/** How the slot job's plug-in goes in: a new slot, or in place of one. */
+enum class Job { insert, replace };
+
+class JobUnderWayAsTheDeviceStarts : public SandboxedDeviceStart, public testing::WithParamInterface<Job>
+{
+};
+
+TEST_P (JobUnderWayAsTheDeviceStarts, itsPluginGoesInPreparedAsTheChainIsWithoutWaitingOnItsChild)
+{
+    ASSERT_NE (device, nullptr);
+    const auto type = test::scanTestPlugin ("OrvelTestStereoGain");
+    ASSERT_TRUE (type.has_value());
+    engine.knownPlugins.addType (*type);
+    auto& chain = *engine.mixer().getChain (0);
+
+    if (GetParam() == Job::replace)
+    {
+        juce::String error;
+        ASSERT_TRUE (test::offMessageThreadValue ([&] { return engine.chains().insertPlugin (0, *type, -1, error); })) << error;
+    }
+
+    PluginSlotJobs jobs (engine);
+    bool ok = false;
+    const auto done = [&ok] (bool loaded, const juce::String&) { ok = loaded; };
+
+    // The job prepares its plug-in as the chain is now (256); its result
+    // comes back on this thread only after the device has started again.
+    if (GetParam() == Job::insert)
+        jobs.insert (0, *type, -1, done);
+    else
+        jobs.replace (0, 0, *type, done);
+
+    const auto error = restartAt (512);
+    EXPECT_TRUE (error.isEmpty()) << error;
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return jobs.getNumPending() == 0; }, 30000));
+    ASSERT_TRUE (ok);
+    ASSERT_EQ (chain.getNumSlots(), 1);
+    auto* slot = chain.getSlot (0);
+    ASSERT_NE (slot->sandboxed, nullptr);
+    EXPECT_TRUE (slot->isPreparedAs (rate, 512, chain.channelMode.load())) << "prepared again on the host's side";
+
+    ASSERT_TRUE (test::pumpUntil ([this] { return engine.chains().getNumChildPreparesPending() == 0; }, 30000));
+    EXPECT_FALSE (slot->sandboxed->isPreparing()) << "its child has been told";
+    EXPECT_FALSE (slot->sandboxed->hasFailed());
+}
+
+INSTANTIATE_TEST_SUITE_P (Jobs, JobUnderWayAsTheDeviceStarts, testing::Values (Job::insert, Job::replace),
+                          [] (const auto& info) { return info.param == Job::insert ? "insert" : "replace"; });
 
 } // namespace
 } // namespace tarvik

@@ -69,7 +69,9 @@ public:
         the slot whose uid is replacedUid, wherever that now is, or, with an
         empty replacedUid, into target's chain at position (else appended).
         False with a sentence, the slot destroyed, when the chain is full or
-        gone or the replaced slot is gone. Message thread. */
+        gone or the replaced slot is gone. A slot not prepared as the chain
+        now is (a device started meanwhile) is prepared again on the host's
+        side and its child told on the ChildPrepares pool. Message thread. */
     bool placeSlot (int target, int position, const juce::String& replacedUid, std::unique_ptr<PluginSlot> slot,
                     juce::String& error);
 

@@ -152,8 +152,13 @@ bool Chains::placeSlot (int target, int position, const juce::String& replacedUi
             return false;
         }
 
+        // A chain prepared otherwise since the slot was made (a device
+        // started meanwhile) prepares it again without waiting on its child.
+        const auto uid = slot->uid;
+        auto childPart = chain->prepareEntering (*slot);
         slotGoing (old);
         chain->replaceSlot (index, std::move (slot)).reset();
+        childPrepares.start (uid, std::move (childPart));
     }
     else
     {
@@ -171,7 +176,8 @@ bool Chains::placeSlot (int target, int position, const juce::String& replacedUi
             return false;
         }
 
-        chain->insertSlot (std::move (slot), position);
+        const auto uid = slot->uid;
+        childPrepares.start (uid, chain->insertSlotWithoutWaiting (std::move (slot), position));
     }
 
     engine.mixer().updateLatencyCompensation();

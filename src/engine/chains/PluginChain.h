@@ -66,6 +66,12 @@ public:
         the slot was refused). Message thread. */
     PluginSlot::ChildPrepare insertSlotWithoutWaiting (std::unique_ptr<PluginSlot> slot, int position);
 
+    /** Prepares a slot about to go in (insertSlot, replaceSlot) as the
+        chain is, without waiting on a sandbox child: the call returned tells
+        the child (null when nothing is left to tell, as for a slot already
+        prepared so). Message thread. */
+    PluginSlot::ChildPrepare prepareEntering (PluginSlot& slot) { return prepareLikeChain (slot, false); }
+
     /** Puts slot at index and returns the old one (released); with an
         invalid index nothing changes and slot is handed back. */
     std::unique_ptr<PluginSlot> replaceSlot (int index, std::unique_ptr<PluginSlot> slot);
