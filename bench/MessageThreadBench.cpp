@@ -7,7 +7,8 @@
 // held-back sandboxed plug-ins
 // started from safe mode, a session file with three hanging sandboxed plug-ins
 // opened (the autosave restored at start takes the same road), a channel with
-// a hanging sandboxed plug-in duplicated, the autosave of 50 sandboxed
+// a hanging sandboxed plug-in duplicated, a session of 30 sandboxed plug-ins
+// replaced by another, the autosave of 50 sandboxed
 // plug-ins, an undo snapshot of 50 sandboxed plug-ins, the phone's channel
 // sheet and control set on a child slow to answer, a tap tempo key on a
 // sandboxed delay whose child answers nothing for a while, and the home
@@ -23,6 +24,7 @@
 #include "mainwindow/kit/SandboxedKit.h"
 #include "platform/ChildProcessWatch.h"
 #include "platform/SteadyClock.h"
+#include "plugins/SandboxCloser.h"
 #include "plugins/SandboxProcess.h"
 #include "plugins/SandboxedPlugin.h"
 #include "support/JackServer.h"
@@ -107,7 +109,8 @@ struct SandboxedWindow
     {
         test::pumpUntil ([this] { return main->slots().getSlotJobs().getNumPending() == 0
                                          && main->sessions().getStateReads().getNumPending() == 0
-                                         && kit.engine.chains().getNumChildPreparesPending() == 0; }, 120000);
+                                         && kit.engine.chains().getNumChildPreparesPending() == 0
+                                         && sandbox::closer::countWaiting() == 0; }, 120000);
         test::pumpFor (20);
     }
 
@@ -371,6 +374,34 @@ void BM_DuplicateChannelHanging (benchmark::State& state)
     report (state, total);
 }
 
+void BM_ReplaceSessionThirty (benchmark::State& state)
+{
+    constexpr int plugins = 30;
+    SandboxedWindow window;
+    const auto empty = window.kit.engine.session().createSessionTree();
+    window.insertOnChannels ("OrvelTestStereoGain", plugins);
+    juce::ValueTree thirty;
+    test::offMessageThread ([&] { thirty = window.kit.engine.session().createSessionTree(); });
+    const auto thirtyFile = window.kit.folder.file ("Thirty.orvelrack");
+    const auto emptyFile = window.kit.folder.file ("Empty.orvelrack");
+    writeSessionFile (thirty, thirtyFile);
+    writeSessionFile (empty, emptyFile);
+    double total = 0.0;
+
+    // The open of an empty session destroys the 30 sandboxed plug-ins the
+    // open before brought up, as any replaced session does.
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        window.main->sessions().loadSession (thirtyFile);
+        window.settle();
+        state.ResumeTiming();
+        total += window.measure ([&] { window.main->sessions().loadSession (emptyFile); });
+    }
+
+    report (state, total);
+}
+
 void BM_AutosaveFifty (benchmark::State& state)
 {
     SandboxedWindow window;
@@ -521,6 +552,7 @@ BENCHMARK (BM_DeviceRestartStoppedChild)->Unit (benchmark::kMillisecond)->Iterat
 BENCHMARK (BM_SafeModeStartThirty)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_OpenSessionThreeHanging)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_DuplicateChannelHanging)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_ReplaceSessionThirty)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_AutosaveFifty)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_UndoSnapshotFifty)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_RemoteChannelSheetSlowChild)->Unit (benchmark::kMillisecond)->Iterations (3);

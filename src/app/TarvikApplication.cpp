@@ -5,9 +5,12 @@
 #include "app/TarvikApplication.h"
 
 #include "app/SettingsFile.h"
+#include "platform/ChildProcessWatch.h"
 #include "platform/QuitSignals.h"
 #include "platform/SettingsValues.h"
 #include "plugins/KnownPluginListStore.h"
+#include "plugins/SandboxCloser.h"
+#include "plugins/SandboxProcess.h"
 #include "plugins/SandboxMessages.h"
 #include "privacy/Overlay.h"
 #include "privacy/PrivacyScreens.h"
@@ -464,6 +467,14 @@ void TarvikApplication::shutdown()
         engine->shutdownAudio();
         engine.reset();
     }
+
+    // The plug-ins' children are closed on the sandbox closer's thread: each
+    // is told to end, and has ended, before the program does.
+    constexpr int closesAtQuitMs = 10000;
+
+    if (! sandbox::closer::waitUntilAllClosed (closesAtQuitMs)
+        || ! platform::ChildProcessWatch::getInstance().waitUntilAllReaped (sandbox::SandboxProcess::killGraceMs + 1000))
+        std::cerr << "Some plugin sandboxes were still ending as Orvel Rack closed." << std::endl;
 
     if (auto* userSettings = settings.getUserSettings())
         userSettings->saveIfNeeded();

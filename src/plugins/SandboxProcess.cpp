@@ -4,6 +4,7 @@
 #include "platform/ChildProcessWatch.h"
 #include "platform/MessageThreadWaits.h"
 #include "platform/SteadyClock.h"
+#include "plugins/SandboxCloser.h"
 #include "plugins/SandboxConnection.h"
 #include "plugins/SandboxMessages.h"
 
@@ -199,6 +200,18 @@ void SandboxProcess::markGone()
     replyEvent.signal();
 }
 
+void SandboxProcess::closeLater (std::shared_ptr<SandboxProcess> process)
+{
+    if (process == nullptr)
+        return;
+
+    process->markGone();
+
+    // A state fetch under way may hold the last reference; it goes wherever
+    // that ends, its close done.
+    closer::take ([process] { process->close(); });
+}
+
 void SandboxProcess::close()
 {
     running = false;
@@ -210,7 +223,10 @@ void SandboxProcess::close()
 
     // Finished outside the lock: its callbacks may be waiting for it.
     if (ending != nullptr)
+    {
+        platform::markLongWait ("a sandbox child's end");
         ending->finish();
+    }
 
     replyEvent.signal();
 

@@ -19,7 +19,8 @@ class SandboxConnection;
     wakes a waiting request, or a launch, at once. Closing lets the child end
     on JUCE's kill message and kills it after a second if it does not; the
     child watch reaps it either way.
-    Owned by one sandboxed plug-in or by the scanner. request is for any
+    Owned by one sandboxed plug-in (which hands it to the sandbox closer
+    when it goes) or by the scanner. request is for any
     thread but the audio thread; replies and notices arrive on the
     connection's thread. */
 class SandboxProcess final
@@ -51,8 +52,15 @@ public:
         matching reply came within timeoutMs. */
     juce::ValueTree request (juce::ValueTree& requestTree, int timeoutMs);
 
-    /** Stops the child and wakes a waiting request. */
+    /** Stops the child and wakes a waiting request. Joins the connection's
+        threads, a few milliseconds: off the window's thread (closeLater). */
     void close();
+
+    /** close without its waits: from the moment it returns the process no
+        longer runs (requests fail, a waiting one wakes), and the child is
+        told to end and its connection closed on the sandbox closer's thread
+        (SandboxCloser.h). Nothing for null. Any thread but the audio thread. */
+    static void closeLater (std::shared_ptr<SandboxProcess> process);
 
     bool isRunning() const noexcept { return running.load(); }
 

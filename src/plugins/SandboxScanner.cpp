@@ -11,7 +11,7 @@ SandboxScanner::SandboxScanner (int timeout) : timeoutMs (timeout) {}
 
 SandboxScanner::~SandboxScanner()
 {
-    child.reset();
+    SandboxProcess::closeLater (std::move (child));
 }
 
 bool SandboxScanner::findPluginTypesFor (juce::AudioPluginFormat& format, juce::OwnedArray<juce::PluginDescription>& result,
@@ -60,7 +60,9 @@ bool SandboxScanner::findPluginTypesFor (juce::AudioPluginFormat& format, juce::
 
 void SandboxScanner::scanFinished()
 {
-    child.reset();
+    // JUCE's list component ends its scan on the message thread: the child's
+    // close waits for its connection's threads, so it is the closer's.
+    SandboxProcess::closeLater (std::move (child));
     toldUnavailable = false;
 }
 

@@ -33,7 +33,8 @@ public:
     bool findPluginTypesFor (juce::AudioPluginFormat& format, juce::OwnedArray<juce::PluginDescription>& result,
                              const juce::String& fileOrIdentifier) override;
 
-    /** Ends the child; the next scan tells of an unavailable sandbox again. */
+    /** Ends the child (on the sandbox closer's thread); the next scan tells
+        of an unavailable sandbox again. Any thread. */
     void scanFinished() override;
 
     /** Tells the user (or a test) that a file was not scanned because the

@@ -101,8 +101,9 @@ ScopedSandboxStarts::~ScopedSandboxStarts()
         unused.swap (s.ready);
     }
 
-    // Closed outside the lock; the child watch reaps them.
-    unused.clear();
+    // Closed on the sandbox closer's thread; the child watch reaps them.
+    for (auto& process : unused)
+        SandboxProcess::closeLater (std::move (process));
 }
 
 std::unique_ptr<SandboxProcess> ScopedSandboxStarts::take()

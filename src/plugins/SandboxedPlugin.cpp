@@ -2,6 +2,7 @@
 
 #include "platform/PrivateRuntimeFolder.h"
 #include "plugins/SandboxAudioBlock.h"
+#include "plugins/SandboxCloser.h"
 #include "plugins/SandboxMessages.h"
 #include "plugins/SandboxStarts.h"
 
@@ -62,15 +63,29 @@ SandboxedPlugin::~SandboxedPlugin()
         audioSignal->signal();
     }
 
-    // Clears the running mark, sends JUCE's kill message, wakes a waiting
-    // request (a state fetch on another thread too); no notice after this.
+    // No notice reaches this object from here on. The running mark is
+    // cleared at once (a state fetch on another thread fails); JUCE's kill
+    // message, the joins of the connection's threads and then the unmapping
+    // of the block, a few milliseconds per child, happen on the sandbox
+    // closer's thread, so that a replaced session's plug-ins go without the
+    // window waiting for each child.
     if (process != nullptr)
-        process->close();
+    {
+        process->setNoticeHandler (nullptr);
+        SandboxProcess::closeLater (std::move (process));
+    }
 
-    process.reset();
     cancelPendingUpdate();
-    audioSignal.reset();
-    audioMapping.reset(); // unmaps and deletes the block's file
+    std::shared_ptr<platform::NamedEvent> signal (std::move (audioSignal));
+    std::shared_ptr<platform::SharedMemoryFile> block (std::move (audioMapping));
+
+    // The block's file is deleted as it goes.
+    if (signal != nullptr || block != nullptr)
+        closer::take ([signal, block]() mutable
+        {
+            signal.reset();
+            block.reset();
+        });
 }
 
 std::unique_ptr<SandboxedPlugin> SandboxedPlugin::create (const juce::PluginDescription& description, double sampleRate,
@@ -177,7 +192,7 @@ bool SandboxedPlugin::hasFailed() const noexcept
 void SandboxedPlugin::closeChild()
 {
     if (process != nullptr && process->isRunning())
-        process->close();
+        SandboxProcess::closeLater (process);
 }
 
 void SandboxedPlugin::takeLatencyFrom (const juce::ValueTree& reply)

@@ -26,7 +26,9 @@ struct SandboxAudioHeader;
     untouched. Everything else is a request with a time-out.
     The child reports a change of the plug-in's latency unasked; the new
     latency is set (and the processor's listeners told) on the message thread.
-    Owned by a chain slot. processBlock runs on the audio thread only; every
+    Owned by a chain slot; as it goes its child is ended on the sandbox
+    closer's thread (SandboxCloser.h), so destroying it never waits on the
+    child. processBlock runs on the audio thread only; every
     other call on any thread but the audio thread (in practice the message
     thread), blocking for at most its request's time-out. */
 class SandboxedPlugin final : public juce::AudioPluginInstance,
@@ -160,7 +162,8 @@ public:
         the plug-in hangs in its processing. Any thread. */
     bool isHung() const noexcept { return hung.load() || shared->saidHung.load(); }
 
-    /** Ends the child when it runs; the engine calls this after bypassing. */
+    /** Ends the child when it runs (it no longer runs on return; the closing
+        itself is the sandbox closer's); the engine calls this after bypassing. */
     void closeChild();
 
     /** The side-chain channels the plug-in accepts (0, 1 or 2) and the count
