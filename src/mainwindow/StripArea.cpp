@@ -8,6 +8,9 @@
 #include "ui/Theme.h"
 #include "ui/Typefaces.h"
 
+#include <map>
+#include <memory>
+
 namespace tarvik
 {
 namespace
@@ -63,7 +66,19 @@ void StripArea::rebuildStrips()
     stripChannelCount = juce::jlimit (0, engine.channels.size(), engine.channelsInUse.load());
     stripActiveBuses = engine.mixer().getActiveBuses();
 
-    channelStrips.clear();
+    // A channel's record stays in its place when channels are added, moved
+    // or removed (their contents move), so a strip of a channel that still
+    // shows one is kept and reads its channel again, as a new strip does:
+    // only the strips of channels that had none are made.
+    std::map<int, std::unique_ptr<ChannelStripView>> kept;
+
+    while (! channelStrips.isEmpty())
+    {
+        std::unique_ptr<ChannelStripView> strip (channelStrips.removeAndReturn (channelStrips.size() - 1));
+        const auto index = strip->getChannelIndex();
+        kept[index] = std::move (strip);
+    }
+
     busStrips.clear();
     stripLayoutKey = computeLayoutKey();
 
@@ -72,9 +87,17 @@ void StripArea::rebuildStrips()
         if (engine.channels[i]->hidden.load())
             continue;
 
+        if (const auto found = kept.find (i); found != kept.end())
+        {
+            channelStrips.add (found->second.release())->refreshRouting();
+            continue;
+        }
+
         auto* strip = channelStrips.add (new ChannelStripView (engine, i, actions));
         stripContainer.addAndMakeVisible (strip);
     }
+
+    kept.clear(); // the strips of channels that show none any more
 
     for (const auto bus : stripActiveBuses)
     {

@@ -53,8 +53,10 @@ public:
     /** The engine, the actions and the host outlive the area. */
     StripArea (AudioEngine& engine, MixerActions& actions, Host& host);
 
-    /** Makes every strip anew from the engine's layout; a mix target whose
-        bus went gives the faders back to Main. The caller shows the
+    /** Makes the strips follow the engine's layout: a channel that had a
+        strip keeps it and the strip reads its channel again (refreshRouting),
+        the others get new strips, the bus strips are made anew; a mix target
+        whose bus went gives the faders back to Main. The caller shows the
         selections and places the strips afterwards (layoutStrips). */
     void rebuildStrips();
     /** True when the engine's channel count, active buses or layout key
