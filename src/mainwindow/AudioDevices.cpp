@@ -30,40 +30,9 @@ public:
     InterfaceInfo identify (const juce::String& key) override { return owner.identifyDevice (key); }
     void channelCounts (int& inputs, int& outputs) override { owner.getDeviceChannelCounts (inputs, outputs); }
 
-    juce::String openDevice (const juce::String& key) override
+    void openDevice (const juce::String& key, std::function<void (const juce::String& error)> done) override
     {
-        auto& manager = owner.engine.deviceManager;
-        const auto type = key.containsChar ('|') ? key.upToFirstOccurrenceOf ("|", false, false) : key;
-        const auto name = key.fromFirstOccurrenceOf ("|", false, false);
-
-        if (manager.getCurrentAudioDeviceType() != type)
-            manager.setCurrentAudioDeviceType (type, true);
-
-        auto setup = manager.getAudioDeviceSetup();
-        setup.inputDeviceName = name;
-
-        for (auto* deviceType : manager.getAvailableDeviceTypes())
-        {
-            if (deviceType->getTypeName() != type)
-                continue;
-
-            // The home screen's list comes from the scanner's own thread: a
-            // device it found after this type's last scan is looked for once.
-            if (! deviceType->getDeviceNames (true).contains (name) && ! deviceType->getDeviceNames (false).contains (name))
-                deviceType->scanForDevices();
-
-            if (deviceType->getDeviceNames (false).contains (name))
-                setup.outputDeviceName = name;
-        }
-
-        // A set-up copied from a smaller device keeps its channel bits: every
-        // channel of this one is switched on once it is open.
-        const auto error = manager.setAudioDeviceSetup (setup, true);
-
-        if (error.isEmpty())
-            owner.engine.enableAllDeviceChannels();
-
-        return error;
+        owner.openDevice (key, std::move (done));
     }
 
     void enableAllChannels() override { owner.engine.enableAllDeviceChannels(); }

@@ -179,6 +179,13 @@ private:
     void readForgottenRouting();
     void scanned (bool changed);
 
+    // Opening a device (AudioDevicesOpen.cpp): one the device manager's
+    // types have not listed opens on types the scanner scanned.
+    void openDevice (const juce::String& key, std::function<void (const juce::String& error)> done);
+    juce::String openOnManagerTypes (const juce::String& key);
+    bool takeScannedTypes (juce::OwnedArray<juce::AudioIODeviceType>& scannedTypes);
+    int opensAsked = 0; // the last open asked for wins over one still waiting for its types
+
     Host& host;
     AudioEngine& engine;
     juce::PropertySet& settings;

@@ -35,14 +35,14 @@ void DeviceChanges::rememberDevices()
 
 void DeviceChanges::switchToAudioDevice (const juce::String& key)
 {
-    const auto error = host.openDevice (key);
+    host.openDevice (key, [this, key] (const juce::String& error) {
+        if (error.isEmpty())
+            return;
 
-    if (error.isNotEmpty())
-    {
         const auto name = key.contains ("|") ? key.fromFirstOccurrenceOf ("|", false, false) : juce::String();
         host.showBanner (RouteBanner::problem, "Couldn't switch to " + name, error,
                          { { "Audio settings", [this] { host.showAudioSettings(); } } }, 0);
-    }
+    });
 }
 
 void DeviceChanges::deviceListChanged()

@@ -51,8 +51,11 @@ public:
         virtual bool isOpenDeviceRunning() = 0;
         virtual InterfaceInfo identify (const juce::String& key) = 0;
         virtual void channelCounts (int& inputs, int& outputs) = 0;
-        /** Opens the device of the key; the manager's error text, empty when it opened. */
-        virtual juce::String openDevice (const juce::String& key) = 0;
+        /** Opens the device of the key and gives done the manager's error
+            text, empty when it opened: at once, or later on the message
+            thread when the device is one the manager's types have not
+            listed yet (they are scanned where the window does not wait). */
+        virtual void openDevice (const juce::String& key, std::function<void (const juce::String& error)> done) = 0;
         /** Switches every channel of the open device on (at most 128). */
         virtual void enableAllChannels() = 0;
         /** Closes the open device (a change message follows). */

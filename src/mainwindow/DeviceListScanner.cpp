@@ -43,6 +43,8 @@ void DeviceListScanner::run()
     if (makeTypes)
         makeTypes (types);
 
+    int scansBegun = 0; // the requests the last scan began after
+
     while (! threadShouldExit())
     {
         wanted.wait (-1);
@@ -50,9 +52,19 @@ void DeviceListScanner::run()
         if (threadShouldExit())
             break;
 
+        while (typeSetsWanted.load() > 0 && ! threadShouldExit())
+        {
+            makeScannedTypes();
+            --typeSetsWanted;
+        }
+
+        if (requests.load() <= scansBegun)
+            continue;
+
         // Every request counted so far is answered by this scan; one that
         // comes while it runs signals again and gets the next.
         const auto covers = requests.load();
+        scansBegun = covers;
         juce::StringArray found, names;
 
         for (auto* type : types)
@@ -70,6 +82,38 @@ void DeviceListScanner::run()
                 take (found, names, covers);
         });
     }
+}
+
+void DeviceListScanner::requestScannedTypes (std::function<void (Types)> done)
+{
+    typeSetDones.push_back (std::move (done));
+    ++typeSetsWanted;
+    wanted.signal();
+}
+
+void DeviceListScanner::makeScannedTypes()
+{
+    auto types = std::make_shared<juce::OwnedArray<juce::AudioIODeviceType>>();
+
+    if (makeTypes)
+        makeTypes (*types);
+
+    for (auto* type : *types)
+    {
+        platform::markLongWait ("a scan of audio devices");
+        type->scanForDevices();
+    }
+
+    juce::MessageManager::callAsync ([this, types, flag = alive] {
+        if (! flag->load() || typeSetDones.empty())
+            return;
+
+        auto done = std::move (typeSetDones.front());
+        typeSetDones.pop_front();
+
+        if (done)
+            done (types);
+    });
 }
 
 void DeviceListScanner::take (const juce::StringArray& newKeys, const juce::StringArray& newTypeNames, int covers)

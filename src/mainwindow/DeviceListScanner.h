@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -46,6 +47,15 @@ public:
     const juce::StringArray& getTypeNames() const noexcept { return typeNames; }
     bool hasScanned() const noexcept { return scanned; }
 
+    /** A new set of the device types, made and scanned on the thread and
+        then handed to done on the message thread, whose own they are from
+        then on: for the device manager, whose types belong to the message
+        thread, to open a device found after their last scan without a scan
+        there. The sets come to the dones in the order asked; none comes
+        once the scanner has gone. */
+    using Types = std::shared_ptr<juce::OwnedArray<juce::AudioIODeviceType>>;
+    void requestScannedTypes (std::function<void (Types)> done);
+
     /** Scans finished, for tests and the benchmark. */
     int getScanCount() const noexcept { return scanCount; }
 
@@ -56,10 +66,13 @@ public:
 private:
     void run() override;
     void take (const juce::StringArray& newKeys, const juce::StringArray& newTypeNames, int covers);
+    void makeScannedTypes();
 
     TypeMaker makeTypes;
     juce::WaitableEvent wanted;
     std::atomic<int> requests { 0 };
+    std::atomic<int> typeSetsWanted { 0 }; // sets asked for and not yet made
+    std::deque<std::function<void (Types)>> typeSetDones; // message thread
     int covered = 0;
     juce::StringArray keys, typeNames;
     bool scanned = false;

@@ -58,13 +58,12 @@ struct FakeHost final : DeviceChanges::Host
         inputs = found != counts.end() ? found->second.first : 8;
         outputs = found != counts.end() ? found->second.second : 8;
     }
-    juce::String openDevice (const juce::String& key) override
+    void openDevice (const juce::String& key, std::function<void (const juce::String&)> done) override
     {
-        if (refuse.isNotEmpty())
-            return refuse;
+        if (refuse.isEmpty())
+            open = key;
 
-        open = key;
-        return {};
+        done (refuse);
     }
     void enableAllChannels() override { ++enables; }
     void closeDevice() override

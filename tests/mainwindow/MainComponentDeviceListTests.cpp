@@ -106,5 +106,31 @@ TEST_F (DeviceListRoads, theLastDeskIsSwitchedToAndItsLossHeldOnListsScannedOffT
     kit.engine.running = false;
 }
 
+TEST_F (DeviceListRoads, aDeviceNoScanFindsIsRefusedWithTheManagersReasonAndTheOneThatOpensLaterIsFound)
+{
+    kit.engine.openDevices (nullptr);
+    jack = std::make_unique<test::ScopedJackServer> (48000, 256);
+    ASSERT_TRUE (jack->isRunning()) << "the JACK server did not come up (Debian package jackd2)";
+    component = kit.make();
+    component->heartbeat().setHeartbeatRunning (false);
+
+    // Neither the device manager's types nor a scan since list it.
+    component->devices().switchToAudioDevice ("JACK|Nobody here");
+    ASSERT_TRUE (test::pumpUntil ([&] { return component->views().banner.getHeadline() == "Couldn't switch to Nobody here"; }, 10000))
+        << component->views().banner.getHeadline();
+    EXPECT_TRUE (component->views().banner.getDetail().contains ("Nobody here")) << component->views().banner.getDetail();
+
+    // A client that comes after that is found by the next open.
+    desk = std::make_unique<test::ScopedProcess> (std::vector<std::string> { "jack_simple_client", deskClient });
+    ASSERT_TRUE (desk->hasStarted());
+    ASSERT_TRUE (test::pumpUntil ([&] {
+        component->devices().getDeviceScanner().requestScan();
+        return listed (deskKey);
+    }, 10000)) << "the desk client never registered";
+
+    component->devices().switchToAudioDevice (deskKey);
+    EXPECT_TRUE (test::pumpUntil ([&] { return component->devices().makeCurrentDeviceKey() == deskKey; }, 10000));
+}
+
 } // namespace
 } // namespace tarvik

@@ -69,7 +69,9 @@ TEST_F (JackStart, aDeviceChosenOnTheHomeScreenAfterAStartWithoutOnePlaysThrough
         return pickOnHomeScreen (sineClientName);
     }, 10000)) << "the home screen never offered the sine client";
 
-    ASSERT_EQ (kit.engine.deviceManager.getAudioDeviceSetup().inputDeviceName, sineClientName);
+    // Found after the device manager's types last looked, it opens on types
+    // scanned where the window does not wait.
+    ASSERT_TRUE (test::pumpUntil ([&] { return kit.engine.deviceManager.getAudioDeviceSetup().inputDeviceName == sineClientName; }, 10000));
 
     kit.engine.channels[0]->peak = 0.0f;
     EXPECT_TRUE (test::pumpUntil ([&] { return kit.engine.channels[0]->peak.load() > 0.1f; }, 10000))
