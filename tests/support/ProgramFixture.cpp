@@ -423,8 +423,16 @@ namespace
     {
         file.deleteFile();
 
-        if (runTool ({ "import", "-window", "root", file.getFullPathName() }, 20000).isNotEmpty() || ! file.existsAsFile())
+        // Only a picture import finished and said it wrote: one it gave up on
+        // can leave half a PNG, and JUCE's reader does not survive a broken one.
+        juce::ChildProcess import;
+
+        if (! import.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() }, 0)
+            || ! import.waitForProcessToFinish (20000) || import.getExitCode() != 0 || ! file.existsAsFile())
+        {
+            import.kill();
             return {};
+        }
 
         return juce::ImageFileFormat::loadFrom (file);
     }
