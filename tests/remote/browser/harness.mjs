@@ -54,7 +54,11 @@ export async function launchChromium(chromium, executablePath) {
   return browser;
 }
 
-export async function until(condition, timeoutMs = 5000, what = 'condition') {
+/** How long a wait on the page or the harness may take before it fails: long
+    enough for a machine busy with a whole build and test run. */
+export const WAIT_MS = 20000;
+
+export async function until(condition, timeoutMs = WAIT_MS, what = 'condition') {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await condition();
@@ -63,8 +67,6 @@ export async function until(condition, timeoutMs = 5000, what = 'condition') {
     await new Promise((r) => setTimeout(r, 15));
   }
 }
-
-export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** One harness: its own server, PIN "1234", state and answers files. */
 export class Harness {
@@ -79,7 +81,7 @@ export class Harness {
     h.proc = spawn(program, [h.stateFile, h.answersFile], { stdio: ['pipe', 'pipe', 'inherit'] });
     const lines = readline.createInterface({ input: h.proc.stdout });
     lines.on('line', (line) => h.take(line));
-    h.port = await until(() => h.portNumber, 10000, 'the harness port');
+    h.port = await until(() => h.portNumber, WAIT_MS, 'the harness port');
     h.url = `http://127.0.0.1:${h.port}/`;
     return h;
   }
@@ -107,9 +109,13 @@ export class Harness {
   clearState() { fs.rmSync(this.stateFile, { force: true }); }
   setAnswers(answers) { this.write(this.answersFile, answers); }
 
+  /** Sends a line and waits until the harness answers that it is in force
+      (a line given again waits for its own answer). */
   async command(line) {
+    const count = () => this.acks.filter((a) => a === line).length;
+    const before = count();
     this.proc.stdin.write(line + '\n');
-    await until(() => this.acks.includes(line), 5000, `the harness to take "${line}"`);
+    await until(() => count() > before, WAIT_MS, `the harness to take "${line}"`);
   }
 
   requests(filter = () => true) { return this.events.filter((e) => e.kind === 'start' && filter(e)); }

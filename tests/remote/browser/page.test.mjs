@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { Harness, findChromium, launchChromium, makeState, sleep, until } from './harness.mjs';
+import { Harness, WAIT_MS, findChromium, launchChromium, makeState, until } from './harness.mjs';
 
 const WRONG_PIN = "Wrong PIN. It's shown in Orvel Rack: Menu > Phone & tablet remote.";
 const TOO_MANY = 'Too many wrong PINs. Wait a minute and try again.';
@@ -24,31 +24,63 @@ before(async () => {
 });
 after(async () => { await browser?.close(); });
 
-/** A harness and a page on it; the PIN stored beforehand unless pin is null. */
+/** A harness and a page on it; the PIN stored beforehand unless pin is null.
+    With clock, the page's timers and time stand still but for runFor, so its
+    polls come only when the test moves them on. The page notes each call it
+    makes in __sent as it makes it, so a test knows what was sent without
+    waiting for it to arrive. */
 async function setUp({ state = makeState(), answers = {}, pin = '1234', clock = false, device = TABLET, init } = {}) {
   const h = await Harness.start();
   if (state) h.setState(state);
   h.setAnswers(answers);
-  const ctx = await browser.newContext(device);
-  if (pin) await ctx.addInitScript((p) => { if (!sessionStorage.getItem('seeded')) { localStorage.setItem('orvelPin', p); sessionStorage.setItem('seeded', '1'); } }, pin);
-  if (init) await ctx.addInitScript(init);
-  const page = await ctx.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  if (clock) await page.clock.install({ time: new Date('2026-12-26T20:00:00Z') });
-  await page.goto(h.url);
-  const done = async () => { await ctx.close(); await h.close(); };
-  return { h, ctx, page, errors, done };
+  let ctx = null;
+  try {
+    ctx = await browser.newContext(device);
+    if (pin) await ctx.addInitScript((p) => { if (!sessionStorage.getItem('seeded')) { localStorage.setItem('orvelPin', p); sessionStorage.setItem('seeded', '1'); } }, pin);
+    await ctx.addInitScript(() => {
+      const real = window.fetch;
+      window.__sent = [];
+      window.fetch = function (url, init) {
+        let body = null;
+        try { body = init && init.body ? JSON.parse(init.body) : null; } catch {}
+        window.__sent.push({ path: String(url), body });
+        return real.apply(this, arguments);
+      };
+    });
+    if (init) await ctx.addInitScript(init);
+    if (clock) {
+      // Set before the context has a page, so each page starts paused.
+      const start = new Date('2026-12-26T20:00:00Z');
+      await ctx.clock.install({ time: start });
+      await ctx.clock.pauseAt(start);
+    }
+    const page = await ctx.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(h.url);
+    const done = async () => { await ctx.close(); await h.close(); };
+    return { h, ctx, page, errors, done };
+  } catch (e) {
+    // A set-up that failed leaves no harness behind to keep the run alive.
+    await ctx?.close();
+    await h.close();
+    throw e;
+  }
 }
 
 const text = (page, selector) => page.locator(selector).first().textContent();
 const visible = (page, selector) => page.locator(selector).first().isVisible();
 const js = (page, fn, arg) => page.evaluate(fn, arg);
 
+/** How many calls the page has made so far: polls for "state", else the
+    actions of that name (all actions without one). */
+const sent = (page, name) => js(page, (n) => __sent.filter((c) => (n === 'state' ? c.path === '/api/state'
+  : c.path === '/api/action' && (!n || (c.body && c.body.action === n)))).length, name);
+
 /** Runs the page's clock on and waits until its poll has come back. */
 async function tick(page, ms = 300) {
   await page.clock.runFor(ms);
-  await until(() => js(page, () => !inFlight), 5000, 'the poll to come back');
+  await until(() => js(page, () => !inFlight), WAIT_MS, 'the poll to come back');
 }
 
 async function typePin(page, digits) {
@@ -56,7 +88,7 @@ async function typePin(page, digits) {
 }
 
 async function rendered(page, session = 'Sunday') {
-  await until(async () => (await text(page, '#session')) === session, 5000, `the session "${session}"`);
+  await until(async () => (await text(page, '#session')) === session, WAIT_MS, `the session "${session}"`);
 }
 
 function detail(overrides = {}) {
@@ -85,31 +117,39 @@ async function drag(page, slider, dx, steps = 12) {
 }
 
 test('the lock screen polls nothing; wrong PINs show the server text and clear the dots; the right one is checked and stored', async () => {
-  const { h, page, done } = await setUp({ pin: null });
+  const { h, page, done } = await setUp({ pin: null, clock: true });
   try {
     assert.ok(await visible(page, '#lock'));
-    await sleep(700);
-    assert.equal(h.polls().length, 0, 'no poll behind the lock screen');
+    await page.clock.runFor(3000);
+    assert.equal(await sent(page, 'state'), 0, 'no poll behind the lock screen');
+    assert.equal(h.polls().length, 0);
 
     await typePin(page, '9999');
-    await until(async () => (await text(page, '#lockErr')) === WRONG_PIN, 5000, 'the 401 text');
+    await until(async () => (await text(page, '#lockErr')) === WRONG_PIN, WAIT_MS, 'the 401 text');
     assert.equal(await page.locator('#dots i.on').count(), 0, 'the dots are cleared');
     assert.equal(await js(page, () => localStorage.getItem('orvelPin')), null);
 
+    // Each PIN is typed once the last one's answer is in: digits typed while
+    // it is out would be cleared with it.
+    const answered = () => until(() => js(page, () => !inFlight), WAIT_MS, 'the answer to the PIN');
     for (let n = 2; n <= 5; n++) {
+      await answered();
       await typePin(page, '9999');
-      await until(() => h.polls().length === n, 5000, `wrong PIN ${n}`);
+      await until(() => h.polls().length === n, WAIT_MS, `wrong PIN ${n}`);
     }
+    await answered();
     await typePin(page, '9999');
-    await until(async () => (await text(page, '#lockErr')) === TOO_MANY, 5000, 'the 429 text');
+    await until(async () => (await text(page, '#lockErr')) === TOO_MANY, WAIT_MS, 'the 429 text');
     assert.ok(h.polls().every((p) => p.pin === '9999'));
   } finally { await done(); }
 
   const right = await setUp({ pin: null });
   try {
-    await right.h.command('delay state 600');
+    await right.h.command('hold state');
     await typePin(right.page, '1234');
+    await until(() => right.h.polls().length === 1, WAIT_MS, 'the PIN to be checked');
     assert.equal(await text(right.page, '#lockErr'), 'Checking\u2026');
+    await right.h.command('release state');
     await rendered(right.page);
     assert.ok(!(await visible(right.page, '#lock')));
     assert.equal(await js(right.page, () => localStorage.getItem('orvelPin')), '1234');
@@ -122,16 +162,29 @@ test('polls come every 300 ms with the PIN, one at a time, and a "{}" state rend
     await until(() => js(timed.page, () => !inFlight));
     for (let n = 0; n < 10; n++) await tick(timed.page);
     const polls = timed.h.polls();
-    assert.ok(polls.length >= 10 && polls.length <= 12, `${polls.length} polls in 3 s`);
+    assert.equal(polls.length, 11, 'the first poll and one each 300 ms for 3 s');
     assert.ok(polls.every((p) => p.pin === '1234' && p.method === 'GET'));
   } finally { await timed.done(); }
 
-  const slow = await setUp();
+  // A poll the computer is slow to answer: the ticks meanwhile send none,
+  // and none are made up for once it is back.
+  const slow = await setUp({ clock: true });
   try {
-    await slow.h.command('delay state 1000');
-    await sleep(3300);
-    assert.equal(slow.h.mostOpen((e) => e.path === '/api/state'), 1, 'never two polls open');
-    assert.ok(slow.h.polls().length >= 3 && slow.h.polls().length <= 5, `${slow.h.polls().length} one-second polls`);
+    const state = (e) => e.path === '/api/state';
+    await until(() => js(slow.page, () => !inFlight), WAIT_MS, 'the first poll');
+    await slow.h.command('hold state');
+    await slow.page.clock.runFor(300);
+    await until(() => slow.h.openNow(state) === 1, WAIT_MS, 'a poll held open');
+    const polls = await sent(slow.page, 'state');
+    await slow.page.clock.runFor(3000);
+    assert.equal(await sent(slow.page, 'state'), polls, 'no poll while one is open');
+    await slow.h.command('release state');
+    await until(() => js(slow.page, () => !inFlight), WAIT_MS, 'the held poll to come back');
+    assert.equal(await sent(slow.page, 'state'), polls, 'the missed ticks are not made up');
+    await tick(slow.page);
+    assert.equal(await sent(slow.page, 'state'), polls + 1, 'the next tick polls again');
+    await until(() => slow.h.polls().length === polls + 1, WAIT_MS, 'the polls at the relay');
+    assert.equal(slow.h.mostOpen(state), 1, 'never two polls open');
   } finally { await slow.done(); }
 
   // Before the computer built its first state it serves "{}": a phone
@@ -139,17 +192,17 @@ test('polls come every 300 ms with the PIN, one at a time, and a "{}" state rend
   const empty = await setUp({ state: null, pin: null });
   try {
     await typePin(empty.page, '1234');
-    await until(async () => !(await visible(empty.page, '#lock')), 5000, 'the lock screen to go');
+    await until(async () => !(await visible(empty.page, '#lock')), WAIT_MS, 'the lock screen to go');
     assert.equal(await text(empty.page, '#lockErr'), '');
     assert.equal(await text(empty.page, '#session'), 'Connecting\u2026');
     assert.equal(await text(empty.page, '#sceneLine'), '\u2013');
     assert.equal(await text(empty.page, '#htext'), '\u2026');
     const before = empty.h.polls().length;
-    await until(() => empty.h.polls().length >= before + 3, 5000, 'polls after "{}"');
+    await until(() => empty.h.polls().length >= before + 3, WAIT_MS, 'polls after "{}"');
     empty.h.setState(makeState());
     await rendered(empty.page);
     const later = empty.h.polls().length;
-    await until(() => empty.h.polls().length >= later + 2, 5000, 'polls after the state');
+    await until(() => empty.h.polls().length >= later + 2, WAIT_MS, 'polls after the state');
   } finally { await empty.done(); }
 });
 
@@ -191,17 +244,17 @@ test('rendering: scene lines, muted tiles, meters, tiles in first-seen order and
 
     h.setState(makeState({ scene: { index: 1, count: 3, name: 'Sermon', next: 'Last song' },
                            channels: [{ name: 'Vocal' }, { i: 7, name: 'Choir' }, { i: 1, name: 'Guitar' }, { i: 2, name: 'Keys' }] }));
-    await until(async () => (await text(page, '#sceneLine')) === 'Sermon  (2 of 3)', 5000, 'the scene line');
+    await until(async () => (await text(page, '#sceneLine')) === 'Sermon  (2 of 3)', WAIT_MS, 'the scene line');
     assert.equal(await text(page, '#goNext'), 'Last song');
     assert.deepEqual(await page.locator('.tile').evaluateAll((all) => all.map((e) => e.dataset.ch)), ['0', '1', '2', '7']);
 
     h.setState(makeState({ engineer: false, scene: { index: 2, count: 3, name: 'Last song', next: '' }, channels: [{ name: 'Vocal' }, { name: 'Guitar' }] }));
-    await until(async () => (await text(page, '#heading')) === 'CHANNELS \u00b7 TAP TO MUTE', 5000, 'volunteer mode');
+    await until(async () => (await text(page, '#heading')) === 'CHANNELS \u00b7 TAP TO MUTE', WAIT_MS, 'volunteer mode');
     assert.equal(await text(page, '#goNext'), 'End of the list');
     assert.equal(await page.locator('.tile').count(), 2, 'gone channels lose their tiles');
     assert.equal(await tile(1).locator('.fdr').textContent(), '');
     await tile(1).locator('.name').click();
-    await until(() => h.actions('mute').length === 1, 5000, 'a mute');
+    await until(() => h.actions('mute').length === 1, WAIT_MS, 'a mute');
     assert.deepEqual(h.actions('mute')[0].body, { action: 'mute', channel: 1, on: true });
     assert.equal(h.actions('channel').length, 0);
     assert.ok(!(await visible(page, '#sheet')));
@@ -212,21 +265,23 @@ test('a second GO while the first waits for its answer is not sent; the answer s
   const { h, page, done } = await setUp({ answers: { go: { ok: true, message: 'Scene: Intro' } } });
   try {
     await rendered(page);
-    await h.command('delay go 1000');
+    await h.command('hold go');
     await page.click('#go');
+    await until(() => h.actions('go').length === 1, WAIT_MS, 'the first GO');
     await page.click('#go');
-    await until(async () => (await text(page, '#toast')) === 'Scene: Intro', 5000, 'the toast');
-    await sleep(300);
-    assert.equal(h.actions('go').length, 1);
+    assert.equal(await sent(page, 'go'), 1, 'the second GO is not sent');
+    await h.command('release go');
+    await until(async () => (await text(page, '#toast')) === 'Scene: Intro', WAIT_MS, 'the toast');
     await page.click('#back');
-    await until(() => h.actions('back').length === 1, 5000, 'Back after the answer');
+    await until(() => h.actions('back').length === 1, WAIT_MS, 'Back after the answer');
+    assert.equal(h.actions('go').length, 1);
   } finally { await done(); }
 });
 
 test('Desk: a 700 ms touch sends nothing, an 800 ms hold one switch, a cancelled touch empties the bar', async () => {
   const { h, ctx, page, done } = await setUp({ device: PHONE, clock: true, state: makeState({ desk: { available: true, through: true, name: 'WING' } }) });
   try {
-    await until(() => visible(page, '#desk'), 5000, 'the Desk button');
+    await until(() => visible(page, '#desk'), WAIT_MS, 'the Desk button');
     assert.equal(await text(page, '#deskLabel'), 'Hold for DESK ONLY');
     assert.equal(await text(page, '#deskSub'), 'WING: every channel back to its own mic');
     const cdp = await ctx.newCDPSession(page);
@@ -238,15 +293,14 @@ test('Desk: a 700 ms touch sends nothing, an 800 ms hold one switch, a cancelled
     await page.clock.runFor(700);
     await touch('touchEnd');
     await page.clock.runFor(500);
-    await sleep(300);
-    assert.equal(h.actions('desk').length, 0, 'released at 700 ms');
+    assert.equal(await sent(page, 'desk'), 0, 'released at 700 ms');
 
     await touch('touchStart');
     await page.clock.runFor(800);
-    await until(() => h.actions('desk').length === 1, 5000, 'the desk switch');
+    await until(() => h.actions('desk').length === 1, WAIT_MS, 'the desk switch');
     await touch('touchEnd');
     assert.deepEqual(h.actions('desk')[0].body, { action: 'desk', through: false });
-    await until(() => js(page, () => !busy), 5000, 'the answer');
+    await until(() => js(page, () => !busy), WAIT_MS, 'the answer');
 
     await touch('touchStart');
     await page.clock.runFor(400);
@@ -254,7 +308,7 @@ test('Desk: a 700 ms touch sends nothing, an 800 ms hold one switch, a cancelled
     await touch('touchCancel');
     assert.equal(await page.locator('#deskFill').evaluate((e) => e.getBoundingClientRect().width), 0);
     await page.clock.runFor(1000);
-    await sleep(200);
+    assert.equal(await sent(page, 'desk'), 1, 'a cancelled touch sends nothing');
     assert.equal(h.actions('desk').length, 1);
   } finally { await done(); }
 });
@@ -264,49 +318,66 @@ test('the channel sheet: its detail polls one at a time, Back closes it, fader b
   const { h, page, done } = await setUp({ clock: true, state: off, answers: detailAnswer() });
   try {
     await rendered(page);
-    await h.command('delay channel 1000');
+    // The detail is asked for at the tap, not at the next 1500 ms tick (the
+    // page's clock stands still), and a tick while it is out asks for none.
+    const details = (e) => e.body?.action === 'channel';
+    const detailBack = (what) => until(() => js(page, () => !detailBusy && !detailAgain), WAIT_MS, what);
+    await h.command('hold channel');
     await page.locator('.tile[data-ch="0"] .name').click();
-    await until(() => h.actions('channel').length === 1, 2000, 'the detail at once');
+    assert.equal(await sent(page, 'channel'), 1, 'the detail at once');
+    await until(() => h.actions('channel').length === 1, WAIT_MS, 'the detail at the relay');
     assert.deepEqual(h.actions('channel')[0].body, { action: 'channel', channel: 0 });
     assert.equal(await text(page, '#ssub'), 'Channel 1');
-    for (let n = 0; n < 3; n++) {
+    await page.clock.runFor(1500);
+    assert.equal(await sent(page, 'channel'), 1, 'no second detail while one is out');
+    await h.command('release channel');
+    await detailBack('the first detail');
+    for (let n = 2; n <= 3; n++) {
       await page.clock.runFor(1500);
-      await sleep(1100);
+      assert.equal(await sent(page, 'channel'), n, 'a detail at each 1500 ms tick');
+      await detailBack(`detail ${n}`);
     }
-    assert.ok(h.actions('channel').length >= 3, `${h.actions('channel').length} detail loads`);
-    assert.equal(h.mostOpen((e) => e.body?.action === 'channel'), 1, 'never two details open');
+    await until(() => h.actions('channel').length === 3 && h.openNow(details) === 0, WAIT_MS, 'the details at the relay');
+    assert.equal(h.mostOpen(details), 1, 'never two details open');
     assert.equal(await text(page, '#ssub'), 'Channel 1 \u00b7 2 plugins');
     assert.equal(await text(page, '.fval'), 'Off');
     assert.equal(await page.locator('.pcard').nth(1).locator('.pstat').textContent(),
                  'Auto-bypassed: Used too much CPU and was bypassed. Your audio kept playing.');
     assert.equal(await page.locator('.more').textContent(), 'More controls (3)');
-    await h.command('delay channel 0');
 
     // The browser's Back closes the sheet and stays on the page.
     await js(page, () => history.back());
-    await until(async () => !(await visible(page, '#sheet')), 5000, 'Back to close the sheet');
+    await until(async () => !(await visible(page, '#sheet')), WAIT_MS, 'Back to close the sheet');
     assert.ok(await visible(page, '.tile'));
     // The sheet's own back uses up its history entry.
     await page.locator('.tile[data-ch="0"] .name').click();
-    await until(() => visible(page, '.fval'), 5000, 'the sheet again');
+    await until(() => visible(page, '.fval'), WAIT_MS, 'the sheet again');
     await page.click('#sback');
-    await until(() => js(page, () => history.state === null), 5000, 'the entry used up');
+    await until(() => js(page, () => history.state === null), WAIT_MS, 'the entry used up');
 
     // From Off, +1 dB sends -39.
     await page.locator('.tile[data-ch="0"] .name').click();
-    await until(() => visible(page, '.fval'), 5000, 'the sheet');
+    await until(() => visible(page, '.fval'), WAIT_MS, 'the sheet');
     await page.locator('.row button', { hasText: '+1 dB' }).click();
-    await until(() => h.actions('fader').length === 1, 5000, 'the fader');
+    await until(() => h.actions('fader').length === 1, WAIT_MS, 'the fader');
     assert.deepEqual(h.actions('fader')[0].body, { action: 'fader', channel: 0, db: -39 });
 
-    // A drag burst against slow answers: one request at a time, ending on the last value.
-    await h.command('delay fader 250');
+    // A drag burst while the computer has not answered: one request at a
+    // time, the moves meanwhile kept as the newest value only, which goes
+    // once the answer is in.
+    const fader = (e) => e.body?.action === 'fader';
+    const senderDone = () => until(async () => await js(page, () => waiting.size === 0 && !senderBusy)
+                                               && h.actions('fader').length === await sent(page, 'fader') && h.openNow(fader) === 0,
+                                   WAIT_MS, 'the fader sends to end');
+    await senderDone();
+    await h.command('hold fader');
     await drag(page, page.locator('#sbody .slider').first(), 120, 25);
-    await until(() => h.openNow((e) => e.body?.action === 'fader') === 0 && js(page, () => waiting.size === 0 && !senderBusy),
-                10000, 'the burst to end');
+    assert.equal(await sent(page, 'fader'), 2, 'the first move goes, the others wait for its answer');
+    await h.command('release fader');
+    await senderDone();
     const faders = h.actions('fader');
-    assert.ok(faders.length >= 3 && faders.length < 20, `${faders.length} fader sends for 25 moves`);
-    assert.equal(h.mostOpen((e) => e.body?.action === 'fader'), 1);
+    assert.equal(faders.length, 3, 'after the answer only the newest of the 24 other moves is sent');
+    assert.equal(h.mostOpen(fader), 1);
     assert.equal(faders.at(-1).body.db, await js(page, () => view.db), 'the last value is sent');
 
     // A fader moved on the computer shows only after 1500 ms without a drag.
@@ -316,27 +387,29 @@ test('the channel sheet: its detail polls one at a time, Back closes it, fader b
     await tick(page, 300);
     assert.notEqual(await text(page, '.fval'), '-20.0 dB', 'not while the phone was touched');
     await tick(page, 1500);
-    await until(async () => (await text(page, '.fval')) === '-20.0 dB', 5000, 'the computer\'s value');
+    await until(async () => (await text(page, '.fval')) === '-20.0 dB', WAIT_MS, 'the computer\'s value');
 
     // Volunteer mode closes the sheet at the next poll.
     h.setState({ ...moved, engineer: false });
     await tick(page);
-    await until(async () => !(await visible(page, '#sheet')), 5000, 'the sheet to close');
+    await until(async () => !(await visible(page, '#sheet')), WAIT_MS, 'the sheet to close');
   } finally { await done(); }
 });
 
 test('a new PIN on the computer sends the page to the keypad and clears its storage', async () => {
-  const { h, page, done } = await setUp();
+  const { h, page, done } = await setUp({ clock: true });
   try {
     await rendered(page);
     assert.equal(await js(page, () => localStorage.getItem('orvelPin')), '1234');
     await h.command('pin 5678');
-    await until(() => visible(page, '#lock'), 5000, 'the keypad');
+    await tick(page);
+    assert.ok(await visible(page, '#lock'), 'the next poll shows the keypad');
     assert.equal(await text(page, '#lockErr'), WRONG_PIN);
     assert.equal(await js(page, () => localStorage.getItem('orvelPin')), null);
-    const polls = h.polls().length;
-    await sleep(800);
-    assert.equal(h.polls().length, polls, 'no polls while locked');
+    const polls = await sent(page, 'state');
+    await page.clock.runFor(3000);
+    assert.equal(await sent(page, 'state'), polls, 'no polls while locked');
+    await until(() => h.polls().length === polls, WAIT_MS, 'the polls at the relay');
   } finally { await done(); }
 });
 
@@ -353,9 +426,9 @@ test('markup in names stays text and colours other than #RRGGBB are ignored', as
     const bars = await page.locator('.tile .bar').evaluateAll((all) => all.map((e) => e.style.background));
     assert.deepEqual(bars, ['', '', '', 'rgb(229, 103, 107)']);
     await page.locator('.tile[data-ch="3"] .mute').click();
-    await until(async () => (await text(page, '#toast')) === evil, 5000, 'the toast');
+    await until(async () => (await text(page, '#toast')) === evil, WAIT_MS, 'the toast');
     await page.locator('.tile[data-ch="0"] .name').click();
-    await until(async () => (await text(page, '.pname')) === evil, 5000, 'the sheet');
+    await until(async () => (await text(page, '.pname')) === evil, WAIT_MS, 'the sheet');
     assert.equal(await text(page, '#sname'), evil);
     assert.equal(await page.locator('#sbar').evaluate((e) => e.style.background), '');
     assert.equal(await page.locator('img').count(), 0);
@@ -368,9 +441,10 @@ test('a busy sheet never has more than four requests open: poll, action, detail 
   try {
     await rendered(page);
     await page.locator('.tile[data-ch="0"] .name').click();
-    await until(() => visible(page, '.slider.ctl'), 5000, 'the controls');
-    for (const line of ['delay state 400', 'delay channel 900', 'delay fader 500', 'delay control 500', 'delay mute 700'])
-      await h.command(line);
+    await until(() => visible(page, '.slider.ctl'), WAIT_MS, 'the controls');
+    // The computer answers nothing until every kind has one request open.
+    const kinds = ['state', 'channel', 'fader', 'control', 'mute'];
+    for (const key of kinds) await h.command(`hold ${key}`);
     const sliders = page.locator('#sbody .slider');
     await drag(page, sliders.nth(0), 60, 6);
     await page.locator('.row button', { hasText: 'Mute' }).click();
@@ -378,8 +452,16 @@ test('a busy sheet never has more than four requests open: poll, action, detail 
     await drag(page, sliders.nth(2), -50, 6);
     await page.locator('.tile[data-ch="1"] .mute').click({ force: true }).catch(() => {});
     await js(page, () => loadDetail(true));
-    await sleep(2500);
-    await until(() => js(page, () => waiting.size === 0 && !senderBusy), 10000, 'the senders to finish');
+    await until(() => h.openNow() === 4, WAIT_MS, 'a poll, an action, a detail and a send held open');
+    const held = await sent(page) + await sent(page, 'state');
+    await drag(page, sliders.nth(0), -30, 3);
+    await page.click('#go', { force: true }).catch(() => {});
+    await js(page, () => loadDetail(true));
+    assert.equal(await sent(page) + await sent(page, 'state'), held, 'nothing more is sent while four are open');
+    for (const key of kinds) await h.command(`release ${key}`);
+    await until(async () => await js(page, () => waiting.size === 0 && !senderBusy && !busy && !detailBusy && !detailAgain)
+                            && h.actions().length === await sent(page) && h.openNow((e) => e.path === '/api/action') === 0,
+                WAIT_MS, 'the senders to finish');
     assert.ok(h.mostOpen() <= 4, `${h.mostOpen()} requests open at once`);
     assert.ok(h.mostOpen() >= 3, 'the test kept several requests open');
     const controls = h.actions('control');
@@ -399,7 +481,7 @@ test('without navigator.wakeLock clicks raise no error, and the page asks for no
     await page.click('#go');
     await page.locator('.tile[data-ch="1"] .mute').click();
     await page.locator('.tile[data-ch="0"] .name').click();
-    await sleep(600);
+    await until(async () => h.actions('channel').length === 1 && await js(page, () => !busy && !detailBusy), WAIT_MS, 'the answers');
     assert.deepEqual(errors, []);
     const host = `127.0.0.1:${h.port}`;
     assert.deepEqual([...paths].sort(), [`${host}/`, `${host}/api/action`, `${host}/api/state`]);
@@ -409,7 +491,7 @@ test('without navigator.wakeLock clicks raise no error, and the page asks for no
   try {
     await rendered(kept.page);
     await kept.page.click('#back');
-    await until(() => kept.page.evaluate(() => wake !== null), 5000, 'a wake lock where the browser has one');
+    await until(() => kept.page.evaluate(() => wake !== null), WAIT_MS, 'a wake lock where the browser has one');
   } finally { await kept.done(); }
 });
 
@@ -456,7 +538,7 @@ test('screenshots of the lock screen, the main screen and the sheet on a phone a
       await rendered(page, 'Sunday service');
       await page.screenshot({ path: path.join(shotDir, `main-${name}.png`) });
       await page.locator('.tile[data-ch="0"] .name').click();
-      await until(() => visible(page, '.pcard'), 5000, 'the sheet');
+      await until(() => visible(page, '.pcard'), WAIT_MS, 'the sheet');
       await page.screenshot({ path: path.join(shotDir, `sheet-${name}.png`) });
     } finally { await done(); }
   }

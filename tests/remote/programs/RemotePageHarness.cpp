@@ -12,18 +12,26 @@
 // - Every request the relay takes is printed as
 //   "start <id> <open> <method> <path> <pin> <body>" and its end as
 //   "end <id>", where open counts the requests open at once, this one
-//   included, and pin is the PIN header ("-" when there was none).
+//   included, and pin is the PIN header ("-" when there was none). The end
+//   is printed before the answer goes back, so a request the page makes on
+//   an answer always starts after that answer's end in the record.
 // - Standard input takes "delay <key> <ms>" (key: "state", "page" or an
 //   action name; the relay holds those requests that long before passing
-//   them on) and "pin <digits>"; its end quits.
+//   them on), "hold <key>" and "release <key>" (requests of a held key wait
+//   at the relay until it is released, at most a minute), and
+//   "pin <digits>"; each is answered "ok <line>" once it is in force. Its
+//   end quits.
 #include "remote/RemoteServer.h"
 
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -83,7 +91,12 @@ public:
 
     ~Relay()
     {
-        stopping = true;
+        {
+            const std::lock_guard<std::mutex> guard (delayMutex);
+            stopping = true;
+        }
+
+        released.notify_all();
         listener.close();
 
         if (acceptThread.joinable())
@@ -111,6 +124,20 @@ public:
         delays[key] = ms;
     }
 
+    void setHeld (const std::string& key, bool held)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (delayMutex);
+
+            if (held)
+                heldKeys.insert (key);
+            else
+                heldKeys.erase (key);
+        }
+
+        released.notify_all();
+    }
+
 private:
     void acceptLoop()
     {
@@ -135,6 +162,12 @@ private:
         const std::lock_guard<std::mutex> guard (delayMutex);
         const auto found = delays.find (key);
         return found == delays.end() ? 0 : found->second;
+    }
+
+    void waitWhileHeld (const std::string& key)
+    {
+        std::unique_lock<std::mutex> lock (delayMutex);
+        released.wait_for (lock, std::chrono::minutes (1), [&] { return heldKeys.count (key) == 0 || stopping.load(); });
     }
 
     void handle (juce::StreamingSocket& client)
@@ -180,12 +213,13 @@ private:
         if (const auto ms = delayFor (key); ms > 0)
             juce::Thread::sleep (ms);
 
+        waitWhileHeld (key);
+
         juce::StreamingSocket server;
+        std::string answer;
 
         if (server.connect ("127.0.0.1", serverPort, 2000) && server.write (bytes.data(), (int) bytes.size()) == (int) bytes.size())
         {
-            std::string answer;
-
             while (server.waitUntilReady (true, 5000) > 0)
             {
                 const auto got = server.read (buffer, (int) sizeof (buffer), false);
@@ -195,13 +229,13 @@ private:
 
                 answer.append (buffer, (std::size_t) got);
             }
-
-            if (! answer.empty())
-                client.write (answer.data(), (int) answer.size());
         }
 
         --openRequests;
         say ("end " + std::to_string (id));
+
+        if (! answer.empty())
+            client.write (answer.data(), (int) answer.size());
     }
 
     const int serverPort;
@@ -211,6 +245,8 @@ private:
     std::atomic<int> connections { 0 }, openRequests { 0 }, lastId { 0 };
     std::mutex delayMutex;
     std::map<std::string, int> delays;
+    std::set<std::string> heldKeys;
+    std::condition_variable released;
 };
 } // namespace
 
@@ -257,8 +293,18 @@ int main (int argc, char** argv)
 
             if (words.size() == 3 && words[0] == "delay")
                 relay.setDelay (words[1].toStdString(), words[2].getIntValue());
+            else if (words.size() == 2 && (words[0] == "hold" || words[0] == "release"))
+                relay.setHeld (words[1].toStdString(), words[0] == "hold");
             else if (words.size() == 2 && words[0] == "pin")
-                juce::MessageManager::callAsync ([&server, pin = words[1]] { server.setPin (pin); });
+            {
+                // The server's PIN is set on the message thread: the line is
+                // answered once it is.
+                juce::MessageManager::callAsync ([&server, pin = words[1], line] {
+                    server.setPin (pin);
+                    say ("ok " + oneLine (line));
+                });
+                continue;
+            }
 
             say ("ok " + oneLine (line));
         }
