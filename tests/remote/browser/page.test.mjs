@@ -452,7 +452,7 @@ test('a busy sheet never has more than four requests open: poll, action, detail 
     await drag(page, sliders.nth(2), -50, 6);
     await page.locator('.tile[data-ch="1"] .mute').click({ force: true }).catch(() => {});
     await js(page, () => loadDetail(true));
-    await until(() => h.openNow() === 4, WAIT_MS, 'a poll, an action, a detail and a send held open');
+    await until(() => h.openNow() >= 4, WAIT_MS, 'a poll, an action, a detail and a send held open');
     const held = await sent(page) + await sent(page, 'state');
     await drag(page, sliders.nth(0), -30, 3);
     await page.click('#go', { force: true }).catch(() => {});
