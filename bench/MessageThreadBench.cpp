@@ -317,6 +317,9 @@ void BM_SafeModeStartThirty (benchmark::State& state)
         state.PauseTiming();
         window.kit.engine.session().loadSessionTree (session, true);
         window.marker->existedAtStart = true;
+        // The load's own aftermath (the strips made anew, the children of
+        // the plug-ins it replaced ending) is not the start's.
+        window.settle();
         state.ResumeTiming();
         total += window.measure ([&] { SafeMode::startHeldBackPlugins (&window.main->safeMode(), 1); });
     }

@@ -3,6 +3,7 @@
 #include "engine/PluginSlotJobs.h"
 
 #include "engine/AudioEngine.h"
+#include "platform/SteadyClock.h"
 #include "plugins/SandboxedPlugin.h"
 
 namespace tarvik
@@ -31,8 +32,8 @@ PluginSlotJobs::PluginSlotJobs (AudioEngine& e) : engine (e), pool (maxThreads) 
 
 PluginSlotJobs::~PluginSlotJobs()
 {
-    alive->store (false);
     pool.removeAllJobs (true, -1);
+    cancelPendingUpdate();
 }
 
 bool PluginSlotJobs::claim (const juce::String& uid, const Done& done)
@@ -240,7 +241,7 @@ void PluginSlotJobs::startInPool (std::shared_ptr<Order> order)
     }
 
     ++pending;
-    pool.addJob ([this, order, flag = alive]
+    pool.addJob ([this, order]
     {
         juce::Thread::setCurrentThreadName ("Orvel Rack plug-in load");
 
@@ -276,13 +277,45 @@ void PluginSlotJobs::startInPool (std::shared_ptr<Order> order)
                 slot->prepare (order->rate, order->block, order->mode);
         }
 
-        auto made = std::make_shared<std::unique_ptr<PluginSlot>> (std::move (slot));
-        juce::MessageManager::callAsync ([this, order, made, error, flag]
         {
-            if (flag->load())
-                finish (*order, std::move (*made), error);
-        });
+            const juce::ScopedLock sl (madeLock);
+            made.push_back ({ order, std::move (slot), error });
+        }
+
+        triggerAsyncUpdate();
     });
+}
+
+void PluginSlotJobs::handleAsyncUpdate()
+{
+    // The slots that came back since the last message go in together: their
+    // change messages make one refresh of the strips, where one per slot
+    // held the window for several frames when many loads ended at once. A
+    // long batch leaves the rest to the next message, so the window comes
+    // round in between.
+    const auto until = platform::steadyNanoseconds() + (std::int64_t) resultsBudgetMs * 1000000;
+
+    for (;;)
+    {
+        Made next;
+        {
+            const juce::ScopedLock sl (madeLock);
+
+            if (made.empty())
+                return;
+
+            if (platform::steadyNanoseconds() >= until)
+            {
+                triggerAsyncUpdate();
+                return;
+            }
+
+            next = std::move (made.front());
+            made.pop_front();
+        }
+
+        finish (*next.order, std::move (next.slot), next.error);
+    }
 }
 
 void PluginSlotJobs::finish (Order& order, std::unique_ptr<PluginSlot> slot, const juce::String& error)

@@ -2,6 +2,7 @@
 
 #include "engine/chains/PluginSlot.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -26,18 +27,21 @@ class AudioEngine;
     done runs on the message thread with whether the slot went in and, when
     not, a whole sentence; a command whose slot or chain has gone by then
     changes nothing. For a plug-in made in the process done runs before the
-    call returns.
+    call returns. The slots made on the pool go in in the order they were
+    made, together when they came back together (one message, so the change
+    messages they send refresh the strips once), at most resultsBudgetMs of
+    them per message, the rest in the next.
 
     Owned by the main window (or a test) and destroyed on the message thread
     before the engine; the destructor waits for loads under way (each ends
     within its time-outs) and drops their results. Message thread. */
-class PluginSlotJobs
+class PluginSlotJobs : private juce::AsyncUpdater
 {
 public:
     using Done = std::function<void (bool ok, const juce::String& error)>;
 
     explicit PluginSlotJobs (AudioEngine& engine);
-    ~PluginSlotJobs();
+    ~PluginSlotJobs() override;
 
     /** A new plug-in at position (-1 or beyond the end appends). */
     void insert (int target, const juce::PluginDescription& description, int position, Done done);
@@ -66,21 +70,32 @@ public:
     bool isBusy (const juce::String& uid) const { return busyUids.count (uid) > 0; }
 
     static constexpr int maxThreads = 8;
+    static constexpr int resultsBudgetMs = 4;
     static constexpr const char* goneMessage = "That plugin isn't there any more.";
 
 private:
     enum class Kind { insert, replace, copy, restart, tryLoad };
     struct Order;
 
+    /** A slot made on the pool (null when it failed), waiting to go in. */
+    struct Made
+    {
+        std::shared_ptr<Order> order;
+        std::unique_ptr<PluginSlot> slot;
+        juce::String error;
+    };
+
     void startInPool (std::shared_ptr<Order> order);
+    void handleAsyncUpdate() override;
     void finish (Order& order, std::unique_ptr<PluginSlot> slot, const juce::String& error);
     bool claim (const juce::String& uid, const Done& done);
 
     AudioEngine& engine;
-    juce::ThreadPool pool;
     std::set<juce::String> busyUids; // slots a restart, load or replace is under way for
     int pending = 0;
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    juce::CriticalSection madeLock;
+    std::deque<Made> made;           // under madeLock: made on the pool, not yet put in
+    juce::ThreadPool pool;           // last: its jobs end before the rest goes
 
     JUCE_DECLARE_NON_COPYABLE (PluginSlotJobs)
 };
