@@ -221,8 +221,10 @@ void BusStripView::refreshInserts()
 
     const auto rate = engine.sampleRate.load();
 
+    std::optional<juce::StringArray> sidechainUsers; // asked once for all the rows
+
     for (auto* slot : insertSlots)
-        slot->refresh (bus.chain, rate);
+        slot->refresh (bus.chain, rate, sidechainUsers);
 
     const auto count = getNumInserts();
 

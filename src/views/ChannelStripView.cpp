@@ -486,8 +486,10 @@ void ChannelStripView::refreshInserts()
 
     const auto rate = engine.sampleRate.load();
 
+    std::optional<juce::StringArray> sidechainUsers; // asked once for all the rows
+
     for (auto* slot : slots)
-        slot->refresh (channel.chain, rate);
+        slot->refresh (channel.chain, rate, sidechainUsers);
 
     const auto count = getNumInserts();
 

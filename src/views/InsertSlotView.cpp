@@ -61,6 +61,12 @@ InsertSlotView::~InsertSlotView() = default;
 //==============================================================================
 void InsertSlotView::refresh (const PluginChain& chain, double sampleRate)
 {
+    std::optional<juce::StringArray> users;
+    refresh (chain, sampleRate, users);
+}
+
+void InsertSlotView::refresh (const PluginChain& chain, double sampleRate, std::optional<juce::StringArray>& users)
+{
     // Message thread: the slot list is read without the chain lock, which
     // the audio thread must always find free.
     const auto n = chain.getNumSlots();
@@ -89,7 +95,10 @@ void InsertSlotView::refresh (const PluginChain& chain, double sampleRate)
 
     if (slot > n)
     {
-        const auto lines = actions != nullptr ? actions->getSidechainUsers (target) : juce::StringArray();
+        if (! users.has_value())
+            users = actions != nullptr ? actions->getSidechainUsers (target) : juce::StringArray();
+
+        const auto& lines = *users;
         const auto k = slot - n - 1;
 
         if (k < lines.size())

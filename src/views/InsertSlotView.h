@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace tarvik
 {
 
@@ -47,6 +49,10 @@ public:
     /** Shows the slot as the chain holds it now (its rate turns latency into
         milliseconds). A slot that is gone leaves the row as it was. */
     void refresh (const PluginChain& chain, double sampleRate);
+    /** The same for each row of a strip in turn: the side-chain users that
+        the rows after the chain list are asked of the actions once, by the
+        first row that shows one, and kept in users for the rows after it. */
+    void refresh (const PluginChain& chain, double sampleRate, std::optional<juce::StringArray>& users);
 
     /** Stores what the row shows and repaints; does nothing when nothing
         visible changed (latency within 0.05 ms). A blank row lets clicks
